@@ -1,0 +1,15 @@
+#include "TestSupport.h"
+#include <QDir>
+
+namespace kvtest {
+QString TestRoot()
+{
+    return QString::fromLocal8Bit(qgetenv("KV_TEST_ROOT"));
+}
+QString TempPath(const QString& name)
+{
+    QString p = TestRoot() + "/" + name;
+    QDir().mkpath(p);
+    return p;
+}
+}
