@@ -1,0 +1,329 @@
+#include "AkkuData.h"
+
+#include <cstring>
+#include <cwchar>
+#include <limits>
+
+// ---------------------------------------------------------------------------
+// CTimebase
+
+CTimebase::CTimebase(int8_t samplesPerSecond, int8_t wholeSeconds)
+{
+    if (wholeSeconds <= 0)
+        m_seconds = (samplesPerSecond >= 1 && samplesPerSecond <= 20) ? 1.0 / samplesPerSecond : 0.0;
+    else
+        m_seconds = (wholeSeconds <= 10) ? double(wholeSeconds) : 0.0;
+}
+
+void CTimebase::GetRates(int8_t& samplesPerSecond, int8_t& wholeSeconds) const
+{
+    if (IsValid()) {
+        samplesPerSecond = int8_t(int(1.0 / m_seconds));
+        wholeSeconds = int8_t(int(m_seconds));
+    } else {
+        samplesPerSecond = 0;
+        wholeSeconds = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CAkkuDataClw
+
+void CAkkuDataClw::Reset()
+{
+    cellSlots = 0;
+    output = 0;
+    status = ' ';
+    flag = 0;
+    for (int i = 0; i < ColumnCount; ++i)
+        col[i] = 0.0;
+    col[ColT] = NoValueMarkerD;
+    col[ColU12] = NoValueMarkerD;
+    for (int i = 11; i <= 24; ++i)
+        col[i] = NoValueMarkerD;
+    for (int i = 29; i <= 35; ++i)
+        col[i] = NoValueMarkerD;
+    timebase.Reset();
+}
+
+// ---------------------------------------------------------------------------
+// ColumnNameTable
+
+const ColumnNameTable::Entry ColumnNameTable::Entries[CAkkuDataClw::ColumnCount] = {
+    {L"t [min]", L"t [sec]"},
+    {L"U [V]", nullptr},
+    {L"I [A]", nullptr},
+    {L"P [W]", nullptr},
+    {L"C [mAh]", nullptr},
+    {L"E [Wh]", nullptr},
+    {L"T [\u00B0C]", nullptr},
+    {L"Uavg[V\u00F8]", nullptr},
+    {L"S[mV/s]", nullptr},
+    {L"U12 [V]", nullptr},
+    {L"U12\u00F8[V]", nullptr},
+    {L"Ucell[v]", L"Uc1 [v]"},
+    {L"Ucell[v]", L"Uc2 [v]"},
+    {L"Ucell[v]", L"Uc3 [v]"},
+    {L"Ucell[v]", L"Uc4 [v]"},
+    {L"Ucell[v]", L"Uc5 [v]"},
+    {L"Ucell[v]", L"Uc6 [v]"},
+    {L"Ucell[v]", L"Uc7 [v]"},
+    {L"Ucell[v]", L"Uc8 [v]"},
+    {L"Ucell[v]", L"Uc9 [v]"},
+    {L"Ucell[v]", L"Uc10 [v]"},
+    {L"Ucell[v]", L"Uc11 [v]"},
+    {L"Ucell[v]", L"Uc12 [v]"},
+    {L"Ucell[v]", L"Uc13 [v]"},
+    {L"Ucell[v]", L"Uc14 [v]"},
+    {L"Uc12[V]", L"Uc1 [v]"},
+    {L"Uc12[V]", L"Uc2 [v]"},
+    {L"Umin[V]", nullptr},
+    {L"Imax[A]", nullptr},
+    {L"t [sec]", nullptr},
+    {L"Gas[%%]", nullptr},
+    {L"Ts[\u00B0C]", nullptr},
+    {L"M[U/min]", nullptr},
+    {L"H[U/min]", nullptr},
+    {L"Tmot[\u00B0C]", nullptr},
+    {L"Taccu[\u00B0C]", nullptr},
+};
+
+const wchar_t* ColumnNameTable::GetName(int index)
+{
+    if (index < 0 || index >= CAkkuDataClw::ColumnCount)
+        return nullptr;
+    const Entry& e = Entries[index];
+    return e.alternate ? e.alternate : e.name;
+}
+
+int ColumnNameTable::FindIndex(const wchar_t* name)
+{
+    if (!name)
+        return 0;
+    for (int i = 0; i < CAkkuDataClw::ColumnCount; ++i) {
+        const Entry& e = Entries[i];
+        if (std::wcscmp(e.name, name) == 0)
+            return i;
+        if (e.alternate && std::wcscmp(e.alternate, name) == 0)
+            return i;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// CAkkuData
+
+CAkkuData::CAkkuData(int32_t length) : m_length(length)
+{
+    SetDefaultValues();
+}
+
+CAkkuData::CAkkuData(const int32_t* block, int32_t length) : m_length(length)
+{
+    std::memcpy(m_values, block, sizeof m_values);
+}
+
+void CAkkuData::SetDefaultValues()
+{
+    for (int i = 0; i < PackRecord::ValueCount; ++i)
+        m_values[i] = NoValueMarker;
+    for (int i = 0; i <= 3; ++i)
+        m_values[i] = 0;
+    m_values[PackRecord::Reserved] = 0;
+    SetTimeSec(NoValueMarkerD);
+}
+
+int CAkkuData::GetCellCount() const
+{
+    return (m_length - 16) / 4 - 1;
+}
+
+void CAkkuData::CopyValues(int32_t* out) const
+{
+    std::memcpy(out, m_values, sizeof m_values);
+}
+
+double CAkkuData::GetTimeSec() const
+{
+    double d;
+    std::memcpy(&d, &m_values[PackRecord::TimeSec], sizeof d);
+    return d;
+}
+
+void CAkkuData::SetTimeSec(double seconds)
+{
+    std::memcpy(&m_values[PackRecord::TimeSec], &seconds, sizeof seconds);
+}
+
+// ---------------------------------------------------------------------------
+// CAkkuDataCellInfoData
+
+void CAkkuDataCellInfoData::Reset()
+{
+    t = NoValueMarkerD;
+    for (int k = 0; k < 7; ++k) {
+        value[k] = 0.0;
+        average[k] = 0.0;
+        integral[k] = 0.0;
+    }
+    cellSlots = 0;
+    timeSec = NoValueMarkerD;
+    timebase.Reset();
+}
+
+// ---------------------------------------------------------------------------
+// CAkkuKap
+
+void CAkkuKap::Reset()
+{
+    m_sampleCount = 0;
+    m_P = m_C = m_dC = m_E = m_sumU = m_sumU12 = 0.0;
+    for (int k = 0; k < 7; ++k) {
+        m_cellSum[k] = 0.0;
+        m_cellIntegral[k] = 0.0;
+        m_cellCount[k] = 0;
+    }
+    m_t = m_prevT = m_dt = m_U = m_prevU = m_I = m_T = m_Uavg = m_U12avg = m_slope = 0;
+    m_U12 = NoValueMarker;
+    m_spare = NoValueMarker;
+    for (int k = 0; k < 14; ++k)
+        m_cells[k] = NoValueMarker;
+    m_timeSec = NoValueMarkerD;
+    m_prevTimeSec = 0.0;
+    m_stepSec = 0.0;
+    for (int k = 0; k < 6; ++k)
+        m_ctrl[k] = NoValueMarker;
+    m_timebase.Reset();
+    m_avgCount = 0;
+}
+
+void CAkkuKap::AddSample(const int32_t* block, CAkkuDataClw& row)
+{
+    using namespace PackRecord;
+    m_t = block[Ticks];
+    m_U = block[Voltage];
+    m_I = block[Current];
+    m_T = block[Temperature];
+    m_U12 = block[Voltage12];
+    for (int k = 0; k < 14; ++k)
+        m_cells[k] = block[CellIndex(k)];
+    std::memcpy(&m_timeSec, &block[TimeSec], sizeof m_timeSec);
+    for (int k = 0; k < 6; ++k)
+        m_ctrl[k] = block[Throttle + k];
+    Integrate(row);
+}
+
+void CAkkuKap::AddAkkuData(const CAkkuData& record, CAkkuDataClw& row, const CTimebase* timebase)
+{
+    if (timebase)
+        m_timebase = *timebase;
+    AddSample(record.GetValues(), row);
+}
+
+static int32_t ClampToInt32(int64_t v)
+{
+    if (v > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(v);
+}
+
+void CAkkuKap::Integrate(CAkkuDataClw& row)
+{
+    const bool tbValid = m_timebase.IsValid();
+    const double tb = m_timebase.GetSeconds();
+
+    // Tick counts wrap like the device's 32-bit counter.
+    m_dt = int32_t(uint32_t(m_t) - uint32_t(m_prevT));
+
+    double b = 0.0;
+    if (HasValue(m_timeSec) && tbValid)
+        b = m_timeSec - m_prevTimeSec;
+    if (!(0.99 * b <= tb && tb <= 1.01 * b))
+        b = 0.0;
+    m_stepSec = b;
+
+    // Products in 64 bits: a long or strong charge overflows 32 bits.
+    if (HasValue(m_timeSec)) {
+        m_dC = (b > 0.0 && HasValue(m_I)) ? m_I * b / 3600.0 : 0.0;
+    } else {
+        double x = 0.0;
+        if (m_dt != 0 && HasValue(m_I))
+            x = double(int64_t(m_dt) * m_I) / 3600.0;
+        m_dC = tbValid ? x * tb : x;
+    }
+
+    m_P = HasValue(m_U) ? double(int64_t(m_U) * m_I) / 1000.0 : 0.0;
+
+    m_C += m_dC;
+    if (HasValue(m_U) && m_dC != 0.0)
+        m_E += m_U * m_dC / 1000.0;
+
+    if (m_sampleCount > 0 && HasValue(m_U)) {
+        ++m_avgCount;
+        m_sumU += m_U;
+        if (HasValue(m_U12))
+            m_sumU12 += m_U12;
+    }
+    m_Uavg = m_avgCount > 0 ? int32_t(m_sumU / m_avgCount) : m_U;
+    if (HasValue(m_U12))
+        m_U12avg = m_avgCount > 0 ? int32_t(m_sumU12 / m_avgCount) : m_U12;
+
+    if (m_sampleCount == 0)
+        m_prevU = m_U;
+    ++m_sampleCount;
+
+    // Without a tick difference or without both voltages there is no slope;
+    // a missing voltage must never enter the difference as the marker.
+    if (m_dt != 0 && HasValue(m_U) && HasValue(m_prevU))
+        m_slope = ClampToInt32((int64_t(m_U) - m_prevU) * 1000 / m_dt);
+    else
+        m_slope = 0;
+
+    row.col[0] = m_t;
+    row.col[1] = m_U;
+    row.col[2] = m_I;
+    row.col[3] = m_P;
+    row.col[4] = m_C;
+    row.col[5] = m_E;
+    row.col[6] = m_T;
+    row.col[7] = m_Uavg;
+    row.col[8] = m_slope;
+    if (HasValue(m_U12)) {
+        row.col[9] = m_U12;
+        row.col[10] = m_U12avg;
+    } else {
+        row.col[9] = NoValueMarkerD;
+        row.col[10] = NoValueMarkerD;
+    }
+    for (int k = 0; k < 14; ++k)
+        row.col[11 + k] = m_cells[k];
+    for (int k = 0; k < 4; ++k)
+        row.col[25 + k] = m_cells[k];
+    row.col[29] = m_timeSec;
+    for (int k = 0; k < 6; ++k)
+        row.col[30 + k] = m_ctrl[k];
+
+    m_prevT = m_t;
+    m_prevU = m_U;
+    m_prevTimeSec = m_timeSec;
+}
+
+void CAkkuKap::AddSampleCellInfo(const int32_t* block, CAkkuDataClw& row, CAkkuDataCellInfoData& info)
+{
+    AddSample(block, row);
+    if (!HasValue(m_U12) && !HasValue(m_cells[0]))
+        return;
+    for (int k = 0; k < 7; ++k) {
+        const double v = info.value[k];
+        if (!HasValue(v))
+            continue;
+        // Each cell's average counts exactly the values that went into its sum.
+        m_cellSum[k] += v;
+        ++m_cellCount[k];
+        info.average[k] = m_cellSum[k] / m_cellCount[k];
+        m_cellIntegral[k] += v * m_dC / 1000.0;
+        info.integral[k] = m_cellIntegral[k];
+    }
+}

@@ -1,0 +1,9 @@
+#include "PackGlobals.h"
+
+int LiveLineFlag = 0;
+int RingHighFlag = 0;
+bool RxActivityFlag = false;
+int AdminMode = 0;
+QString RecordingFilePath;
+QString ReplayFilePath;
+const CTimebase* EngineTimebase = nullptr;

@@ -1,0 +1,30 @@
+#pragma once
+// Process-wide flags and paths shared by the online engine, the pack
+// documents and the views. The engine owns their values; they start at
+// plain defaults so that documents and views work without an engine.
+
+#include <QString>
+
+class CTimebase;
+
+// 1 while a line read from the port is dispatched and while a Pack Online
+// command starts a pack; a pack document built meanwhile is a live pack.
+extern int LiveLineFlag;
+// The line ring's high flag as the last tick saw it; the diagram skips
+// incremental drawing while it is set.
+extern int RingHighFlag;
+// Received bytes were stored since the status bar last looked.
+extern bool RxActivityFlag;
+// Administrator mode: set by the "admin" option or the profile's
+// user-information test; never cleared.
+extern int AdminMode;
+
+// Path of the open online-data recording; empty when none.
+extern QString RecordingFilePath;
+// Path of the online-data file being replayed; empty when none.
+extern QString ReplayFilePath;
+
+// The engine's current controller time base. Null while there is no engine
+// (no main window); the engine points it at its own time base when it starts
+// and back to null when it goes away.
+extern const CTimebase* EngineTimebase;
