@@ -1,0 +1,126 @@
+#pragma once
+// Online-data files (.lad): the bytes a device sent, kept for a later replay.
+//
+// A COriginalLadFile is either a writer (recording) or a reader (replay). Both
+// hold an exclusive lock on the file while open, so a file being recorded
+// cannot be replayed at the same time.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// Raised when a .lad file cannot be opened, written or read. `error` is the
+// errno value of the failing call.
+class CLadFileException : public std::runtime_error
+{
+public:
+    CLadFileException(int error, const std::string& path, const std::string& what);
+    int m_error;
+    std::string m_path;
+};
+
+class COriginalLadFile
+{
+public:
+    // forWriting 1: create for writing (truncating unless append; with append
+    // new bytes go behind the existing ones). forWriting 0: open for reading.
+    // Throws CLadFileException when the file cannot be opened or is in use.
+    COriginalLadFile(const std::string& path, int forWriting, int append);
+    ~COriginalLadFile();
+    COriginalLadFile(const COriginalLadFile&) = delete;
+    COriginalLadFile& operator=(const COriginalLadFile&) = delete;
+
+    // One write of the bytes. On failure the file is closed and the exception
+    // passed on; later writes do nothing. Without a writer nothing happens.
+    void WriteText(const char* text);
+    void Write(const void* data, size_t length);
+
+    // Reads one line of at most `count` bytes into `buffer` (which must hold
+    // more than count bytes, zero behind them). CR becomes a zero byte and
+    // reading goes on; LF becomes a zero byte and ends the line. Returns 1
+    // when the last read delivered a byte, 0 at the end of the file. On a read
+    // error the reader is closed and the exception passed on.
+    int ReadLine(char* buffer, int count);
+
+    uint64_t GetLength() const;
+    uint64_t GetPosition() const;
+
+    void SetShortAsAscii(int flag) { m_shortAsAscii = flag; }
+    int IsShortAsAscii() const { return m_shortAsAscii; }
+
+    bool IsWriter() const { return m_writeFd >= 0; }
+    bool IsReader() const { return m_readFd >= 0; }
+    const std::string& GetPath() const { return m_path; }
+
+private:
+    bool FillBuffer();
+    void CloseWriter();
+    void CloseReader();
+
+    int m_writeFd = -1;
+    int m_readFd = -1;
+    int m_shortAsAscii = 0;
+    std::string m_path;
+    // The reader hands out one byte at a time; a block buffer keeps that cheap.
+    unsigned char m_buf[65536];
+    size_t m_bufLen = 0;
+    size_t m_bufPos = 0;
+    uint64_t m_position = 0;
+    uint64_t m_length = 0;
+};
+
+// What the replay progress shows; the frame implements it with a modeless
+// window, tests with a recorder. Texts are UTF-8.
+class ILadProgressView
+{
+public:
+    virtual ~ILadProgressView() = default;
+    virtual void SetRange(int lower, int upper) = 0;
+    virtual void SetPos(int pos) = 0;
+    virtual void SetByteText(const std::string& text) = 0;
+    virtual void SetTimeText(const std::string& text) = 0;
+};
+
+// The replay progress: bar, byte count and transfer rate, refreshed at most
+// every 40 ms with one rate sample per calendar second. Headless; the view and
+// the clocks are handed in.
+class CLadFileReadDlg
+{
+public:
+    struct Clock
+    {
+        virtual ~Clock() = default;
+        virtual int64_t Seconds() const;       // calendar clock, seconds
+        virtual int64_t Milliseconds() const;  // monotonic tick counter
+    };
+
+    explicit CLadFileReadDlg(ILadProgressView* view = nullptr, const Clock* clock = nullptr, int language = 0);
+
+    void SetTotal(uint64_t total);
+    void UpdateProgress(uint64_t position);
+    bool IsCancelled() const { return m_cancel != 0; }
+    // The Cancel button.
+    void Cancel() { m_cancel = 1; }
+
+    double GetScaleFactor() const { return m_factor; }
+    int GetRangeUpper() const { return m_rangeUpper; }
+    const std::string& GetByteText() const { return m_byteText; }
+    const std::string& GetTimeText() const { return m_timeText; }
+
+private:
+    ILadProgressView* m_view;
+    const Clock* m_clock;
+    Clock m_defaultClock;
+    int m_language;
+    unsigned char m_cancel = 0;
+    double m_factor = 1.0;
+    uint64_t m_total = 0;
+    uint64_t m_sampleSum = 0;
+    uint64_t m_sampleCount = 0;
+    uint64_t m_lastSamplePos = 0;
+    int64_t m_startTime = 0;
+    int64_t m_lastSampleTime = 0;
+    int64_t m_nextUpdate = 0;
+    int m_rangeUpper = 0;
+    std::string m_byteText;
+    std::string m_timeText;
+};

@@ -1,0 +1,186 @@
+#include "OriginalLadFile.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+std::string TempFile(const char* name, const std::string& content)
+{
+    std::string path = kvtest::TempPath("lad").toStdString() + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct LineRead
+{
+    std::string text;
+    int result;
+};
+
+std::vector<LineRead> ReadLines(const std::string& path, int count = 8192, int max = 10)
+{
+    COriginalLadFile file(path, 0, 0);
+    std::vector<char> buf(static_cast<size_t>(count) + 1, 0);
+    std::vector<LineRead> out;
+    for (int i = 0; i < max; ++i) {
+        std::fill(buf.begin(), buf.end(), 0);
+        int r = file.ReadLine(buf.data(), count);
+        out.push_back({buf.data(), r});
+        if (r == 0)
+            break;
+    }
+    return out;
+}
+}
+
+TEST(LadFile, ReadLineSplitsAtLineFeedAndCutsAtCarriageReturn)
+{
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        std::vector<std::pair<std::string, int>> lines;
+    } cases[] = {
+        {"crlf", "A\r\nB\r\n", {{"A", 1}, {"B", 1}, {"", 0}}},
+        {"lonecr", "A\rB\n", {{"A", 1}, {"", 0}}},
+        {"nolf", "C", {{"C", 0}}},
+        {"empty", "", {{"", 0}}},
+        {"blank", "A\n\nB\n", {{"A", 1}, {"", 1}, {"B", 1}, {"", 0}}},
+    };
+    for (const auto& c : cases) {
+        auto lines = ReadLines(TempFile(c.name, c.content));
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.name;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].text, c.lines[i].first) << c.name << " line " << i;
+            EXPECT_EQ(lines[i].result, c.lines[i].second) << c.name << " line " << i;
+        }
+    }
+}
+
+TEST(LadFile, LongLineComesInPiecesAndPositionFollows)
+{
+    std::string path = TempFile("long", std::string(10, 'x') + "\nyz\n");
+    COriginalLadFile file(path, 0, 0);
+    EXPECT_EQ(file.GetLength(), 14u);
+    char buf[5] = {};
+    EXPECT_EQ(file.ReadLine(buf, 4), 1);
+    EXPECT_EQ(std::string(buf), "xxxx");
+    EXPECT_EQ(file.GetPosition(), 4u);
+    file.ReadLine(buf, 4);
+    file.ReadLine(buf, 4);
+    EXPECT_EQ(std::string(buf), "xx");
+    EXPECT_EQ(file.ReadLine(buf, 4), 1);
+    EXPECT_EQ(std::string(buf), "yz");
+    EXPECT_EQ(file.GetPosition(), 14u);
+}
+
+TEST(LadFile, WriteTruncatesOrAppends)
+{
+    std::string path = TempFile("rec", "old");
+    {
+        COriginalLadFile w(path, 1, 1);
+        w.WriteText("+new");
+        const char raw[3] = {'\0', '\xb0', '\n'};
+        w.Write(raw, 3);
+        EXPECT_EQ(w.GetLength(), 0u); // writers report no reader length
+    }
+    EXPECT_EQ(ReadAll(path), std::string("old+new\0\xb0\n", 10));
+    {
+        COriginalLadFile w(path, 1, 0);
+        w.WriteText("fresh");
+    }
+    EXPECT_EQ(ReadAll(path), "fresh");
+}
+
+TEST(LadFile, FileInUseOrMissingRaises)
+{
+    std::string path = TempFile("busy", "x");
+    COriginalLadFile w(path, 1, 1);
+    EXPECT_THROW(COriginalLadFile(path, 0, 0), CLadFileException);
+    EXPECT_THROW(COriginalLadFile(path, 1, 0), CLadFileException);
+    EXPECT_THROW(COriginalLadFile(path + ".missing", 0, 0), CLadFileException);
+    w.WriteText("y");
+    EXPECT_EQ(ReadAll(path), "xy"); // the refused writer emptied nothing
+}
+
+TEST(LadFile, FailedWriteClosesTheFileAndLaterWritesDoNothing)
+{
+    COriginalLadFile w("/dev/full", 1, 1);
+    EXPECT_THROW(w.WriteText("abc"), CLadFileException);
+    EXPECT_FALSE(w.IsWriter());
+    EXPECT_NO_THROW(w.WriteText("abc"));
+}
+
+namespace {
+struct FakeClock : CLadFileReadDlg::Clock
+{
+    int64_t sec = 1000;
+    int64_t ms = 5000;
+    int64_t Seconds() const override { return sec; }
+    int64_t Milliseconds() const override { return ms; }
+};
+struct RecordingView : ILadProgressView
+{
+    int lower = -1, upper = -1, pos = -1, byteTexts = 0;
+    std::string bytes, time;
+    void SetRange(int l, int u) override { lower = l, upper = u; }
+    void SetPos(int p) override { pos = p; }
+    void SetByteText(const std::string& t) override { bytes = t, ++byteTexts; }
+    void SetTimeText(const std::string& t) override { time = t; }
+};
+}
+
+TEST(LadProgress, BarRangeDependsOnTotal)
+{
+    for (auto [total, upper] : {std::pair<uint64_t, int>{100, 100}, {50, 50}, {101, 100}, {1000000, 100}}) {
+        FakeClock clock;
+        RecordingView view;
+        CLadFileReadDlg dlg(&view, &clock);
+        dlg.SetTotal(total);
+        EXPECT_EQ(view.upper, upper) << total;
+    }
+}
+
+TEST(LadProgress, TextsRateAndThrottle)
+{
+    FakeClock clock;
+    RecordingView view;
+    CLadFileReadDlg dlg(&view, &clock);
+    dlg.SetTotal(10000);
+    dlg.UpdateProgress(2500);
+    EXPECT_EQ(view.pos, 25);
+    EXPECT_EQ(view.bytes, "2500 Byte's from 10000 read (25%)");
+    EXPECT_EQ(view.time, "");
+    // Within 40 ms nothing is refreshed.
+    clock.ms += 39;
+    dlg.UpdateProgress(3000);
+    EXPECT_EQ(view.pos, 25);
+    // One second later: one rate sample of 1000 bytes.
+    clock.ms += 1;
+    clock.sec += 1;
+    dlg.UpdateProgress(1000);
+    clock.ms += 40;
+    clock.sec += 1;
+    dlg.UpdateProgress(2000);
+    EXPECT_EQ(view.time, ""); // still within the first 3 seconds
+    clock.ms += 40;
+    clock.sec += 2;
+    dlg.UpdateProgress(4000);
+    // Rate before this sample: (1000 + 1000) / 2 = 1000 B/s, 6000 left.
+    EXPECT_EQ(view.time, "Time:4 Sec., 1000 Byte/Sec. still 6 Sec.");
+    EXPECT_FALSE(dlg.IsCancelled());
+    dlg.Cancel();
+    EXPECT_TRUE(dlg.IsCancelled());
+}
