@@ -1,0 +1,77 @@
+#pragma once
+// The settings profile. On Windows it lives in the registry under
+// HKEY_CURRENT_USER\Software\<root>\<profile>\<section>, value <entry>.
+// Here each root+profile pair is one file:
+//   $XDG_CONFIG_HOME/<root>/<profile>.profile   (XDG_CONFIG_HOME defaults to ~/.config)
+// with sections and entries; integers are one stored 32-bit value (read back
+// signed or unsigned), texts are strings. Every write replaces the file
+// atomically (temporary file, fsync, rename), so a crash never leaves a
+// half-written profile. All functions are thread-safe.
+#include "WinTypes.h"
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class Profile {
+public:
+    // The process's profile. Never destroyed, so settings objects that write
+    // during static destruction still reach it.
+    static Profile& Current();
+
+    // Fixes root and profile name ("Korvath7", "Corvane"); loads that file.
+    void SetRegistryKey(const std::string& root, const std::string& profileName);
+    std::string Root() const;
+    std::string ProfileName() const;
+    // Full path of the profile file of the current root and profile.
+    std::string FilePath() const;
+    // The folder holding all profiles (XDG_CONFIG_HOME or ~/.config).
+    static std::string ConfigFolder();
+
+    // Missing or non-integer values give the default. Returns the stored DWORD.
+    DWORD GetInt(const std::string& section, const std::string& entry, DWORD defaultValue) const;
+    bool WriteInt(const std::string& section, const std::string& entry, DWORD value);
+    std::string GetString(const std::string& section, const std::string& entry,
+                          const std::string& defaultValue = std::string()) const;
+    bool WriteString(const std::string& section, const std::string& entry, const std::string& value);
+    bool GetBinary(const std::string& section, const std::string& entry, std::vector<BYTE>& data) const;
+    bool WriteBinary(const std::string& section, const std::string& entry, const std::vector<BYTE>& data);
+
+    bool HasEntry(const std::string& section, const std::string& entry) const;
+    bool DeleteEntry(const std::string& section, const std::string& entry);
+    bool DeleteSection(const std::string& section);
+    std::vector<std::string> Sections() const;
+    std::vector<std::string> Entries(const std::string& section) const;
+
+    // Removes the current profile file and then the root folder when no other
+    // profile lives in it ("Uninstall").
+    bool DeleteProfile();
+    // Removes a whole root with all its profiles.
+    static bool DeleteRoot(const std::string& root);
+
+    // Re-reads the file (after another process changed it).
+    void Reload();
+
+    // Test hook: when >= 0, the next write stops (calls _exit(3)) after this many
+    // bytes of the temporary file, to simulate a crash in the middle of a write.
+    void SetCrashAfterBytesForTest(long bytes);
+
+    struct Impl;
+private:
+    Profile();
+    ~Profile() = delete;
+    Impl* d;
+};
+
+} // namespace kv
+
+// The application's profile functions on the current root and profile.
+// GetProfileInt returns the stored 32-bit value; assign it to int for the signed
+// reading or keep it UINT for the unsigned one.
+UINT GetProfileInt(const std::string& section, const std::string& entry, int defaultValue);
+BOOL WriteProfileInt(const std::string& section, const std::string& entry, int value);
+std::string GetProfileString(const std::string& section, const std::string& entry,
+                             const std::string& defaultValue = std::string());
+BOOL WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
+BOOL GetProfileBinary(const std::string& section, const std::string& entry, std::vector<BYTE>& data);
+BOOL WriteProfileBinary(const std::string& section, const std::string& entry, const std::vector<BYTE>& data);

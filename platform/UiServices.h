@@ -1,0 +1,121 @@
+#pragma once
+// Every modal dialog, message box, beep, file prompt and URL opening goes
+// through this seam. The program installs the Qt implementation; tests install
+// RecordingUiServices (tests/support does so for every test program), which
+// records each request and answers from a script, so no test can block.
+#include "WinTypes.h"
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kv {
+
+struct FileFilter {
+    std::string name;    // "Pack1 Files (*.ak1)"
+    std::string pattern; // "*.ak1" or "*.ak1;*.ak2"
+};
+
+struct FilePromptRequest {
+    bool open = true;               // open or save dialog
+    std::string title;              // dialog caption
+    std::string fileName;           // proposed name (may include a folder); the answer on OK
+    std::string initialFolder;      // where the dialog starts (empty: current folder)
+    std::vector<FileFilter> filters;
+    int filterIndex = 0;            // 0-based; the chosen filter on OK
+    std::string defaultExtension;   // ".ak1": appended when the user types a bare name
+    DWORD flags = 0;                // OFN_* flags
+};
+
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+    // A message box; returns IDOK, IDCANCEL, IDYES, IDNO ... per MB_* type.
+    virtual int MessageBox(const std::string& text, const std::string& caption, UINT type) = 0;
+    // A beep of the MB_ICON* kind (MB_ICONHAND, MB_ICONASTERISK ...; MB_OK the default beep).
+    virtual void MessageBeep(UINT type) = 0;
+    // File open / save prompt; true on OK with request.fileName (full path) and filterIndex set.
+    virtual bool PromptFile(FilePromptRequest& request) = 0;
+    // Opens a URL in the user's browser; true when it could be handed on.
+    virtual bool OpenUrl(const std::string& url) = 0;
+    // The busy cursor around long synchronous work (nested calls count).
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
+};
+
+// The installed services (the Qt implementation until one is installed).
+UiServices& Ui();
+// Installs services (not owned); returns the previous ones. Null restores the default.
+UiServices* SetUiServices(UiServices* services);
+
+// Production implementation with Qt dialogs.
+class QtUiServices : public UiServices {
+public:
+    int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
+    void MessageBeep(UINT type) override;
+    bool PromptFile(FilePromptRequest& request) override;
+    bool OpenUrl(const std::string& url) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+};
+
+// Recording implementation for tests. Unscripted questions get the cautious
+// answer: OK for MB_OK, otherwise Cancel, or No for a plain yes/no question,
+// Abort for abort/retry/ignore; unscripted file prompts are cancelled.
+class RecordingUiServices : public UiServices {
+public:
+    enum class Kind { MessageBox, Beep, FilePrompt, OpenUrl };
+    struct Event {
+        Kind kind;
+        std::string text;     // message text, URL, or proposed file name
+        std::string caption;  // caption or prompt title
+        UINT type = 0;        // MB_* type or beep kind; OFN_* flags for prompts
+        int answer = 0;       // the answer given (IDxx; 1/0 for prompts and URLs)
+        FilePromptRequest prompt; // the request as asked (prompts only)
+    };
+
+    int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
+    void MessageBeep(UINT type) override;
+    bool PromptFile(FilePromptRequest& request) override;
+    bool OpenUrl(const std::string& url) override;
+
+    // Script: answers used in order; when empty the defaults above apply.
+    void QueueAnswer(int id);
+    // A file prompt answer: a path (OK) or nullopt (Cancel); optional filter index.
+    void QueueFile(std::optional<std::string> path, int filterIndex = -1);
+    void SetOpenUrlResult(bool ok);
+
+    std::vector<Event> Events() const;
+    std::vector<Event> EventsOf(Kind kind) const;
+    int CountOf(Kind kind) const;
+    void Clear(); // events and script
+    static int DefaultAnswer(UINT type);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Event> events_;
+    std::deque<int> answers_;
+    std::deque<std::pair<std::optional<std::string>, int>> files_;
+    bool urlResult_ = true;
+};
+
+// Installs a recording implementation for a scope.
+class ScopedRecordingUi {
+public:
+    ScopedRecordingUi() : previous_(SetUiServices(&ui_)) {}
+    ~ScopedRecordingUi() { SetUiServices(previous_); }
+    RecordingUiServices& ui() { return ui_; }
+    RecordingUiServices* operator->() { return &ui_; }
+private:
+    RecordingUiServices ui_;
+    UiServices* previous_;
+};
+
+} // namespace kv
+
+// Short forms in the window library's style. The caption is the program name.
+int AfxMessageBox(const std::string& text, UINT type = MB_OK);
+int AfxMessageBox(UINT stringId, UINT type = MB_OK);
+BOOL MessageBeep(UINT type);
