@@ -1,0 +1,86 @@
+#pragma once
+// The engine's recording and replay of online-data files: at most one open
+// recording and one replay, the replay's pacing per timer tick, and the
+// reports of failed writes and reads, which are kept until the tick has ended
+// so that no message box runs inside a tick.
+
+#include "OriginalLadFile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CLadSession
+{
+public:
+    // Where replayed lines go (the engine's line dispatcher) and what the
+    // frame shows of the replay. Texts are UTF-8.
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        // A replayed line, exactly as a line read from the port.
+        virtual void OnReplayLine(const char* line, int length) = 0;
+        // The replayed line for the output pane's "Datafile" tab.
+        virtual void OnReplayEcho(const char* line) {}
+        // The replay has ended (end of file, cancel or read error).
+        virtual void OnReplayEnd() {}
+    };
+
+    CLadSession() = default;
+    ~CLadSession();
+
+    // --- recording
+    // Closes an open recording first, then opens `path` for writing. On failure
+    // the report is kept for later (ReportPending) and false is returned; no
+    // recording is open afterwards.
+    bool StartRecording(const std::string& path, bool append, bool shortAsAscii);
+    void CloseRecording();
+    bool IsRecording() const { return m_recording != nullptr; }
+    bool IsShortAsAsciiRecording() const { return m_recording && m_recording->IsShortAsAscii(); }
+    COriginalLadFile* GetRecording() const { return m_recording.get(); }
+    // Writes to the recording; a failure closes the file and keeps a report.
+    void WriteBytes(const void* data, int count);
+    void WriteText(const char* text);
+
+    // --- replay
+    // Opens a replay. False (and no replay) when the file cannot be opened.
+    // `view` (may be null) shows the progress.
+    bool OpenPlayback(const std::string& path, ILadProgressView* view = nullptr,
+                      const CLadFileReadDlg::Clock* clock = nullptr);
+    bool IsReplaying() const { return m_playback != nullptr; }
+    COriginalLadFile* GetPlayback() const { return m_playback.get(); }
+    CLadFileReadDlg* GetProgress() const { return m_progress.get(); }
+    // Ends a replay without a sink call (the frame's own teardown).
+    void ClosePlayback();
+
+    // Lines to replay in one tick at read position p: 64 for p = 0, else
+    // 524288 / p bounded to 1..64.
+    static int LinesForPosition(uint64_t position);
+
+    // One replay step: true when a line was passed on. At the end of the file,
+    // on cancel or after a read error the replay ends (sink->OnReplayEnd) and
+    // the result is false; an empty line ends the batch (false) but not the
+    // replay.
+    bool PlayBackLine(Sink& sink);
+    // The replay part of one timer tick. `deviceKindChosen`: a single device
+    // kind is selected; otherwise no line flows and only the progress is
+    // refreshed. Returns the number of lines passed on.
+    int ReplayTick(Sink& sink, bool deviceKindChosen);
+
+    // --- reports kept for after the tick
+    bool ReportPending() const { return !m_reports.empty(); }
+    // Hands out and clears the kept reports.
+    std::vector<std::string> TakeReports();
+
+private:
+    void Report(const std::string& text);
+
+    std::unique_ptr<COriginalLadFile> m_recording;
+    std::unique_ptr<COriginalLadFile> m_playback;
+    std::unique_ptr<CLadFileReadDlg> m_progress;
+    std::vector<std::string> m_reports;
+    // The replayed line: up to 8192 bytes and a zero byte behind them that is
+    // never overwritten.
+    char m_line[8193] = {};
+};

@@ -1,0 +1,80 @@
+#include "OriginalLadFileSession.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+struct Lines : CLadSession::Sink
+{
+    std::vector<std::string> lines;
+    int ends = 0;
+    void OnReplayLine(const char* line, int length) override { lines.emplace_back(line, static_cast<size_t>(length)); }
+    void OnReplayEnd() override { ++ends; }
+};
+
+std::string Write(const char* name, const std::string& content)
+{
+    std::string path = kvtest::TempPath("session").toStdString() + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+}
+
+TEST(LadSession, PacingByReadPosition)
+{
+    std::pair<uint64_t, int> table[] = {{0, 64}, {8192, 64}, {8193, 63}, {16384, 32}, {524288, 1}, {1000000, 1}};
+    for (auto [pos, n] : table)
+        EXPECT_EQ(CLadSession::LinesForPosition(pos), n) << pos;
+}
+
+TEST(LadSession, ReplayWaitsForADeviceKindAndAnEmptyLineEndsTheBatch)
+{
+    CLadSession s;
+    Lines sink;
+    ASSERT_TRUE(s.OpenPlayback(Write("a.lad", "one\r\ntwo\r\n\r\nthree\r\nrest-without-end")));
+    EXPECT_EQ(s.ReplayTick(sink, false), 0);
+    EXPECT_TRUE(sink.lines.empty());
+    EXPECT_EQ(s.ReplayTick(sink, true), 2); // the empty line ends the batch
+    EXPECT_EQ(s.ReplayTick(sink, true), 1);
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(sink.ends, 1); // the unterminated rest is not dispatched
+    EXPECT_FALSE(s.IsReplaying());
+}
+
+TEST(LadSession, CancelEndsTheReplay)
+{
+    CLadSession s;
+    Lines sink;
+    ASSERT_TRUE(s.OpenPlayback(Write("b.lad", "one\ntwo\n")));
+    s.GetProgress()->Cancel();
+    EXPECT_FALSE(s.PlayBackLine(sink));
+    EXPECT_EQ(sink.ends, 1);
+    EXPECT_TRUE(sink.lines.empty());
+}
+
+TEST(LadSession, MissingReplayFileStartsNothing)
+{
+    CLadSession s;
+    EXPECT_FALSE(s.OpenPlayback("/nonexistent/x.lad"));
+    EXPECT_FALSE(s.IsReplaying());
+    EXPECT_FALSE(s.ReportPending());
+}
+
+TEST(LadSession, RecordingFailuresAreKeptAsReports)
+{
+    CLadSession s;
+    EXPECT_FALSE(s.StartRecording("/nonexistent/dir/x.lad", false, false));
+    EXPECT_FALSE(s.IsRecording());
+    ASSERT_EQ(s.TakeReports().size(), 1u);
+
+    ASSERT_TRUE(s.StartRecording("/dev/full", true, true));
+    EXPECT_TRUE(s.IsShortAsAsciiRecording());
+    s.WriteBytes("abc", 3); // fails: reported once, file closed, later writes go nowhere
+    s.WriteText("def");
+    EXPECT_TRUE(s.IsRecording());
+    auto reports = s.TakeReports();
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(s.ReportPending());
+}
