@@ -1,5 +1,7 @@
 #include "AkkuData.h"
 
+#include "Archive.h"
+
 #include <cstring>
 #include <cwchar>
 #include <limits>
@@ -131,6 +133,22 @@ void CAkkuData::SetDefaultValues()
         m_values[i] = 0;
     m_values[PackRecord::Reserved] = 0;
     SetTimeSec(NoValueMarkerD);
+}
+
+int CAkkuData::ClampedLength() const
+{
+    if (m_length < 0)
+        return 0;
+    return m_length > PackRecord::BlockBytes ? PackRecord::BlockBytes : m_length;
+}
+
+void CAkkuData::Serialize(CArchive& ar)
+{
+    const UINT n = UINT(ClampedLength());
+    if (ar.IsStoring())
+        ar.Write(m_values, n);
+    else
+        ar.ReadExact(m_values, n);
 }
 
 int CAkkuData::GetCellCount() const

@@ -6,9 +6,9 @@
 // a stream of records into computed rows (power, charge, energy, averages,
 // slope) in the units that the views show after scaling.
 
-#include <cstdint>
+#include "Object.h"
 
-class CArchive;
+#include <cstdint>
 
 // A value that the device did not report. Anything at or below the marker
 // counts as missing.
@@ -114,7 +114,7 @@ public:
 
 // ---------------------------------------------------------------------------
 // One raw pack record.
-class CAkkuData
+class CAkkuData : public CObject
 {
 public:
     // A record of the given length in bytes with every value at its default.
@@ -123,10 +123,11 @@ public:
     CAkkuData(const int32_t* block, int32_t length);
     CAkkuData(const CAkkuData&) = default;
     CAkkuData& operator=(const CAkkuData&) = default;
-    virtual ~CAkkuData() = default;
+    ~CAkkuData() override = default;
 
-    // Reads or writes exactly record-length bytes at the start of the block.
-    virtual void Serialize(CArchive& ar);
+    // Reads or writes exactly record-length bytes at the start of the block
+    // (never more than the block holds).
+    void Serialize(CArchive& ar) override;
 
     int32_t GetLength() const { return m_length; }
     void SetLength(int32_t length) { m_length = length; }
@@ -147,6 +148,8 @@ public:
 
     // Values reset to the defaults of a new record (length untouched).
     void SetDefaultValues();
+    // The record length limited to what the block holds (0..112).
+    int ClampedLength() const;
 
 private:
     int32_t m_length = 16;

@@ -4,6 +4,6 @@ int LiveLineFlag = 0;
 int RingHighFlag = 0;
 bool RxActivityFlag = false;
 int AdminMode = 0;
-QString RecordingFilePath;
-QString ReplayFilePath;
+std::string RecordingFilePath;
+std::string ReplayFilePath;
 const CTimebase* EngineTimebase = nullptr;

@@ -3,7 +3,7 @@
 // documents and the views. The engine owns their values; they start at
 // plain defaults so that documents and views work without an engine.
 
-#include <QString>
+#include <string>
 
 class CTimebase;
 
@@ -19,10 +19,11 @@ extern bool RxActivityFlag;
 // user-information test; never cleared.
 extern int AdminMode;
 
+// Paths (UTF-8, as the documents hold them).
 // Path of the open online-data recording; empty when none.
-extern QString RecordingFilePath;
+extern std::string RecordingFilePath;
 // Path of the online-data file being replayed; empty when none.
-extern QString ReplayFilePath;
+extern std::string ReplayFilePath;
 
 // The engine's current controller time base. Null while there is no engine
 // (no main window); the engine points it at its own time base when it starts

@@ -1,0 +1,258 @@
+#include "AkkuDataHd.h"
+
+#include "Archive.h"
+
+#include <QDateTime>
+
+#include <cstdio>
+
+namespace {
+const char kMagic[] = "qz ozb 83";
+const char kPrefix[] = "qz ozb";
+constexpr int kPrefixLen = 6;
+
+void CopyCut(char* dst, const char* src, size_t maxChars)
+{
+    size_t n = 0;
+    while (n < maxChars && src[n])
+        ++n;
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+}
+} // namespace
+
+CAkkuDataHd::CAkkuDataHd(int packNumber) : m_packNumber(packNumber)
+{
+    SetDefaults();
+    std::memset(m_cellLabels, 0, sizeof m_cellLabels);
+    for (unsigned k = 1; k <= CellLabelCount; ++k)
+        std::snprintf(m_cellLabels[k - 1], CellLabelSize, "%c%u", 'C', k);
+}
+
+void CAkkuDataHd::SetDefaults()
+{
+    std::memset(m_block.bytes, 0, sizeof m_block.bytes);
+    std::memcpy(m_block.bytes, kMagic, sizeof kMagic);
+    std::strcpy(m_block.UnitTag(0), "s");
+    std::strcpy(m_block.UnitTag(1), "V");
+    std::strcpy(m_block.UnitTag(2), "A");
+    std::strcpy(m_block.UnitTag(3), "\xB0" "C");
+    for (int i = 4; i <= 10; ++i)
+        std::strcpy(m_block.UnitTag(i), "v12");
+    std::strcpy(m_block.UnitTag(11), "V12");
+    m_block.SetScale(0, 1.0);
+    m_block.SetScale(1, 0.001);
+    m_block.SetScale(2, 0.001);
+    m_block.SetScale(3, 1.0);
+    for (int i = 4; i <= 11; ++i)
+        m_block.SetScale(i, 0.001);
+    Reset();
+}
+
+void CAkkuDataHd::Reset()
+{
+    std::memset(m_block.bytes + PackFileHeader::OffText1, 0, PackFileHeader::TextSize);
+    std::memset(m_block.bytes + PackFileHeader::OffText2, 0, PackFileHeader::TextSize);
+    m_block.SetValueCount(4);
+    SetDateTimeNow();
+    CAkkuKap::Reset();
+    m_row.Reset();
+}
+
+void CAkkuDataHd::ResetIntegration()
+{
+    // The integrator's time base is the pack's, not part of the running sums.
+    const CTimebase tb = m_timebase;
+    CAkkuKap::Reset();
+    m_timebase = tb;
+    m_row.Reset();
+}
+
+bool CAkkuDataHd::SetText(const char* text, int index)
+{
+    if (text)
+        CopyCut(GetTextBuffer(index), text, PackFileHeader::TextSize - 1);
+    return true;
+}
+
+bool CAkkuDataHd::GetText(char* buf, int index) const
+{
+    if (!buf)
+        return false;
+    const char* src = GetTextBuffer(index);
+    CopyCut(buf, src, PackFileHeader::TextSize - 1);
+    return true;
+}
+
+char* CAkkuDataHd::GetTextBuffer(int index)
+{
+    return m_block.Field(index == 2 ? PackFileHeader::OffText2 : PackFileHeader::OffText1);
+}
+
+const char* CAkkuDataHd::GetTextBuffer(int index) const
+{
+    return m_block.Field(index == 2 ? PackFileHeader::OffText2 : PackFileHeader::OffText1);
+}
+
+static bool StartsWithDigit(const char* s)
+{
+    return s && *s >= '0' && *s <= '9';
+}
+
+bool CAkkuDataHd::SetDateTime(const char* date, const char* time)
+{
+    if (!StartsWithDigit(date) || !StartsWithDigit(time))
+        return false;
+    CopyCut(m_block.Field(PackFileHeader::OffDate), date, 8);
+    CopyCut(m_block.Field(PackFileHeader::OffTime), time, 5);
+    return true;
+}
+
+void CAkkuDataHd::SetDateTimeNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    char date[PackFileHeader::DateSize];
+    char time[PackFileHeader::TimeSize];
+    std::snprintf(date, sizeof date, "%02d.%02d.%04d", d.day(), d.month(), d.year());
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    std::memset(m_block.bytes + PackFileHeader::OffDate, 0, PackFileHeader::DateSize + PackFileHeader::TimeSize);
+    CopyCut(m_block.Field(PackFileHeader::OffDate), date, PackFileHeader::DateSize - 1);
+    CopyCut(m_block.Field(PackFileHeader::OffTime), time, PackFileHeader::TimeSize - 1);
+}
+
+void CAkkuDataHd::SetTimebase(const CTimebase& tb)
+{
+    const double x = tb.GetSeconds();
+    if (tb.IsValid()) {
+        m_block.bytes[PackFileHeader::OffSamplesPerSecond] = uint8_t(int(1.0 / x));
+        m_block.bytes[PackFileHeader::OffWholeSeconds] = uint8_t(int(x));
+    } else {
+        m_block.bytes[PackFileHeader::OffSamplesPerSecond] = 0;
+        m_block.bytes[PackFileHeader::OffWholeSeconds] = 0;
+    }
+    m_timebase = tb;
+}
+
+CTimebase CAkkuDataHd::GetTimebase() const
+{
+    const int8_t whole = int8_t(m_block.bytes[PackFileHeader::OffWholeSeconds]);
+    const uint8_t perSecond = m_block.bytes[PackFileHeader::OffSamplesPerSecond];
+    if (whole > 0)
+        return CTimebase(whole <= 10 ? double(whole) : 0.0);
+    return CTimebase((perSecond >= 1 && perSecond <= 20) ? 1.0 / perSecond : 0.0);
+}
+
+// The number after the prefix (leading blanks skipped); 0 without the prefix.
+static int ParseVersion(const unsigned char* head)
+{
+    if (std::memcmp(head, kPrefix, kPrefixLen) != 0)
+        return 0;
+    int i = kPrefixLen;
+    while (i < PackFileHeader::OffWholeSeconds && head[i] == ' ')
+        ++i;
+    int version = 0;
+    while (i < PackFileHeader::OffWholeSeconds && head[i] >= '0' && head[i] <= '9' && version < 100000)
+        version = version * 10 + (head[i++] - '0');
+    return version;
+}
+
+int CAkkuDataHd::GetVersion() const
+{
+    return ParseVersion(m_block.bytes);
+}
+
+int CAkkuDataHd::GetRecordLength() const
+{
+    return GetVersion() == 83 ? GetValueCount() * 4 : 16;
+}
+
+void CAkkuDataHd::SetRecordLength(int length)
+{
+    m_block.SetValueCount(int16_t(length >> 2));
+}
+
+int CAkkuDataHd::GetCellCount() const
+{
+    const int n = GetRecordLength() / 4 - 5;
+    return n > 0 ? n : 0;
+}
+
+void CAkkuDataHd::Integrate(const CAkkuData& record)
+{
+    AddAkkuData(record, m_row, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Header block in a pack file
+
+namespace {
+// Sizes and places of the older header layouts.
+constexpr int kHead = 32;               // magic, reserved, time base bytes
+constexpr int kV82Size = 596, kV82Tags = 316, kV82Scales = 516;
+constexpr int kV8Size = 444, kV8Text1 = 64, kV8Text1Size = 100, kV8Tags = 164, kV8Scales = 364;
+constexpr int kOldTagCount = 10;
+
+// Reads up to count bytes; a short read leaves the rest as it was (zero).
+void ReadSome(CArchive& ar, unsigned char* dst, int count)
+{
+    ar.Read(dst, UINT(count));
+}
+
+[[noreturn]] void ThrowBadFormat(CArchive& ar)
+{
+    std::string name;
+    if (ar.GetFile())
+        name = ar.GetFile()->GetFilePath();
+    CArchiveException::Throw(CArchiveException::none, name);
+}
+} // namespace
+
+void CAkkuDataHd::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.Write(m_block.bytes, PackFileHeader::Size);
+        return;
+    }
+
+    unsigned char raw[PackFileHeader::Size] = {};
+    ReadSome(ar, raw, kHead);
+    if (std::memcmp(raw, kPrefix, kPrefixLen) != 0)
+        ThrowBadFormat(ar);
+
+    PackFileHeader result;
+    const int version = ParseVersion(raw);
+
+    if (version == 83) {
+        ReadSome(ar, raw + kHead, PackFileHeader::Size - kHead);
+        std::memcpy(result.bytes, raw, PackFileHeader::Size);
+        // A record longer than the value block cannot be held: the file is broken.
+        if (result.GetValueCount() > MaxValueCount)
+            ThrowBadFormat(ar);
+    } else if (version == 82) {
+        ReadSome(ar, raw + kHead, kV82Size - kHead);
+        std::memset(result.bytes, 0, PackFileHeader::Size);
+        std::memcpy(result.bytes + PackFileHeader::OffDate, raw + PackFileHeader::OffDate,
+                    PackFileHeader::OffValueCount - PackFileHeader::OffDate);
+        std::memcpy(result.bytes + PackFileHeader::OffUnitTags, raw + kV82Tags, kOldTagCount * PackFileHeader::TagSize);
+        std::memcpy(result.bytes + PackFileHeader::OffScale, raw + kV82Scales, kOldTagCount * 8);
+        result.SetValueCount(4);
+    } else if (version == 8) {
+        ReadSome(ar, raw + kHead, kV8Size - kHead);
+        std::memset(result.bytes, 0, PackFileHeader::Size);
+        std::memcpy(result.bytes + PackFileHeader::OffDate, raw + PackFileHeader::OffDate,
+                    PackFileHeader::OffText1 - PackFileHeader::OffDate);
+        std::memcpy(result.bytes + PackFileHeader::OffText1, raw + kV8Text1, kV8Text1Size);
+        std::memcpy(result.bytes + PackFileHeader::OffUnitTags, raw + kV8Tags, kOldTagCount * PackFileHeader::TagSize);
+        std::memcpy(result.bytes + PackFileHeader::OffScale, raw + kV8Scales, kOldTagCount * 8);
+        result.SetValueCount(3);
+    } else {
+        ThrowBadFormat(ar);
+    }
+
+    // Whatever the file's version, the header in memory is a version-83 one.
+    std::memset(result.bytes, 0, PackFileHeader::MagicSize);
+    std::memcpy(result.bytes, kMagic, sizeof kMagic);
+    m_block = result;
+}

@@ -1,0 +1,151 @@
+#include "TextExport.h"
+
+#include "AkkuData.h"
+
+#include <charconv>
+
+int ExportFilterIndex = 0;
+
+namespace {
+const char kCrLf[] = "\r\n";
+
+void AppendInt(std::string& out, int64_t v)
+{
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr);
+}
+
+void Field(std::string& out, const char* text)
+{
+    out += '"';
+    out += text;
+    out += "\";";
+}
+
+// A computed column, truncated toward zero. Doubles beyond the 64-bit range
+// cannot come from the integrator's sums of 32-bit values; clamp them anyway.
+int64_t Truncated(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 9.2e18)
+        return INT64_C(9200000000000000000);
+    if (v <= -9.2e18)
+        return -INT64_C(9200000000000000000);
+    return int64_t(v);
+}
+
+// Temperatures below absolute zero (the no-value marker too) are written as 0.
+int64_t Temperature(int32_t t)
+{
+    return t < -273 ? 0 : t;
+}
+
+bool HasU12Column(const CAkkuData& r)
+{
+    return r.GetCellCount() >= 7 && HasValue(r.GetValue(PackRecord::Voltage12));
+}
+} // namespace
+
+CPackTextWriter::CPackTextWriter(bool computed, bool tessarinLayout)
+    : m_computed(computed), m_tessarin(tessarinLayout)
+{
+}
+
+void CPackTextWriter::AppendMilli(std::string& out, int64_t v)
+{
+    const uint64_t a = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    if (v < 0)
+        out += '-';
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, a / 1000);
+    out.append(buf, res.ptr);
+    const unsigned rest = unsigned(a % 1000);
+    out += ',';
+    out += char('0' + rest / 100);
+    out += char('0' + rest / 10 % 10);
+    out += char('0' + rest % 10);
+}
+
+void CPackTextWriter::AppendWhole(std::string& out, int64_t v)
+{
+    AppendInt(out, v);
+    out += ",000";
+}
+
+void CPackTextWriter::AppendHead(std::string& out, const char* text1, const char* text2) const
+{
+    out += "***** ozb export *****";
+    out += kCrLf;
+    out += text1 ? text1 : "";
+    out += kCrLf;
+    out += text2 ? text2 : "";
+    out += kCrLf;
+    out += "***** ozb end *****";
+    out += kCrLf;
+}
+
+void CPackTextWriter::AppendColumnHeader(std::string& out, const CAkkuData& first) const
+{
+    Field(out, "t[s]");
+    Field(out, "U[V]");
+    Field(out, "I[A]");
+    if (m_computed) {
+        if (!m_tessarin)
+            Field(out, "P[W]");
+        Field(out, "C[mAh]");
+        Field(out, "E[Wh]");
+    }
+    Field(out, "T[\xB0" "C]");
+    if (m_computed) {
+        Field(out, "Uavg[V]");
+        Field(out, "Us[mV/s]");
+    }
+    const int cells = first.GetCellCount();
+    for (int k = 1; k <= cells && k <= 14; ++k) {
+        char name[16];
+        char* p = name;
+        *p++ = 'C';
+        p = std::to_chars(p, name + sizeof name, k).ptr;
+        for (const char* s = "[V]"; *s; ++s)
+            *p++ = *s;
+        *p = 0;
+        Field(out, name);
+    }
+    if ((!m_computed || m_tessarin) && HasU12Column(first))
+        Field(out, "U12bit[V]");
+    out += kCrLf;
+}
+
+void CPackTextWriter::AppendRecord(std::string& out, const CAkkuData& r)
+{
+    if (!m_headerDone) {
+        AppendColumnHeader(out, r);
+        m_headerDone = true;
+    }
+    auto milli = [&out](int64_t v) { out += '"'; AppendMilli(out, v); out += "\";"; };
+    auto whole = [&out](int64_t v) { out += '"'; AppendWhole(out, v); out += "\";"; };
+    const CAkkuDataClw& row = r.GetRow();
+
+    whole(r.GetValue(PackRecord::Ticks));
+    milli(r.GetValue(PackRecord::Voltage));
+    milli(r.GetValue(PackRecord::Current));
+    if (m_computed) {
+        if (!m_tessarin)
+            milli(Truncated(row.col[CAkkuDataClw::ColP]));
+        whole(Truncated(row.col[CAkkuDataClw::ColC]));
+        milli(Truncated(row.col[CAkkuDataClw::ColE]));
+    }
+    whole(Temperature(r.GetValue(PackRecord::Temperature)));
+    if (m_computed) {
+        milli(Truncated(row.col[CAkkuDataClw::ColUavg]));
+        milli(Truncated(row.col[CAkkuDataClw::ColSlope]));
+    }
+    const int cells = r.GetCellCount();
+    for (int k = 0; k < cells && k < 14; ++k)
+        milli(r.GetValue(PackRecord::CellIndex(k)));
+    if ((!m_computed || m_tessarin) && HasU12Column(r))
+        milli(r.GetValue(PackRecord::Voltage12));
+    out += kCrLf;
+}
