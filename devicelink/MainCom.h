@@ -1,0 +1,103 @@
+#pragma once
+// The serial connection layer of the engine chain: the port object, the line
+// ring, the inventory of serial ports, the read buffer and the plug and unplug
+// events; connecting, opening, closing, reading and sending.
+//
+// Port names are device paths; "auto" in "CommPort"/"CommPort" selects the
+// first inventory port that opens. Plug events arrive from udev, or from a
+// rescan of the inventory where udev is missing (see ComPortListMonitor.h), as
+// OnDeviceChange(DBT_DEVICEARRIVAL / DBT_DEVICEREMOVECOMPLETE, CPortChange*).
+#include "ComPortList.h"
+#include "MainTimer.h"
+
+#include <memory>
+#include <string>
+
+class CSerComm;
+class CSerFifo;
+class CPortMonitor;
+
+// Plug and unplug events, with the values the window library gives them.
+constexpr WPARAM DBT_DEVICEARRIVAL = 0x8000;
+constexpr WPARAM DBT_DEVICEREMOVECOMPLETE = 0x8004;
+constexpr int DBT_DEVTYP_PORT = 0x0003;
+constexpr int DBT_DEVTYP_DEVICEINTERFACE = 0x0005;
+
+// What arrived or went: a serial port (device type DBT_DEVTYP_PORT, name =
+// its device path) or a USB device (DBT_DEVTYP_DEVICEINTERFACE, name = its
+// sysfs path, with its vendor and product ids).
+struct CPortChange
+{
+    int deviceType = DBT_DEVTYP_PORT;
+    std::string name;
+    unsigned vendorId = 0;
+    unsigned productId = 0;
+};
+
+// The maker's USB serial adapters, by USB vendor and product id.
+bool IsMakerUsbAdapter(unsigned vendorId, unsigned productId);
+
+class CMainCom : public CMainTimer
+{
+public:
+    static constexpr int kReadBufferSize = 16385;
+    static constexpr int kRingSize = 131072;
+
+    CMainCom();
+    ~CMainCom() override;
+
+    // --- chain slots (in table order after CMainTimer's) ---
+    int Stop(CWnd* window) override;
+    // The port number opened (its place in the inventory, 1 on), or -1.
+    virtual int Connect();
+    virtual int OpenPort(const char* name);
+    virtual int ClosePort();
+    virtual void EchoAdminText(const std::string& text);
+    virtual void EchoAdminTextA(const char* text);
+    virtual void EchoText(const std::string& text);
+    virtual void EchoTextA(const char* text);
+    // String-table forms of the narrow echoes.
+    void EchoAdminTextId(UINT id);
+    void EchoTextId(UINT id);
+
+    // Starts the device notifications and timer 1; returns 0 (the Linux
+    // notifications never fail: without udev the inventory is rescanned).
+    int Start(CWnd* window, int interval);
+    // Every WM_TIMER of the frame: the first connects, then the tick runs.
+    void OnTimerTick();
+    BOOL OnDeviceChange(WPARAM event, LPARAM data);
+    BOOL OnDeviceChange(WPARAM event, const CPortChange& change);
+
+    bool IsPortOpen() const;
+    int GetPortNumber() const;
+    // Null without a port object.
+    const char* GetPortName() const;
+    int Read(char* buffer, unsigned& count);
+    int GetLastReadCount() const;
+    int ReadByte();
+    int GetBytesAvailable();
+    int Send(const void* bytes, int length, int delayMs);
+    int SendByte(unsigned char byte);
+
+    CSerComm* GetSerComm() const { return m_port.get(); }
+    CSerFifo* GetLineRing() const { return m_ring.get(); }
+    CComPortList& GetPortList() { return m_portList; }
+    char* GetReadBuffer() { return m_readBuffer.get(); }
+
+    // Replaces the event source (tests inject one; null stops the events).
+    void SetPortMonitor(std::unique_ptr<CPortMonitor> monitor);
+    CPortMonitor* GetPortMonitor() const { return m_monitor.get(); }
+
+    // The first-tick mark (process-wide, as the frame exists once).
+    static bool FirstTickDone;
+
+protected:
+    // The port went away or failed while reading: close it and tell the user.
+    void OnReadFailure(int error, bool quiet);
+
+    std::unique_ptr<CSerComm> m_port;
+    std::unique_ptr<CSerFifo> m_ring;
+    CComPortList m_portList;
+    std::unique_ptr<CPortMonitor> m_monitor;
+    std::unique_ptr<char[]> m_readBuffer;
+};
