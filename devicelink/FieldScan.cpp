@@ -1,0 +1,685 @@
+#include "FieldScan.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace fieldscan {
+
+namespace {
+
+bool IsBlank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigitIn(int c, int base)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0' < base;
+    if (base == 16)
+        return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return false;
+}
+
+int DigitValue(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+// Reading position over the text with the width limit of the current conversion.
+class Cursor
+{
+public:
+    explicit Cursor(std::string_view text) : m_text(text)
+    {
+        // The text ends at an embedded NUL as a C string would.
+        const std::size_t nul = m_text.find('\0');
+        if (nul != std::string_view::npos)
+            m_text = m_text.substr(0, nul);
+    }
+
+    int Peek() const { return m_pos < m_text.size() ? static_cast<unsigned char>(m_text[m_pos]) : -1; }
+    int PeekAt(std::size_t ahead) const
+    {
+        return m_pos + ahead < m_text.size() ? static_cast<unsigned char>(m_text[m_pos + ahead]) : -1;
+    }
+    void Advance() { ++m_pos; }
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+    std::size_t Pos() const { return m_pos; }
+    void SkipBlanks()
+    {
+        while (!AtEnd() && IsBlank(Peek()))
+            ++m_pos;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+constexpr std::size_t kNoWidth = std::numeric_limits<std::size_t>::max();
+
+// Reads an integer of the given base (0: decimal, octal or hex by prefix as %i).
+// Returns false when no digit was read.
+bool ReadInteger(Cursor& in, std::size_t width, int base, bool& negative, unsigned long long& magnitude)
+{
+    negative = false;
+    magnitude = 0;
+    std::size_t used = 0;
+    if (used < width && (in.Peek() == '+' || in.Peek() == '-')) {
+        negative = in.Peek() == '-';
+        in.Advance();
+        ++used;
+    }
+    bool anyDigit = false;
+    if ((base == 16 || base == 0) && used < width && in.Peek() == '0') {
+        in.Advance();
+        ++used;
+        anyDigit = true;
+        if (used < width && (in.Peek() == 'x' || in.Peek() == 'X')) {
+            in.Advance();
+            ++used;
+            base = 16;
+        } else if (base == 0) {
+            base = 8;
+        }
+    }
+    if (base == 0)
+        base = 10;
+    constexpr unsigned long long kCap = 1ULL << 40; // far beyond any 32-bit field
+    while (used < width && IsDigitIn(in.Peek(), base)) {
+        magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(DigitValue(in.Peek()));
+        if (magnitude > kCap)
+            magnitude = kCap;
+        in.Advance();
+        ++used;
+        anyDigit = true;
+    }
+    return anyDigit;
+}
+
+// Reads a finite decimal floating-point number.
+bool ReadDouble(Cursor& in, std::size_t width, double& value)
+{
+    char buf[400];
+    std::size_t len = 0;
+    bool tooLong = false;
+    std::size_t used = 0;
+    auto take = [&](int c) {
+        if (len + 1 < sizeof buf)
+            buf[len++] = static_cast<char>(c);
+        else
+            tooLong = true;
+        in.Advance();
+        ++used;
+    };
+    bool negative = false;
+    if (used < width && (in.Peek() == '+' || in.Peek() == '-')) {
+        negative = in.Peek() == '-';
+        in.Advance();
+        ++used;
+    }
+    bool anyDigit = false;
+    while (used < width && IsDigitIn(in.Peek(), 10)) {
+        take(in.Peek());
+        anyDigit = true;
+    }
+    if (used < width && in.Peek() == '.') {
+        take('.');
+        while (used < width && IsDigitIn(in.Peek(), 10)) {
+            take(in.Peek());
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit)
+        return false;
+    if (used < width && (in.Peek() == 'e' || in.Peek() == 'E')) {
+        // Only an exponent with digits belongs to the number.
+        std::size_t ahead = 1;
+        if (used + ahead < width && (in.PeekAt(ahead) == '+' || in.PeekAt(ahead) == '-'))
+            ++ahead;
+        if (used + ahead < width && IsDigitIn(in.PeekAt(ahead), 10)) {
+            bool negExp = false;
+            take('e');
+            if (in.Peek() == '+' || in.Peek() == '-') {
+                negExp = in.Peek() == '-';
+                take(in.Peek());
+            }
+            while (used < width && IsDigitIn(in.Peek(), 10))
+                take(in.Peek());
+            (void)negExp;
+        }
+    }
+    if (tooLong)
+        return false;
+    double v = 0.0;
+    const auto res = std::from_chars(buf, buf + len, v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Underflow reads as zero; overflow is no finite number.
+        const char* e = static_cast<const char*>(std::memchr(buf, 'e', len));
+        if (!(e && e + 1 < buf + len && e[1] == '-'))
+            return false;
+        v = 0.0;
+    } else if (res.ec != std::errc() || !std::isfinite(v)) {
+        return false;
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+bool StoreInteger(const ScanArg& arg, bool negative, unsigned long long magnitude)
+{
+    if (arg.kind() == ScanArg::Kind::Int32) {
+        const long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+        *static_cast<int32_t*>(arg.ptr()) = ClampToInt32(v);
+        return true;
+    }
+    if (arg.kind() == ScanArg::Kind::UInt32) {
+        const unsigned long long m =
+            magnitude > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : magnitude;
+        uint32_t v = static_cast<uint32_t>(m);
+        if (negative)
+            v = static_cast<uint32_t>(0u - v); // C's unsigned negation, as the runtime does
+        *static_cast<uint32_t*>(arg.ptr()) = v;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int ScanFieldsV(std::string_view text, std::string_view format, const ScanArg* args, std::size_t count)
+{
+    Cursor in(text);
+    int assigned = 0;
+    bool converted = false;
+    std::size_t next = 0;
+    const auto inputFailure = [&]() { return converted ? assigned : -1; };
+
+    std::size_t f = 0;
+    while (f < format.size() && format[f] != '\0') {
+        const int fc = static_cast<unsigned char>(format[f]);
+        if (IsBlank(fc)) {
+            while (f < format.size() && IsBlank(static_cast<unsigned char>(format[f])))
+                ++f;
+            in.SkipBlanks();
+            continue;
+        }
+        if (fc != '%' || (f + 1 < format.size() && format[f + 1] == '%')) {
+            if (fc == '%') {
+                ++f; // "%%" matches one '%' after blanks
+                in.SkipBlanks();
+            }
+            if (in.AtEnd())
+                return inputFailure();
+            if (in.Peek() != static_cast<unsigned char>(format[f]))
+                return assigned;
+            in.Advance();
+            ++f;
+            continue;
+        }
+
+        // A conversion: width, '*' and size letters in any order, then the letter.
+        ++f;
+        bool suppress = false;
+        std::size_t width = 0;
+        bool widthSet = false;
+        int conv = 0;
+        while (f < format.size()) {
+            const int c = static_cast<unsigned char>(format[f++]);
+            if (c >= '0' && c <= '9') {
+                widthSet = true;
+                width = width * 10 + static_cast<std::size_t>(c - '0');
+                if (width > 100000)
+                    width = 100000;
+            } else if (c == '*') {
+                suppress = true;
+            } else if (c == 'h' || c == 'l' || c == 'L' || c == 'I' || c == 'F' || c == 'N' || c == 'w' ||
+                       c == 'j' || c == 'z' || c == 't' || c == 'q') {
+                // size letters: every integer field is 32 bits, every float a double
+            } else {
+                conv = c;
+                break;
+            }
+        }
+        if (!widthSet || width == 0)
+            width = kNoWidth;
+
+        const ScanArg* dest = nullptr;
+        if (!suppress && conv != 0) {
+            if (next >= count)
+                return assigned;
+            dest = &args[next];
+        }
+
+        switch (conv) {
+        case 'c': {
+            const std::size_t n = width == kNoWidth ? 1 : width;
+            if (in.AtEnd())
+                return inputFailure();
+            if (dest && (n == 1 ? dest->kind() != ScanArg::Kind::Char && dest->kind() != ScanArg::Kind::Text
+                                : dest->kind() != ScanArg::Kind::Text))
+                return assigned;
+            char* out = dest ? static_cast<char*>(dest->ptr()) : nullptr;
+            const std::size_t cap = !dest ? 0 : (dest->kind() == ScanArg::Kind::Char ? 1 : dest->capacity());
+            std::size_t got = 0;
+            while (got < n && !in.AtEnd()) {
+                if (out && got < cap)
+                    out[got] = static_cast<char>(in.Peek());
+                in.Advance();
+                ++got;
+            }
+            if (got < n)
+                return inputFailure();
+            break;
+        }
+        case 's': {
+            in.SkipBlanks();
+            if (in.AtEnd())
+                return inputFailure();
+            if (dest && dest->kind() != ScanArg::Kind::Text)
+                return assigned;
+            char* out = dest ? static_cast<char*>(dest->ptr()) : nullptr;
+            const std::size_t cap = dest ? dest->capacity() : 0;
+            if (out && cap == 0)
+                return assigned;
+            std::size_t got = 0, stored = 0;
+            while (got < width && !in.AtEnd() && !IsBlank(in.Peek())) {
+                if (out && stored + 1 < cap)
+                    out[stored++] = static_cast<char>(in.Peek());
+                in.Advance();
+                ++got;
+            }
+            if (out)
+                out[stored] = '\0';
+            break;
+        }
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o': {
+            in.SkipBlanks();
+            if (in.AtEnd())
+                return inputFailure();
+            if (dest && dest->kind() != ScanArg::Kind::Int32 && dest->kind() != ScanArg::Kind::UInt32)
+                return assigned;
+            const int base = conv == 'i' ? 0 : (conv == 'x' || conv == 'X') ? 16 : conv == 'o' ? 8 : 10;
+            bool negative = false;
+            unsigned long long magnitude = 0;
+            if (!ReadInteger(in, width, base, negative, magnitude))
+                return assigned;
+            if (dest)
+                StoreInteger(*dest, negative, magnitude);
+            break;
+        }
+        case 'f':
+        case 'e':
+        case 'g':
+        case 'E':
+        case 'G':
+        case 'a':
+        case 'A': {
+            in.SkipBlanks();
+            if (in.AtEnd())
+                return inputFailure();
+            if (dest && dest->kind() != ScanArg::Kind::Double)
+                return assigned;
+            double v = 0.0;
+            if (!ReadDouble(in, width, v))
+                return assigned;
+            if (dest)
+                *static_cast<double*>(dest->ptr()) = v;
+            break;
+        }
+        case 'n': {
+            if (dest) {
+                if (dest->kind() != ScanArg::Kind::Int32)
+                    return assigned;
+                *static_cast<int32_t*>(dest->ptr()) = ClampToInt32(static_cast<long long>(in.Pos()));
+                ++next;
+            }
+            continue; // not a field
+        }
+        default:
+            return assigned; // unknown or unsupported conversion
+        }
+        converted = true;
+        if (dest) {
+            ++assigned;
+            ++next;
+        }
+    }
+    return assigned;
+}
+
+// ---------------------------------------------------------------------------------------
+
+long long FormatArg::asSigned() const
+{
+    switch (m_kind) {
+    case Kind::Signed:
+        return m_int;
+    case Kind::Unsigned:
+        return static_cast<long long>(m_uint);
+    case Kind::Double:
+        return std::isfinite(m_double) ? static_cast<long long>(TruncToInt32(m_double)) : 0;
+    case Kind::Text:
+        break;
+    }
+    return 0;
+}
+
+unsigned long long FormatArg::asUnsigned() const
+{
+    if (m_kind == Kind::Signed)
+        return m_int < 0 ? static_cast<uint32_t>(m_int) : static_cast<unsigned long long>(m_int);
+    if (m_kind == Kind::Unsigned)
+        return m_uint;
+    return static_cast<unsigned long long>(asSigned());
+}
+
+double FormatArg::asDouble() const
+{
+    switch (m_kind) {
+    case Kind::Signed:
+        return static_cast<double>(m_int);
+    case Kind::Unsigned:
+        return static_cast<double>(m_uint);
+    case Kind::Double:
+        return m_double;
+    case Kind::Text:
+        break;
+    }
+    return 0.0;
+}
+
+namespace {
+
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    virtual void Put(char c) = 0;
+    void Put(std::string_view s)
+    {
+        for (char c : s)
+            Put(c);
+    }
+    void Fill(char c, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Put(c);
+    }
+};
+
+class BufferSink final : public Sink
+{
+public:
+    BufferSink(char* dest, std::size_t cap) : m_dest(dest), m_cap(cap) {}
+    void Put(char c) override
+    {
+        if (m_dest && m_len + 1 < m_cap)
+            m_dest[m_len++] = c;
+    }
+    using Sink::Put;
+    int Finish()
+    {
+        if (m_dest && m_cap > 0)
+            m_dest[m_len] = '\0';
+        return static_cast<int>(m_len);
+    }
+
+private:
+    char* m_dest;
+    std::size_t m_cap;
+    std::size_t m_len = 0;
+};
+
+class StringSink final : public Sink
+{
+public:
+    explicit StringSink(std::string& out) : m_out(out) {}
+    void Put(char c) override { m_out.push_back(c); }
+    using Sink::Put;
+
+private:
+    std::string& m_out;
+};
+
+struct Spec {
+    bool left = false, zero = false, plus = false, space = false;
+    int width = 0;
+    int precision = -1;
+};
+
+// Writes sign + body padded to the spec's width.
+void Emit(Sink& out, const Spec& s, std::string_view sign, std::string_view body, bool numeric)
+{
+    const int len = static_cast<int>(sign.size() + body.size());
+    const int pad = s.width > len ? s.width - len : 0;
+    if (s.left) {
+        out.Put(sign);
+        out.Put(body);
+        out.Fill(' ', pad);
+    } else if (s.zero && numeric) {
+        out.Put(sign);
+        out.Fill('0', pad);
+        out.Put(body);
+    } else {
+        out.Fill(' ', pad);
+        out.Put(sign);
+        out.Put(body);
+    }
+}
+
+void FormatInteger(Sink& out, const Spec& s, int conv, const FormatArg& arg)
+{
+    char digits[80];
+    std::string_view sign;
+    unsigned long long mag = 0;
+    if (conv == 'd' || conv == 'i') {
+        const long long v = arg.asSigned();
+        mag = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        sign = v < 0 ? "-" : s.plus ? "+" : s.space ? " " : "";
+    } else {
+        mag = arg.asUnsigned();
+    }
+    const int base = (conv == 'x' || conv == 'X') ? 16 : conv == 'o' ? 8 : 10;
+    auto res = std::to_chars(digits, digits + sizeof digits, mag, base);
+    std::string_view body(digits, static_cast<std::size_t>(res.ptr - digits));
+    if (conv == 'X')
+        for (char* p = digits; p < res.ptr; ++p)
+            if (*p >= 'a' && *p <= 'f')
+                *p = static_cast<char>(*p - 'a' + 'A');
+    std::string padded;
+    if (s.precision >= 0) {
+        if (s.precision == 0 && mag == 0)
+            body = {};
+        if (static_cast<int>(body.size()) < s.precision) {
+            padded.assign(static_cast<std::size_t>(s.precision) - body.size(), '0');
+            padded.append(body);
+            body = padded;
+        }
+    }
+    Spec t = s;
+    if (s.precision >= 0)
+        t.zero = false;
+    Emit(out, t, sign, body, true);
+}
+
+void FormatFloat(Sink& out, const Spec& s, int conv, const FormatArg& arg)
+{
+    const double v = arg.asDouble();
+    char buf[400];
+    const bool neg = std::signbit(v) && !std::isnan(v);
+    const double a = std::fabs(v);
+    std::string_view sign = neg ? "-" : s.plus ? "+" : s.space ? " " : "";
+    if (!std::isfinite(a)) {
+        Spec t = s;
+        Emit(out, t, sign, std::isnan(a) ? "nan" : "inf", false);
+        return;
+    }
+    int precision = s.precision < 0 ? 6 : s.precision;
+    if (precision > 100)
+        precision = 100;
+    std::to_chars_result res{};
+    const int lower = conv | 0x20;
+    if (lower == 'f') {
+        res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, precision);
+    } else if (lower == 'e') {
+        res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision);
+    } else {
+        res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general, precision == 0 ? 1 : precision);
+    }
+    if (res.ec != std::errc()) {
+        Emit(out, s, sign, "0", true);
+        return;
+    }
+    if (conv == 'E' || conv == 'G')
+        for (char* p = buf; p < res.ptr; ++p)
+            if (*p == 'e')
+                *p = 'E';
+    Emit(out, s, sign, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), true);
+}
+
+void FormatAll(Sink& out, std::string_view format, const FormatArg* args, std::size_t count)
+{
+    std::size_t next = 0;
+    std::size_t f = 0;
+    while (f < format.size() && format[f] != '\0') {
+        const char c = format[f++];
+        if (c != '%') {
+            out.Put(c);
+            continue;
+        }
+        if (f < format.size() && format[f] == '%') {
+            out.Put('%');
+            ++f;
+            continue;
+        }
+        Spec s;
+        for (; f < format.size(); ++f) {
+            const char fl = format[f];
+            if (fl == '-')
+                s.left = true;
+            else if (fl == '0')
+                s.zero = true;
+            else if (fl == '+')
+                s.plus = true;
+            else if (fl == ' ')
+                s.space = true;
+            else if (fl != '#')
+                break;
+        }
+        while (f < format.size() && format[f] >= '0' && format[f] <= '9') {
+            s.width = s.width * 10 + (format[f++] - '0');
+            if (s.width > 1000)
+                s.width = 1000;
+        }
+        if (f < format.size() && format[f] == '.') {
+            ++f;
+            s.precision = 0;
+            while (f < format.size() && format[f] >= '0' && format[f] <= '9') {
+                s.precision = s.precision * 10 + (format[f++] - '0');
+                if (s.precision > 1000)
+                    s.precision = 1000;
+            }
+        }
+        while (f < format.size() && std::strchr("hlLIjzt", format[f]) != nullptr)
+            ++f;
+        if (f >= format.size())
+            break;
+        const char conv = format[f++];
+        if (next >= count)
+            break; // too few arguments: stop rather than invent values
+        const FormatArg& arg = args[next++];
+        switch (conv) {
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
+            FormatInteger(out, s, conv, arg);
+            break;
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+            FormatFloat(out, s, conv, arg);
+            break;
+        case 'c': {
+            const char ch = static_cast<char>(arg.asSigned());
+            Emit(out, s, {}, std::string_view(&ch, 1), false);
+            break;
+        }
+        case 's': {
+            std::string_view t = arg.kind() == FormatArg::Kind::Text ? arg.asText() : std::string_view();
+            if (s.precision >= 0 && t.size() > static_cast<std::size_t>(s.precision))
+                t = t.substr(0, static_cast<std::size_t>(s.precision));
+            Emit(out, s, {}, t, false);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int FormatFieldsV(char* dest, std::size_t capacity, std::string_view format, const FormatArg* args,
+                  std::size_t count)
+{
+    BufferSink sink(dest, capacity);
+    FormatAll(sink, format, args, count);
+    return sink.Finish();
+}
+
+std::string FormatStringV(std::string_view format, const FormatArg* args, std::size_t count)
+{
+    std::string out;
+    StringSink sink(out);
+    FormatAll(sink, format, args, count);
+    return out;
+}
+
+int32_t TruncToInt32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+int32_t RoundHalfUpToInt32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double fl = std::floor(v);
+    return TruncToInt32(v - fl < 0.5 ? fl : std::ceil(v));
+}
+
+int32_t ClampToInt32(long long v)
+{
+    if (v > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+} // namespace fieldscan

@@ -1,0 +1,58 @@
+#pragma once
+// The byte ring between the serial port and the line dispatcher.
+//
+// Received blocks are stored as they come; complete lines (ended by the end byte,
+// with the skip byte dropped) are taken out one at a time, and bytes of a line that
+// has not ended yet stay until a later block brings the rest. Every operation takes the
+// ring's own recursive lock, so a producer on another thread may store while the UI
+// thread takes lines.
+
+#include <memory>
+#include <mutex>
+
+class CSerFifo
+{
+public:
+    CSerFifo(char skipByte, char endByte, int size);
+    ~CSerFifo();
+    CSerFifo(const CSerFifo&) = delete;
+    CSerFifo& operator=(const CSerFifo&) = delete;
+
+    // Bytes stored and not yet taken: 0 to size - 1.
+    int GetCount() const;
+
+    // Stores a received block. True when all of it was kept. A block that does not fit
+    // the free space (including one exactly as long as it) overflows the ring: the ring
+    // is emptied, the block is lost and the answer is false. Also false for a null
+    // pointer or a length of 0 or less.
+    bool Put(const void* bytes, int length);
+
+    // Line mode: takes one complete line (at most maximum bytes, the end byte included
+    // and last) into dest, which must hold maximum + 1 bytes; false and nothing consumed
+    // while no complete line is there. Byte mode: takes the oldest byte as it is.
+    bool GetLine(char* dest, int maximum, char secondSkipByte, bool lineMode);
+
+    // The oldest byte (0 to 255), or 0xFF00 when the ring is empty.
+    int ReadByte();
+
+    // Backlog flag with hysteresis: set above half full, cleared below an eighth.
+    bool IsHigh();
+
+    int GetSize() const { return m_size; }
+
+private:
+    int CountLocked() const;
+
+    char m_skipByte;
+    char m_endByte;
+    int m_size;
+    int m_writePos = 0;
+    int m_readPos = 0;
+    std::unique_ptr<unsigned char[]> m_buffer;
+    bool m_high = false;
+    mutable std::recursive_mutex m_lock;
+};
+
+// In the first length characters of a terminated text, replaces the first occurrence of
+// ch by a terminating zero and returns its index + 1; 0 when it does not occur there.
+int TruncateAtChar(char* text, int length, char ch);

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <limits>
+
+#include "FieldScan.h"
+
+namespace {
+
+struct IntCase {
+    const char* text;
+    const char* format;
+    int expectedCount;
+    int32_t a, b, c;
+};
+
+TEST(FieldScan, IntegerFieldsCountsAndWidths)
+{
+    const IntCase cases[] = {
+        {"1:200:-300", "%ld:%ld:%ld", 3, 1, 200, -300},
+        {"1:200", "%ld:%ld:%ld", 2, 1, 200, 0},
+        {"", "%ld", -1, 0, 0, 0},            // input ends before the first field
+        {"   ", "%ld", -1, 0, 0, 0},         // blanks only
+        {"x", "%ld", 0, 0, 0, 0},            // mismatch is not end of input
+        {"12345", "%l1d%ld", 2, 1, 2345, 0}, // size letter before the width, as Windows allows
+        {"12345", "%1ld%2d", 2, 1, 23, 0},
+        {"-5", "%1d", 0, 0, 0, 0},           // the sign uses up the width
+        {"+7:8", "%d:%d", 2, 7, 8, 0},
+        {"0A1BFF", "%02X%02X%02X", 3, 10, 27, 255},
+        {"0x1F", "%x", 1, 31, 0, 0},
+        {"7:", "%d:%d", 1, 7, 0, 0},         // text ends after a match: the count so far
+        {"1 : 2", "%d : %d", 2, 1, 2, 0},
+        {"1:2", "%d : %d", 2, 1, 2, 0},      // a format blank matches no blank as well
+        {"99999999999", "%ld", 1, std::numeric_limits<int32_t>::max(), 0, 0},
+        {"-99999999999999999999999", "%ld", 1, std::numeric_limits<int32_t>::min(), 0, 0},
+        {"1\0" "2", "%d%d", 1, 1, 0, 0},    // an embedded NUL ends the text
+    };
+    for (const IntCase& c : cases) {
+        int32_t a = 0, b = 0, cc = 0;
+        const std::string_view text(c.text, std::strlen(c.text) + (std::strcmp(c.text, "1") == 0 ? 2 : 0));
+        EXPECT_EQ(ScanFields(text, c.format, a, b, cc), c.expectedCount) << c.text << " / " << c.format;
+        EXPECT_EQ(a, c.a) << c.text;
+        EXPECT_EQ(b, c.b) << c.text;
+        EXPECT_EQ(cc, c.c) << c.text;
+    }
+}
+
+TEST(FieldScan, UnsignedFieldsWrapNegativeAndBound)
+{
+    uint32_t u = 0;
+    EXPECT_EQ(ScanFields("-1", "%u", u), 1);
+    EXPECT_EQ(u, 0xFFFFFFFFu);
+    EXPECT_EQ(ScanFields("123456789012", "%u", u), 1);
+    EXPECT_EQ(u, 0xFFFFFFFFu);
+    EXPECT_EQ(ScanFields("FFFF", "%04X", u), 1);
+    EXPECT_EQ(u, 0xFFFFu);
+}
+
+TEST(FieldScan, DoublesAreCFormatAndFinite)
+{
+    // The process locale must not change the decimal point.
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+
+    struct Case {
+        const char* text;
+        int count;
+        double value;
+        const char* rest; // what %n sees after the number
+    };
+    const Case cases[] = {
+        {"12.5:", 1, 12.5, ":"},
+        {"-0.25", 1, -0.25, ""},
+        {".5", 1, 0.5, ""},
+        {"5.", 1, 5.0, ""},
+        {"1e3", 1, 1000.0, ""},
+        {"2ms", 1, 2.0, "ms"},
+        {"2e", 1, 2.0, "e"},         // an 'e' without digits is not part of the number
+        {"2em", 1, 2.0, "em"},
+        {"nan", 0, 0.0, nullptr},    // non-finite values are not read
+        {"inf", 0, 0.0, nullptr},
+        {"-infinity", 0, 0.0, nullptr},
+        {"1e999", 0, 0.0, nullptr},  // beyond the double range
+        {"1e-999", 1, 0.0, ""},      // underflow reads as zero
+        {"12,5", 1, 12.0, ",5"},
+    };
+    for (const Case& c : cases) {
+        double v = 0.0;
+        int32_t pos = -1;
+        const int n = ScanFields(c.text, "%lf%n", v, pos);
+        EXPECT_EQ(n, c.count) << c.text;
+        EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        if (c.rest)
+            EXPECT_STREQ(c.text + pos, c.rest) << c.text;
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(FieldScan, CharactersAndWords)
+{
+    char c1 = 0, c2 = 0;
+    int32_t t = 0;
+    // The charger line shape: the raw character after the current, the mode, the temperature.
+    EXPECT_EQ(ScanFields(":E25i", ":%c%ld%c", c1, t, c2), 3);
+    EXPECT_EQ(c1, 'E');
+    EXPECT_EQ(t, 25);
+    EXPECT_EQ(c2, 'i');
+    EXPECT_EQ(ScanFields(" x", "%c", c1), 1);
+    EXPECT_EQ(c1, ' '); // %c does not skip blanks
+
+    char word[11];
+    EXPECT_EQ(ScanFields("Output = SHORT", "Output = %10s", word), 1);
+    EXPECT_STREQ(word, "SHORT");
+    EXPECT_EQ(ScanFields("Output = ABCDEFGHIJKLMN", "Output = %10s", word), 1);
+    EXPECT_STREQ(word, "ABCDEFGHIJ");
+
+    // The width reads one word of at most that many characters; a small buffer cuts further.
+    char small[3];
+    double v = 0;
+    EXPECT_EQ(ScanFields("500msec", "%lf%2s", v, small), 2);
+    EXPECT_STREQ(small, "ms");
+    char tiny[4];
+    EXPECT_EQ(ScanFields("abcdefgh", "%80s", tiny), 1);
+    EXPECT_STREQ(tiny, "abc");
+
+    // Suppressed fields are read but not counted.
+    double last = 0;
+    char unit[3] = {};
+    EXPECT_EQ(ScanFields("Timebase is 10s -> 1s = 500ms", "Timebase is %*lfs -> %*lfs = %lf%2s", last, unit), 2);
+    EXPECT_DOUBLE_EQ(last, 500.0);
+    EXPECT_STREQ(unit, "ms");
+}
+
+TEST(FieldScan, WrongDestinationStopsTheScan)
+{
+    double d = 0;
+    int32_t i = 0;
+    EXPECT_EQ(ScanFields("1 2", "%d %d", i, d), 1);
+    EXPECT_EQ(i, 1);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(ScanFields("1", "%d%d"), 0); // too few destinations
+}
+
+TEST(FieldScan, FormattingIsCFormat)
+{
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    struct Case {
+        std::string got;
+        const char* want;
+    };
+    const Case cases[] = {
+        {FormatString("%8.2f:%4ld:%6ld", 12.345, 7, -300), "   12.35:   7:  -300"},
+        {FormatString("%5ld0", 0), "    00"},
+        {FormatString("%.02lf", 1.05), "1.05"},
+        {FormatString("%s %02u", "Terrune", 8u), "Terrune 08"},
+        {FormatString("zelm%2u.%02u-%u", 7u, 30u, 6u), "zelm 7.30-6"},
+        {FormatString("%g", 2.0), "2"},
+        {FormatString("%g", 1.25), "1.25"},
+        {FormatString("%u", -1), "4294967295"},
+        {FormatString("%-4d|", 5), "5   |"},
+        {FormatString("%04d", -5), "-005"},
+        {FormatString("%02X", 255), "FF"},
+        {FormatString("%c%c", 'a', 'b'), "ab"},
+        {FormatString("100%%"), "100%"},
+        {FormatString("%d"), ""}, // a missing value prints nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
+    char buf[6];
+    EXPECT_EQ(FormatFields(buf, sizeof buf, "%d", 1234567), 5);
+    EXPECT_STREQ(buf, "12345");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(FieldScan, BoundsForThirtyTwoBitFields)
+{
+    using namespace fieldscan;
+    EXPECT_EQ(TruncToInt32(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(TruncToInt32(1e300), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(TruncToInt32(-1e300), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(TruncToInt32(-2.9), -2);
+    EXPECT_EQ(RoundHalfUpToInt32(5.5), 6);
+    EXPECT_EQ(RoundHalfUpToInt32(-5.5), -5);
+    EXPECT_EQ(RoundHalfUpToInt32(5.4999), 5);
+    EXPECT_EQ(RoundHalfUpToInt32(0.6 / 0.1), 6);
+    EXPECT_EQ(ClampToInt32(1LL << 40), std::numeric_limits<int32_t>::max());
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "SerFifo.h"
+
+namespace {
+
+std::string Take(CSerFifo& ring, int maximum = 4096)
+{
+    std::string buf(static_cast<std::size_t>(maximum) + 1, '\0');
+    if (!ring.GetLine(buf.data(), maximum, 0, true))
+        return "<none>";
+    return std::string(buf.c_str());
+}
+
+TEST(SerFifo, LinesEndAtCarriageReturnAndDropLineFeeds)
+{
+    CSerFifo ring('\n', '\r', 131072);
+    ASSERT_TRUE(ring.Put("ABC\r\nDEF", 8));
+    EXPECT_EQ(Take(ring), "ABC\r");
+    EXPECT_EQ(Take(ring), "<none>");
+    EXPECT_EQ(ring.GetCount(), 4); // LF D E F stay
+    ASSERT_TRUE(ring.Put("\r", 1));
+    EXPECT_EQ(Take(ring), "DEF\r");
+    EXPECT_EQ(ring.GetCount(), 0);
+}
+
+TEST(SerFifo, UnendedBytesAreKeptAndTheMaximumCountsSkippedBytes)
+{
+    CSerFifo ring('\n', '\r', 131072);
+    std::string noEnd(4096, 'x');
+    ASSERT_TRUE(ring.Put(noEnd.data(), 4096));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Take(ring), "<none>");
+    EXPECT_EQ(ring.GetCount(), 4096);
+
+    CSerFifo small('\n', '\r', 64);
+    ASSERT_TRUE(small.Put("\n\n\nAB\r", 6));
+    EXPECT_EQ(Take(small, 5), "<none>"); // the line feeds count toward the maximum
+    EXPECT_EQ(Take(small, 6), "AB\r");
+    // A second skip byte and a bare line feed (when it is not the skip byte) end lines too.
+    CSerFifo other(0, '\r', 64);
+    ASSERT_TRUE(other.Put("a#b\nc\r", 6));
+    std::string buf(65, '\0');
+    ASSERT_TRUE(other.GetLine(buf.data(), 64, '#', true));
+    EXPECT_STREQ(buf.c_str(), "ab\n");
+}
+
+TEST(SerFifo, OverflowEmptiesTheRingAndReportsIt)
+{
+    struct Case {
+        int blockLength;
+        bool stored;
+        int fillAfter;
+    };
+    // A 16-byte ring holding 10 bytes has 6 free places (one always stays free).
+    const Case cases[] = {{5, true, 15}, {7, false, 0}, {6, false, 0}};
+    for (const Case& c : cases) {
+        CSerFifo ring('\n', '\r', 16);
+        ASSERT_TRUE(ring.Put("0123456789", 10));
+        const std::string block(static_cast<std::size_t>(c.blockLength), 'z');
+        EXPECT_EQ(ring.Put(block.data(), c.blockLength), c.stored) << c.blockLength;
+        EXPECT_EQ(ring.GetCount(), c.fillAfter) << c.blockLength;
+    }
+    CSerFifo ring('\n', '\r', 16);
+    EXPECT_FALSE(ring.Put(nullptr, 3));
+    EXPECT_FALSE(ring.Put("a", 0));
+    EXPECT_FALSE(ring.Put("a", -1));
+    char dest[4];
+    EXPECT_FALSE(ring.GetLine(nullptr, 3, 0, true));
+    EXPECT_FALSE(ring.GetLine(dest, 0, 0, true));
+    CSerFifo none('\n', '\r', 0); // no buffer: everything fails, nothing divides by zero
+    EXPECT_FALSE(none.Put("a", 1));
+    EXPECT_EQ(none.GetCount(), 0);
+    EXPECT_EQ(none.ReadByte(), 0xFF00);
+}
+
+TEST(SerFifo, ReadByteWrapsAroundAndReportsEmpty)
+{
+    CSerFifo ring('\n', '\r', 8);
+    EXPECT_EQ(ring.ReadByte(), 0xFF00);
+    ASSERT_TRUE(ring.Put("abcde", 5));
+    EXPECT_EQ(ring.ReadByte(), 'a');
+    EXPECT_EQ(ring.ReadByte(), 'b');
+    ASSERT_TRUE(ring.Put("\n\xff" "gh", 4)); // wraps past the end
+    for (int want : {int('c'), int('d'), int('e'), int('\n'), 0xFF, int('g'), int('h')})
+        EXPECT_EQ(ring.ReadByte(), want);
+    EXPECT_EQ(ring.ReadByte(), 0xFF00);
+}
+
+TEST(SerFifo, HighFlagHysteresis)
+{
+    CSerFifo ring('\n', '\r', 131072);
+    std::string chunk(65536, 'x');
+    ASSERT_TRUE(ring.Put(chunk.data(), 65536));
+    EXPECT_FALSE(ring.IsHigh()); // 65536 keeps it as it was
+    ASSERT_TRUE(ring.Put("x", 1));
+    EXPECT_TRUE(ring.IsHigh()); // 65537 sets it
+    const auto drainTo = [&](int fill) {
+        while (ring.GetCount() > fill)
+            ring.ReadByte();
+    };
+    drainTo(16384);
+    EXPECT_TRUE(ring.IsHigh());
+    drainTo(16383);
+    EXPECT_FALSE(ring.IsHigh());
+}
+
+TEST(SerFifo, ProducerThreadAndConsumerSeeEveryLine)
+{
+    CSerFifo ring('\n', '\r', 4096);
+    constexpr int kLines = 20000;
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+        for (int i = 0; i < kLines; ++i) {
+            const std::string line = std::to_string(i) + "\r\n";
+            while (ring.GetCount() > 3000)
+                std::this_thread::yield();
+            ASSERT_TRUE(ring.Put(line.data(), static_cast<int>(line.size())));
+        }
+        done = true;
+    });
+    int expected = 0;
+    char buf[64];
+    while (expected < kLines) {
+        if (ring.GetLine(buf, 63, 0, true)) {
+            ASSERT_EQ(std::string(buf), std::to_string(expected) + "\r");
+            ++expected;
+        } else if (done && ring.GetCount() == 0) {
+            break;
+        }
+    }
+    producer.join();
+    EXPECT_EQ(expected, kLines);
+}
+
+TEST(SerFifo, TruncateAtChar)
+{
+    char text[] = "AB\rC";
+    EXPECT_EQ(TruncateAtChar(text, 4, '\r'), 3);
+    EXPECT_STREQ(text, "AB");
+    char other[] = "ABC";
+    EXPECT_EQ(TruncateAtChar(other, 3, '\r'), 0);
+    EXPECT_STREQ(other, "ABC");
+    char shortLen[] = "AB\r";
+    EXPECT_EQ(TruncateAtChar(shortLen, 2, '\r'), 0); // only the first length characters
+    EXPECT_EQ(TruncateAtChar(nullptr, 3, '\r'), 0);
+}
+
+} // namespace
