@@ -1,0 +1,122 @@
+#include "MyFontColor.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <cstdlib>
+
+namespace {
+FontColorDialogs DefaultDialogs;
+FontColorDialogs* InstalledDialogs = nullptr;
+COLORREF CustomColors[16] = {};
+} // namespace
+
+COLORREF SystemWindowColor()
+{
+    return RefFromColor(QGuiApplication::palette().color(QPalette::Base));
+}
+
+FontColorDialogs& FontColorDialogService()
+{
+    return InstalledDialogs ? *InstalledDialogs : DefaultDialogs;
+}
+
+FontColorDialogs* SetFontColorDialogService(FontColorDialogs* dialogs)
+{
+    FontColorDialogs* previous = InstalledDialogs;
+    InstalledDialogs = dialogs;
+    return previous;
+}
+
+COLORREF* CustomColorTable()
+{
+    return CustomColors;
+}
+
+QFont CMyFontColor::MakeFont(const FontDescription& d)
+{
+    QFont font(d.faceName);
+    if (d.height != 0)
+        font.setPixelSize(std::abs(d.height));
+    font.setWeight(static_cast<QFont::Weight>(qBound(1, d.weight <= 0 ? 400 : d.weight, 1000)));
+    font.setItalic(d.italic);
+    font.setUnderline(d.underline);
+    font.setStrikeOut(d.strikeOut);
+    font.setFixedPitch(d.fixedPitch);
+    if (d.fixedPitch)
+        font.setStyleHint(QFont::TypeWriter, QFont::PreferQuality);
+    if (d.width != 0 && d.height != 0)
+        font.setStretch(qBound(1, 100 * d.width * 2 / std::abs(d.height), 4000));
+    return font;
+}
+
+CMyFontColor::CMyFontColor(QWidget* owner, const QString& faceName, int height, int width, int escapement,
+                           int orientation, int weight)
+    : m_owner(owner)
+{
+    CreateFont(faceName, height, width, escapement, orientation, weight);
+}
+
+CMyFontColor::~CMyFontColor() = default;
+
+bool CMyFontColor::CreateFont(const QString& faceName, int height, int width, int escapement, int orientation,
+                              int weight)
+{
+    m_font.reset();
+    FontDescription d;
+    d.faceName = faceName;
+    d.height = height;
+    d.width = width;
+    d.escapement = escapement;
+    d.orientation = orientation;
+    d.weight = weight;
+    // Modern family with fixed pitch, as the window library's call asked for.
+    d.fixedPitch = true;
+    m_font = std::make_unique<QFont>(MakeFont(d));
+    m_color = 0;
+    m_description = d;
+    return true;
+}
+
+void CMyFontColor::SetBold(bool bold)
+{
+    const FontDescription d = m_description;
+    CreateFont(d.faceName, d.height, d.width, d.escapement, d.orientation, bold ? 700 : 400);
+}
+
+int CMyFontColor::GetTextHeight() const
+{
+    if (!m_font)
+        return 0;
+    QFontMetrics metrics(*m_font);
+    return metrics.height() + metrics.leading();
+}
+
+bool CMyFontColor::ChooseFontFor(std::unique_ptr<QFont>& font, FontDescription& description, COLORREF& color)
+{
+    FontDescription chosen = description;
+    COLORREF chosenColor = color;
+    if (!FontColorDialogService().ChooseFont(m_owner, chosen, chosenColor, m_fixedPitchOnly != 0))
+        return false;
+    font = std::make_unique<QFont>(MakeFont(chosen));
+    description = chosen;
+    // Black from the font dialog means "no colour chosen": keep the old one.
+    if (chosenColor != 0)
+        color = chosenColor;
+    return true;
+}
+
+bool CMyFontColor::ChooseFont()
+{
+    return ChooseFontFor(m_font, m_description, m_color);
+}
+
+bool CMyFontColor::ChooseColor()
+{
+    COLORREF color = m_color;
+    if (!FontColorDialogService().ChooseColor(m_owner, color))
+        return false;
+    SetColor(color);
+    return true;
+}

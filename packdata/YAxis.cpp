@@ -1,0 +1,869 @@
+#include "YAxis.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Pixel coordinates stay well inside what the raster engine's fixed-point
+// arithmetic handles, whatever a damaged file feeds in.
+constexpr double PixelLimit = 4.0e6;
+
+bool Missing(double x)
+{
+    return !(x > NoValueMarkerD) || !std::isfinite(x);
+}
+
+// "%.*f" in the C format whatever the process locale says.
+std::string FixedText(double value, int decimals)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+// "%g" in the C format.
+std::string GeneralText(double value)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+QString Wide(const wchar_t* text)
+{
+    return QString::fromWCharArray(text);
+}
+
+QFont AxisLabelFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(9);
+    font.setWeight(QFont::Normal);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+} // namespace
+
+int NearestPixel(double x)
+{
+    if (!(x == x))
+        return 0;
+    x = std::clamp(x, -PixelLimit, PixelLimit);
+    return static_cast<int>(std::floor(x + 0.5));
+}
+
+std::string FormatMinutesSeconds(long seconds)
+{
+    std::string text = (seconds >= -59 && seconds <= -1) ? "-" : "";
+    text += std::to_string(seconds / 60);
+    text += ':';
+    const long part = std::labs(seconds % 60);
+    if (part < 10)
+        text += '0';
+    text += std::to_string(part);
+    return text;
+}
+
+bool ParseMinutesSeconds(const std::string& input, double& seconds)
+{
+    std::string text = input;
+    const auto comma = text.find(',');
+    if (comma != std::string::npos)
+        text[comma] = '.';
+    size_t pos = 0;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
+    // One sign for the whole value: "-0:30" is half a minute below zero.
+    double sign = 1.0;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        sign = text[pos] == '-' ? -1.0 : 1.0;
+        ++pos;
+    }
+    double minutes = 0.0;
+    const char* begin = text.c_str() + pos;
+    const char* end = text.c_str() + text.size();
+    auto r = std::from_chars(begin, end, minutes, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr == begin)
+        return false;
+    long secs = 0;
+    if (r.ptr < end && *r.ptr == ':') {
+        const char* s = r.ptr + 1;
+        long value = 0;
+        auto rs = std::from_chars(s, end, value);
+        if (rs.ec == std::errc())
+            secs = value;
+    }
+    seconds = sign * (minutes * 60.0 + static_cast<double>(secs));
+    return true;
+}
+
+double AxisStepFor(double span, double divisor, double f)
+{
+    if (((divisor == 1.0 && span > 2.0) || divisor == 60.0) && span < 10.5)
+        return 0.5;
+    double s = std::fabs(span);
+    if (s == 0.0)
+        s = 1.0;
+    const double n = s / 1.05 / f;
+    const double lg = std::log10(n);
+    const double e = std::floor(lg);
+    const double m = lg - e;
+    const double g = m < std::log10(2.0) ? 2.0 : (m < std::log10(4.0) ? 4.0 : 10.0);
+    return std::pow(10.0, e) * g / 20.0 * f;
+}
+
+// ---------------------------------------------------------------------------
+
+CYAxis::CYAxis(CDiagramHost* view, const CYAxisUnit* unit, const QString* name)
+    : CMyFontColor(nullptr, QStringLiteral("Terminal"), -9, 0, 0, 0, 400)
+    , m_view(view)
+    , m_background(SystemWindowColor())
+{
+    if (unit)
+        SetUnit(*unit);
+    else
+        SetUnit(CYAxisUnit());
+    Reset();
+    m_name = name ? *name : QStringLiteral("Axis Y");
+    m_margin = IsYAxis() ? 6 : 8;
+    m_pen = QPen(ColorFromRef(m_color), 1);
+}
+
+CYAxis::~CYAxis() = default;
+
+void CYAxis::SetColor(COLORREF color)
+{
+    m_penWidth = 1;
+    m_pen = QPen(ColorFromRef(color), 1);
+    m_color = color;
+}
+
+void CYAxis::SetPenWidth(int width)
+{
+    m_penWidth = width;
+    m_pen = QPen(ColorFromRef(m_color), width);
+}
+
+void CYAxis::SetTimebase(const CTimebase& tb)
+{
+    m_timebase = tb;
+    m_cache.valid = false;
+}
+
+void CYAxis::SetUnit(const CYAxisUnit& unit)
+{
+    m_unit = unit;
+    m_divisor = unit.definition.divisor > 0 ? unit.definition.divisor : 1.0;
+    m_mode = unit.startMode;
+    m_margin = IsYAxis() ? 6 : 8;
+    m_cache.valid = false;
+    ApplyStartMode();
+}
+
+void CYAxis::ApplyStartMode()
+{
+    m_mode = m_unit.startMode;
+    if (m_mode >= AxisModeRangeA && m_mode <= AxisModeRangeF)
+        SetRangeMode(m_mode - 1, false);
+}
+
+void CYAxis::Reset()
+{
+    m_low = 0;
+    m_minSeen = 0;
+    m_normalize = false;
+    m_normFactor = 0;
+    m_minInit = m_maxInit = false;
+    m_high = m_maxSeen = m_divisor * m_unit.initialMaxFactor;
+    m_timebase.Reset();
+    m_cache.valid = false;
+    ApplyStartMode();
+}
+
+void CYAxis::SetNormalize(double factor, bool on)
+{
+    if (on && factor > 0) {
+        m_normalize = true;
+        m_normFactor = factor;
+    } else {
+        m_normalize = false;
+        m_normFactor = 0;
+    }
+    m_cache.valid = false;
+}
+
+// ---------------------------------------------------------------------------
+// Feeding
+
+void CYAxis::StartValues(double x)
+{
+    if (Missing(x))
+        return;
+    m_minSeen = x;
+    m_minInit = true;
+    if (x >= m_divisor * m_unit.initialMaxFactor) {
+        m_maxSeen = x;
+        m_maxInit = true;
+    }
+    if (!IsYAxis())
+        m_maxInit = true;
+    if (!m_maxInit)
+        AddValue(x);
+}
+
+void CYAxis::AddValue(double x)
+{
+    if (Missing(x))
+        return;
+    if (!m_minInit) {
+        m_minSeen = x;
+        m_minInit = true;
+    }
+    const double f0 = m_unit.initialMaxFactor;
+    if (!m_maxInit && (x > m_minSeen || (x == m_minSeen && f0 == 100.0 && x != 0.0))) {
+        m_maxSeen = f0 < 100.0 ? f0 : x;
+        m_maxInit = true;
+    }
+    if (x < m_minSeen)
+        m_minSeen = x;
+    if (x > m_maxSeen)
+        m_maxSeen = x;
+}
+
+// ---------------------------------------------------------------------------
+// Scale
+
+void CYAxis::SetRange(double a, double b)
+{
+    if (IsDecimal()) {
+        m_low = a;
+        m_high = b;
+        return;
+    }
+    m_low = std::floor(a + 0.5);
+    m_high = std::floor(b + 0.5);
+    const double d = std::fabs(m_high - m_low);
+    if (d < 3) {
+        const double move = std::ceil((3 - d) / 2);
+        if (m_low <= m_high) {
+            m_low -= move;
+            m_high += move;
+        } else {
+            m_low += move;
+            m_high -= move;
+        }
+    }
+}
+
+void CYAxis::ExpandRange()
+{
+    // Repeated until nothing moves, so the scale does not depend on how many
+    // times it was asked for (an integer axis may need a second pass).
+    for (int pass = 0; pass < 4; ++pass) {
+        const double low = m_low, high = m_high;
+        const bool flat = m_minSeen == m_maxSeen;
+        double w = (m_low + m_high) / 2 / (flat ? 15.151515151515152 : 1000000.0);
+        if (!IsDecimal())
+            w = std::ceil(w);
+        const double d = std::fabs(m_high - m_low);
+        if (w > d && m_low > w) {
+            m_low -= w;
+            m_high += w;
+        } else if (d < 3 && !IsDecimal()) {
+            SetRange(m_low, m_high);
+        } else if (m_high - m_low == 1 && m_high == std::floor(m_high)) {
+            m_high += 1;
+        }
+        if (m_low == low && m_high == high)
+            break;
+    }
+    if (!std::isfinite(m_low) || !std::isfinite(m_high)) {
+        m_low = 0;
+        m_high = m_divisor * (m_unit.initialMaxFactor > 0 ? m_unit.initialMaxFactor : 1.0);
+    }
+    if (m_high < m_low)
+        std::swap(m_low, m_high);
+    if (m_high == m_low) {
+        // A constant at or below zero (or an empty percent span) would leave
+        // no span at all: widen like a constant above zero, or by one
+        // displayed unit around zero.
+        double w = std::fabs(m_low) / 15.151515151515152;
+        if (!IsDecimal())
+            w = std::ceil(w);
+        if (!(w > 0))
+            w = m_divisor;
+        m_low -= w;
+        m_high += w;
+    }
+}
+
+void CYAxis::ComputeScale()
+{
+    const bool flat = m_minSeen == m_maxSeen;
+    if (m_cache.valid && m_cache.mode == m_mode && m_cache.flat == flat &&
+        ((m_low == m_cache.inLow && m_high == m_cache.inHigh) ||
+         (m_low == m_cache.outLow && m_high == m_cache.outHigh))) {
+        m_low = m_cache.outLow;
+        m_high = m_cache.outHigh;
+        return;
+    }
+    const double inLow = m_low, inHigh = m_high;
+    ExpandRange();
+    m_span = m_high - m_low;
+    if (m_mode == AxisModePercent)
+        m_step = m_span / 10;
+    else
+        m_step = AxisStepFor(m_span, m_divisor, IsYAxis() ? 1.0 : 3.0);
+    if (m_step == 0 || !std::isfinite(m_step)) {
+        m_ticks = 2;
+        m_step = 0;
+        m_scaleLow = m_low;
+        m_scaleHigh = m_high;
+    } else {
+        m_ticks = 2 * static_cast<int>(std::ceil(m_span / m_step / 2));
+        if (m_ticks < 2)
+            m_ticks = 2;
+        m_scaleLow = std::floor(m_low / m_step) * m_step;
+        m_scaleHigh = m_scaleLow + m_ticks * m_step;
+        if (m_mode != AxisModePercent && std::ceil(m_high / m_step) * m_step > m_scaleHigh) {
+            m_ticks += 2;
+            m_scaleHigh = m_scaleLow + m_ticks * m_step;
+        }
+    }
+    m_cache.valid = true;
+    m_cache.inLow = inLow;
+    m_cache.inHigh = inHigh;
+    m_cache.outLow = m_low;
+    m_cache.outHigh = m_high;
+    m_cache.mode = m_mode;
+    m_cache.flat = flat;
+}
+
+bool CYAxis::Recalc()
+{
+    double lo = m_minSeen, hi = m_maxSeen;
+    if (!IsYAxis() && m_timebase.GetSeconds() > 0) {
+        lo *= m_timebase.GetSeconds();
+        hi *= m_timebase.GetSeconds();
+    } else if (m_normalize && m_normFactor > 0) {
+        lo *= m_normFactor;
+        hi *= m_normFactor;
+    }
+    m_low = lo;
+    m_high = hi;
+    const int prevTicks = m_ticks;
+    const double prevStep = m_step, prevLow = m_scaleLow, prevHigh = m_scaleHigh;
+    ComputeScale();
+    const bool same = m_scaleLow <= m_low && m_high <= m_scaleHigh && m_ticks == prevTicks && m_step == prevStep &&
+                      prevLow <= m_scaleLow && m_scaleHigh <= prevHigh;
+    return !same;
+}
+
+bool CYAxis::ValueToPixel(double a, int& pa)
+{
+    if (Missing(a))
+        return false;
+    if (!IsYAxis() && m_timebase.GetSeconds() > 0)
+        a *= m_timebase.GetSeconds();
+    else if (m_normalize && m_normFactor > 0)
+        a *= m_normFactor;
+    ComputeScale();
+    const double denom = m_scaleHigh - m_scaleLow;
+    pa = denom != 0 ? NearestPixel((a - m_scaleLow) * m_length / denom) + m_margin : m_margin;
+    return true;
+}
+
+bool CYAxis::ValueToPixels(double a, double b, int& pa, int& pb)
+{
+    if (Missing(a) || Missing(b))
+        return false;
+    return ValueToPixel(a, pa) && ValueToPixel(b, pb);
+}
+
+double CYAxis::PixelToValue(QPoint point)
+{
+    const double pos = IsYAxis() ? 2.0 * m_margin + m_length - point.y() : point.x();
+    ComputeScale();
+    if (m_length <= 0)
+        return m_scaleLow;
+    return m_scaleLow + (m_scaleHigh - m_scaleLow) * (pos - m_margin) / m_length;
+}
+
+void CYAxis::SetRect(const LRect& rect)
+{
+    m_rect = rect;
+    const int extent = IsYAxis() ? rect.Height() : rect.Width();
+    m_length = std::max(0, extent - 2 * m_margin);
+}
+
+// ---------------------------------------------------------------------------
+// Modes and commands
+
+void CYAxis::InvalidateView()
+{
+    if (m_view)
+        m_view->Invalidate(true);
+}
+
+void CYAxis::Fit()
+{
+    m_mode = AxisModeFit;
+    SetNormalize(0, false);
+    double lo = m_minSeen, hi = m_maxSeen;
+    if (!IsYAxis() && m_timebase.GetSeconds() > 0) {
+        lo *= m_timebase.GetSeconds();
+        hi *= m_timebase.GetSeconds();
+    }
+    SetRange(lo, hi);
+    InvalidateView();
+}
+
+bool CYAxis::EditMinMax()
+{
+    if (!m_view)
+        return false;
+    double low = m_low, high = m_high;
+    if (!m_view->EditMinMax(low, high, m_divisor))
+        return false;
+    if (!IsDecimal()) {
+        low = std::floor(low + 0.5);
+        high = std::floor(high + 0.5);
+    }
+    m_low = low;
+    m_high = high;
+    m_mode = AxisModeManual;
+    InvalidateView();
+    return true;
+}
+
+int CYAxis::SetRangeMode(int k, bool global)
+{
+    if (k == 0) {
+        Fit();
+        return 1;
+    }
+    if (k < 1 || k > AxisRangeCount)
+        return 0;
+    const AxisRange& range = m_unit.definition.ranges[k - 1];
+    const int s = range.set;
+    if (s == 0 && global) {
+        Fit();
+        return 1;
+    }
+    if (s != 0 && s != 1 && s != 2)
+        return 0;
+    if (s == 2 || s == 0) {
+        if (!m_minInit || !m_maxInit) {
+            Fit();
+            return 1;
+        }
+        if (global)
+            return 0;
+    }
+    SetNormalize(0, false);
+    m_mode = RangeIndexModes[k];
+    if (m_unit.rangeCount > 0) {
+        m_low = range.min * m_divisor;
+        m_high = range.max * m_divisor;
+    }
+    InvalidateView();
+    return 1;
+}
+
+void CYAxis::SetPercentMode()
+{
+    m_mode = AxisModePercent;
+    double lo = m_minSeen, hi = m_maxSeen;
+    if (!IsYAxis() && m_timebase.GetSeconds() > 0) {
+        lo *= m_timebase.GetSeconds();
+        hi *= m_timebase.GetSeconds();
+    }
+    SetRange(lo, hi);
+    InvalidateView();
+}
+
+bool CYAxis::EditColor()
+{
+    if (!ChooseColor())
+        return false;
+    InvalidateView();
+    return true;
+}
+
+void CYAxis::UpdateRangeItem(int command, bool& enabled, bool& checked) const
+{
+    const int k = command - ID_AXIS_RANGE_A;
+    enabled = false;
+    checked = false;
+    if (k < 0 || k >= AxisRangeCount)
+        return;
+    const int s = m_unit.definition.ranges[k].set;
+    enabled = s == 0 || s == 1 || s == 2;
+    checked = command == m_mode + 32809;
+}
+
+MenuModel CYAxis::BuildMenu() const
+{
+    const QString caption = Wide(m_unit.caption);
+    const bool voltage = caption.contains(QStringLiteral("U [V]"));
+    const bool cells = caption.contains(QStringLiteral("Ucell[v]")) || caption.contains(QStringLiteral("Uc12[V]"));
+
+    MenuModel menu;
+    auto add = [&menu](int id, const char* text, bool checked = false) {
+        MenuItem item;
+        item.id = id;
+        item.text = QString::fromUtf8(text);
+        item.checked = checked;
+        menu.push_back(item);
+    };
+    auto separator = [&menu]() {
+        MenuItem item;
+        item.separator = true;
+        menu.push_back(item);
+    };
+
+    add(ID_AXIS_FIT, "&Fit");
+    add(ID_AXIS_MINMAX, "&Min/Max...");
+    MenuItem ranges;
+    ranges.text = QStringLiteral("&Range");
+    for (int k = 0; k < AxisRangeCount; ++k) {
+        const AxisRange& r = m_unit.definition.ranges[k];
+        MenuItem item;
+        item.id = ID_AXIS_RANGE_A + k;
+        item.text = QString::fromUtf8((std::string(1, char('A' + k)) + ": " + GeneralText(r.min) + " - " +
+                                       GeneralText(r.max) + " ")
+                                          .c_str()) +
+                    Wide(m_unit.definition.unit);
+        UpdateRangeItem(item.id, item.enabled, item.checked);
+        ranges.submenu.push_back(item);
+    }
+    menu.push_back(ranges);
+    if (!IsYAxis()) {
+        add(ID_AXIS_PERCENT, "0..100%");
+        separator();
+        add(ID_AXIS_COLOR, "&Color...");
+        add(ID_AXIS_GRID, "&Grid", HasGrid());
+        return menu;
+    }
+    separator();
+    add(ID_AXIS_COLOR, "&Color...");
+    add(ID_AXIS_GRID, "&Grid", HasGrid());
+    add(ID_AXIS_INFO, "&Info...");
+    if (voltage)
+        add(ID_AXIS_STANDARDIZE, "Standardize...", m_normalize);
+    else if (cells)
+        add(ID_AXIS_CELLCOLOR, "Cell Color...");
+    separator();
+    add(ID_AXIS_HIDE, "&Hide Axis");
+    add(ID_AXIS_DELETE, "&Delete");
+    return menu;
+}
+
+void CYAxis::ShowMenu(QPoint point)
+{
+    if (!m_view)
+        return;
+    const int command = m_view->PopupMenu(BuildMenu(), point);
+    if (command)
+        m_view->RouteCommand(command);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+bool CYAxis::OnRButtonUp(QPoint point)
+{
+    if (!m_rect.Contains(point))
+        return false;
+    ShowMenu(point);
+    return true;
+}
+
+bool CYAxis::OnLButtonDown(QPoint point)
+{
+    if (m_rect.Contains(point) && !m_dragging) {
+        m_dragging = true;
+        m_bandDrawn = false;
+        m_dragRect = m_rect;
+        m_pressPoint = m_currentPoint = point;
+    }
+    return false;
+}
+
+bool CYAxis::OnLButtonDblClk(QPoint point)
+{
+    if (IsHidden() || !m_rect.Contains(point))
+        return false;
+    EditMinMax();
+    return true;
+}
+
+bool CYAxis::OnMouseMove(QPoint point, QPainter* dc)
+{
+    if (IsHidden() || !m_rect.Contains(point))
+        return false;
+    if (m_view) {
+        m_view->SetCursorShape(Qt::CrossCursor);
+        if (m_view->CursorPaneVisible()) {
+            m_view->SetCursorCaption(&m_name);
+            CursorInfoRow row;
+            row.caption = Wide(m_unit.caption);
+            row.divisor = m_divisor;
+            row.color = m_color;
+            row.valid = true;
+            row.value = PixelToValue(point - QPoint(m_rect.left, m_rect.top));
+            m_view->SetCursorInfo({row}, m_timebase.GetSeconds());
+        }
+    }
+    if (m_dragging) {
+        if (dc && m_bandDrawn)
+            DrawRubberBand(*dc);
+        m_currentPoint = point;
+        if (dc) {
+            DrawRubberBand(*dc);
+            m_bandDrawn = true;
+        }
+    }
+    return true;
+}
+
+LRect CYAxis::RubberBandRect() const
+{
+    LRect r;
+    if (IsYAxis()) {
+        r.left = m_dragRect.left + 2;
+        r.right = m_dragRect.right - 2;
+        r.top = std::min(m_pressPoint.y(), m_currentPoint.y());
+        r.bottom = std::max(m_pressPoint.y(), m_currentPoint.y());
+    } else {
+        r.left = std::min(m_pressPoint.x(), m_currentPoint.x());
+        r.right = std::max(m_pressPoint.x(), m_currentPoint.x());
+        r.top = m_dragRect.top + 2;
+        r.bottom = m_dragRect.bottom - 2;
+    }
+    return r;
+}
+
+void CYAxis::DrawRubberBand(QPainter& dc)
+{
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    dc.setPen(QPen(ColorFromRef(0xFF7878), 1, Qt::DotLine));
+    dc.setBrush(Qt::NoBrush);
+    dc.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    const LRect r = RubberBandRect();
+    dc.drawRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    dc.restore();
+}
+
+bool CYAxis::EndZoomDrag(QPainter* dc)
+{
+    if (!m_dragging)
+        return false;
+    if (dc && m_bandDrawn)
+        DrawRubberBand(*dc);
+    m_dragging = false;
+    m_bandDrawn = false;
+    int p1, p2;
+    if (IsYAxis()) {
+        p1 = m_dragRect.bottom - m_pressPoint.y();
+        p2 = m_dragRect.bottom - m_currentPoint.y();
+    } else {
+        p1 = m_pressPoint.x() - m_dragRect.left;
+        p2 = m_currentPoint.x() - m_dragRect.left;
+    }
+    ComputeScale();
+    auto valueAt = [this](int p) {
+        return m_length > 0 ? m_scaleLow + (p - m_margin) * (m_scaleHigh - m_scaleLow) / m_length : m_scaleLow;
+    };
+    bool applied = false;
+    if (p2 - p1 > 4) {
+        SetRange(valueAt(p1), valueAt(p2));
+        applied = true;
+    } else if (p2 - p1 < -4) {
+        SetRange(valueAt(p2), valueAt(p1));
+        applied = true;
+    }
+    InvalidateView();
+    if (applied)
+        m_mode = AxisModeManual;
+    return applied;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+bool CYAxis::IsMilli() const
+{
+    const wchar_t first = m_unit.unitTag[0];
+    return m_high < 1000 && m_low > -1000 && (first == L'A' || first == L'V' || first == L'W');
+}
+
+int CYAxis::LabelDecimals()
+{
+    ComputeScale();
+    const bool milli = IsMilli();
+    const int l = (m_divisor == 1000 && !milli) ? 4 : 1;
+    double span = std::fabs(m_span);
+    if (span == 0)
+        span = 1;
+    const int o = static_cast<int>(std::floor(std::log10(span / 1.05)));
+    const int d = l - o;
+    if (d == 1 && m_high == std::floor(m_high) && !IsDecimal())
+        return 0;
+    return std::clamp(d, 0, 3);
+}
+
+QString CYAxis::FormatTickValue(int i, double value, const char*, bool milli)
+{
+    if (m_mode == AxisModePercent)
+        return QString::number(m_ticks ? i * 100 / m_ticks : 0);
+    if (!IsYAxis() || m_divisor == 60)
+        return QString::fromStdString(FormatMinutesSeconds(static_cast<long>(std::llround(value))));
+    const double shown = milli ? value : value / m_divisor;
+    if (m_divisor == 1 || m_divisor == 1000)
+        return QString::fromStdString(FixedText(shown, LabelDecimals()));
+    return QString::fromStdString(GeneralText(shown));
+}
+
+QString CYAxis::TickLabel(int i)
+{
+    ComputeScale();
+    return FormatTickValue(i, m_scaleLow + i * m_step, nullptr, IsMilli());
+}
+
+QString CYAxis::UnitLabel()
+{
+    ComputeScale();
+    const QString unit = m_mode == AxisModePercent ? QStringLiteral("%") : Wide(m_unit.unitTag);
+    const QString m = IsMilli() ? QStringLiteral("m") : QString();
+    return (IsYAxis() ? QStringLiteral("  [") : QStringLiteral("[")) + m + unit + QStringLiteral("]");
+}
+
+void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
+{
+    const bool milli = IsMilli();
+    ComputeScale();
+    const int extent = IsYAxis() ? rect.Height() : rect.Width();
+    const double length = std::max(0, extent - 2 * m_margin);
+    const int ticks = std::clamp(m_ticks, 2, 1000);
+    const double perTick = length / ticks;
+    const QPen linePen = dc.pen();
+    const QFontMetrics metrics(dc.font());
+    const int textHeight = metrics.height();
+    const QColor textColor = ColorFromRef(m_color);
+
+    auto drawLabel = [&](const QRect& box, int flags, const QString& text) {
+        dc.setPen(textColor);
+        dc.drawText(box, flags | Qt::TextDontClip, text);
+        dc.setPen(linePen);
+    };
+
+    double value = m_scaleLow;
+    int yTop = rect.bottom - m_margin;
+    for (int i = 0; i <= ticks; ++i, value += m_step) {
+        int x, y;
+        if (IsYAxis()) {
+            x = rect.right - 1;
+            y = NearestPixel(rect.bottom - m_margin - i * perTick);
+            yTop = y;
+        } else {
+            x = NearestPixel(rect.left + m_margin + i * perTick);
+            y = rect.top + 1;
+        }
+        const bool major = (i % 2) == 0;
+        if (!major) {
+            if (!withLabels)
+                continue;
+            if (IsYAxis())
+                dc.drawLine(x, y, NearestPixel(x - m_tickLength / 1.4), y);
+            else
+                dc.drawLine(x, y, x, NearestPixel(y + m_tickLength / 1.4));
+            continue;
+        }
+        if (!withLabels) {
+            if (IsYAxis())
+                dc.drawLine(rect.right - 1, y, rect.left, y);
+            else
+                dc.drawLine(x, rect.top + 1, x, rect.bottom);
+            continue;
+        }
+        if (IsYAxis())
+            dc.drawLine(x, y, x - m_tickLength, y);
+        else
+            dc.drawLine(x, y, x, y + m_tickLength);
+        const QString text = FormatTickValue(i, value, nullptr, milli);
+        if (IsYAxis()) {
+            const int top = y - textHeight / 2;
+            drawLabel(QRect(QPoint(x - m_tickLength - 200, top), QPoint(x - m_tickLength - 1, top + textHeight - 1)),
+                      Qt::AlignRight | Qt::AlignTop, text);
+        } else {
+            const int width = metrics.horizontalAdvance(text);
+            QRect box;
+            int flags = Qt::AlignTop;
+            if (i == 0 && m_mode != AxisModePercent) {
+                box = QRect(x - 8, y + 6, width + 1, 14);
+                flags |= Qt::AlignLeft;
+            } else {
+                box = QRect(x - width / 2, y + 6, width + 1, 14);
+                flags |= Qt::AlignHCenter;
+            }
+            if (box.right() >= m_rect.right)
+                box.translate(-5, 0);
+            drawLabel(box, flags, text);
+        }
+    }
+    if (!withLabels)
+        return;
+    const QString unit = UnitLabel();
+    const int width = metrics.horizontalAdvance(unit);
+    if (IsYAxis()) {
+        m_unitLabelRect = {rect.right - 3 - width, yTop - textHeight - 4, rect.right + 3, yTop - 4};
+        drawLabel(m_unitLabelRect.ToQRect(), Qt::AlignHCenter | Qt::AlignTop, unit);
+    } else {
+        m_unitLabelRect = {rect.right + 6, rect.top + 6, rect.right + 6 + width + 1, rect.top + 20};
+        drawLabel(m_unitLabelRect.ToQRect(), Qt::AlignLeft | Qt::AlignTop, unit);
+    }
+}
+
+void CYAxis::DrawIn(QPainter& dc, int, const LRect& rect)
+{
+    if (IsHidden())
+        return;
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    dc.setFont(AxisLabelFont());
+    dc.setPen(m_pen);
+    dc.setBrush(Qt::NoBrush);
+    if (m_background != SystemWindowColor())
+        dc.fillRect(rect.ToQRect(), ColorFromRef(m_background));
+    if (rect.right >= rect.left && rect.bottom >= rect.top) {
+        if (IsYAxis())
+            dc.drawLine(rect.right - 1, rect.bottom, rect.right - 1, rect.top);
+        else
+            dc.drawLine(rect.left, rect.top, rect.right, rect.top);
+        DrawScale(dc, rect, true);
+    }
+    dc.restore();
+}
+
+void CYAxis::DrawGrid(QPainter& dc, const LRect& plot)
+{
+    if (!HasGrid())
+        return;
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    dc.setPen(QPen(ColorFromRef(m_color | 0x808080), 1, Qt::DotLine));
+    dc.setBrush(Qt::NoBrush);
+    DrawScale(dc, plot, false);
+    dc.restore();
+}

@@ -1,0 +1,201 @@
+#pragma once
+// One axis of a pack diagram: the time axis along the bottom or a value axis
+// for one quantity. Keeps the running extremes of what it was fed, chooses
+// its scale (fit, manual, range A..F, percent), maps values to pixels and
+// draws itself with ticks, labels, unit label and grid.
+
+#include "AkkuData.h"
+#include "AxisDefinition.h"
+#include "DiagramHost.h"
+#include "MyFontColor.h"
+
+#include <QPen>
+#include <QString>
+
+#include <string>
+
+class QPainter;
+
+// Scale modes.
+enum AxisScaleMode : int {
+    AxisModeFit = 0,
+    AxisModeManual = 1,
+    AxisModeRangeA = 2,   // .. 7 range F
+    AxisModeRangeF = 7,
+    AxisModePercent = 8
+};
+
+// Axis command ids (the axis menu).
+enum AxisCommand : int {
+    ID_AXIS_FIT = 32809,
+    ID_AXIS_MINMAX = 32810,
+    ID_AXIS_RANGE_A = 32811,   // .. 32816 range F
+    ID_AXIS_RANGE_F = 32816,
+    ID_AXIS_COLOR = 32817,
+    ID_AXIS_GRID = 32818,
+    ID_AXIS_INFO = 32819,
+    ID_AXIS_CELLCOLOR = 32822,
+    ID_AXIS_HIDE = 32823,
+    ID_AXIS_DELETE = 32824,
+    ID_AXIS_PERCENT = 32825,
+    ID_AXIS_STANDARDIZE = 32781
+};
+
+// x rounded to an integer with halves going up, kept inside a range that
+// every painter handles (damaged values must not overflow coordinates).
+int NearestPixel(double x);
+
+// "%s%ld:%02u": minutes:seconds of a whole number of seconds ("-0:30" for -30).
+std::string FormatMinutesSeconds(long seconds);
+// Reads "m:ss" (or "m") with one sign for the whole value; false when the
+// text holds no number.
+bool ParseMinutesSeconds(const std::string& text, double& seconds);
+
+// The tick step for a span (f = 1 for a Y axis, 3 for the time axis).
+double AxisStepFor(double span, double divisor, double f);
+
+class CYAxis : public CMyFontColor
+{
+public:
+    CYAxis(CDiagramHost* view = nullptr, const CYAxisUnit* unit = nullptr, const QString* name = nullptr);
+    ~CYAxis() override;
+
+    void SetColor(COLORREF color) override;
+    void SetView(CDiagramHost* view) { m_view = view; }
+    CDiagramHost* GetView() const { return m_view; }
+    // Draws into a rectangle; flags are kept for the callers' sake.
+    void DrawIn(QPainter& dc, int flags, const LRect& rect);
+    void Draw(QPainter& dc, int flags) { DrawIn(dc, flags, m_rect); }
+    void DrawGrid(QPainter& dc, const LRect& plot);
+
+    void SetUnit(const CYAxisUnit& unit);
+    const CYAxisUnit& GetUnit() const { return m_unit; }
+    CYAxisUnit& GetUnit() { return m_unit; }
+    void Reset();
+    void SetName(const QString& name) { m_name = name; }
+    const QString& GetName() const { return m_name; }
+    void SetPenWidth(int width);
+    int GetPenWidth() const { return m_penWidth; }
+    const QPen& GetPen() const { return m_pen; }
+    void SetTimebase(const CTimebase& tb);
+    const CTimebase& GetTimebase() const { return m_timebase; }
+
+    bool IsYAxis() const { return m_unit.isYAxis != 0; }
+    bool IsFitMode() const { return m_mode == AxisModeFit; }
+    bool HasGrid() const { return m_unit.grid != 0; }
+    bool IsHidden() const { return m_unit.hidden != 0; }
+    void SetVisible(bool visible) { m_unit.hidden = visible ? 0 : 1; }
+    void ToggleGrid() { m_unit.grid = m_unit.grid ? 0 : 1; }
+    bool IsDecimal() const { return m_unit.decimal != 0; }
+    int GetValueCount() const { return m_unit.valueCount; }
+    int GetMode() const { return m_mode; }
+    double GetDivisor() const { return m_divisor; }
+    const wchar_t* GetCaption() const { return m_unit.caption; }
+
+    void StartValues(double x);
+    void AddValue(double x);
+    bool HasMinimum() const { return m_minInit; }
+    bool HasMaximum() const { return m_maxInit; }
+    double GetMinimumSeen() const { return m_minSeen; }
+    double GetMaximumSeen() const { return m_maxSeen; }
+
+    void SetNormalize(double factor, bool on);
+    double GetNormalizeFactor() const { return m_normalize && m_normFactor > 0 ? m_normFactor : 0.0; }
+    bool IsNormalized() const { return m_normalize; }
+
+    // Re-scales a fit axis from its extremes; true when the scale changed.
+    bool Recalc();
+    void ComputeScale();
+    void SetRange(double a, double b);
+    // Pixel offsets of two values from the start of the axis (upwards for a Y
+    // axis, rightwards for the time axis). False when either value is missing.
+    bool ValueToPixels(double a, double b, int& pa, int& pb);
+    // Offset of one value; false when it is missing.
+    bool ValueToPixel(double a, int& pa);
+    // Value at a point relative to the axis rectangle's top-left.
+    double PixelToValue(QPoint point);
+
+    void SetRect(const LRect& rect);
+    const LRect& GetRect() const { return m_rect; }
+    const LRect& GetUnitLabelRect() const { return m_unitLabelRect; }
+    int GetAxisLength() const { return m_length; }
+    int GetMargin() const { return m_margin; }
+
+    double GetLow() const { return m_low; }
+    double GetHigh() const { return m_high; }
+    double GetScaleLow() const { return m_scaleLow; }
+    double GetScaleHigh() const { return m_scaleHigh; }
+    double GetStep() const { return m_step; }
+    int GetTickCount() const { return m_ticks; }
+    // The label of major tick i as drawn (for the checks of the scale texts).
+    QString TickLabel(int i);
+    QString UnitLabel();
+    bool IsMilli() const;
+    int LabelDecimals();
+
+    // Commands.
+    void Fit();
+    bool EditMinMax();
+    // k = 0 fit, 1..6 range A..F; returns 1 when a range was applied.
+    int SetRangeMode(int k, bool global);
+    void SetPercentMode();
+    bool EditColor();
+    // Enabled and checked state of the range items 32811-32816.
+    void UpdateRangeItem(int command, bool& enabled, bool& checked) const;
+    MenuModel BuildMenu() const;
+
+    // Mouse, in logical units of the view.
+    bool OnRButtonUp(QPoint point);
+    bool OnLButtonDown(QPoint point);
+    bool OnLButtonDblClk(QPoint point);
+    bool OnMouseMove(QPoint point, QPainter* dc);
+    bool EndZoomDrag(QPainter* dc = nullptr);
+    void ShowMenu(QPoint point);
+    bool IsDragging() const { return m_dragging; }
+    // The rubber band is drawn NOT-XOR onto the backing image the caller gives.
+    void DrawRubberBand(QPainter& dc);
+
+private:
+    void ApplyStartMode();
+    void ExpandRange();
+    void InvalidateView();
+    void DrawScale(QPainter& dc, const LRect& rect, bool withLabels);
+    QString FormatTickValue(int i, double value, const char* numberFormat, bool milli);
+    LRect RubberBandRect() const;
+
+    CDiagramHost* m_view = nullptr;
+    COLORREF m_background;
+    QPen m_pen;
+    int m_penWidth = 1;
+    QString m_name;
+    CYAxisUnit m_unit;
+    int m_mode = 0;
+    double m_divisor = 1.0;
+    double m_minSeen = 0, m_maxSeen = 0;
+    bool m_minInit = false, m_maxInit = false;
+    double m_low = 0, m_high = 0;
+    int m_ticks = 0;
+    int m_tickLength = 6;
+    int m_margin = 6;
+    int m_length = 0;
+    double m_scaleLow = 1.0, m_scaleHigh = 1.0, m_span = 1.0, m_step = 1.0;
+    bool m_normalize = false;
+    double m_normFactor = 0.0;
+    CTimebase m_timebase;
+    LRect m_rect;
+    LRect m_unitLabelRect;
+
+    // The last scale computed and the requested ends it was computed from.
+    struct ScaleCache
+    {
+        bool valid = false;
+        double inLow = 0, inHigh = 0, outLow = 0, outHigh = 0;
+        int mode = -1;
+        bool flat = false;
+    } m_cache;
+
+    bool m_dragging = false;
+    bool m_bandDrawn = false;
+    QPoint m_pressPoint, m_currentPoint;
+    LRect m_dragRect;
+};
