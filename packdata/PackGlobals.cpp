@@ -7,3 +7,9 @@ int AdminMode = 0;
 std::string RecordingFilePath;
 std::string ReplayFilePath;
 const CTimebase* EngineTimebase = nullptr;
+std::function<std::string()> OnlineDataFolderHook;
+
+std::string CurrentOnlineDataFolder()
+{
+    return OnlineDataFolderHook ? OnlineDataFolderHook() : std::string();
+}

@@ -3,6 +3,7 @@
 // documents and the views. The engine owns their values; they start at
 // plain defaults so that documents and views work without an engine.
 
+#include <functional>
 #include <string>
 
 class CTimebase;
@@ -29,3 +30,9 @@ extern std::string ReplayFilePath;
 // (no main window); the engine points it at its own time base when it starts
 // and back to null when it goes away.
 extern const CTimebase* EngineTimebase;
+
+// The online-data folder of the selected device kind (the engine's folder
+// list); export dialogs start there. Empty (the current folder) while the
+// engine has not set it.
+extern std::function<std::string()> OnlineDataFolderHook;
+std::string CurrentOnlineDataFolder();

@@ -1,0 +1,76 @@
+// The pack document's text export: dialog, file and the writing loop.
+#include "PackGlobals.h"
+#include "TessarinDoc.h"
+#include "TextExport.h"
+
+#include "ProgramVariant.h"
+#include "UiServices.h"
+
+namespace {
+// The export is written in pieces of about this size.
+constexpr size_t kChunk = 1 << 20;
+
+std::string FileTitle(const std::string& path)
+{
+    const size_t cut = path.find_last_of("/\\");
+    std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+} // namespace
+
+void CTessarinDoc::OnFileExport()
+{
+    ExportCsv(nullptr, FALSE);
+}
+
+BOOL CTessarinDoc::ExportCsv(CWnd* /*parent*/, BOOL forceComputed)
+{
+    kv::FilePromptRequest request;
+    request.open = false;
+    request.fileName = FileTitle(GetPathName().empty() ? GetDisplayName() : GetPathName());
+    request.initialFolder = CurrentOnlineDataFolder();
+    request.filters = {{"Export (*.csv)", "*.csv"}, {"Export all (*.csv)", "*.csv"}};
+    // The file type is counted from 1 (0 shows the first type).
+    request.filterIndex = ExportFilterIndex > 0 ? ExportFilterIndex - 1 : 0;
+    request.defaultExtension = ".csv";
+    request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING | OFN_EXPLORER;
+    if (!kv::Ui().PromptFile(request))
+        return FALSE;
+    ExportFilterIndex = request.filterIndex + 1;
+    const bool computed = ExportFilterIndex > 1 || forceComputed;
+
+    CFile file;
+    CFileException error;
+    if (!file.Open(request.fileName, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary,
+                   &error)) {
+        error.ReportError();
+        return FALSE;
+    }
+    try {
+        CPackTextWriter writer(computed, kv::CurrentProgram().IsTessarin());
+        std::string out;
+        out.reserve(kChunk + 4096);
+        const CAkkuDataHd* hd = GetHeader();
+        writer.AppendHead(out, hd ? hd->GetTextBuffer(1) : "", hd ? hd->GetTextBuffer(2) : "");
+        for (int i = 0;; ++i) {
+            const CAkkuData* r = GetRecord(i);
+            if (!r)
+                break;
+            writer.AppendRecord(out, *r);
+            if (out.size() >= kChunk) {
+                file.Write(out.data(), UINT(out.size()));
+                out.clear();
+            }
+        }
+        file.Write(out.data(), UINT(out.size()));
+        file.Close();
+    } catch (const CException& e) {
+        file.Abort();
+        e.ReportError();
+        return FALSE;
+    }
+    return TRUE;
+}
