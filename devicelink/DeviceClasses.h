@@ -181,8 +181,9 @@ public:
 
 protected:
     explicit CZelmark(int32_t kind) : CDeviceBase(kind) {}
-    // The lines after the type line: device number, display and software versions.
-    int ParseDetailLine(const char* line, int length, bool displayLines, bool serialNumberAlias);
+    // The lines after the type line: device number, display and software versions (fullSet),
+    // or only the serial number and software version lines.
+    int ParseDetailLine(const char* line, int length, bool fullSet);
 
     uint32_t m_deviceNumber = 0;
     double m_displayHardware = -1.0;
