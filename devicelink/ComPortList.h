@@ -60,7 +60,7 @@ public:
     const std::string& GetDevRoot() const { return m_devRoot; }
 
     void Reset();
-    // Reset, then read the ports from sysfs. Connected marks survive a refresh.
+    // Reset, then read the ports from sysfs.
     void Refresh();
 
     int GetCount() const { return static_cast<int>(m_entries.size()); }
@@ -93,5 +93,4 @@ private:
     std::string m_work;
     std::string m_sysRoot = "/sys";
     std::string m_devRoot = "/dev";
-    std::vector<std::string> m_connected;   // port names marked connected, kept over refreshes
 };

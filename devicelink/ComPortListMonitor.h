@@ -26,7 +26,9 @@ public:
     virtual const char* Kind() const = 0;
 };
 
-// udev first, else the rescan; the source that started (never null).
+// The preferred source for this inventory: udev for the real /sys where
+// libudev is linked, else the rescan. The caller falls back to the rescan
+// when Start() refuses.
 std::unique_ptr<CPortMonitor> CreatePortMonitor(const CComPortList& inventoryRoots);
 
 // Rescan fallback: compares the device paths of two inventories.

@@ -93,11 +93,14 @@ public:
 
 protected:
     // The port went away or failed while reading: close it and tell the user.
-    void OnReadFailure(int error, bool quiet);
+    void OnReadFailure(int error);
+    // Same device node as the open port (by-id links, a node already gone).
+    bool IsOpenPortName(const std::string& name) const;
 
     std::unique_ptr<CSerComm> m_port;
     std::unique_ptr<CSerFifo> m_ring;
     CComPortList m_portList;
     std::unique_ptr<CPortMonitor> m_monitor;
     std::unique_ptr<char[]> m_readBuffer;
+    std::string m_openNode;   // the device node the open port resolved to
 };

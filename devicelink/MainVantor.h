@@ -11,6 +11,7 @@
 class CBoolSetting;
 class CDeviceIdent;
 class CDeviceList;
+struct CDeviceObjects;
 class CVantorCmtParsers;
 class CTimebase;
 
@@ -88,10 +89,13 @@ public:
 
 protected:
     void ResetIdentity();
+    // Arms a parameter read while a parameter document or the sheet is open.
+    void ParameterReadRequest();
     void SendClockTexts(bool date, bool time, bool pauses);
 
     std::unique_ptr<CDeviceIdent> m_ident;
     std::unique_ptr<CDeviceList> m_devices;
+    std::unique_ptr<CDeviceObjects> m_deviceObjects;
     std::unique_ptr<CVantorCmtParsers> m_parsers;
     std::unique_ptr<CBoolSetting> m_beepSetting;
     int m_parameterReadRequest = 0;

@@ -1,0 +1,178 @@
+#include "MainFirmUpd.h"
+
+#include "Strings.h"
+
+namespace {
+
+const char* const kControlNames[28] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",
+                                       "LF",  "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3",
+                                       "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB", "ESC"};
+
+} // namespace
+
+// No parameter transfer runs until the parameter image brings one.
+int PollParameterTransfer()
+{
+    return 0;
+}
+
+int IsParameterWritePending()
+{
+    return 0;
+}
+
+CMainFirmUpd::CMainFirmUpd() = default;
+
+CMainFirmUpd::~CMainFirmUpd() = default;
+
+void CMainFirmUpd::RequestIdentification()
+{
+    if (IsBusy())
+        return;
+    CMainVantor::RequestIdentification();
+}
+
+int CMainFirmUpd::IsBusy()
+{
+    const bool held = m_image != nullptr || !m_firmwarePath.empty() || PollParameterTransfer() != 0;
+    return held && !m_finished ? 1 : 0;
+}
+
+std::string CMainFirmUpd::EchoOfByte(unsigned char byte)
+{
+    if (byte == '\r')
+        return "<CR>\r";
+    if (byte == '\n')
+        return "<LF>\n";
+    if (byte >= 32)
+        return std::string("<") + static_cast<char>(byte) + ">";
+    if (byte < 28)
+        return std::string("<") + kControlNames[byte] + ">";
+    return "<" + std::to_string(byte) + ">";
+}
+
+int CMainFirmUpd::SendChar(int character)
+{
+    if (!IsPortOpen())
+        return 0;
+    const auto byte = static_cast<unsigned char>(character & 0xFF);
+    if (!SendByte(byte)) {
+        ++m_writeErrors;
+        OnUpdateSent(m_sent);
+        return 0;
+    }
+    if (IsEchoOn() && !IsBusy())
+        EchoTerminal(EchoOfByte(byte));
+    return 1;
+}
+
+int CMainFirmUpd::SendBlock(const char* bytes, int length, int delayMs)
+{
+    if (!IsPortOpen())
+        return 0;
+    const int sent = Send(bytes, length, delayMs);
+    if (!sent) {
+        ++m_writeErrors;
+        return 0;
+    }
+    if (IsEchoOn() && !IsBusy() && length > 0)
+        EchoTerminal("<" + std::string(bytes, static_cast<std::size_t>(length)) + ">");
+    return sent;
+}
+
+void CMainFirmUpd::BootLoaderStep(int baud, int reserved)
+{
+    // Idle while no firmware image is loaded or the update has finished.
+    if (!m_image || m_finished)
+        return;
+}
+
+bool CMainFirmUpd::IsEchoOn()
+{
+    return m_host && m_host->IsEchoOn();
+}
+
+void CMainFirmUpd::OnUpdateAnimate(int flag)
+{
+    if (m_host)
+        m_host->OnUpdateAnimate(flag);
+}
+
+void CMainFirmUpd::OnUpdateFinished()
+{
+    if (m_host)
+        m_host->OnUpdateFinished();
+}
+
+void CMainFirmUpd::OnUpdateTotals(const CFirmUpdCounts& counts)
+{
+    OnUpdateTotalCounts(counts.pages, counts.lines, counts.bytes);
+}
+
+void CMainFirmUpd::OnUpdateTotalCounts(int pages, int lines, int bytes)
+{
+    if (m_host)
+        m_host->OnUpdateTotalCounts(pages, lines, bytes);
+}
+
+void CMainFirmUpd::OnUpdateSent(const CFirmUpdCounts& counts)
+{
+    OnUpdateSentCounts(counts.pages, counts.lines, counts.bytes);
+}
+
+void CMainFirmUpd::OnUpdateSentCounts(int pages, int lines, int bytes)
+{
+    if (m_host)
+        m_host->OnUpdateSentCounts(pages, lines, bytes);
+}
+
+void CMainFirmUpd::OnUpdateLanguage(const std::string& text)
+{
+    if (m_host)
+        m_host->OnUpdateLanguage(text);
+}
+
+void CMainFirmUpd::ShowStatusId(UINT id)
+{
+    OnUpdateStatus(kv::LoadString(id));
+}
+
+void CMainFirmUpd::OnUpdateStatus(const std::string& text)
+{
+    if (m_host)
+        m_host->OnUpdateStatus(text);
+}
+
+void CMainFirmUpd::OnUpdateInfo(const CFirmUpdInfo* info)
+{
+    if (info)
+        OnUpdateInfoText(info->text, info->from, info->to);
+}
+
+void CMainFirmUpd::OnUpdateInfoText(const std::string& text, int from, int to)
+{
+    if (m_host)
+        m_host->OnUpdateInfoText(text, from, to);
+}
+
+void CMainFirmUpd::OnUpdateListTitle(const std::string& text)
+{
+    if (m_host)
+        m_host->OnUpdateListTitle(text);
+}
+
+void CMainFirmUpd::OnUpdateCountdown(long seconds, bool closing)
+{
+    if (m_host)
+        m_host->OnUpdateCountdown(seconds, closing);
+}
+
+bool CMainFirmUpd::IsParameterTransferActive()
+{
+    return PollParameterTransfer() != 0;
+}
+
+bool CMainFirmUpd::CanStartUpdate()
+{
+    return IsPortOpen() && !IsBusy();
+}
