@@ -91,6 +91,9 @@ private:
     bool modified_ = false;
     std::vector<CView*> views_;
     bool closing_ = false;
+    // Frames of this document that no MDI frame owns (no main MDI window).
+    friend class CFrameWnd;
+    std::vector<CFrameWnd*> ownedFrames_;
 };
 
 class CView : public CWnd {
@@ -182,6 +185,9 @@ public:
     CFrameWnd* GetActiveFrame() override;
     CDocument* GetActiveDocument() override;
     BOOL OnCmdMsg(UINT id, CCmdUI* cmdUI) override;
+    // Closing the main frame: the save-all question, then all documents close.
+    BOOL OnClose() override;
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
 
     // Optional Qt widgets: a QMainWindow with a QMdiArea as its central widget.
     void CreateWidgets(const std::string& title);

@@ -40,6 +40,9 @@ public:
     std::string m_text;        // for a menu item: the current text before the update
     bool m_textChanged = false;
     bool m_bContinueRouting = false;
+    // Set by the routing when it only asks whether some target has a command handler.
+    bool m_probeOnly = false;
+    bool m_probeFound = false;
 };
 
 class CCmdTarget : public CObject {

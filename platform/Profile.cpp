@@ -1,0 +1,485 @@
+#include "Profile.h"
+#include "CNumber.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace kv {
+
+namespace {
+
+// Registry key and value names compare without regard to ASCII case.
+std::string Fold(const std::string& s)
+{
+    std::string r = s;
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return r;
+}
+
+std::string Escape(const std::string& s)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == '=' || c == '[' || c == ']') {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string Unescape(const std::string& s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && HexDigit(s[i + 2]) >= 0
+            && HexDigit(s[i + 3]) >= 0) {
+            out += char(HexDigit(s[i + 2]) * 16 + HexDigit(s[i + 3]));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+enum class ValueType { Dword, String, Binary };
+
+struct Value {
+    std::string name; // as first written
+    ValueType type = ValueType::String;
+    DWORD dword = 0;
+    std::string text; // string, or the bytes of a binary value
+};
+
+struct Section {
+    std::string name;
+    std::map<std::string, Value> values; // folded name -> value
+};
+
+} // namespace
+
+struct Profile::Impl {
+    mutable std::mutex mutex;
+    std::string root;
+    std::string profile;
+    std::map<std::string, Section> sections; // folded name -> section
+    long crashAfter = -1;
+
+    std::string Path() const
+    {
+        return Profile::ConfigFolder() + "/" + root + "/" + profile + ".profile";
+    }
+
+    void LoadLocked()
+    {
+        sections.clear();
+        if (root.empty() || profile.empty())
+            return;
+        std::ifstream in(Path(), std::ios::binary);
+        if (!in)
+            return;
+        std::string line;
+        Section* current = nullptr;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty() || line[0] == ';')
+                continue;
+            if (line[0] == '[') {
+                std::size_t close = line.rfind(']');
+                if (close == std::string::npos || close == 0) {
+                    current = nullptr;
+                    continue;
+                }
+                std::string name = Unescape(line.substr(1, close - 1));
+                Section& sec = sections[Fold(name)];
+                if (sec.name.empty())
+                    sec.name = name;
+                current = &sec;
+                continue;
+            }
+            if (!current)
+                continue;
+            std::size_t eq = line.find('=');
+            if (eq == std::string::npos)
+                continue;
+            Value v;
+            v.name = Unescape(line.substr(0, eq));
+            std::string rest = line.substr(eq + 1);
+            if (rest.rfind("dword:", 0) == 0) {
+                long long n = 0;
+                if (!ParseIntC(rest.substr(6), n, 16) || n < 0 || n > 0xFFFFFFFFLL)
+                    continue;
+                v.type = ValueType::Dword;
+                v.dword = DWORD(n);
+            } else if (rest.rfind("sz:", 0) == 0) {
+                v.type = ValueType::String;
+                v.text = Unescape(rest.substr(3));
+            } else if (rest.rfind("hex:", 0) == 0) {
+                v.type = ValueType::Binary;
+                std::string h = rest.substr(4);
+                for (std::size_t i = 0; i + 1 < h.size(); i += 2) {
+                    int a = HexDigit(h[i]), b = HexDigit(h[i + 1]);
+                    if (a < 0 || b < 0)
+                        break;
+                    v.text += char(a * 16 + b);
+                }
+            } else {
+                continue;
+            }
+            current->values[Fold(v.name)] = std::move(v);
+        }
+    }
+
+    std::string Serialize() const
+    {
+        std::string out = "; settings profile " + root + "/" + profile + "\n";
+        for (const auto& [k, sec] : sections) {
+            out += "[" + Escape(sec.name) + "]\n";
+            for (const auto& [vk, v] : sec.values) {
+                out += Escape(v.name) + "=";
+                switch (v.type) {
+                case ValueType::Dword:
+                    out += FormatC("dword:%08X", unsigned(v.dword));
+                    break;
+                case ValueType::String:
+                    out += "sz:" + Escape(v.text);
+                    break;
+                case ValueType::Binary:
+                    out += "hex:";
+                    for (unsigned char c : v.text)
+                        out += FormatC("%02X", unsigned(c));
+                    break;
+                }
+                out += "\n";
+            }
+        }
+        return out;
+    }
+
+    // Temporary file beside the profile, synced, then renamed over it.
+    bool SaveLocked()
+    {
+        if (root.empty() || profile.empty())
+            return false;
+        std::string path = Path();
+        std::error_code ec;
+        fs::create_directories(fs::path(path).parent_path(), ec);
+        std::string data = Serialize();
+        std::string tmpl = path + ".tmpXXXXXX";
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        int fd = mkstemp(name.data());
+        if (fd < 0)
+            return false;
+        const char* p = data.data();
+        std::size_t left = data.size();
+        long written = 0;
+        while (left > 0) {
+            std::size_t chunk = left;
+            if (crashAfter >= 0) {
+                if (written >= crashAfter)
+                    _exit(3);
+                chunk = std::min<std::size_t>(chunk, std::size_t(crashAfter - written));
+                if (chunk == 0)
+                    _exit(3);
+            }
+            ssize_t n = ::write(fd, p, chunk);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                ::close(fd);
+                ::unlink(name.data());
+                return false;
+            }
+            p += n;
+            left -= std::size_t(n);
+            written += n;
+        }
+        if (crashAfter >= 0)
+            _exit(3);
+        if (::fsync(fd) != 0 || ::close(fd) != 0) {
+            ::unlink(name.data());
+            return false;
+        }
+        ::chmod(name.data(), 0600);
+        if (::rename(name.data(), path.c_str()) != 0) {
+            ::unlink(name.data());
+            return false;
+        }
+        int dfd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+        return true;
+    }
+
+    const Value* Find(const std::string& section, const std::string& entry) const
+    {
+        auto s = sections.find(Fold(section));
+        if (s == sections.end())
+            return nullptr;
+        auto v = s->second.values.find(Fold(entry));
+        return v == s->second.values.end() ? nullptr : &v->second;
+    }
+
+    bool Put(const std::string& section, const std::string& entry, Value v)
+    {
+        if (section.empty() || entry.empty())
+            return false;
+        Section& sec = sections[Fold(section)];
+        if (sec.name.empty())
+            sec.name = section;
+        auto it = sec.values.find(Fold(entry));
+        v.name = it != sec.values.end() ? it->second.name : entry;
+        sec.values[Fold(entry)] = std::move(v);
+        return SaveLocked();
+    }
+};
+
+Profile::Profile() : d(new Impl) {}
+
+Profile& Profile::Current()
+{
+    static Profile* p = new Profile; // never destroyed
+    return *p;
+}
+
+std::string Profile::ConfigFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg)
+        return xdg;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config";
+}
+
+void Profile::SetRegistryKey(const std::string& root, const std::string& profileName)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->root = root;
+    d->profile = profileName;
+    d->LoadLocked();
+}
+
+std::string Profile::Root() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->root;
+}
+
+std::string Profile::ProfileName() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->profile;
+}
+
+std::string Profile::FilePath() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->Path();
+}
+
+DWORD Profile::GetInt(const std::string& section, const std::string& entry, DWORD defaultValue) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    const Value* v = d->Find(section, entry);
+    return v && v->type == ValueType::Dword ? v->dword : defaultValue;
+}
+
+bool Profile::WriteInt(const std::string& section, const std::string& entry, DWORD value)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    Value v;
+    v.type = ValueType::Dword;
+    v.dword = value;
+    return d->Put(section, entry, std::move(v));
+}
+
+std::string Profile::GetString(const std::string& section, const std::string& entry,
+                               const std::string& defaultValue) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    const Value* v = d->Find(section, entry);
+    return v && v->type == ValueType::String ? v->text : defaultValue;
+}
+
+bool Profile::WriteString(const std::string& section, const std::string& entry, const std::string& value)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    Value v;
+    v.type = ValueType::String;
+    v.text = value;
+    return d->Put(section, entry, std::move(v));
+}
+
+bool Profile::GetBinary(const std::string& section, const std::string& entry, std::vector<BYTE>& data) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    const Value* v = d->Find(section, entry);
+    if (!v || v->type != ValueType::Binary)
+        return false;
+    data.assign(v->text.begin(), v->text.end());
+    return true;
+}
+
+bool Profile::WriteBinary(const std::string& section, const std::string& entry, const std::vector<BYTE>& data)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    Value v;
+    v.type = ValueType::Binary;
+    v.text.assign(data.begin(), data.end());
+    return d->Put(section, entry, std::move(v));
+}
+
+bool Profile::HasEntry(const std::string& section, const std::string& entry) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->Find(section, entry) != nullptr;
+}
+
+bool Profile::DeleteEntry(const std::string& section, const std::string& entry)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    auto s = d->sections.find(Fold(section));
+    if (s == d->sections.end() || s->second.values.erase(Fold(entry)) == 0)
+        return false;
+    return d->SaveLocked();
+}
+
+bool Profile::DeleteSection(const std::string& section)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (d->sections.erase(Fold(section)) == 0)
+        return false;
+    return d->SaveLocked();
+}
+
+std::vector<std::string> Profile::Sections() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    std::vector<std::string> r;
+    for (const auto& [k, s] : d->sections)
+        r.push_back(s.name);
+    return r;
+}
+
+std::vector<std::string> Profile::Entries(const std::string& section) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    std::vector<std::string> r;
+    auto s = d->sections.find(Fold(section));
+    if (s != d->sections.end())
+        for (const auto& [k, v] : s->second.values)
+            r.push_back(v.name);
+    return r;
+}
+
+bool Profile::DeleteProfile()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (d->root.empty() || d->profile.empty())
+        return false;
+    d->sections.clear();
+    std::error_code ec;
+    fs::path file(d->Path());
+    bool ok = !fs::exists(file, ec) || fs::remove(file, ec);
+    fs::path dir = file.parent_path();
+    if (fs::is_directory(dir, ec) && fs::is_empty(dir, ec))
+        fs::remove(dir, ec);
+    return ok;
+}
+
+bool Profile::DeleteRoot(const std::string& root)
+{
+    if (root.empty() || root.find('/') != std::string::npos || root == "." || root == "..")
+        return false;
+    fs::path dir = fs::path(ConfigFolder()) / root;
+    std::error_code ec;
+    if (!fs::exists(dir, ec))
+        return true;
+    // Only what the profile writes lives here; anything else stays.
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        std::string name = e.path().filename().string();
+        if (e.is_regular_file() && (name.size() > 8 && (name.find(".profile") != std::string::npos)))
+            fs::remove(e.path(), ec);
+    }
+    if (fs::is_empty(dir, ec))
+        return fs::remove(dir, ec);
+    return false;
+}
+
+void Profile::Reload()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->LoadLocked();
+}
+
+void Profile::SetCrashAfterBytesForTest(long bytes)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->crashAfter = bytes;
+}
+
+} // namespace kv
+
+UINT GetProfileInt(const std::string& section, const std::string& entry, int defaultValue)
+{
+    return kv::Profile::Current().GetInt(section, entry, DWORD(defaultValue));
+}
+
+BOOL WriteProfileInt(const std::string& section, const std::string& entry, int value)
+{
+    return kv::Profile::Current().WriteInt(section, entry, DWORD(value)) ? TRUE : FALSE;
+}
+
+std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& defaultValue)
+{
+    return kv::Profile::Current().GetString(section, entry, defaultValue);
+}
+
+BOOL WriteProfileString(const std::string& section, const std::string& entry, const std::string& value)
+{
+    return kv::Profile::Current().WriteString(section, entry, value) ? TRUE : FALSE;
+}
+
+BOOL GetProfileBinary(const std::string& section, const std::string& entry, std::vector<BYTE>& data)
+{
+    return kv::Profile::Current().GetBinary(section, entry, data) ? TRUE : FALSE;
+}
+
+BOOL WriteProfileBinary(const std::string& section, const std::string& entry, const std::vector<BYTE>& data)
+{
+    return kv::Profile::Current().WriteBinary(section, entry, data) ? TRUE : FALSE;
+}

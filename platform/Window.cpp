@@ -1,0 +1,288 @@
+#include "Window.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
+#include <QTimerEvent>
+#include <QWidget>
+#include <atomic>
+
+// ---- CCmdTarget ----------------------------------------------------------------------
+
+CCmdTarget::~CCmdTarget() = default;
+
+void CCmdTarget::OnCommandId(UINT id, std::function<void()> handler)
+{
+    map_.push_back(Entry{id, id, [h = std::move(handler)](UINT) { h(); }, nullptr});
+}
+
+void CCmdTarget::OnCommandRange(UINT first, UINT last, CommandHandler handler)
+{
+    map_.push_back(Entry{first, last, std::move(handler), nullptr});
+}
+
+void CCmdTarget::OnUpdateCommandId(UINT id, UpdateHandler handler)
+{
+    map_.push_back(Entry{id, id, nullptr, std::move(handler)});
+}
+
+void CCmdTarget::OnUpdateCommandRange(UINT first, UINT last, UpdateHandler handler)
+{
+    map_.push_back(Entry{first, last, nullptr, std::move(handler)});
+}
+
+bool CCmdTarget::HasCommandHandler(UINT id) const
+{
+    for (const Entry& e : map_)
+        if (id >= e.first && id <= e.last && e.command)
+            return true;
+    return false;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT id, CCmdUI* cmdUI)
+{
+    if (cmdUI && cmdUI->m_probeOnly) {
+        if (HasCommandHandler(id)) {
+            cmdUI->m_probeFound = true;
+            return TRUE;
+        }
+        return FALSE;
+    }
+    // Later registrations (a derived class's) win over earlier ones.
+    for (auto it = map_.rbegin(); it != map_.rend(); ++it) {
+        if (id < it->first || id > it->last)
+            continue;
+        if (!cmdUI && it->command) {
+            CommandHandler h = it->command; // the handler may change the map
+            h(id);
+            return TRUE;
+        }
+        if (cmdUI && it->update) {
+            cmdUI->m_bContinueRouting = false;
+            UpdateHandler h = it->update;
+            h(cmdUI);
+            return cmdUI->m_bContinueRouting ? FALSE : TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// ---- message delivery -----------------------------------------------------------------
+
+namespace {
+
+QEvent::Type MessageEventType()
+{
+    static const QEvent::Type t = QEvent::Type(QEvent::registerEventType());
+    return t;
+}
+
+class MessageEvent : public QEvent {
+public:
+    MessageEvent(UINT m, WPARAM w, LPARAM l) : QEvent(MessageEventType()), message(m), wParam(w), lParam(l) {}
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::atomic<CWnd*> mainWnd{nullptr};
+
+} // namespace
+
+class CWnd::Target : public QObject {
+public:
+    explicit Target(CWnd* w) : wnd(w) {}
+    bool event(QEvent* e) override
+    {
+        if (e->type() == MessageEventType()) {
+            auto* m = static_cast<MessageEvent*>(e);
+            wnd->WindowProc(m->message, m->wParam, m->lParam);
+            return true;
+        }
+        return QObject::event(e);
+    }
+    void timerEvent(QTimerEvent* e) override
+    {
+        for (const auto& [id, qtId] : wnd->timers_) {
+            if (qtId == e->timerId()) {
+                UINT_PTR copy = id;
+                wnd->WindowProc(WM_TIMER, copy, 0);
+                return;
+            }
+        }
+    }
+    CWnd* wnd;
+};
+
+BOOL WndHandle::Post(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!target_)
+        return FALSE;
+    QCoreApplication::postEvent(target_, new MessageEvent(message, wParam, lParam));
+    return TRUE;
+}
+
+bool WndHandle::IsAlive() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return target_ != nullptr;
+}
+
+// ---- CWnd ---------------------------------------------------------------------------------
+
+CWnd::CWnd() : target_(new Target(this)), handle_(std::make_shared<WndHandle>())
+{
+    handle_->wnd_ = this;
+    handle_->target_ = target_;
+}
+
+CWnd::~CWnd()
+{
+    {
+        std::lock_guard<std::mutex> lock(handle_->mutex_);
+        handle_->wnd_ = nullptr;
+        handle_->target_ = nullptr;
+    }
+    CWnd* self = this;
+    mainWnd.compare_exchange_strong(self, nullptr);
+    delete target_; // pending posted messages go with it
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return handle_->Post(message, wParam, lParam);
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (QThread::currentThread() == target_->thread() || !QCoreApplication::instance())
+        return WindowProc(message, wParam, lParam);
+    LRESULT result = 0;
+    QMetaObject::invokeMethod(
+        target_, [&] { result = WindowProc(message, wParam, lParam); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse)
+{
+    KillTimer(id);
+    int qtId = target_->startTimer(int(elapse), Qt::PreciseTimer);
+    if (qtId == 0)
+        return 0;
+    timers_[id] = qtId;
+    return id == 0 ? 1 : id;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id)
+{
+    auto it = timers_.find(id);
+    if (it == timers_.end())
+        return FALSE;
+    target_->killTimer(it->second);
+    timers_.erase(it);
+    return TRUE;
+}
+
+bool CWnd::HasTimer(UINT_PTR id) const
+{
+    return timers_.count(id) != 0;
+}
+
+void CWnd::OnMessage(UINT message, MessageHandler handler)
+{
+    messages_[message] = std::move(handler);
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto it = messages_.find(message);
+    if (it != messages_.end()) {
+        MessageHandler h = it->second;
+        return h(wParam, lParam);
+    }
+    if (message == WM_TIMER) {
+        OnTimer(UINT_PTR(wParam));
+        return 0;
+    }
+    if (message == WM_COMMAND)
+        return OnCommand(wParam, lParam) ? 0 : 1;
+    return DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
+{
+    return OnCmdMsg(LOWORD(DWORD(wParam)), nullptr);
+}
+
+void CWnd::SetWindowText(const std::string& text)
+{
+    text_ = text;
+    OnSetWindowText(text);
+}
+
+void CWnd::OnSetWindowText(const std::string& text)
+{
+    if (widget_)
+        widget_->setWindowTitle(QString::fromStdString(text));
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    for (const auto& [id, qtId] : timers_)
+        target_->killTimer(qtId);
+    timers_.clear();
+    if (widget_) {
+        QWidget* w = widget_;
+        widget_ = nullptr;
+        delete w;
+    }
+    return TRUE;
+}
+
+CWnd* CWnd::GetMainWnd()
+{
+    return mainWnd.load();
+}
+
+void CWnd::SetMainWnd(CWnd* wnd)
+{
+    mainWnd.store(wnd);
+}
+
+namespace kv {
+
+void ProcessMessages(int ms)
+{
+    if (!QCoreApplication::instance())
+        return;
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (ms > 0 && t.elapsed() < ms)
+            QThread::msleep(1);
+    } while (t.elapsed() < ms);
+}
+
+bool ProcessMessagesUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() >= timeoutMs)
+            return pred();
+        ProcessMessages(0);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace kv
