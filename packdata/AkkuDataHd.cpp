@@ -1,6 +1,7 @@
 #include "AkkuDataHd.h"
 
 #include "Archive.h"
+#include "Strings.h"
 
 #include <QDateTime>
 
@@ -26,7 +27,7 @@ CAkkuDataHd::CAkkuDataHd(int packNumber) : m_packNumber(packNumber)
     SetDefaults();
     std::memset(m_cellLabels, 0, sizeof m_cellLabels);
     for (unsigned k = 1; k <= CellLabelCount; ++k)
-        std::snprintf(m_cellLabels[k - 1], CellLabelSize, "%c%u", 'C', k);
+        std::snprintf(m_cellLabels[k - 1], CellLabelSize, "%c%u", kv::LanguageIndex() == 1 ? 'Z' : 'C', k);
 }
 
 void CAkkuDataHd::SetDefaults()
@@ -137,11 +138,8 @@ void CAkkuDataHd::SetTimebase(const CTimebase& tb)
 
 CTimebase CAkkuDataHd::GetTimebase() const
 {
-    const int8_t whole = int8_t(m_block.bytes[PackFileHeader::OffWholeSeconds]);
-    const uint8_t perSecond = m_block.bytes[PackFileHeader::OffSamplesPerSecond];
-    if (whole > 0)
-        return CTimebase(whole <= 10 ? double(whole) : 0.0);
-    return CTimebase((perSecond >= 1 && perSecond <= 20) ? 1.0 / perSecond : 0.0);
+    return CTimebase(int8_t(m_block.bytes[PackFileHeader::OffSamplesPerSecond]),
+                     int8_t(m_block.bytes[PackFileHeader::OffWholeSeconds]));
 }
 
 // The number after the prefix (leading blanks skipped); 0 without the prefix.
