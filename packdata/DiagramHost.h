@@ -91,6 +91,6 @@ public:
     {
         return 0;
     }
-    // "Axis not active" / "Error".
-    virtual void ShowAxisNotActive() {}
+    // The text input dialog on a text item's text (at most maxLength characters).
+    virtual bool EditText(QString& text, int maxLength) { return false; }
 };

@@ -1,0 +1,969 @@
+#include "AkkuGraph.h"
+
+#include "PackGlobals.h"
+#include "UiServices.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr COLORREF FramePenColor = 0x010101;
+constexpr COLORREF CursorPenColor = 0xD0CA19;
+constexpr int CellCount = 14;
+
+bool IsPrinterDevice(const QPainter& dc)
+{
+    const QPaintDevice* device = dc.device();
+    return device && (device->devType() == QInternal::Printer || dynamic_cast<const QPagedPaintDevice*>(device));
+}
+
+bool InsideCellWindow(double v)
+{
+    return v > -50 && v < 204;
+}
+
+} // namespace
+
+// Lines of one full repaint, collected per curve. Mask-pen drawing is
+// idempotent and order-free (dest AND pen), so a run of segments inside one
+// pixel column can be drawn as one vertical line and everything as one
+// drawLines call per curve without changing a single pixel.
+struct CAkkuGraph::SegmentBatch
+{
+    struct Curve
+    {
+        bool used = false;
+        QPen pen;
+        bool copy = false;
+        std::vector<QLine> lines;
+        bool run = false;
+        int runX = 0, runTop = 0, runBottom = 0;
+        // The pixel of the value the last segment ended on.
+        bool cached = false;
+        double cachedValue = 0;
+        int cachedPixel = 0;
+    };
+    std::vector<Curve> curves;
+    Curve time;
+
+    explicit SegmentBatch(size_t axes) : curves(axes * CellCount) {}
+
+    void Add(int key, const QPen& pen, bool copy, QPoint a, QPoint b)
+    {
+        Curve& c = curves[key];
+        if (!c.used) {
+            c.used = true;
+            c.pen = pen;
+            c.copy = copy;
+        }
+        if (a.x() == b.x()) {
+            const int top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
+            if (c.run && c.runX == a.x() && top <= c.runBottom + 1 && bottom >= c.runTop - 1) {
+                c.runTop = std::min(c.runTop, top);
+                c.runBottom = std::max(c.runBottom, bottom);
+                return;
+            }
+            if (c.run)
+                c.lines.emplace_back(c.runX, c.runTop, c.runX, c.runBottom);
+            c.run = true;
+            c.runX = a.x();
+            c.runTop = top;
+            c.runBottom = bottom;
+            return;
+        }
+        c.lines.emplace_back(a, b);
+    }
+
+    void Flush(QPainter& dc)
+    {
+        // Copy-drawn curves (the highlighted cell) go last so that they lie on top.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (Curve& c : curves) {
+                if (!c.used || c.copy != (pass == 1))
+                    continue;
+                if (c.run) {
+                    c.lines.emplace_back(c.runX, c.runTop, c.runX, c.runBottom);
+                    c.run = false;
+                }
+                if (c.lines.empty())
+                    continue;
+                dc.setPen(c.pen);
+                dc.setCompositionMode(c.copy ? QPainter::CompositionMode_SourceOver
+                                             : QPainter::RasterOp_SourceAndDestination);
+                dc.drawLines(c.lines.data(), static_cast<int>(c.lines.size()));
+                c.lines.clear();
+            }
+        }
+    }
+};
+
+CAkkuGraph::CAkkuGraph(CDiagramHost* view, std::vector<CYAxisUnit>* units, int pack, int colorMode)
+    : m_view(view)
+    , m_background(SystemWindowColor())
+    , m_colorMode(colorMode)
+    , m_units(units)
+    , m_pack(pack)
+{
+    m_cellColors = DiagramCellColors;
+    for (int i = 0; i < 21; ++i)
+        m_curvePenSizes[i] = DiagramCurvePenSizes[i % 20];
+    m_cellPenSizes = DiagramCellPenSizes;
+    m_definitions = AxisDefinitionTable;
+    m_prevRow.fill(0.0);
+    const size_t slotCount = units ? units->size() : 0;
+    m_axes.resize(slotCount);
+    m_columns.assign(slotCount, 0);
+    CreateAxes();
+    if (pack >= 1 && pack <= 3)
+        m_selection = CurrentCurveSelections[pack - 1];
+}
+
+CAkkuGraph::~CAkkuGraph() = default;
+
+void CAkkuGraph::SetView(CDiagramHost* view)
+{
+    m_view = view;
+    for (auto& axis : m_axes)
+        if (axis)
+            axis->SetView(view);
+}
+
+void CAkkuGraph::InvalidateView()
+{
+    if (m_view)
+        m_view->Invalidate(true);
+}
+
+// ---------------------------------------------------------------------------
+// Cell colours
+
+void CAkkuGraph::SetCellColors(const COLORREF* colors)
+{
+    for (int i = 0; i < CellCount; ++i)
+        SetCellColor(colors[i], i);
+}
+
+void CAkkuGraph::SetCellColor(COLORREF color, int index)
+{
+    if (index >= 0 && index < CellCount)
+        m_cellColors[index] = color;
+}
+
+void CAkkuGraph::GetCellColors(COLORREF* out) const
+{
+    for (int i = 0; i < CellCount; ++i)
+        out[i] = GetCellColor(i);
+}
+
+COLORREF CAkkuGraph::GetCellColor(int index) const
+{
+    if (index < 0 || index >= CellCount)
+        return static_cast<COLORREF>(-1);
+    if (m_highlight < 0 || index == m_highlight)
+        return m_cellColors[index];
+    return m_cellColors[index] | 0xC0C0C0;
+}
+
+void CAkkuGraph::SetHighlight(int cell)
+{
+    m_highlight = cell < 0 ? -1 : cell;
+    if (m_view)
+        m_view->InvalidateRect(m_plot, false);
+}
+
+// ---------------------------------------------------------------------------
+// Axes
+
+void CAkkuGraph::CreateAxes()
+{
+    if (!m_units)
+        return;
+    const int count = static_cast<int>(m_units->size());
+    for (int i = 0; i < count; ++i) {
+        const bool used = i == 0 || (*m_units)[i].visible;
+        if (used && !m_axes[i]) {
+            const QString name = i > 0 ? QStringLiteral("Axis Y") : QStringLiteral("Time Axis");
+            auto axis = std::make_unique<CYAxis>(m_view, &(*m_units)[i], &name);
+            COLORREF color;
+            if (m_colorMode == 0) {
+                color = DiagramCurveColors[i % 21];
+            } else {
+                color = DiagramCurveColors[m_creationCounter % 21];
+                for (int round = 0; round < 22; ++round) {
+                    bool collides = false;
+                    for (int j = 1; j < count; ++j)
+                        if (j != i && m_axes[j] && m_axes[j]->GetColor() == color)
+                            collides = true;
+                    if (!collides)
+                        break;
+                    ++m_creationCounter;
+                    color = DiagramCurveColors[m_creationCounter % 21];
+                }
+            }
+            axis->SetColor(color);
+            if (i > 0)
+                axis->SetPenWidth(m_curvePenSizes[i - 1]);
+            m_axes[i] = std::move(axis);
+        }
+        if (used || m_axes[i])
+            ++m_creationCounter;
+    }
+    m_creationCounter = 0;
+    InvalidateView();
+}
+
+CYAxis* CAkkuGraph::GetAxis(int index) const
+{
+    if (index < 0 || index >= GetAxisCount())
+        return nullptr;
+    return m_axes[index].get();
+}
+
+void CAkkuGraph::DeleteAxis(int index)
+{
+    if (index >= 0 && index < GetAxisCount())
+        m_axes[index].reset();
+}
+
+int CAkkuGraph::GetAxisColumn(int index) const
+{
+    return index >= 0 && index < GetAxisCount() ? m_columns[index] : 0;
+}
+
+void CAkkuGraph::LookUpColumn(int index)
+{
+    CYAxis* axis = GetAxis(index);
+    if (!axis)
+        return;
+    int column = ColumnNameTable::FindIndex(axis->GetCaption());
+    // Keep every value of a multi-value axis inside the row.
+    const int n = std::max(1, axis->GetValueCount());
+    if (column + n > CAkkuDataClw::ColumnCount)
+        column = 0;
+    m_columns[index] = column;
+}
+
+void CAkkuGraph::SetTimebase(const CTimebase& tb)
+{
+    if (CYAxis* time = GetAxis(0))
+        time->SetTimebase(tb);
+}
+
+CTimebase CAkkuGraph::GetTimebase() const
+{
+    if (CYAxis* time = GetAxis(0))
+        return time->GetTimebase();
+    return CTimebase();
+}
+
+void CAkkuGraph::ResetAxes()
+{
+    for (auto& axis : m_axes)
+        if (axis)
+            axis->Reset();
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void CAkkuGraph::Layout(int cx, int cy)
+{
+    Compute(cx, cy);
+    const int top = NearestPixel(topMargin);
+    const int bottom = NearestPixel(cy - bottomMargin);
+    int j = 0;
+    for (int k = 1; k < GetAxisCount(); ++k) {
+        CYAxis* axis = m_axes[k].get();
+        if (!axis)
+            continue;
+        LRect r;
+        r.top = top;
+        r.bottom = bottom;
+        if (axis->IsHidden()) {
+            r.left = r.right = NearestPixel((k - 1) * yAxisStep + leftMargin);
+        } else {
+            r.left = j == 0 ? 0 : NearestPixel(j * yAxisStep + leftMargin);
+            r.right = NearestPixel(j * yAxisStep + yAxisWidth + leftMargin);
+            ++j;
+        }
+        axis->SetRect(r);
+    }
+    const double c = j * yAxisStep - yAxisExtra + plotGap + 1;
+    LRect t;
+    t.left = NearestPixel(leftMargin - timeAxisOverhang + c);
+    t.top = NearestPixel(cy - bottomMargin);
+    t.right = NearestPixel(cx - rightMargin + timeAxisOverhang);
+    t.bottom = NearestPixel(std::max(cy - bottomMargin + 20, cy - bottomMargin / 2));
+    if (CYAxis* time = GetAxis(0))
+        time->SetRect(t);
+    m_plot = {t.left, top, t.right, bottom};
+}
+
+// ---------------------------------------------------------------------------
+// Feeding
+
+void CAkkuGraph::FeedRow(int recordIndex, const double* row)
+{
+    if (recordIndex == 0) {
+        for (int i = 0; i < GetAxisCount(); ++i) {
+            CYAxis* axis = m_axes[i].get();
+            if (!axis)
+                continue;
+            LookUpColumn(i);
+            const double v = row[m_columns[i]];
+            if (axis->GetValueCount() > 1 || axis->IsDecimal() || InsideCellWindow(v))
+                axis->StartValues(v);
+        }
+        return;
+    }
+    for (int i = 0; i < GetAxisCount(); ++i) {
+        CYAxis* axis = m_axes[i].get();
+        if (!axis)
+            continue;
+        const int c = m_columns[i];
+        const int n = axis->GetValueCount();
+        if (n <= 1) {
+            const double v = row[c];
+            if (axis->IsDecimal() || InsideCellWindow(v))
+                axis->AddValue(v);
+            continue;
+        }
+        for (int j = 0; j < n && c + j < CAkkuDataClw::ColumnCount; ++j) {
+            const double v = row[c + j];
+            // Cells that are not connected read between 0 and the threshold.
+            if (v < 0 || v >= m_ucellMin)
+                axis->AddValue(v);
+        }
+    }
+}
+
+bool CAkkuGraph::UpdateFitAxes()
+{
+    bool changed = false;
+    for (auto& axis : m_axes) {
+        if (!axis || !axis->IsFitMode())
+            continue;
+        if (axis->Recalc()) {
+            changed = true;
+            if (m_view) {
+                m_view->InvalidateRect(axis->GetRect(), true);
+                m_view->InvalidateRect(axis->GetUnitLabelRect(), true);
+            }
+        }
+    }
+    if (changed) {
+        m_fullRedrawPending = true;
+        if (m_view)
+            m_view->InvalidateRect(m_plot, true);
+    }
+    return changed;
+}
+
+int CAkkuGraph::FitAllFitAxes()
+{
+    for (auto& axis : m_axes)
+        if (axis && axis->IsFitMode())
+            axis->Fit();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Curves
+
+void CAkkuGraph::EmitLine(QPainter& dc, int curve, const QPen& pen, bool copy, QPoint a, QPoint b)
+{
+    if (m_batch) {
+        m_batch->Add(curve, pen, copy, a, b);
+        return;
+    }
+    dc.setPen(pen);
+    dc.setCompositionMode(copy ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceAndDestination);
+    dc.drawLine(a, b);
+}
+
+void CAkkuGraph::EmitPixel(QPainter& dc, QPoint p, COLORREF color)
+{
+    // A set pixel replaces what lies below it, so whatever was collected
+    // before it must reach the image first.
+    if (m_batch)
+        m_batch->Flush(dc);
+    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    dc.setPen(QPen(ColorFromRef(color), 1));
+    dc.drawPoint(p);
+}
+
+void CAkkuGraph::DrawSegment(QPainter& dc, int axisIndex, CYAxis& axis, int j, int column, const double* row,
+                             int r, bool allAxes, int x0, int x1)
+{
+    const int k = column + j;
+    if (k < 0 || k >= CAkkuDataClw::ColumnCount)
+        return;
+    const int key = axisIndex * CellCount + (j < CellCount ? j : CellCount - 1);
+    int y0, y1;
+    if (m_batch) {
+        SegmentBatch::Curve& c = m_batch->curves[key];
+        if (c.cached && c.cachedValue == m_prevRow[k])
+            y0 = c.cachedPixel;
+        else if (!axis.ValueToPixel(m_prevRow[k], y0))
+            return;
+        if (!axis.ValueToPixel(row[k], y1))
+            return;
+        c.cached = true;
+        c.cachedValue = row[k];
+        c.cachedPixel = y1;
+    } else if (!axis.ValueToPixels(m_prevRow[k], row[k], y0, y1)) {
+        return;
+    }
+    const QPoint start(m_plot.left + x0, m_plot.bottom - y0);
+    const QPoint end(m_plot.left + x1, m_plot.bottom - y1);
+    if (end.x() < start.x())
+        return;
+    if (!m_plot.Contains(start) && !m_plot.Contains(end))
+        return;
+    const bool multi = axis.GetValueCount() > 1;
+    if (allAxes) {
+        QPen pen = axis.GetPen();
+        bool copy = false;
+        if (multi) {
+            const int size = j < CellCount ? m_cellPenSizes[j] : 1;
+            pen = QPen(ColorFromRef(GetCellColor(j)), size);
+            copy = j == m_highlight;
+        }
+        if (r <= 1)
+            EmitPixel(dc, start, multi ? GetCellColor(j) : axis.GetColor());
+        EmitLine(dc, key, pen, copy, start, end);
+    } else {
+        if (r <= 1 && m_plot.Contains(start))
+            EmitPixel(dc, start, axis.GetColor());
+        EmitLine(dc, key, axis.GetPen(), false, start, end);
+    }
+}
+
+int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes, int a, int v)
+{
+    CYAxis* time = GetAxis(0);
+    if (!time || !dc || !row)
+        return 0;
+    if (!m_batch && (m_fullRedrawPending || RingHighFlag))
+        return 0;
+    if (r < 2) {
+        std::copy(row, row + CAkkuDataClw::ColumnCount, m_prevRow.begin());
+        LookUpColumn(0);
+    }
+    const int tc = m_columns[0];
+    int x0, x1;
+    if (m_batch) {
+        SegmentBatch::Curve& c = m_batch->time;
+        if (c.cached && c.cachedValue == m_prevRow[tc])
+            x0 = c.cachedPixel;
+        else if (!time->ValueToPixel(m_prevRow[tc], x0))
+            return 0;
+        if (!time->ValueToPixel(row[tc], x1))
+            return 0;
+        c.cached = true;
+        c.cachedValue = row[tc];
+        c.cachedPixel = x1;
+    } else if (!time->ValueToPixels(m_prevRow[tc], row[tc], x0, x1)) {
+        return 0;
+    }
+    if (r > 1 && m_drawMode > 0 && std::abs(x1 - x0) < m_drawMode)
+        return 1;
+    if (a < 1 || a >= GetAxisCount())
+        return 0;
+    if (!m_batch) {
+        dc->save();
+        dc->setRenderHint(QPainter::Antialiasing, false);
+        dc->setClipRect(m_plot.ToQRect());
+    }
+    const int first = allAxes ? 1 : a;
+    const int last = allAxes ? GetAxisCount() - 1 : a;
+    for (int i = first; i <= last; ++i) {
+        CYAxis* axis = m_axes[i].get();
+        if (!axis)
+            continue;
+        if (r < 2)
+            LookUpColumn(i);
+        const int c = m_columns[i];
+        const int n = axis->GetValueCount();
+        if (n <= 1) {
+            DrawSegment(*dc, i, *axis, v, c, row, r, allAxes, x0, x1);
+        } else if (allAxes) {
+            for (int j = v; j < n; ++j)
+                if (j != m_highlight)
+                    DrawSegment(*dc, i, *axis, j, c, row, r, allAxes, x0, x1);
+            if (m_highlight >= v && m_highlight < n)
+                DrawSegment(*dc, i, *axis, m_highlight, c, row, r, allAxes, x0, x1);
+        } else {
+            DrawSegment(*dc, i, *axis, v, c, row, r, allAxes, x0, x1);
+        }
+    }
+    std::copy(row, row + CAkkuDataClw::ColumnCount, m_prevRow.begin());
+    if (!m_batch)
+        dc->restore();
+    return 1;
+}
+
+void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt)
+{
+    if (!GetAxis(0) || count <= 0)
+        return;
+    SegmentBatch batch(m_axes.size());
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    dc.setClipRect(m_plot.ToQRect());
+    m_batch = &batch;
+    for (int r = 0; r < count; ++r)
+        if (const double* row = rowAt(r))
+            DrawRecord(&dc, row, r, true, 1, 0);
+    batch.Flush(dc);
+    m_batch = nullptr;
+    dc.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Frame and cursor
+
+void CAkkuGraph::DrawFrame(QPainter& dc, bool keepCursor)
+{
+    if (!keepCursor) {
+        m_cursorX = 0;
+        m_cursorY = 0;
+    }
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    if (m_background != SystemWindowColor())
+        dc.fillRect(m_plot.ToQRect(), ColorFromRef(m_background));
+    int visible = 0;
+    for (auto& axis : m_axes) {
+        if (!axis)
+            continue;
+        axis->Draw(dc, 0);
+        axis->DrawGrid(dc, m_plot);
+        if (!axis->IsHidden())
+            ++visible;
+    }
+    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    dc.setPen(QPen(ColorFromRef(FramePenColor), 1, Qt::SolidLine));
+    dc.setBrush(Qt::NoBrush);
+    const LRect& p = m_plot;
+    if (visible < 2) {
+        const QPoint box[] = {{p.left, p.bottom}, {p.right, p.bottom}, {p.right, p.top}, {p.left - 1, p.top},
+                              {p.left - 1, p.bottom + 1}};
+        dc.drawPolyline(box, 5);
+    } else {
+        const QPoint sides[] = {{p.right, p.bottom}, {p.right, p.top}, {p.left - 1, p.top}};
+        dc.drawPolyline(sides, 3);
+    }
+    dc.restore();
+    if (!keepCursor)
+        DrawCursorLines(dc);
+    m_fullRedrawPending = false;
+}
+
+void CAkkuGraph::DrawCursorLines(QPainter& dc)
+{
+    if (IsPrinterDevice(dc))
+        return;
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    dc.setPen(QPen(ColorFromRef(CursorPenColor), 1, Qt::SolidLine));
+    dc.setBrush(Qt::NoBrush);
+    dc.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    // Drawing a line a second time with NOT-XOR removes it.
+    if (m_cursorX)
+        dc.drawLine(m_cursorX, m_plot.bottom - 1, m_cursorX, m_plot.top);
+    if (m_cursorY)
+        dc.drawLine(m_plot.left, m_cursorY, m_plot.right, m_cursorY);
+    if (m_view && m_view->CursorPaneVisible() && m_plot.Contains(m_mouse)) {
+        dc.drawLine(m_mouse.x(), m_plot.bottom - 1, m_mouse.x(), m_plot.top);
+        if (m_horizontalCursor)
+            dc.drawLine(m_plot.left, m_mouse.y(), m_plot.right, m_mouse.y());
+        m_cursorX = m_mouse.x();
+        m_cursorY = m_horizontalCursor ? m_mouse.y() : 0;
+    } else {
+        m_cursorX = 0;
+        m_cursorY = 0;
+    }
+    dc.restore();
+}
+
+void CAkkuGraph::TrackCursor(QPainter* dc, QPoint point)
+{
+    m_mouse = point;
+    if (dc)
+        DrawCursorLines(*dc);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+bool CAkkuGraph::OnRButtonUp(QPoint point)
+{
+    if (m_plot.Contains(point)) {
+        ShowContextMenu(point);
+        return true;
+    }
+    for (int i = 0; i < GetAxisCount(); ++i) {
+        CYAxis* axis = m_axes[i].get();
+        if (axis && axis->GetRect().Contains(point)) {
+            // The menu's commands act on the selected axis.
+            m_selectedAxis = i;
+            axis->OnRButtonUp(point);
+            return true;
+        }
+    }
+    return false;
+}
+
+int CAkkuGraph::OnLButtonDblClk(QPoint point)
+{
+    if (m_plot.Contains(point)) {
+        m_horizontalCursor = !m_horizontalCursor;
+        return 0;
+    }
+    for (int i = 0; i < GetAxisCount(); ++i) {
+        CYAxis* axis = m_axes[i].get();
+        if (axis && !axis->IsHidden() && axis->GetRect().Contains(point)) {
+            m_selectedAxis = i;
+            axis->OnLButtonDblClk(point);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool CAkkuGraph::OnMouseMove(QPoint point, QPainter* dc)
+{
+    if (m_plot.Contains(point)) {
+        if (m_view)
+            m_view->SetCursorShape(Qt::CrossCursor);
+        return true;
+    }
+    for (auto& axis : m_axes)
+        if (axis && axis->OnMouseMove(point, dc))
+            return false;
+    if (m_view) {
+        m_view->SetCursorShape(Qt::ArrowCursor);
+        m_view->SetCursorCaption(nullptr);
+    }
+    return false;
+}
+
+bool CAkkuGraph::OnLButtonDown(QPoint point)
+{
+    for (auto& axis : m_axes)
+        if (axis && axis->OnLButtonDown(point))
+            return true;
+    return false;
+}
+
+int CAkkuGraph::OnLButtonUp(QPainter* dc)
+{
+    for (auto& axis : m_axes) {
+        if (axis && axis->EndZoomDrag(dc)) {
+            InvalidateView();
+            break;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+bool CAkkuGraph::RequireSelectedAxis(CYAxis*& axis)
+{
+    axis = GetAxis(m_selectedAxis);
+    if (axis)
+        return true;
+    kv::Ui().MessageBox("Axis not active", "Error", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool CAkkuGraph::OnCommand(int id)
+{
+    CYAxis* axis = nullptr;
+    switch (id) {
+    case ID_AXIS_FIT:
+        if (RequireSelectedAxis(axis))
+            axis->Fit();
+        return true;
+    case ID_AXIS_MINMAX:
+        if (RequireSelectedAxis(axis))
+            axis->EditMinMax();
+        return true;
+    case ID_AXIS_PERCENT:
+        if (RequireSelectedAxis(axis))
+            axis->SetPercentMode();
+        return true;
+    case ID_AXIS_COLOR:
+        if (RequireSelectedAxis(axis))
+            axis->EditColor();
+        return true;
+    case ID_AXIS_GRID:
+        if (RequireSelectedAxis(axis)) {
+            axis->ToggleGrid();
+            if (m_view)
+                m_view->InvalidateRect(m_plot, !axis->IsHidden());
+        }
+        return true;
+    case ID_AXIS_HIDE:
+        if (RequireSelectedAxis(axis)) {
+            axis->SetVisible(false);
+            InvalidateView();
+        }
+        return true;
+    case ID_AXIS_DELETE:
+        if (RequireSelectedAxis(axis)) {
+            axis->SetVisible(false);
+            DeleteAxis(m_selectedAxis);
+            InvalidateView();
+        }
+        return true;
+    case ID_GRAPH_HIDE_ALL_BUT_FIRST:
+        HideAllButFirst();
+        return true;
+    case ID_GRAPH_SHOW_ALL:
+        ShowAllAxes();
+        return true;
+    case ID_GRAPH_PROPERTIES:
+        EditProperties();
+        return true;
+    default:
+        break;
+    }
+    if (id >= ID_AXIS_RANGE_A && id <= ID_AXIS_RANGE_F) {
+        if (RequireSelectedAxis(axis))
+            axis->SetRangeMode(id - ID_AXIS_RANGE_A + 1, false);
+        return true;
+    }
+    if (id >= ID_GRAPH_FIT_ALL && id <= ID_GRAPH_RANGE_F_ALL) {
+        SetRangeAll(id - ID_GRAPH_FIT_ALL);
+        return true;
+    }
+    if (id >= ID_GRAPH_ADD_PACK1 && id < ID_GRAPH_ADD_PACK1 + 3) {
+        const int n = id - ID_GRAPH_ADD_PACK1 + 1;
+        if (n == m_pack)
+            AddPackCurves(n);
+        return true;
+    }
+    return false;
+}
+
+void CAkkuGraph::UpdateCommand(int id, bool& enabled, bool& checked) const
+{
+    enabled = true;
+    checked = false;
+    if (id >= ID_AXIS_RANGE_A && id <= ID_AXIS_RANGE_F) {
+        if (CYAxis* axis = GetAxis(m_selectedAxis))
+            axis->UpdateRangeItem(id, enabled, checked);
+        else
+            enabled = false;
+    } else if (id >= ID_GRAPH_FIT_ALL && id <= ID_GRAPH_RANGE_F_ALL) {
+        checked = IsRangeAll(id - ID_GRAPH_FIT_ALL);
+    } else if (id >= ID_GRAPH_ADD_PACK1 && id < ID_GRAPH_ADD_PACK1 + 3) {
+        enabled = id - ID_GRAPH_ADD_PACK1 + 1 == m_pack;
+    }
+}
+
+void CAkkuGraph::SetRangeAll(int k)
+{
+    for (auto& axis : m_axes) {
+        if (!axis)
+            continue;
+        if (k == 0)
+            axis->Fit();
+        else
+            axis->SetRangeMode(k, true);
+    }
+    InvalidateView();
+    for (int& index : m_selection.rangeIndices)
+        index = k;
+}
+
+bool CAkkuGraph::IsRangeAll(int k) const
+{
+    const int mode = RangeIndexToMode(k);
+    for (auto& axis : m_axes)
+        if (axis && axis->GetMode() != mode)
+            return false;
+    return true;
+}
+
+void CAkkuGraph::HideAllButFirst()
+{
+    int count = 0;
+    for (auto& axis : m_axes)
+        if (axis)
+            ++count;
+    for (int i = GetAxisCount() - 1; i >= 1 && count > 2; --i) {
+        if (m_axes[i]) {
+            m_axes[i]->SetVisible(false);
+            --count;
+        }
+    }
+    InvalidateView();
+}
+
+void CAkkuGraph::ShowAllAxes()
+{
+    for (auto& axis : m_axes)
+        if (axis)
+            axis->SetVisible(true);
+    InvalidateView();
+}
+
+void CAkkuGraph::AddPackCurves(int pack)
+{
+    if (!m_view || !m_units || pack != m_pack)
+        return;
+    CCrvSelDlgXfer record;
+    record.Clear();
+    if (!m_view->EditCurveSelection(record, pack - 1))
+        return;
+    const int count = std::min<int>(static_cast<int>(m_units->size()), CurveFlagCount + 1);
+    for (int i = 1; i < count; ++i)
+        (*m_units)[i].visible = record.flags[i - 1] != 0;
+    CreateAxes();
+}
+
+void CAkkuGraph::EditProperties()
+{
+    if (!m_view || m_pack < 1 || m_pack > 3)
+        return;
+    std::copy(std::begin(m_selection.rangeIndices), std::end(m_selection.rangeIndices), m_workingRanges);
+    bool asDefault = false;
+    const int result = m_view->EditRanges(m_workingRanges, m_definitions.data(), 12, AxisRangeCount, m_pack - 1,
+                                          asDefault);
+    if (result != 1 && result != 2)
+        return;
+    std::copy(std::begin(m_workingRanges), std::end(m_workingRanges), m_selection.rangeIndices);
+    if (asDefault)
+        CurrentCurveSelections[m_pack - 1] = m_selection;
+    for (int i = 0; i < GetAxisCount() && i < AxisQuantityCount; ++i) {
+        CYAxis* axis = m_axes[i].get();
+        if (!axis)
+            continue;
+        std::copy(std::begin(m_definitions[i].ranges), std::end(m_definitions[i].ranges),
+                  axis->GetUnit().definition.ranges);
+        if (asDefault)
+            std::copy(std::begin(m_definitions[i].ranges), std::end(m_definitions[i].ranges),
+                      AxisDefinitionTable[i].ranges);
+    }
+    for (int i = 0; i < CurveRangeSlotCount; ++i)
+        if (CYAxis* axis = GetAxis(i))
+            axis->SetRangeMode(m_selection.rangeIndices[i], true);
+    InvalidateView();
+}
+
+void CAkkuGraph::ShowSelectedAxisMenu()
+{
+    CYAxis* axis = nullptr;
+    if (RequireSelectedAxis(axis))
+        axis->ShowMenu(QPoint(axis->GetRect().left, axis->GetRect().top));
+}
+
+MenuModel CAkkuGraph::BuildContextMenu() const
+{
+    MenuModel menu;
+    auto add = [&menu](int id, const QString& text, bool checked = false) {
+        MenuItem item;
+        item.id = id;
+        item.text = text;
+        item.checked = checked;
+        menu.push_back(item);
+    };
+    if (m_pack >= 1 && m_pack <= 3)
+        add(ID_GRAPH_ADD_PACK1 + m_pack - 1, QStringLiteral("Add Pack&%1...").arg(m_pack));
+    add(ID_GRAPH_HIDE_ALL_BUT_FIRST, QStringLiteral("Hide all-1 Y-Axis"));
+    add(ID_GRAPH_SHOW_ALL, QStringLiteral("A&ll Y-Axis visible"));
+    add(ID_GRAPH_FIT_ALL, QStringLiteral("Fi&t all"), IsRangeAll(0));
+    for (int k = 1; k <= AxisRangeCount; ++k)
+        add(ID_GRAPH_FIT_ALL + k, QStringLiteral("Range&%1").arg(QChar('A' + k - 1)), IsRangeAll(k));
+    add(ID_GRAPH_PROPERTIES, QStringLiteral("&Properties..."));
+    return menu;
+}
+
+void CAkkuGraph::ShowContextMenu(QPoint point)
+{
+    if (!m_view)
+        return;
+    const int command = m_view->PopupMenu(BuildContextMenu(), point);
+    if (command)
+        m_view->RouteCommand(command);
+}
+
+// ---------------------------------------------------------------------------
+// Standardisation and cursor values
+
+bool CAkkuGraph::SetNormalize(double factor, bool on)
+{
+    const bool previous = m_normalize;
+    if (on == m_normalize)
+        return previous;
+    m_normalize = on;
+    CYAxis* voltage = GetAxis(1);
+    if (m_selectedAxis == 1 && voltage) {
+        m_normFactor = on ? factor : 0.0;
+        voltage->SetNormalize(on ? factor : 0.0, on);
+        voltage->Recalc();
+    }
+    return previous;
+}
+
+std::vector<CursorInfoRow> CAkkuGraph::CursorRows(QPoint point, const CAkkuDataClw* record, int cellRows) const
+{
+    std::vector<CursorInfoRow> rows;
+    // The cursor table has a fixed number of rows; many axes plus 14 cells
+    // must stop at its end.
+    auto full = [&rows]() { return static_cast<int>(rows.size()) >= CursorInfoRowCount; };
+    for (int i = 0; i < GetAxisCount() && !full(); ++i) {
+        CYAxis* axis = m_axes[i].get();
+        if (!axis)
+            continue;
+        const QPoint local = point - QPoint(axis->GetRect().left, axis->GetRect().top);
+        const double factor = axis->GetNormalizeFactor();
+        auto withFactor = [factor](double v) { return factor > 0 ? v * factor : v; };
+        if (i == 0) {
+            CursorInfoRow row;
+            row.caption = QString::fromWCharArray(axis->GetCaption());
+            row.divisor = axis->GetDivisor();
+            row.color = axis->GetColor();
+            row.valid = true;
+            row.value = axis->PixelToValue(local);
+            rows.push_back(row);
+            continue;
+        }
+        const int n = axis->GetValueCount();
+        const int count = n > 2 ? cellRows : (n == 2 ? 2 : 1);
+        const int column = m_columns[i];
+        for (int j = 0; j < count && !full(); ++j) {
+            CursorInfoRow row;
+            row.divisor = axis->GetDivisor();
+            if (n <= 1) {
+                row.caption = QString::fromWCharArray(axis->GetCaption());
+                if (row.caption == QStringLiteral("T [°C]") && record && record->flag == 'i')
+                    row.caption = QStringLiteral("Tint [°C]");
+                row.color = axis->GetColor();
+            } else {
+                row.caption = QStringLiteral("Uc%1[v]").arg(j + 1);
+                row.color = GetCellColor(j);
+            }
+            if (m_horizontalCursor) {
+                row.valid = true;
+                row.value = withFactor(axis->PixelToValue(local));
+            } else if (record && column + j < CAkkuDataClw::ColumnCount &&
+                       HasValue(record->col[column + j])) {
+                row.valid = true;
+                row.value = withFactor(record->col[column + j]);
+            }
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}

@@ -1,0 +1,173 @@
+#pragma once
+// The diagram model of one pack: one axis per shown quantity plus the time
+// axis, their layout, feeding of computed rows, incremental and full curve
+// drawing, the frame, the cursor lines, hit tests and the diagram commands.
+// Draws through QPainter onto any paint device (the view's backing image,
+// a printer, a PDF, a QImage in tests).
+
+#include "AkkuData.h"
+#include "AxisDefinition.h"
+#include "CurveSelection.h"
+#include "DiagramHost.h"
+#include "YAxis.h"
+
+#include <QPoint>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+// Diagram-wide command ids.
+enum DiagramCommand : int {
+    ID_GRAPH_ADD_PACK1 = 32826,   // .. 32828
+    ID_GRAPH_HIDE_ALL_BUT_FIRST = 32829,
+    ID_GRAPH_SHOW_ALL = 32830,
+    ID_GRAPH_FIT_ALL = 32831,
+    ID_GRAPH_RANGE_A_ALL = 32832,   // .. 32837
+    ID_GRAPH_RANGE_F_ALL = 32837,
+    ID_GRAPH_PROPERTIES = 32869
+};
+
+class CAkkuGraph : public CAkkuWinPos
+{
+public:
+    // units: one per quantity (index = quantity number), owned by the caller.
+    CAkkuGraph(CDiagramHost* view = nullptr, std::vector<CYAxisUnit>* units = nullptr, int pack = 0,
+               int colorMode = 1);
+    virtual ~CAkkuGraph();
+    CAkkuGraph(const CAkkuGraph&) = delete;
+    CAkkuGraph& operator=(const CAkkuGraph&) = delete;
+
+    virtual void SetView(CDiagramHost* view);
+    virtual double GetNormalizeFactor() const { return m_normalize ? m_normFactor : 0.0; }
+    virtual bool SetNormalize(double factor, bool on);
+    virtual void SetCellColors(const COLORREF* colors);
+    virtual void SetCellColor(COLORREF color, int index);
+    virtual void GetCellColors(COLORREF* out) const;
+    virtual COLORREF GetCellColor(int index) const;
+    // row: the 36 columns of a computed row. Returns 1 when drawn.
+    virtual int DrawRecord(QPainter* dc, const double* row, int recordIndex, bool allAxes, int axisIndex,
+                           int firstValueIndex);
+    virtual void DrawFrame(QPainter& dc, bool keepCursor);
+
+    int DrawRecord(QPainter* dc, const CAkkuDataClw& row, int recordIndex, bool allAxes, int axisIndex,
+                   int firstValueIndex)
+    {
+        return DrawRecord(dc, row.col, recordIndex, allAxes, axisIndex, firstValueIndex);
+    }
+
+    // Full repaint of the curves: every row in document order, as repeated
+    // DrawRecord calls would draw them, batched per curve.
+    using RowSource = std::function<const double*(int index)>;
+    void DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt);
+
+    void CreateAxes();
+    void Layout(int cx, int cy);
+    void SetTimebase(const CTimebase& tb);
+    CTimebase GetTimebase() const;
+    void ResetAxes();
+
+    void FeedRow(int recordIndex, const double* row);
+    void FeedRow(int recordIndex, const CAkkuDataClw& row) { FeedRow(recordIndex, row.col); }
+    // Re-scales every fit axis; true when any changed (a full repaint is then due).
+    bool UpdateFitAxes();
+    int FitAllFitAxes();
+
+    void TrackCursor(QPainter* dc, QPoint point);
+    void DrawCursorLines(QPainter& dc);
+    void SetHighlight(int cell);
+    bool HasHighlight() const { return m_highlight >= 0; }
+    int GetHighlight() const { return m_highlight; }
+
+    int GetAxisCount() const { return static_cast<int>(m_axes.size()); }
+    CYAxis* GetAxis(int index) const;
+    void DeleteAxis(int index);
+
+    // Mouse, in logical units of the view.
+    bool OnRButtonUp(QPoint point);
+    int OnLButtonDblClk(QPoint point);
+    bool OnMouseMove(QPoint point, QPainter* dc);
+    bool OnLButtonDown(QPoint point);
+    int OnLButtonUp(QPainter* dc = nullptr);
+
+    // Commands routed here by the view; false when the id is not a diagram command.
+    bool OnCommand(int id);
+    void UpdateCommand(int id, bool& enabled, bool& checked) const;
+    void SetRangeAll(int k);
+    bool IsRangeAll(int k) const;
+    void HideAllButFirst();
+    void ShowAllAxes();
+    void AddPackCurves(int pack);
+    void EditProperties();
+    void ShowSelectedAxisMenu();
+    void ShowContextMenu(QPoint point);
+    MenuModel BuildContextMenu() const;
+
+    // The cursor information rows for a record (or none) at a logical point,
+    // at most CursorInfoRowCount of them.
+    std::vector<CursorInfoRow> CursorRows(QPoint point, const CAkkuDataClw* record, int cellRows) const;
+
+    // Read access for the view and the checks.
+    const LRect& GetPlotRect() const { return m_plot; }
+    int GetSelectedAxis() const { return m_selectedAxis; }
+    void SetSelectedAxis(int index) { m_selectedAxis = index; }
+    bool IsFullRedrawPending() const { return m_fullRedrawPending; }
+    bool GetHorizontalCursor() const { return m_horizontalCursor; }
+    int GetCursorX() const { return m_cursorX; }
+    int GetCursorY() const { return m_cursorY; }
+    int GetPack() const { return m_pack; }
+    CCrvSelDlgXfer& GetCurveSelection() { return m_selection; }
+    const int* GetWorkingRangeIndices() const { return m_workingRanges; }
+    std::array<AxisDefinition, AxisQuantityCount>& GetDefinitions() { return m_definitions; }
+    int GetAxisColumn(int index) const;
+    COLORREF GetBackground() const { return m_background; }
+    void SetBackground(COLORREF color) { m_background = color; }
+
+    // Options the view takes from the process-wide settings.
+    void SetCellThreshold(double mv) { m_ucellMin = mv; }
+    double GetCellThreshold() const { return m_ucellMin; }
+    void SetDrawMode(int mode) { m_drawMode = mode; }
+    int GetDrawMode() const { return m_drawMode; }
+
+private:
+    struct SegmentBatch;
+    void LookUpColumn(int index);
+    void DrawSegment(QPainter& dc, int axisIndex, CYAxis& axis, int j, int column, const double* row, int r,
+                     bool allAxes, int x0, int x1);
+    void EmitLine(QPainter& dc, int curve, const QPen& pen, bool copy, QPoint a, QPoint b);
+    void EmitPixel(QPainter& dc, QPoint p, COLORREF color);
+    void InvalidateView();
+    bool RequireSelectedAxis(CYAxis*& axis);
+
+    CDiagramHost* m_view = nullptr;
+    COLORREF m_background;
+    int m_highlight = -1;
+    std::array<COLORREF, 14> m_cellColors;
+    std::array<int, 21> m_curvePenSizes;
+    std::array<int, 14> m_cellPenSizes;
+    std::array<AxisDefinition, AxisQuantityCount> m_definitions;
+    std::array<double, CAkkuDataClw::ColumnCount> m_prevRow;
+    CCrvSelDlgXfer m_selection;
+    int m_workingRanges[CurveRangeSlotCount] = {};
+    int m_colorMode = 1;
+    std::vector<CYAxisUnit>* m_units = nullptr;
+    std::vector<std::unique_ptr<CYAxis>> m_axes;
+    std::vector<int> m_columns;
+    int m_selectedAxis = 1;
+    int m_pack = 0;
+    int m_creationCounter = 0;
+    LRect m_plot;
+    QPoint m_mouse;
+    int m_cursorX = 0;
+    int m_cursorY = 0;
+    bool m_horizontalCursor = false;
+    bool m_fullRedrawPending = false;
+    bool m_normalize = false;
+    double m_normFactor = 0.0;
+    double m_ucellMin = 250.0;
+    int m_drawMode = 0;
+    SegmentBatch* m_batch = nullptr;
+};
