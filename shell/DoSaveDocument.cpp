@@ -1,0 +1,142 @@
+#include "DoSaveDocument.h"
+#include "Strings.h"
+#include <algorithm>
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() { kv::Ui().BeginWaitCursor(); }
+    ~WaitCursor() { kv::Ui().EndWaitCursor(); }
+};
+
+// The texts of Save and Save As in the main menu (menu 128).
+const char* MainMenuText(UINT commandId)
+{
+    switch (commandId) {
+    case ID_FILE_SAVE: return "&Save\tCtrl+S";
+    case ID_FILE_SAVE_AS: return "Save &As...";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+namespace kv {
+
+std::string SaveCommandText(UINT commandId, const std::string& title)
+{
+    const char* base = MainMenuText(commandId);
+    if (!base)
+        return std::string();
+    std::string text = base;
+    std::size_t at = text.find_first_of(" \t\a");
+    if (at == std::string::npos)
+        return text;
+    return text.substr(0, at) + (title.empty() ? std::string() : " " + title) + text.substr(at);
+}
+
+} // namespace kv
+
+CDoSaveDocument::CDoSaveDocument()
+{
+    OnUpdateCommandId(ID_FILE_SAVE, [this](CCmdUI* ui) { OnUpdateFileSave(ui); });
+    OnUpdateCommandId(ID_FILE_SAVE_AS, [this](CCmdUI* ui) { OnUpdateFileSaveAs(ui); });
+}
+
+CDoSaveDocument::~CDoSaveDocument() = default;
+
+BOOL CDoSaveDocument::OnNewDocument()
+{
+    return CDocument::OnNewDocument() ? TRUE : FALSE;
+}
+
+std::string CDoSaveDocument::DefaultSaveName(BOOL replace) const
+{
+    std::string name = GetPathName();
+    if (replace && name.empty()) {
+        name = GetTitle();
+        std::size_t cut = name.find_first_of(":/\\");
+        if (cut != std::string::npos)
+            name.resize(cut);
+        if (CDocTemplate* t = GetDocTemplate()) {
+            std::string ext;
+            if (t->GetDocString(ext, CDocTemplate::filterExt))
+                name += ext.substr(0, ext.find(';'));
+        }
+    }
+    return name;
+}
+
+BOOL CDoSaveDocument::DoSave(const std::string& path, BOOL replace)
+{
+    std::string newName = path;
+    if (newName.empty())
+        newName = DefaultSaveName(replace);
+
+    if (path.empty()) {
+        CDocManager* manager = GetDocTemplate() ? GetDocTemplate()->GetDocManager() : nullptr;
+        if (!manager && AfxGetApp())
+            manager = AfxGetApp()->m_pDocManager;
+        CDocManager fallback;
+        if (!manager)
+            manager = &fallback;
+        if (!manager->DoPromptFileName(newName, AFX_IDS_SAVEFILE,
+                                       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING, FALSE,
+                                       GetDocTemplate()))
+            return FALSE;
+    }
+
+    // A save never destroys the file it replaces: the document's save writes
+    // beside it and renames on success. Only a file this save created is
+    // removed after a failure.
+    const bool existed = CFile::Exists(newName);
+    WaitCursor wait;
+    if (!OnSaveDocument(newName)) {
+        if (path.empty() && !existed && CFile::Exists(newName)) {
+            try {
+                CFile::Remove(newName);
+            } catch (const CException& e) {
+                e.ReportError(MB_OK);
+            }
+        }
+        return FALSE;
+    }
+    if (replace)
+        SetPathName(newName);
+    return TRUE;
+}
+
+void CDoSaveDocument::OnUpdateFileSave(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(IsModified() ? TRUE : FALSE);
+    UpdateSaveCommandText(cmdUI);
+}
+
+void CDoSaveDocument::OnUpdateFileSaveAs(CCmdUI* cmdUI)
+{
+    UpdateSaveCommandText(cmdUI);
+}
+
+void CDoSaveDocument::UpdateSaveCommandText(CCmdUI* cmdUI)
+{
+    if (!cmdUI || !cmdUI->IsMenuItem())
+        return;
+    if (cmdUI->m_nID != ID_FILE_SAVE && cmdUI->m_nID != ID_FILE_SAVE_AS)
+        return;
+    cmdUI->SetText(kv::SaveCommandText(cmdUI->m_nID, GetTitle()));
+}
+
+LRESULT CDoSaveDocument::SendToViews(UINT message, LPARAM lParam)
+{
+    LRESULT result = 0;
+    const std::vector<CView*> views = GetViews();
+    for (CView* v : views) {
+        // A view that left the document during an earlier answer gets nothing.
+        const auto& now = GetViews();
+        if (std::find(now.begin(), now.end(), v) == now.end())
+            continue;
+        result = v->SendMessage(message, 0, lParam);
+    }
+    return result;
+}
