@@ -92,8 +92,9 @@ TEST(FieldScan, DoublesAreCFormatAndFinite)
         const int n = ScanFields(c.text, "%lf%n", v, pos);
         EXPECT_EQ(n, c.count) << c.text;
         EXPECT_DOUBLE_EQ(v, c.value) << c.text;
-        if (c.rest)
+        if (c.rest) {
             EXPECT_STREQ(c.text + pos, c.rest) << c.text;
+        }
     }
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
