@@ -1,10 +1,27 @@
+#include "TestSupport.h"
+#include "ProgramResources.h"
+#include "ProgramVariant.h"
+#include "Profile.h"
+#include "UiServices.h"
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdlib>
 
+namespace kvtest {
+namespace {
+kv::RecordingUiServices* recordingUi = nullptr;
+}
+kv::RecordingUiServices& Ui()
+{
+    return *recordingUi;
+}
+} // namespace kvtest
+
 // Every test process runs offscreen with its own config folder, so no test
-// touches the user's profile or needs a display.
+// touches the user's profile or needs a display. Message boxes, beeps and file
+// prompts go to a recording implementation that answers from a script and
+// never blocks.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -12,6 +29,16 @@ int main(int argc, char** argv)
     qputenv("KV_TEST_ROOT", root.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toLocal8Bit());
     QApplication app(argc, argv);
+
+    static kv::RecordingUiServices ui;
+    kvtest::recordingUi = &ui;
+    kv::SetUiServices(&ui);
+    kv::SetCurrentProgram(kv::ProgramVariant::Corvane());
+    kv::resources::InstallProgramResources(kv::ProgramVariant::Corvane());
+    kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
+
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int rc = RUN_ALL_TESTS();
+    kv::SetUiServices(nullptr);
+    return rc;
 }
