@@ -29,6 +29,49 @@ bool InsideCellWindow(double v)
 
 } // namespace
 
+std::vector<CYAxisUnit> BuildDiagramUnits(const CCrvSelDlgXfer& sel, bool S, bool R, const uint8_t* grid)
+{
+    auto g = [grid](int index) { return grid ? grid[index] != 0 : false; };
+    auto range = [&sel](int r) { return RangeIndexToMode(sel.rangeIndices[r]); };
+    auto flag = [&sel](int n) { return sel.flags[n - 1] != 0; };
+    struct Row
+    {
+        int mode;
+        int decimal;
+        bool grid;
+        bool visible;
+    };
+    const Row rows[AxisQuantityCount] = {
+        {range(0), 1, g(0), false},
+        {range(1), 1, g(1), flag(1)},
+        {range(2), 1, g(4), flag(2)},
+        {range(3), 1, false, flag(3)},
+        {range(4), 1, false, flag(4)},
+        {range(5), 1, false, flag(5)},
+        {range(6), 0, false, flag(6) && !S},
+        {range(7), 1, false, flag(7)},
+        {range(8), 1, false, flag(8)},
+        {range(9), 1, g(3), flag(9) && !R},
+        {0, 1, g(2), false},
+        {0, 1, false, false},
+        {0, 1, false, R && flag(12)},
+        {0, 1, false, R && flag(13)},
+        {0, 1, false, R && flag(14)},
+        {0, 1, g(5), S && flag(15)},
+        {0, 0, g(6), S && flag(16)},
+        {0, 1, g(7), S && flag(17)},
+        {0, 1, g(8), S && flag(18)},
+        {0, 0, g(9), S && flag(19)},
+        {0, 0, g(10), S && flag(20)},
+    };
+    std::vector<CYAxisUnit> units;
+    units.reserve(AxisQuantityCount);
+    for (int i = 0; i < AxisQuantityCount; ++i)
+        units.emplace_back(rows[i].mode, &AxisDefinitionTable[i], AxisRangeCount, rows[i].decimal, rows[i].grid,
+                           i > 0, rows[i].visible, false);
+    return units;
+}
+
 // Lines of one full repaint, collected per curve. Mask-pen drawing is
 // idempotent and order-free (dest AND pen), so a run of segments inside one
 // pixel column can be drawn as one vertical line and everything as one

@@ -31,6 +31,14 @@ enum DiagramCommand : int {
     ID_GRAPH_PROPERTIES = 32869
 };
 
+// The 21 axis units of a pack diagram for a curve selection, as the diagram
+// view builds them: speedController and receiverBattery are the selected
+// device kind's flags, grid the eleven grid flags per axis kind (time,
+// voltage, 12-bit voltage, cells, current, gas, controller temperature,
+// motor rpm, Hall rpm, motor temperature, battery temperature).
+std::vector<CYAxisUnit> BuildDiagramUnits(const CCrvSelDlgXfer& selection, bool speedController,
+                                          bool receiverBattery, const uint8_t* grid = nullptr);
+
 class CAkkuGraph : public CAkkuWinPos
 {
 public:

@@ -123,10 +123,11 @@ public:
 
     double GetLow() const { return m_low; }
     double GetHigh() const { return m_high; }
-    double GetScaleLow() const { return m_scaleLow; }
-    double GetScaleHigh() const { return m_scaleHigh; }
-    double GetStep() const { return m_step; }
-    int GetTickCount() const { return m_ticks; }
+    // The scale for the current mode and range (computed when asked).
+    double GetScaleLow() { ComputeScale(); return m_scaleLow; }
+    double GetScaleHigh() { ComputeScale(); return m_scaleHigh; }
+    double GetStep() { ComputeScale(); return m_step; }
+    int GetTickCount() { ComputeScale(); return m_ticks; }
     // The label of major tick i as drawn (for the checks of the scale texts).
     QString TickLabel(int i);
     QString UnitLabel();
