@@ -1,14 +1,7 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "ProgramMain.h"
+#include "Settings.h"
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Tessarin");
-    w.show();
-    return app.exec();
+    return RunProgram(kv::ProgramVariant::Tessarin(), argc, argv, [] { kv::SaveProcessWideSettings(); });
 }

@@ -1,14 +1,6 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "ProgramMain.h"
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("TessarinFull");
-    w.show();
-    return app.exec();
+    return RunProgram(kv::ProgramVariant::TessarinFull(), argc, argv);
 }
