@@ -351,6 +351,10 @@ void CTessarinDoc::ReadRecords(CArchive& ar)
     const int length = m_header->GetRecordLength();
     if (length < 16)
         return;
+    // Room for every record the file can hold, so a long pack is not copied
+    // around while it grows.
+    if (const CFile* file = ar.GetFile())
+        m_records.reserve(m_records.size() + size_t(file->GetLength() / ULONGLONG(length)));
     CAkkuData work(length);
     for (;;) {
         const UINT got = ar.Read(work.GetValues(), UINT(length));

@@ -1,0 +1,486 @@
+#include "PackFixtures.h"
+#include "PackGlobals.h"
+#include "TessarinDoc.h"
+#include "TextExport.h"
+
+#include "ProgramVariant.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "UiServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace packfix;
+
+namespace {
+
+// A view that records the document's notifications.
+class RecordingView : public CView
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_USER && message < WM_USER + 20) {
+            EXPECT_EQ(wParam, 0u);
+            got.emplace_back(message, lParam);
+            return 0;
+        }
+        return CView::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::pair<UINT, LPARAM>> got;
+};
+
+std::string TempFile(const std::string& name)
+{
+    return (kvtest::TempPath("packs") + "/").toStdString() + name;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+CAkkuData MakeRecord(int length, int32_t t, int32_t u = 12000, int32_t i = 3600)
+{
+    CAkkuData r(length);
+    r.SetValue(PackRecord::Ticks, t);
+    r.SetValue(PackRecord::Voltage, u);
+    r.SetValue(PackRecord::Current, i);
+    return r;
+}
+
+class PackDocTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedDoNotSave_ = DoNotSavePackFilesSetting.GetValue();
+        DoNotSavePackFilesSetting.SetValue(0);
+        DisplayFullPathSetting.SetValue(0);
+        NewPackNumber = 0;
+        LiveLineFlag = 0;
+        for (auto& s : PackDocSlotTable)
+            s = nullptr;
+    }
+    void TearDown() override
+    {
+        DoNotSavePackFilesSetting.SetValue(savedDoNotSave_);
+        NewPackNumber = 0;
+        LiveLineFlag = 0;
+        RecordingFilePath.clear();
+        ReplayFilePath.clear();
+    }
+
+    // A document as the engine or the framework builds it.
+    static std::unique_ptr<CTessarinDoc> NewDoc(int pack = 0, int live = 0, bool init = true)
+    {
+        NewPackNumber = pack;
+        LiveLineFlag = live;
+        auto doc = std::make_unique<CTessarinDoc>();
+        NewPackNumber = 0;
+        LiveLineFlag = 0;
+        doc->m_bAutoDelete = false;
+        if (init)
+            EXPECT_TRUE(doc->OnNewDocument());
+        return doc;
+    }
+
+    static std::unique_ptr<CTessarinDoc> OpenDoc(const std::string& path)
+    {
+        auto doc = NewDoc(0, 0, false);
+        if (!doc->OnOpenDocument(path))
+            return nullptr;
+        return doc;
+    }
+
+    kv::ScopedRecordingUi ui_;
+    int savedDoNotSave_ = 1;
+};
+
+} // namespace
+
+TEST_F(PackDocTest, ConstructionTakesSlotAndRunningNumber)
+{
+    RecordingFilePath = "/rec/live.lad";
+    ReplayFilePath = "/rep/old.lad";
+    const int before = PackRunningNumbers[1];
+    auto live = NewDoc(2, 1);
+    EXPECT_EQ(live->GetPackNumber(), 2);
+    EXPECT_EQ(live->GetRunningNumber(), before + 1);
+    EXPECT_TRUE(live->IsLive());
+    EXPECT_EQ(live->GetSourceName(), "/rec/live.lad");
+    EXPECT_EQ(PackDocSlotTable[1], live.get());
+
+    auto replayed = NewDoc(2, 0);
+    EXPECT_EQ(replayed->GetRunningNumber(), before + 2);
+    EXPECT_FALSE(replayed->IsLive());
+    EXPECT_EQ(replayed->GetSourceName(), "/rep/old.lad");
+    EXPECT_EQ(PackDocSlotTable[1], replayed.get());
+
+    // The older document ends later and leaves the newer one's slot alone.
+    live->EndOnline(nullptr, FALSE);
+    EXPECT_EQ(PackDocSlotTable[1], replayed.get());
+    replayed->EndOnline(nullptr, FALSE);
+    EXPECT_EQ(PackDocSlotTable[1], nullptr);
+
+    auto plain = NewDoc(4);
+    EXPECT_EQ(plain->GetPackNumber(), 0);
+    EXPECT_EQ(plain->GetSourceName(), "");
+}
+
+TEST_F(PackDocTest, SlotNeverOutlivesItsDocument)
+{
+    auto doc = NewDoc(1, 1);
+    ASSERT_EQ(PackDocSlotTable[0], doc.get());
+    doc.reset();
+    EXPECT_EQ(PackDocSlotTable[0], nullptr);
+
+    // Closing frees the slot too.
+    auto closing = NewDoc(3, 1).release();
+    ASSERT_EQ(PackDocSlotTable[2], closing);
+    closing->m_bAutoDelete = true;
+    closing->OnCloseDocument();
+    EXPECT_EQ(PackDocSlotTable[2], nullptr);
+}
+
+TEST_F(PackDocTest, NotificationsReachEveryView)
+{
+    auto doc = NewDoc(0);
+    RecordingView a, b;
+    doc->AddView(&a);
+    doc->AddView(&b);
+
+    EXPECT_EQ(doc->AddRecord(MakeRecord(20, 0)), 0);
+    EXPECT_EQ(doc->AddRecord(MakeRecord(20, 1)), 1);
+    EXPECT_EQ(doc->AddRecord(MakeRecord(20, 2), TRUE), 2);   // silent
+    doc->DeleteRecord(3);                                      // index = count: nothing
+    doc->DeleteRecord(0);
+    doc->CommitHeader(77);
+    doc->ClearRecords();
+
+    const std::vector<std::pair<UINT, LPARAM>> expected = {
+        {1029, 0}, {1029, 1}, {1030, 0}, {1032, 77}, {1033, 0}};
+    EXPECT_EQ(a.got, expected);
+    EXPECT_EQ(b.got, expected);
+    EXPECT_EQ(doc->GetRecordCount(), 0);
+    EXPECT_EQ(doc->GetRecordLength(), 16);
+    doc->RemoveView(&a);
+    doc->RemoveView(&b);
+}
+
+TEST_F(PackDocTest, TimebaseOnlyForPackDocuments)
+{
+    auto doc = NewDoc(1, 1);
+    RecordingView v;
+    doc->AddView(&v);
+    const CTimebase tb(0.5);
+    doc->SetTimebase(&tb);
+    EXPECT_EQ(doc->GetTimebase().GetSeconds(), 0.5);
+    ASSERT_EQ(v.got.size(), 1u);
+    EXPECT_EQ(v.got[0].first, 1034u);
+    // Without a main window the engine's time base is not asked for.
+    doc->SetTimebase(nullptr);
+    EXPECT_EQ(v.got.size(), 1u);
+    doc->RemoveView(&v);
+
+    auto plain = NewDoc(0);
+    plain->SetTimebase(&tb);
+    EXPECT_EQ(plain->GetTimebase().GetSeconds(), 0.0);
+}
+
+TEST_F(PackDocTest, RecordsAndRows)
+{
+    auto doc = NewDoc(0);
+    CAkkuData first = MakeRecord(48, 0);
+    first.GetRow().flag = 'i';
+    first.GetRow().status = 'X';
+    first.GetRow().output = 2;
+    doc->AddRecord(first);
+    doc->AddRecord(MakeRecord(48, 1));
+    const CAkkuData* r = doc->GetRecord(1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_DOUBLE_EQ(r->GetRow().col[CAkkuDataClw::ColC], 1.0);   // a tick counts as a second
+    const CAkkuDataClw& row0 = doc->GetRecord(0)->GetRow();
+    EXPECT_EQ(row0.flag, 'i');          // the record keeps its own flag
+    EXPECT_EQ(row0.status, ' ');        // the rest comes from the header's row
+    EXPECT_EQ(row0.output, 0);
+    EXPECT_EQ(doc->GetRecord(2), nullptr);
+    EXPECT_EQ(doc->GetRecord(-1), nullptr);
+
+    // Recomputing leaves the stored rows and moves the header's row to the last record.
+    doc->GetHeader()->m_timebase = CTimebase(0.5);
+    doc->RecomputeTotals();
+    EXPECT_DOUBLE_EQ(doc->GetHeader()->Row().col[CAkkuDataClw::ColC], 0.5);
+    EXPECT_DOUBLE_EQ(r->GetRow().col[CAkkuDataClw::ColC], 1.0);
+
+    // Without a header records are kept but not handed out.
+    auto bare = NewDoc(0, 0, false);
+    bare->AddRecord(MakeRecord(20, 0));
+    EXPECT_EQ(bare->GetRecordCount(), 1);
+    EXPECT_EQ(bare->GetRecord(0), nullptr);
+}
+
+TEST_F(PackDocTest, SaveRules)
+{
+    auto doc = NewDoc(1, 1);
+    EXPECT_TRUE(doc->CanSave());
+    CCmdUI save(ID_FILE_SAVE_PACK), saveAs(ID_FILE_SAVE_AS_PACK);
+    EXPECT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE_PACK, &save));
+    EXPECT_TRUE(save.m_enabled);   // no path yet
+    const CTimebase controller(0.1);
+    doc->SetTimebase(&controller);
+    EXPECT_FALSE(doc->CanSave());
+    doc->OnCmdMsg(ID_FILE_SAVE_PACK, &save);
+    doc->OnCmdMsg(ID_FILE_SAVE_AS_PACK, &saveAs);
+    EXPECT_FALSE(save.m_enabled);
+    EXPECT_FALSE(saveAs.m_enabled);
+
+    // A document without a path never becomes modified.
+    doc->AddRecord(MakeRecord(20, 0));
+    EXPECT_FALSE(doc->IsModified());
+
+    auto withPath = NewDoc(0);
+    withPath->SetPathName(TempFile("rules.ak1"), FALSE);
+    withPath->SetModifiedFlag(TRUE);
+    EXPECT_TRUE(withPath->IsModified());
+    withPath->SetModifiedFlag(FALSE);
+    DoNotSavePackFilesSetting.SetValue(1);
+    withPath->SetModifiedFlag(TRUE);
+    EXPECT_FALSE(withPath->IsModified());
+    EXPECT_FALSE(withPath->CanSave());
+    withPath->OnCmdMsg(ID_FILE_SAVE_AS_PACK, &saveAs);
+    EXPECT_FALSE(saveAs.m_enabled);
+}
+
+TEST_F(PackDocTest, WrittenFileReadsBackToTheSameBytes)
+{
+    Bytes file = HeaderV83(19, 0, 0, "Lipo 4S \xB0", "text two");
+    for (int r = 0; r < 5; ++r)
+        Append(file, Record(19, r));
+    const std::string in = TempFile("in.ak1");
+    WriteFile(in, file);
+
+    auto doc = OpenDoc(in);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPackNumber(), 1);
+    EXPECT_EQ(doc->GetRecordCount(), 5);
+    EXPECT_EQ(doc->GetRecordLength(), 76);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetRecord(4)->GetValue(18), 418);
+
+    const std::string out = TempFile("out.ak1");
+    ASSERT_TRUE(doc->OnSaveDocument(out));
+    EXPECT_EQ(ReadFile(out), file);
+}
+
+TEST_F(PackDocTest, PackNumberFromExtension)
+{
+    Bytes file = HeaderV83(4);
+    Append(file, Record(4, 0));
+    const struct { const char* name; int pack; } cases[] = {
+        {"a.AK2", 2}, {"b.ak3", 3}, {"c.ak4", 0}, {"d.az1", 0}, {"e.Ak1", 1}};
+    for (auto c : cases) {
+        const std::string path = TempFile(c.name);
+        WriteFile(path, file);
+        auto doc = OpenDoc(path);
+        ASSERT_NE(doc, nullptr) << c.name;
+        EXPECT_EQ(doc->GetPackNumber(), c.pack) << c.name;
+        EXPECT_EQ(PackDocSlotTable[0], nullptr);
+    }
+}
+
+TEST_F(PackDocTest, OlderVersionsLoadConverted)
+{
+    // Version 82: 16-byte records follow the 596-byte header.
+    Bytes v82 = HeaderV82();
+    for (int r = 0; r < 3; ++r)
+        Append(v82, Record(4, r));
+    WriteFile(TempFile("old82.ak1"), v82);
+    auto doc = OpenDoc(TempFile("old82.ak1"));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetRecordCount(), 3);
+    EXPECT_EQ(doc->GetHeader()->GetValueCount(), 4);
+    EXPECT_EQ(doc->GetTimebase().GetSeconds(), 0.0);
+    EXPECT_STREQ(doc->GetHeader()->GetTextBuffer(1), "text one 82");
+    EXPECT_EQ(doc->GetRecord(2)->GetValue(PackRecord::Temperature), 203);
+
+    // Version 8: 12-byte records are not read; the header opens alone.
+    Bytes v8 = HeaderV8();
+    Append(v8, Record(3, 0));
+    WriteFile(TempFile("old8.ak1"), v8);
+    auto doc8 = OpenDoc(TempFile("old8.ak1"));
+    ASSERT_NE(doc8, nullptr);
+    EXPECT_EQ(doc8->GetRecordCount(), 0);
+    EXPECT_EQ(doc8->GetHeader()->GetValueCount(), 3);
+}
+
+TEST_F(PackDocTest, TruncatedLastRecordIsDropped)
+{
+    Bytes file = HeaderV83(4);
+    for (int r = 0; r < 3; ++r)
+        Append(file, Record(4, r));
+    Bytes half = Record(4, 3);
+    half.resize(8);
+    Append(file, half);
+    WriteFile(TempFile("short.ak1"), file);
+    auto doc = OpenDoc(TempFile("short.ak1"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetRecordCount(), 3);
+    EXPECT_EQ(doc->GetRecord(2)->GetValue(3), 203);
+    // Values beyond the record length keep their defaults.
+    EXPECT_EQ(doc->GetRecord(2)->GetValue(PackRecord::Cell1), NoValueMarker);
+}
+
+TEST_F(PackDocTest, BrokenFilesDoNotOpen)
+{
+    const struct { const char* name; Bytes bytes; } cases[] = {
+        {"empty.ak1", Bytes{}},
+        {"prefix.ak1", Head("qz ozc 83", 766)},
+        {"version.ak1", Head("qz ozb 84", 766)},
+        {"long.ak1", HeaderV83(29)},
+    };
+    for (const auto& c : cases) {
+        WriteFile(TempFile(c.name), c.bytes);
+        ui_->Clear();
+        EXPECT_EQ(OpenDoc(TempFile(c.name)), nullptr) << c.name;
+        EXPECT_EQ(ui_->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1) << c.name;
+    }
+}
+
+TEST_F(PackDocTest, LongerRecordRaisesTheFileRecordLength)
+{
+    auto doc = NewDoc(0);
+    CAkkuData a = MakeRecord(48, 1);
+    for (int k = 0; k < 14; ++k)
+        a.SetValue(PackRecord::CellIndex(k), 3000 + k);   // the unused tail of a 48-byte record
+    doc->AddRecord(a);
+    doc->AddRecord(MakeRecord(76, 2));
+    EXPECT_EQ(doc->GetRecordLength(), 76);
+    EXPECT_EQ(doc->GetValueCount(), 19);
+    const std::string out = TempFile("mixed.ak1");
+    ASSERT_TRUE(doc->OnSaveDocument(out));
+    const Bytes b = ReadFile(out);
+    ASSERT_EQ(b.size(), 766u + 2 * 76);
+    EXPECT_EQ(b[316], 19);
+    int32_t cell14 = 0;
+    std::memcpy(&cell14, b.data() + 766 + 18 * 4, 4);
+    EXPECT_EQ(cell14, 3013);   // written from the block beyond the record's own values
+}
+
+TEST_F(PackDocTest, Titles)
+{
+    auto live = NewDoc(1, 1);
+    const int n = live->GetRunningNumber();
+    const std::string num = "(" + std::to_string(n) + ")";
+    live->SetTitle("ignored");
+    EXPECT_EQ(live->GetTitle(), "Graph Pack1 " + num + " [Online]");
+    live->EndOnline("done", TRUE);
+    EXPECT_EQ(live->GetTitle(), "Graph Pack1 " + num + " [Offline]");
+    EXPECT_TRUE(live->IsFinished());
+
+    ReplayFilePath = "/data/replays/run.lad";
+    auto replayed = NewDoc(1, 0);
+    const std::string num2 = "(" + std::to_string(replayed->GetRunningNumber()) + ")";
+    replayed->EndOnline("x", TRUE);
+    EXPECT_EQ(replayed->GetTitle(), "Graph Pack1 " + num2 + " [run.lad]");
+    replayed->EndOnline(nullptr, TRUE);
+    EXPECT_EQ(replayed->GetTitle(), "Graph Pack1 " + num2 + " [inactive]");
+    EXPECT_EQ(replayed->GetDisplayName(), "/data/replays/run.lad");
+
+    auto plain = NewDoc(0);
+    plain->SetTitle("Pack1 1");
+    EXPECT_EQ(plain->GetTitle(), "Pack1 1");
+    plain->EndOnline(nullptr, TRUE);   // no pack number: nothing
+    EXPECT_EQ(plain->GetTitle(), "Pack1 1");
+    EXPECT_FALSE(plain->IsFinished());
+
+    DisplayFullPathSetting.SetValue(1);
+    EXPECT_EQ(CTessarinDoc::GetTitleFileName("/a/b.ak1"), "/a/b.ak1");
+    DisplayFullPathSetting.SetValue(0);
+    EXPECT_EQ(CTessarinDoc::GetTitleFileName("/a/b.ak1"), "b.ak1");
+    EXPECT_EQ(CTessarinDoc::GetTitleFileName("c:\\x\\b.ak1"), "b.ak1");
+}
+
+TEST_F(PackDocTest, ExportWritesTheFileAndRemembersTheType)
+{
+    auto doc = NewDoc(0);
+    doc->GetHeader()->SetText("Pack \xB0 text", 1);
+    const std::string empty = TempFile("empty.csv");
+    ExportFilterIndex = 0;
+
+    // No records: the two marker lines and the two text lines only.
+    ui_->QueueFile(empty, 1);
+    ASSERT_TRUE(doc->ExportCsv(nullptr, FALSE));
+    const std::string head = "***** ozb export *****\r\nPack \xB0 text\r\n\r\n***** ozb end *****\r\n";
+    EXPECT_EQ(ReadFile(empty), Bytes(head.begin(), head.end()));
+    auto prompts = ui_->EventsOf(kv::RecordingUiServices::Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].prompt.filterIndex, 0);
+    EXPECT_EQ(prompts[0].prompt.filters.size(), 2u);
+    EXPECT_EQ(ExportFilterIndex, 2);
+
+    // The second export offers the type chosen the first time: computed columns.
+    doc->AddRecord(MakeRecord(16, 0, 12345, -1500));
+    const std::string full = TempFile("full.csv");
+    ui_->QueueFile(full);
+    ASSERT_TRUE(doc->ExportCsv(nullptr, FALSE));
+    prompts = ui_->EventsOf(kv::RecordingUiServices::Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1].prompt.filterIndex, 1);
+    const std::string body = head +
+        "\"t[s]\";\"U[V]\";\"I[A]\";\"P[W]\";\"C[mAh]\";\"E[Wh]\";\"T[\xB0" "C]\";\"Uavg[V]\";\"Us[mV/s]\";\r\n"
+        "\"0,000\";\"12,345\";\"-1,500\";\"-18,517\";\"0,000\";\"0,000\";\"0,000\";\"12,345\";\"0,000\";\r\n";
+    EXPECT_EQ(ReadFile(full), Bytes(body.begin(), body.end()));
+
+    // Forced computed set with the raw type chosen; Cancel writes nothing.
+    ui_->QueueFile(full, 0);
+    ASSERT_TRUE(doc->ExportCsv(nullptr, TRUE));
+    EXPECT_EQ(ReadFile(full), Bytes(body.begin(), body.end()));
+    EXPECT_EQ(ExportFilterIndex, 1);
+    ui_->QueueFile(std::nullopt);
+    EXPECT_FALSE(doc->ExportCsv(nullptr, FALSE));
+}
+
+TEST_F(PackDocTest, ExportFileErrorIsReported)
+{
+    auto doc = NewDoc(0);
+    ui_->QueueFile(TempFile("no/such/folder/x.csv"), 0);
+    EXPECT_FALSE(doc->ExportCsv(nullptr, FALSE));
+    EXPECT_EQ(ui_->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1);
+}
+
+TEST_F(PackDocTest, ExportDefaultNameAndTessarinColumns)
+{
+    ReplayFilePath = "/data/run7.lad";
+    auto doc = NewDoc(2, 0);
+    CAkkuData r = MakeRecord(48, 0, 12000, 1000);
+    r.SetValue(PackRecord::Voltage12, 8000);
+    doc->AddRecord(r);
+    const std::string out = TempFile("tess.csv");
+    kv::ScopedProgramVariant tess(kv::ProgramVariant::Tessarin());
+    ui_->QueueFile(out, 1);
+    ASSERT_TRUE(doc->ExportCsv(nullptr, FALSE));
+    const auto prompts = ui_->EventsOf(kv::RecordingUiServices::Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].prompt.fileName, "run7");
+    EXPECT_EQ(prompts[0].prompt.open, false);
+    const Bytes b = ReadFile(out);
+    const std::string text(b.begin(), b.end());
+    EXPECT_EQ(text.find("P[W]"), std::string::npos);
+    EXPECT_NE(text.find("\"C7[V]\";\"U12bit[V]\";\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\"8,000\";\r\n"), std::string::npos);
+}
