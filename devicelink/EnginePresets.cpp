@@ -8,6 +8,8 @@
 
 namespace EnginePresets {
 
+int GridFlags[GridFlagCount] = {};
+
 const char* const AdminUserEntry = "AdminUserName";
 const char* const AdminCompanyEntry = "AdminCompany";
 const char* const AdminUserDefault = "qz";

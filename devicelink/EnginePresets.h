@@ -13,6 +13,10 @@ namespace EnginePresets {
 
 constexpr int GridFlagCount = 11;
 
+// The grid shown by default per axis kind ("Presets"/"Grid"); the Grid
+// menu edits it.
+extern int GridFlags[GridFlagCount];
+
 // "%d %d %d": fields not present keep their value; non-zero reads as 1.
 void ParseAutoWindow(const std::string& text, int flags[3]);
 std::string FormatAutoWindow(const int flags[3]);

@@ -1,0 +1,838 @@
+#include "MainAkku.h"
+
+#include "Archive.h"
+#include "DeviceIdent.h"
+#include "DeviceList.h"
+#include "DocView.h"
+#include "EnginePresets.h"
+#include "LineDispatch.h"
+#include "OnlineObj.h"
+#include "PackGlobals.h"
+#include "PackRecords.h"
+#include "ProgramVariant.h"
+#include "SerComm.h"
+#include "SerFifo.h"
+#include "TessarinDoc.h"
+#include "UiServices.h"
+#include "VantorCmt.h"
+
+#include <QString>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+int CMainAkku::PackWatchdogCounts[3] = {};
+
+namespace {
+constexpr int32_t NoValueInt = -2147483647;
+constexpr double NoValueDouble = -2147483647.0;
+}
+
+CMainAkku::CMainAkku()
+{
+    for (auto& r : m_lastRecords)
+        r = std::make_unique<COnlineObj>();
+    for (int n = 1; n <= 3; ++n)
+        ResetPack(n);
+    EngineTimebase = &GetParsers().timebase;
+    LoadPresets();
+}
+
+CMainAkku::~CMainAkku()
+{
+    SavePresets();
+    if (m_lad.IsReplaying()) {
+        ReplayFilePath.clear();
+        m_lad.ClosePlayback();
+    }
+    m_lad.CloseRecording();
+    RecordingFilePath.clear();
+    if (EngineTimebase == &GetParsers().timebase)
+        EngineTimebase = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The tick
+
+void CMainAkku::OnTick()
+{
+    // A report shown inside a tick would run a nested event loop in which the
+    // next tick stores newer bytes before the block this tick already read.
+    // So ticks never nest, and reports wait until the tick is over.
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    try {
+        RunTick();
+    } catch (const CException&) {
+        ClosePort();
+        MessageBeep(MB_ICONHAND);
+    }
+    m_inTick = false;
+    ShowPendingReports();
+}
+
+void CMainAkku::RunTick()
+{
+    if (m_leerBeeps > 0) {
+        MessageBeep(MB_ICONASTERISK);
+        --m_leerBeeps;
+    }
+    if (m_vollBeeps > 0 && m_leerBeeps == 0) {
+        MessageBeep(MB_ICONASTERISK);
+        --m_vollBeeps;
+    }
+    if (!IsPortOpen()) {
+        BootLoaderStep(9600, 0);
+        return;
+    }
+    char* readBuffer = GetReadBuffer();
+    readBuffer[0] = 0;
+    if (IsParameterWritePending())
+        return; // the parameter transfer owns the port for this tick
+    BootLoaderStep(9600, 0);
+    if (GetLoadedImage() && !IsFinished())
+        return; // the boot loader owns the port
+
+    CSerFifo* ring = GetLineRing();
+    if (RingHighFlag && !ring->IsHigh())
+        RingHighFlag = 0;
+
+    if (!ReadPort(readBuffer))
+        return;
+    if (PollParameterTransfer())
+        return;
+
+    int n = GetLastReadCount();
+    if (n > 0) {
+        if (!IsShortAsAsciiRecording())
+            LadWriteBytes(readBuffer, n);
+        // The terminal shows every byte as the character of the same code.
+        QString echo;
+        echo.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            unsigned char c = static_cast<unsigned char>(readBuffer[i]);
+            if (c == 0)
+                echo += QStringLiteral("<NUL>");
+            else
+                echo += QChar(c);
+        }
+        EchoTerminal(echo.toStdString());
+        RxActivityFlag = true;
+        if (!ring->Put(readBuffer, n))
+            MessageBeep(MB_ICONASTERISK);
+    }
+    RingHighFlag = ring->IsHigh() ? 1 : 0;
+
+    if (!m_lad.IsReplaying())
+        DispatchRingLines(false);
+
+    int interval = GetInterval() > 0 ? GetInterval() : 1;
+    for (int i = 0; i < 3; ++i) {
+        CTessarinDoc* doc = PackDocSlotTable[i];
+        if (!doc || !doc->IsLive())
+            continue;
+        if (++PackWatchdogCounts[i] > 6000 / interval) {
+            if (!GetParsers().output.IsKnown() && doc->GetRecordCount() > 0)
+                UpdatePackStatusText(doc, m_rows[i], true);
+            PackWatchdogCounts[i] = 0;
+        }
+    }
+}
+
+int CMainAkku::DispatchRingLines(bool untilEmpty)
+{
+    CSerFifo* ring = GetLineRing();
+    int lines = 0;
+    while (ring->GetLine(m_lineBuffer, 4096, 0, true)) {
+        int len = static_cast<int>(std::strlen(m_lineBuffer));
+        LineDispatch::CutAtLineEnd(m_lineBuffer, len < 4096 ? len : 4096);
+        LiveLineFlag = 1;
+        int out = OnLine(m_lineBuffer, -1);
+        LiveLineFlag = 0;
+        ++lines;
+        if (out >= 1 && out <= 3)
+            PackWatchdogCounts[out - 1] = 0;
+        // Only a frame shows the list tab; without one no text is built.
+        if (m_host)
+            EchoList(QString::fromLatin1(m_lineBuffer).toStdString());
+        if (!untilEmpty && !ring->IsHigh())
+            break;
+    }
+    return lines;
+}
+
+bool CMainAkku::ReadPort(char* buffer)
+{
+    // The connection layer's read reports a failure with a message box; inside
+    // the tick that box would let further ticks run. So the tick reads itself
+    // and keeps the report until the tick is over.
+    CSerComm* port = GetSerComm();
+    if (!port || !port->IsOpen())
+        return false;
+    unsigned count = kReadBufferSize - 1;
+    if (port->Read(buffer, count))
+        return true;
+    int error = port->GetLastError();
+    if (error == 0 || error == EAGAIN || error == EINTR)
+        return false;
+    if (CSerComm::IsPortGone(error)) {
+        // A pulled adapter (or a hung-up line) closes quietly, as a removal.
+        ClosePort();
+        m_portList.NotifyWindows(0, 0);
+        return false;
+    }
+    std::string name = port->GetPortName();
+    ClosePort();
+    m_portReports.push_back(std::string(std::strerror(error)) + " [Port: " + name + "]");
+    return false;
+}
+
+void CMainAkku::ShowPendingReports()
+{
+    if (m_inTick)
+        return;
+    std::vector<std::string> port;
+    port.swap(m_portReports);
+    for (const std::string& text : port)
+        kv::Ui().MessageBox(text, kv::CurrentProgram().ProgramName(), MB_ICONHAND);
+    for (const std::string& text : m_lad.TakeReports())
+        ShowReport(text);
+}
+
+void CMainAkku::ShowReport(const std::string& text)
+{
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int CMainAkku::OutputMode() const
+{
+    return const_cast<CMainAkku*>(this)->GetParsers().output.GetIntValue();
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+int CMainAkku::OnLine(const char* line, int length)
+{
+    if (!line)
+        return 0;
+    if (length < 0)
+        length = static_cast<int>(std::strlen(line));
+    if (length < 2)
+        return 0;
+    int mode = OutputMode();
+    switch (line[0]) {
+    case '(':
+        return DispatchStatus(line);
+    case '*': {
+        int n = LineDispatch::MatchHeaderLine(line, length);
+        if (n)
+            return DispatchHeader(line, length, n);
+        if (length > 3 && line[2] == 'Z')
+            return DispatchCellCount(line, length);
+        if (length > 3 && line[1] == ' ')
+            return DispatchComment(line, length);
+        return 0;
+    }
+    case '1':
+    case '2':
+    case '3':
+        if (LineDispatch::IsControllerRecord(line, length, mode))
+            return BuildRecord(line, 1);
+        if (int n = LineDispatch::ChargerDataOutput(line, length, mode))
+            return DispatchChargerData(line, length, n);
+        return 0;
+    default:
+        if (LineDispatch::IsControllerRecord(line, length, mode))
+            return BuildRecord(line, 1);
+        return 0;
+    }
+}
+
+void CMainAkku::EndPackOnline(int n, const char* word)
+{
+    if (CTessarinDoc* doc = PackDocSlotTable[n - 1])
+        doc->EndOnline(word, TRUE);
+}
+
+int CMainAkku::DispatchStatus(const char* line)
+{
+    static const char* const words[4] = {"dran", "leer", "ab", "voll"};
+    int n = 0, w = 0;
+    for (; w < 4; ++w)
+        if ((n = LineDispatch::MatchStatusLine(line, words[w])) != 0)
+            break;
+    if (n) {
+        int i = n - 1;
+        CTessarinDoc* doc = PackDocSlotTable[i];
+        bool autoWin = m_autoWindow[i] != 0;
+        bool trickle = m_trickle.GetValue() != 0;
+        switch (w) {
+        case 0: // dran
+            if (autoWin) {
+                if (doc && doc->GetRecordCount() == 0)
+                    return n;
+                if (doc) {
+                    UpdatePackStatusText(doc, m_rows[i], true);
+                    doc->EndOnline(nullptr, TRUE);
+                }
+                m_newPackWanted[i] = 1;
+                ResetPack(n);
+            }
+            break;
+        case 1: // leer
+            if (doc) {
+                UpdatePackStatusText(doc, m_rows[i], true);
+                if (autoWin && !trickle)
+                    doc->EndOnline("leer", TRUE);
+            }
+            if (LiveLineFlag)
+                m_leerBeeps = 2;
+            break;
+        case 2: // ab
+            if (doc) {
+                UpdatePackStatusText(doc, m_rows[i], true);
+                if (autoWin)
+                    doc->EndOnline("ab", TRUE);
+            }
+            if (LiveLineFlag)
+                m_leerBeeps = 0;
+            GetParsers().ResetParsersExcept(nullptr);
+            ShortRecordClock = 0.0;
+            break;
+        case 3: // voll
+            if (doc) {
+                UpdatePackStatusText(doc, m_rows[i], true);
+                if (autoWin && !trickle)
+                    doc->EndOnline("voll", TRUE);
+            }
+            if (LiveLineFlag)
+                m_vollBeeps = 3;
+            break;
+        }
+    }
+    if (IsShortAsAsciiRecording()) {
+        LadWriteText(line);
+        LadWriteText("\r\n");
+    }
+    return n;
+}
+
+int CMainAkku::DispatchHeader(const char* line, int length, int n)
+{
+    int i = n - 1;
+    if (m_autoWindow[i])
+        StartNewPack(n);
+    if (line[1] == ' ') {
+        char text[64];
+        int len = length < 60 ? length : 60;
+        std::memcpy(text, line, static_cast<size_t>(len));
+        text[len] = 0;
+        LineDispatch::CutAtLineEnd(text, len);
+        CTessarinDoc* doc = PackDocSlotTable[i];
+        if (doc && doc->HasHeader()) {
+            ResetPack(n);
+            CAkkuDataHd* hd = doc->GetHeader();
+            hd->SetText(text, 1);
+            hd->SetDateTime(text + 2, text + 14);
+            doc->CommitHeader(0);
+            m_rows[i].output = n;
+            ShowPackValues(i, m_rows[i]);
+        }
+    }
+    return n;
+}
+
+int CMainAkku::DispatchCellCount(const char* line, int length)
+{
+    int n = 0, count = 0;
+    LineDispatch::ParseCellCountLine(line, length, &n, &count);
+    if (n < 1 || n > 3)
+        return 0;
+    if (count < 1 || count > 999)
+        return n;
+    CTessarinDoc* doc = PackDocSlotTable[n - 1];
+    if (!doc || !doc->HasHeader())
+        return n;
+    CAkkuDataHd* hd = doc->GetHeader();
+    char text[260] = {};
+    hd->GetText(text, 1);
+    text[127] = 0;
+    int pack = n;
+    if (LineDispatch::ApplyCellCountToHeaderText(text, count, &pack)) {
+        hd->SetText(text, 1);
+        doc->CommitHeader(0);
+    }
+    return pack;
+}
+
+int CMainAkku::DispatchComment(const char* line, int length)
+{
+    int kind = OnDeviceMessage(line, length);
+    if (IsShortAsAsciiRecording()) {
+        const char* text = line;
+        bool write = true;
+        if (kind == 2 && GetParsers().output.IsShort()) {
+            text = "* Output = ASCII";
+        } else if (kind == 2 || kind == 3) {
+            write = !GetParsers().suppressedLines.IsActive();
+        }
+        if (write) {
+            char buf[132];
+            std::snprintf(buf, sizeof buf, "%.128s", text);
+            LadWriteText(buf);
+            LadWriteText("\r\n");
+        }
+    }
+    return 0;
+}
+
+int CMainAkku::ReplayedComment(const char* line, int length)
+{
+    // A replayed comment changes only what the recorded device announced: the
+    // parsers and pack 1's time base. It never reaches the live controller's
+    // parameter image (no raw value written, no parameter read armed).
+    CVantorCmtParsers& parsers = GetParsers();
+    switch (parsers.Offer(line + 2, length - 2)) {
+    case CVantorCmtParsers::Item::Output:
+        return 2;
+    case CVantorCmtParsers::Item::SuppressedLines:
+        return 3;
+    case CVantorCmtParsers::Item::Timebase:
+        ClosePack(0, 1);
+        ApplyTimebaseToPack1(parsers.timebase);
+        return 1;
+    case CVantorCmtParsers::Item::None:
+        return -1;
+    default:
+        return 1;
+    }
+}
+
+int CMainAkku::OnDeviceMessage(const char* line, int length)
+{
+    if (length < 0)
+        length = static_cast<int>(std::strlen(line));
+    if (!IsLiveLine())
+        return ReplayedComment(line, length);
+    int r = CMainVantor::OnDeviceMessage(line, length);
+    if (r != 0)
+        return r;
+    CDeviceList& list = GetDeviceList();
+    if (length > 2 && list.OfferLine(line + 2, length - 2)) {
+        CDeviceBase* dev = list.GetCurrent();
+        if (dynamic_cast<CZelmark*>(dev)) {
+            list.ResetAllExcept(dev);
+            GetParsers().ResetParsersExcept(nullptr);
+            ResetParameters();
+            BroadcastToDocuments(WM_DEVICE_IDENTITY, 0);
+        }
+    }
+    return 0;
+}
+
+int CMainAkku::DispatchChargerData(const char* line, int length, int n)
+{
+    if (!IsKindBalancer() && !GetDeviceIdent().IsBalancerModel())
+        return BuildRecord(line, n);
+    long t = std::strtol(line + 2, nullptr, 10);
+    auto recordHeld = [this]() {
+        BuildRecord(m_heldText, 1);
+        m_heldText[0] = 0;
+        m_lineHeld = false;
+    };
+    if (n == 1 && !m_joinOff) {
+        if (length <= 48) {
+            BuildRecord(line, 1);
+        } else if (!m_lineHeld) {
+            std::snprintf(m_heldText, sizeof m_heldText, "%s", line);
+            m_heldTime[0] = static_cast<int32_t>(t);
+            m_lineHeld = true;
+        } else {
+            recordHeld();
+            m_joinOff = true;
+            BuildRecord(line, 1);
+        }
+    } else if (n == 2) {
+        if (length > 48 && m_lineHeld && m_heldTime[0] == t) {
+            size_t used = std::strlen(m_heldText);
+            std::snprintf(m_heldText + used, sizeof m_heldText - used, "%s", line);
+            recordHeld();
+        } else {
+            BuildRecord(line, 2);
+        }
+    } else if (n == 1) {
+        if (length > 48 && m_lineHeld)
+            recordHeld();
+        BuildRecord(line, 1);
+    } else {
+        BuildRecord(line, n);
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Records and packs
+
+int CMainAkku::BuildRecord(const char* line, int n)
+{
+    if (n < 1 || n > 3)
+        return 0;
+    int i = n - 1;
+    CVantorCmtParsers& p = GetParsers();
+    COnlineObj obj(line, p.cellcount, &p.timebase, p.output, p.currentbase, &p.suppressedLines, *m_lastRecords[i]);
+    m_lastRecords[i]->CopyRecordFrom(obj);
+
+    bool controller = p.output.IsKnown();
+    if (controller && IsShortAsAsciiRecording()) {
+        LadWriteText(obj.FormatNormalisedLine());
+        LadWriteText("\r\n");
+    }
+    // A line that does not parse is dropped, with or without a controller
+    // mode: an all-zero record would corrupt the pack and its diagram.
+    if (!obj.IsParsed())
+        return n;
+
+    bool restart = false;
+    if (controller) {
+        if (!obj.IsRepeated()) {
+            double t = obj.GetRow().col[CAkkuDataClw::ColTimeSec];
+            restart = m_lastControllerTime > t;
+            m_lastControllerTime = t;
+        }
+    } else {
+        int32_t ticks = static_cast<int32_t>(std::strtol(line + 2, nullptr, 10));
+        restart = m_lastTicks[i] > ticks;
+        m_lastTicks[i] = ticks;
+    }
+    if (restart) {
+        if (m_autoWindow[i]) {
+            m_newPackWanted[i] = 1;
+        } else {
+            ResetPack(n);
+            if (n == 1 && PackDocSlotTable[0])
+                PackDocSlotTable[0]->SetTimebase(nullptr);
+        }
+    }
+    if (!PackDocSlotTable[i] && m_autoWindow[i] && !obj.IsRepeated())
+        m_newPackWanted[i] = 1;
+    if (m_newPackWanted[i])
+        StartNewPack(n);
+
+    int32_t block[PackRecord::ValueCount];
+    obj.GetValues(block);
+    CAkkuDataClw row = obj.GetRow();
+    CAkkuDataCellInfoData cells = obj.GetCellInfo();
+    m_integrators[i].m_timebase = p.timebase;
+    m_integrators[i].AddSampleCellInfo(block, row, cells);
+    m_rows[i] = row;
+    ShowPackValues(i, m_rows[i]);
+    if (n == 1)
+        ShowCellValues(cells);
+    if (CTessarinDoc* doc = PackDocSlotTable[i]) {
+        CAkkuData rec(block, obj.GetRecordLength());
+        rec.GetRow() = m_rows[i];
+        doc->AddRecord(rec, FALSE);
+    }
+    return n;
+}
+
+void CMainAkku::ResetPack(int n)
+{
+    if (n < 1 || n > 3)
+        return;
+    int i = n - 1;
+    if (CTessarinDoc* doc = PackDocSlotTable[i])
+        doc->ClearRecords();
+    m_rows[i].Reset();
+    m_integrators[i].Reset();
+    m_lastTicks[i] = NoValueInt;
+    m_heldTime[i] = NoValueInt;
+    m_lastControllerTime = NoValueDouble;
+    if (n == 1) {
+        m_joinOff = false;
+        m_lineHeld = false;
+        m_heldText[0] = 0;
+    }
+}
+
+void CMainAkku::StartNewPack(int n)
+{
+    if (n < 1 || n > 3)
+        return;
+    m_newPackWanted[n - 1] = 0;
+    if (ClosePack(n - 1, 1) == 1)
+        return;
+    ResetPack(n);
+    NewPackNumber = n;
+    CreatePackDocument(n);
+    NewPackNumber = 0;
+}
+
+CTessarinDoc* CMainAkku::CreatePackDocument(int n)
+{
+    CWinApp* app = AfxGetApp();
+    CDocManager* manager = app ? app->m_pDocManager : nullptr;
+    if (!manager)
+        return nullptr;
+    char ext[8];
+    std::snprintf(ext, sizeof ext, ".ak%d", n);
+    const auto& templates = manager->GetTemplates();
+    for (size_t t = 0; t < templates.size() && t < 4; ++t) {
+        std::string filter;
+        if (templates[t]->GetDocString(filter, CDocTemplate::filterExt) && strcasecmp(filter.c_str(), ext) == 0)
+            return dynamic_cast<CTessarinDoc*>(templates[t]->OpenDocumentFile(std::string()));
+    }
+    return nullptr;
+}
+
+int CMainAkku::ClosePack(int index, int keepEmpty)
+{
+    if (index < 0 || index > 2)
+        return 0;
+    CTessarinDoc* doc = PackDocSlotTable[index];
+    if (!doc)
+        return 0;
+    if (keepEmpty && doc->GetRecordCount() == 0)
+        return 1;
+    UpdatePackStatusText(doc, m_rows[index], true);
+    doc->EndOnline("", TRUE);
+    return 0;
+}
+
+bool CMainAkku::IsPackDocEmpty(int index) const
+{
+    if (index < 0 || index > 2)
+        return true;
+    CTessarinDoc* doc = PackDocSlotTable[index];
+    return doc && doc->GetRecordCount() == 0;
+}
+
+CTessarinDoc* CMainAkku::GetPackDoc(int n) const
+{
+    return (n >= 1 && n <= 3) ? PackDocSlotTable[n - 1] : nullptr;
+}
+
+void CMainAkku::ApplyTimebaseToPack1(const CTimebase& timebase)
+{
+    if (!m_autoWindow[0] && PackDocSlotTable[0])
+        PackDocSlotTable[0]->SetTimebase(&timebase);
+}
+
+bool CMainAkku::IsLiveLine()
+{
+    return LiveLineFlag != 0;
+}
+
+void CMainAkku::RequestParameterReadIfLive()
+{
+    if (LiveLineFlag)
+        RequestParameterRead(1);
+}
+
+void CMainAkku::ShowPackInfo(int index)
+{
+    if (m_host)
+        m_host->ShowPackInfo(index);
+}
+
+// ---------------------------------------------------------------------------
+// Status text
+
+const char* CMainAkku::FormatStatus(const CAkkuDataClw& row)
+{
+    PackRecords::StatusValues v;
+    v.timeSeconds = row.col[CAkkuDataClw::ColTimeSec];
+    v.ticks = row.col[CAkkuDataClw::ColTicks];
+    v.capacity = row.col[CAkkuDataClw::ColC];
+    v.energy = row.col[CAkkuDataClw::ColE];
+    v.averageVoltage = row.col[CAkkuDataClw::ColUavg];
+    return PackRecords::FormatStatus(m_statusBuffer, sizeof m_statusBuffer, v, GetParsers().timebase.GetSeconds());
+}
+
+bool CMainAkku::AppendStatus(char* text, const CAkkuDataClw& row, bool append)
+{
+    return PackRecords::AppendStatus(text, 128, FormatStatus(row), append);
+}
+
+bool CMainAkku::UpdatePackStatusText(CTessarinDoc* doc, const CAkkuDataClw& row, bool append)
+{
+    if (!doc || !doc->HasHeader())
+        return false;
+    CAkkuDataHd* hd = doc->GetHeader();
+    char text[260] = {};
+    hd->GetText(text, 1);
+    text[127] = 0;
+    if (!AppendStatus(text, row, append))
+        return false;
+    text[125] = 0; // what the header keeps
+    hd->SetText(text, 1);
+    doc->CommitHeader(0);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Recording and replay
+
+bool CMainAkku::IsShortAsAsciiRecording()
+{
+    if (m_host && m_host->IsShortAsAsciiRecording())
+        return true;
+    return m_lad.IsShortAsAsciiRecording() && GetDeviceIdent().IsVantorSeries();
+}
+
+void CMainAkku::LadWriteBytes(const char* bytes, int count)
+{
+    if (m_host)
+        m_host->LadWriteBytes(bytes, count);
+    m_lad.WriteBytes(bytes, count);
+    ShowPendingReports();
+}
+
+void CMainAkku::LadWriteText(const char* text)
+{
+    if (m_host)
+        m_host->LadWriteText(text);
+    m_lad.WriteText(text);
+    ShowPendingReports();
+}
+
+bool CMainAkku::StartRecording(const std::string& path, bool append, bool shortAsAscii)
+{
+    RecordingFilePath.clear();
+    bool ok = m_lad.StartRecording(path, append, shortAsAscii);
+    if (ok) {
+        SetLadFolder(path);
+        RecordingFilePath = path;
+    }
+    ShowPendingReports();
+    return ok;
+}
+
+void CMainAkku::CloseRecording()
+{
+    RecordingFilePath.clear();
+    m_lad.CloseRecording();
+}
+
+bool CMainAkku::OpenLadPlayback(const std::string& path, ILadProgressView* view)
+{
+    for (CTessarinDoc* doc : PackDocSlotTable) {
+        if (doc) {
+            MessageBeep(MB_ICONASTERISK);
+            return false;
+        }
+    }
+    ReplayFilePath.clear();
+    if (!m_lad.OpenPlayback(path, view))
+        return false;
+    ReplayFilePath = path;
+    return true;
+}
+
+void CMainAkku::ReplayTick()
+{
+    bool chosen = m_deviceKind >= 0 && m_deviceKind <= 4 && m_selectedKind >= 0 && m_selectedKind <= 4;
+    if (kv::CurrentProgram().IsTessarin())
+        chosen = true;
+    m_lad.ReplayTick(*this, chosen);
+    ShowPendingReports();
+}
+
+void CMainAkku::OnTimer()
+{
+    if (m_inTick)
+        return;
+    ReplayTick();
+    OnTimerTick();
+}
+
+void CMainAkku::OnReplayLine(const char* line, int length)
+{
+    // Replayed lines are not live: no beeps, no identification, offline packs.
+    OnLine(line, length);
+}
+
+void CMainAkku::OnReplayEcho(const char* line)
+{
+    if (m_host)
+        m_host->EchoList(QString::fromLatin1(line).toStdString());
+}
+
+void CMainAkku::OnReplayEnd()
+{
+    MessageBeep(MB_ICONASTERISK);
+    ReplayFilePath.clear();
+    for (int i = 0; i < 3; ++i) {
+        if (CTessarinDoc* doc = PackDocSlotTable[i]) {
+            UpdatePackStatusText(doc, m_rows[i], true);
+            doc->EndOnline(nullptr, TRUE);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Device kinds and folders
+
+void CMainAkku::SetDeviceKindFlags(const bool flags[5])
+{
+    for (int k = 0; k < 5; ++k)
+        m_kindFlags[k] = flags[k];
+}
+
+void CMainAkku::SetDeviceKinds(int kindEntry, int selectedEntry)
+{
+    m_deviceKind = kindEntry;
+    m_selectedKind = selectedEntry;
+}
+
+namespace {
+int FolderIndex(int index, int deviceKind)
+{
+    if (index < 0)
+        index = deviceKind;
+    return (index >= 0 && index <= 4) ? index : 0;
+}
+}
+
+void CMainAkku::SetLadFolder(const std::string& path)
+{
+    int k = FolderIndex(-1, m_deviceKind);
+    if (k < m_ladFolders.GetSize())
+        m_ladFolders.GetAt(k)->SetPath(path);
+}
+
+std::string CMainAkku::GetLadFolder(int index)
+{
+    int k = index < 0 ? FolderIndex(-1, m_deviceKind) : index;
+    if (k >= m_ladFolders.GetSize()) {
+        CInvalidArgException e;
+        e.ReportError();
+        return std::string();
+    }
+    return m_ladFolders.GetAt(k)->GetPath();
+}
+
+void CMainAkku::SetFirmwareFolder(const std::string& path)
+{
+    int k = FolderIndex(-1, m_deviceKind);
+    if (k < m_firmwareFolders.GetSize())
+        m_firmwareFolders.GetAt(k)->SetPath(path);
+}
+
+std::string CMainAkku::GetFirmwareFolder()
+{
+    int k = FolderIndex(-1, m_deviceKind);
+    return k < m_firmwareFolders.GetSize() ? m_firmwareFolders.GetAt(k)->GetPath() : std::string();
+}
+
+std::string CMainAkku::GetTitleFileName(const std::string& path) const
+{
+    if (DisplayFullPathSetting.GetValue())
+        return path;
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}

@@ -1,0 +1,103 @@
+#pragma once
+// A headless online engine for the tests: pack documents are made directly
+// (no document templates), the panes and reports are recorded, and a host
+// records what the frame would show.
+#include "EngineHost.h"
+#include "MainAkku.h"
+#include "PackGlobals.h"
+#include "TessarinDoc.h"
+#include "UiServices.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+struct RecordingHost : CEngineHost
+{
+    std::string terminal;
+    std::vector<std::string> list;
+    std::vector<std::pair<UINT, LPARAM>> broadcasts;
+    bool parameterDocumentOpen = false;
+    std::function<void()> onEcho;
+
+    void EchoTerminal(const std::string& text) override
+    {
+        terminal += text;
+        if (onEcho)
+            onEcho();
+    }
+    void EchoList(const std::string& text) override { list.push_back(text); }
+    void BroadcastToDocuments(UINT message, LPARAM lParam) override { broadcasts.emplace_back(message, lParam); }
+    bool IsParameterDocumentOpen() override { return parameterDocumentOpen; }
+};
+
+class TestEngine : public CMainAkku
+{
+public:
+    TestEngine()
+    {
+        SetEngineHost(&host);
+        FirstTickDone = true; // the tests open their port themselves
+    }
+    ~TestEngine() override
+    {
+        SetEngineHost(nullptr);
+        for (auto& d : docs)
+            d->EndOnline(nullptr, FALSE);
+    }
+
+    CTessarinDoc* CreatePackDocument(int n) override
+    {
+        ++created[n - 1];
+        auto doc = std::make_unique<CTessarinDoc>();
+        doc->OnNewDocument();
+        docs.push_back(std::move(doc));
+        return docs.back().get();
+    }
+    void ShowPackValues(int index, const CAkkuDataClw& row) override { ++packValues[index]; }
+    void ShowCellValues(const CAkkuDataCellInfoData&) override { ++cellValues; }
+    void ShowReport(const std::string& text) override
+    {
+        reports.push_back(text);
+        reportsInTick += IsInTick() ? 1 : 0;
+        if (onReport)
+            onReport();
+    }
+
+    // The charger kind confirmed in the device selection.
+    void SelectCharger()
+    {
+        bool charger[5] = {true, false, false, false, false};
+        SetDeviceKindFlags(charger);
+        SetDeviceKinds(0, 0);
+    }
+
+    // Dispatches lines as the tick does for lines read from the port.
+    int Live(const std::string& line)
+    {
+        LiveLineFlag = 1;
+        int r = OnLine(line.c_str(), -1);
+        LiveLineFlag = 0;
+        return r;
+    }
+    int Replayed(const std::string& line) { return OnLine(line.c_str(), -1); }
+
+    RecordingHost host;
+    std::vector<std::unique_ptr<CTessarinDoc>> docs;
+    int created[3] = {};
+    int packValues[3] = {};
+    int cellValues = 0;
+    std::vector<std::string> reports;
+    int reportsInTick = 0;
+    std::function<void()> onReport;
+};
+
+// Text of header text 1 of a pack document.
+std::string HeaderText(CTessarinDoc* doc);
+
+} // namespace kvtest
