@@ -89,7 +89,7 @@ bool PollHangUp(int fd)
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 0) < 0)
         return false;
-    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN);
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 } // namespace
@@ -213,6 +213,42 @@ int CSerComm::Open(const char* name, int probe)
     return 1;
 }
 
+bool CSerComm::ApplyLineSettings(const LineSettings& s, termios& tio)
+{
+    const tcflag_t kept = tio.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~CRTSCTS;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    // Without a usable definition the line keeps its size, parity and stop bits.
+    if (s.fieldsConverted == 0) {
+        tio.c_cflag = (tio.c_cflag & ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB)) | kept;
+        return true;
+    }
+    const int size = DataBitsFlag(s.dataBits);
+    if (size < 0)
+        return false;
+    tio.c_cflag = (tio.c_cflag & ~CSIZE) | static_cast<tcflag_t>(size);
+    tio.c_cflag &= ~(PARENB | PARODD | CMSPAR);
+    switch (s.parity) {
+    case 'N': break;
+    case 'O': tio.c_cflag |= PARENB | PARODD; break;
+    case 'E': tio.c_cflag |= PARENB; break;
+    case 'M': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
+    default: return false;
+    }
+    if (s.stop == "1")
+        tio.c_cflag &= ~CSTOPB;
+    else if (s.stop == "1.5" || s.stop == "2")
+        tio.c_cflag |= CSTOPB;   // termios knows no 1.5 stop bits; the UART sends 2 then
+    else
+        return false;
+    return true;
+}
+
 bool CSerComm::Configure()
 {
     const LineSettings s = ParseSettings(m_settings);
@@ -229,38 +265,9 @@ bool CSerComm::Configure()
     ::ioctl(m_fd, TIOCEXCL);
     ::tcflush(m_fd, TCIOFLUSH);
 
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~CRTSCTS;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-
-    // Without a usable definition the line keeps its size, parity and stop bits.
-    if (s.fieldsConverted > 0) {
-        const int size = DataBitsFlag(s.dataBits);
-        if (size < 0) {
-            m_lastError = EINVAL;
-            return false;
-        }
-        tio.c_cflag = (tio.c_cflag & ~CSIZE) | static_cast<tcflag_t>(size);
-        tio.c_cflag &= ~(PARENB | PARODD | CMSPAR);
-        switch (s.parity) {
-        case 'N': break;
-        case 'O': tio.c_cflag |= PARENB | PARODD; break;
-        case 'E': tio.c_cflag |= PARENB; break;
-        case 'M': tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-        case 'S': tio.c_cflag |= PARENB | CMSPAR; break;
-        default: m_lastError = EINVAL; return false;
-        }
-        if (s.stop == "1")
-            tio.c_cflag &= ~CSTOPB;
-        else if (s.stop == "1.5" || s.stop == "2")
-            tio.c_cflag |= CSTOPB;   // termios knows no 1.5 stop bits; the UART sends 2 then
-        else {
-            m_lastError = EINVAL;
-            return false;
-        }
+    if (!ApplyLineSettings(s, tio)) {
+        m_lastError = EINVAL;
+        return false;
     }
 
     const speed_t speed = kvserial::StandardSpeed(m_baudRate);
@@ -369,13 +376,14 @@ int CSerComm::ReadChar()
     const ssize_t r = ::read(m_fd, &c, 1);
     if (r == 1)
         return c;
-    if (r < 0 && (errno == EAGAIN || errno == EINTR)) {
-        if (!PollHangUp(m_fd))
+    // Nothing queued reads as 0 bytes (or EAGAIN); a hang-up says the port went.
+    if (r == 0 || errno == EAGAIN || errno == EINTR) {
+        if (!m_hangUp && !PollHangUp(m_fd))
             return 0;
         m_lastError = EIO;
         return 0xFF00;
     }
-    m_lastError = (r < 0) ? errno : EIO;
+    m_lastError = errno;
     return 0xFF00;
 }
 
@@ -527,7 +535,7 @@ void CSerComm::EventThread()
         }
         if (fds[1].revents)
             return;
-        if (fds[0].revents & POLLIN) {
+        if ((fds[0].revents & POLLIN) && !(fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             PostTick();
             continue;
         }

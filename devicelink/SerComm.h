@@ -94,6 +94,9 @@ public:
         int fieldsConverted = 0;
     };
     static LineSettings ParseSettings(const std::string& text);
+    // Raw mode without flow control plus the size, parity and stop bits of s;
+    // false for values the line cannot take.
+    static bool ApplyLineSettings(const LineSettings& s, termios& tio);
 
 private:
     bool Configure();

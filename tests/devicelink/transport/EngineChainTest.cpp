@@ -1,0 +1,595 @@
+#include "ComPortListMonitor.h"
+#include "DeviceIdent.h"
+#include "EngineHost.h"
+#include "MainFirmUpd.h"
+#include "SerComm.h"
+#include "SerFifo.h"
+#include "SimDevice.h"
+#include "TestSupport.h"
+
+#include "Profile.h"
+#include "Settings.h"
+#include "UiServices.h"
+#include "Window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the frame would show, recorded.
+struct RecordingHost : CEngineHost
+{
+    std::vector<std::pair<UINT, LPARAM>> broadcasts;
+    std::string terminal;
+    bool echo = false;
+    bool parameterDocOpen = false;
+
+    void BroadcastToDocuments(UINT message, LPARAM lParam) override { broadcasts.emplace_back(message, lParam); }
+    void EchoTerminal(const std::string& text) override { terminal += text; }
+    bool IsEchoOn() override { return echo; }
+    bool IsParameterDocumentOpen() override { return parameterDocOpen; }
+    int Count(UINT message) const
+    {
+        int n = 0;
+        for (const auto& b : broadcasts)
+            n += b.first == message;
+        return n;
+    }
+};
+
+// The chain up to the firmware layer with a small tick of its own: read the
+// port into the ring and hand complete lines to OnLine.
+class TestChain : public CMainFirmUpd
+{
+public:
+    int ticks = 0;
+    std::vector<std::string> lines;
+
+    void OnTick() override
+    {
+        ++ticks;
+        BootLoaderStep(9600, 0);
+        unsigned count = 16384;
+        if (!IsPortOpen() || !Read(GetReadBuffer(), count) || count == 0)
+            return;
+        GetLineRing()->Put(GetReadBuffer(), static_cast<int>(count));
+        char line[1024];
+        while (GetLineRing()->GetLine(line, 1023, 0, true)) {
+            lines.emplace_back(line);
+            OnLine(line, -1);
+        }
+    }
+    void SetBusyPath(const std::string& path) { m_firmwarePath = path; }
+};
+
+// Receives the frame's messages: every WM_TIMER runs the chain's tick.
+class TestFrame : public CWnd
+{
+public:
+    explicit TestFrame(TestChain& chain) : m_chain(chain) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TIMER)
+            m_chain.OnTimerTick();
+        else if (message == WM_USER + 1)
+            ++portListNotes;
+        return 0;
+    }
+    int portListNotes = 0;
+
+private:
+    TestChain& m_chain;
+};
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text << "\n";
+}
+
+// A sysfs and /dev tree with a USB adapter (ttyUSB0), a CDC device (ttyACM0),
+// a real UART (ttyS1), an empty UART slot (ttyS0) and a virtual console.
+struct FakeSystem
+{
+    fs::path root;
+    fs::path sys, dev;
+
+    explicit FakeSystem(const std::string& name)
+    {
+        root = kvtest::TempPath(QString::fromStdString(name)).toStdString();
+        fs::remove_all(root);
+        sys = root / "sys";
+        dev = root / "dev";
+        fs::create_directories(sys / "class" / "tty");
+        fs::create_directories(dev);
+        AddUsb("ttyUSB0", "usb1/1-1", "0403", "6001", "Korvath Cable");
+        AddUsb("ttyACM0", "usb1/1-2", "2341", "0043", "");
+        AddUart("ttyS0", "0");
+        AddUart("ttyS1", "4");
+        fs::create_directories(sys / "class" / "tty" / "tty0");
+    }
+    void AddUsb(const std::string& tty, const std::string& usbDev, const std::string& vid, const std::string& pid,
+                const std::string& product)
+    {
+        const fs::path d = sys / "devices" / "pci0000:00" / usbDev;
+        WriteFile(d / "idVendor", vid);
+        WriteFile(d / "idProduct", pid);
+        if (!product.empty())
+            WriteFile(d / "product", product);
+        const fs::path iface = d / "1-1:1.0" / tty;
+        fs::create_directories(iface);
+        fs::create_directories(sys / "class" / "tty" / tty);
+        fs::create_directory_symlink(iface, sys / "class" / "tty" / tty / "device");
+    }
+    void RemoveTty(const std::string& tty)
+    {
+        fs::remove_all(sys / "class" / "tty" / tty);
+        fs::remove(dev / tty);
+    }
+    void AddUart(const std::string& tty, const std::string& type)
+    {
+        const fs::path d = sys / "devices" / "platform" / "serial8250" / tty;
+        fs::create_directories(d);
+        fs::create_directories(sys / "class" / "tty" / tty);
+        fs::create_directory_symlink(d, sys / "class" / "tty" / tty / "device");
+        WriteFile(sys / "class" / "tty" / tty / "type", type);
+    }
+    // The device node of tty is the pseudo-terminal of a simulated device.
+    void Attach(const std::string& tty, const kvsim::SimDevice& sim)
+    {
+        fs::remove(dev / tty);
+        fs::create_symlink(sim.SlavePath(), dev / tty);
+    }
+    std::string Dev(const std::string& tty) const { return (dev / tty).string(); }
+    std::string UsbPath(const std::string& usbDev) const
+    {
+        return fs::canonical(sys / "devices" / "pci0000:00" / usbDev).string();
+    }
+};
+
+template <class Pred>
+bool PumpUntil(Pred pred, int timeoutMs = 3000)
+{
+    return kv::ProcessMessagesUntil(pred, timeoutMs);
+}
+
+class EngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WriteProfileString("CommPort", "CommPort", "auto");
+        WriteProfileString("CommPort", "ComSetup", "");
+        WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+        CMainCom::FirstTickDone = false;
+        ASSERT_TRUE(sim.IsValid());
+    }
+    // Builds the chain after the profile is prepared (the port reads it when built).
+    void Build()
+    {
+        chain = std::make_unique<TestChain>();
+        chain->SetEngineHost(&host);
+        chain->GetPortList().SetRoots(fake.sys.string(), fake.dev.string());
+        auto injected = std::make_unique<CInjectedPortMonitor>();
+        monitor = injected.get();
+        chain->SetPortMonitor(std::move(injected));
+        frame = std::make_unique<TestFrame>(*chain);
+        chain->GetPortList().RegisterWindow(frame.get());
+        // Started as the frame does, with the first tick's connection already
+        // behind it, so that each test connects when it wants to.
+        CMainCom::FirstTickDone = true;
+        ASSERT_EQ(chain->Start(frame.get(), 60000), 0);
+    }
+    void TearDown() override
+    {
+        if (chain)
+            chain->GetPortList().UnregisterWindow(frame.get());
+        chain.reset();
+        frame.reset();
+    }
+    void Identify(const char* banner)
+    {
+        const std::string line = std::string("* ") + banner;
+        chain->OnDeviceMessage(line.c_str(), static_cast<int>(line.size()));
+    }
+
+    kv::ScopedRecordingUi ui;
+    kvsim::SimDevice sim;
+    FakeSystem fake{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    RecordingHost host;
+    std::unique_ptr<TestChain> chain;
+    std::unique_ptr<TestFrame> frame;
+    CInjectedPortMonitor* monitor = nullptr;
+};
+
+TEST(ComPortListTest, ReadsTheInventoryFromSysfs)
+{
+    FakeSystem fake("inventory");
+    fake.AddUsb("ttyUSB10", "usb1/1-3", "0403", "6015", "Other Cable");
+    CComPortList list;
+    list.SetRoots(fake.sys.string(), fake.dev.string());
+    list.Refresh();
+    ASSERT_EQ(list.GetCount(), 5);
+    EXPECT_EQ(list[0].GetPortName(), "auto");
+    EXPECT_EQ(list[0].GetFriendlyName(), "Automatic");
+    EXPECT_EQ(list[0].GetPortNumber(), 0);
+    // In the order of the device paths, numbered from 1; ttyUSB0 before ttyUSB10.
+    const std::string expected[] = {"ttyACM0", "ttyS1", "ttyUSB0", "ttyUSB10"};
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_EQ(list[i].GetPortName(), fake.Dev(expected[i - 1]));
+        EXPECT_EQ(list[i].GetPortNumber(), i);
+        EXPECT_EQ(list[i].GetInterfaceFlags(), CComPort::kActive);
+    }
+    const CComPort& usb = list[3];
+    EXPECT_EQ(usb.GetFriendlyName(), "Korvath Cable (" + fake.Dev("ttyUSB0") + ")");
+    EXPECT_EQ(usb.GetVendorId(), 0x0403u);
+    EXPECT_EQ(usb.GetProductId(), 0x6001u);
+    EXPECT_EQ(usb.GetDevicePath(), fake.UsbPath("usb1/1-1"));
+    EXPECT_EQ(list[1].GetFriendlyName(), "ttyACM0 (" + fake.Dev("ttyACM0") + ")");
+    EXPECT_EQ(list.GetFriendlyNameOf(3), usb.GetFriendlyName());
+    EXPECT_EQ(list.GetFriendlyNameOf(9), "");
+}
+
+TEST(ComPortListTest, FindsPortsByNameDevicePathOrLink)
+{
+    kvsim::SimDevice sim;
+    FakeSystem fake("find");
+    fake.Attach("ttyUSB0", sim);
+    const fs::path byId = fake.dev / "serial" / "by-id" / "usb-Korvath_Cable-if00";
+    fs::create_directories(byId.parent_path());
+    fs::create_symlink(fake.dev / "ttyUSB0", byId);
+
+    CComPortList list;
+    list.SetRoots(fake.sys.string(), fake.dev.string());
+    list.Refresh();
+    CComPort* usb = list.FindByNumber(3);
+    ASSERT_NE(usb, nullptr);
+    EXPECT_EQ(list.FindPortAny(fake.Dev("ttyUSB0")), usb);
+    EXPECT_EQ(list.FindPortAny(byId.string()), usb);
+    std::string upper = fake.UsbPath("usb1/1-1");
+    for (auto& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(list.FindPortAny(upper), usb);   // device paths ignore case
+    EXPECT_EQ(list.FindPort(fake.Dev("ttyUSB0"), 2), nullptr);   // flags below the minimum
+    EXPECT_EQ(list.FindPortAny("/dev/kv-none"), nullptr);
+    EXPECT_EQ(list.FindPortAny(""), nullptr);
+    kvsim::SimDevice other;
+    CComPort& added = list.AddPort(other.SlavePath());
+    EXPECT_EQ(added.GetPortNumber(), 4);
+    EXPECT_EQ(list.FindPortAny(other.SlavePath()), &added);
+}
+
+TEST(ComPortListTest, MissingSysfsGivesOnlyAutomatic)
+{
+    CComPortList list;
+    list.SetRoots("/nonexistent-sys", "/nonexistent-dev");
+    list.Refresh();
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+TEST(ComPortListTest, RescanTurnsInventoryChangesIntoPlugEvents)
+{
+    FakeSystem fake("rescan");
+    CRescanPortMonitor monitor(fake.sys.string(), fake.dev.string(), 60000);
+    std::vector<std::pair<WPARAM, std::string>> events;
+    ASSERT_TRUE(monitor.Start([&](WPARAM e, const CPortChange& c) {
+        EXPECT_EQ(c.deviceType, DBT_DEVTYP_PORT);
+        events.emplace_back(e, c.name);
+    }));
+    monitor.Rescan();
+    EXPECT_TRUE(events.empty());
+    fake.RemoveTty("ttyACM0");
+    fake.AddUsb("ttyUSB1", "usb1/1-4", "0403", "6001", "");
+    monitor.Rescan();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], std::make_pair(DBT_DEVICEREMOVECOMPLETE, fake.Dev("ttyACM0")));
+    EXPECT_EQ(events[1], std::make_pair(DBT_DEVICEARRIVAL, fake.Dev("ttyUSB1")));
+}
+
+TEST(ComPortListTest, MakerAdaptersByUsbIds)
+{
+    EXPECT_TRUE(IsMakerUsbAdapter(0x0403, 0x6001));
+    EXPECT_FALSE(IsMakerUsbAdapter(0x2341, 0x0043));
+}
+
+TEST_F(EngineTest, StartThenFirstTickConnectsAutomaticallyAndAsksForTheIdentity)
+{
+    fake.Attach("ttyUSB0", sim);
+    Build();
+    chain->SetInterval(25);
+    CMainCom::FirstTickDone = false;
+    ASSERT_EQ(chain->Start(frame.get(), 100), 0);
+    EXPECT_TRUE(chain->IsTimerSet());
+    EXPECT_TRUE(frame->HasTimer(1));
+    ASSERT_TRUE(PumpUntil([&] { return chain->IsPortOpen(); }, 2000));
+    EXPECT_TRUE(CMainCom::FirstTickDone);
+    EXPECT_EQ(std::string(chain->GetPortName()), fake.Dev("ttyUSB0"));
+    EXPECT_TRUE(chain->GetPortList().FindPortAny(fake.Dev("ttyUSB0"))->IsConnected());
+    EXPECT_EQ(sim.WaitForBytes(1, 2000), "S");   // identity unknown after connecting
+    EXPECT_EQ(host.Count(WM_DEVICE_IDENTITY), 1);
+    EXPECT_EQ(host.Count(WM_CONNECTION_CHANGED), 1);
+
+    // The device's lines reach the ring and the dispatch; a banner identifies it.
+    sim.Send("* vantor-l-50.200 V3.10\r\n1;2;3\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return chain->lines.size() >= 2; }));
+    EXPECT_EQ(chain->lines[0], "* vantor-l-50.200 V3.10\r");
+    EXPECT_TRUE(chain->GetDeviceIdent().IsVantorSeries());
+    // Once for the identity record, once for the controller's device object.
+    EXPECT_EQ(host.Count(WM_DEVICE_IDENTITY), 3);
+    EXPECT_EQ(chain->Stop(frame.get()), 1);
+    EXPECT_FALSE(frame->HasTimer(1));
+}
+
+TEST_F(EngineTest, ConfiguredPortIsNotReplacedAndOpensWhenPluggedIn)
+{
+    fake.Attach("ttyUSB0", sim);
+    WriteProfileString("CommPort", "CommPort", fake.Dev("ttyUSB7"));
+    Build();
+    EXPECT_EQ(chain->Connect(), -1);   // ttyUSB0 exists but is not the configured port
+    EXPECT_FALSE(chain->IsPortOpen());
+    EXPECT_EQ(host.Count(WM_CONNECTION_CHANGED), 1);   // told after every attempt
+
+    kvsim::SimDevice second;
+    fake.AddUsb("ttyUSB7", "usb1/1-7", "0403", "6001", "");
+    fake.Attach("ttyUSB7", second);
+    monitor->Inject(DBT_DEVICEARRIVAL, CPortChange{DBT_DEVTYP_PORT, fake.Dev("ttyUSB7"), 0, 0});
+    EXPECT_TRUE(chain->IsPortOpen());
+    EXPECT_EQ(std::string(chain->GetPortName()), fake.Dev("ttyUSB7"));
+    EXPECT_EQ(second.WaitForBytes(1, 2000), "S");
+    EXPECT_EQ(sim.ReceivedText(), "");
+    EXPECT_TRUE(PumpUntil([&] { return frame->portListNotes == 1; }));
+}
+
+TEST_F(EngineTest, ConfiguredPseudoTerminalOutsideTheInventoryStillOpens)
+{
+    WriteProfileString("CommPort", "CommPort", sim.SlavePath());
+    Build();
+    const int number = chain->Connect();
+    EXPECT_GT(number, 0);
+    ASSERT_TRUE(chain->IsPortOpen());
+    EXPECT_EQ(chain->GetPortList().FindByNumber(number)->GetPortName(), sim.SlavePath());
+    EXPECT_EQ(sim.WaitForBytes(1, 2000), "S");
+}
+
+TEST_F(EngineTest, PlugEventsWhileConnectedAndUnplugOfTheOpenPort)
+{
+    fake.Attach("ttyUSB0", sim);
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 1);
+    Build();
+    ASSERT_GT(chain->Connect(), 0);
+    EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 1);
+
+    // Another adapter while a port is open changes only the port pages.
+    monitor->Inject(DBT_DEVICEARRIVAL, CPortChange{DBT_DEVTYP_PORT, fake.Dev("ttyS1"), 0, 0});
+    EXPECT_EQ(std::string(chain->GetPortName()), fake.Dev("ttyUSB0"));
+    // A USB device that is not one of the maker's adapters is ignored.
+    monitor->Inject(DBT_DEVICEARRIVAL, CPortChange{DBT_DEVTYP_DEVICEINTERFACE, "/x", 0x2341, 0x43});
+    EXPECT_TRUE(PumpUntil([&] { return frame->portListNotes == 1; }));
+
+    // Pulling the USB device of the open port closes it and beeps.
+    monitor->Inject(DBT_DEVICEREMOVECOMPLETE,
+                    CPortChange{DBT_DEVTYP_DEVICEINTERFACE, fake.UsbPath("usb1/1-1"), 0x0403, 0x6001});
+    EXPECT_FALSE(chain->IsPortOpen());
+    EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 2);
+    EXPECT_FALSE(chain->GetPortList().FindPortAny(fake.Dev("ttyUSB0"))->IsConnected());
+
+    // Back again: the automatic configuration opens it.
+    monitor->Inject(DBT_DEVICEARRIVAL, CPortChange{DBT_DEVTYP_PORT, fake.Dev("ttyUSB0"), 0, 0});
+    EXPECT_TRUE(chain->IsPortOpen());
+    monitor->Inject(DBT_DEVICEREMOVECOMPLETE, CPortChange{DBT_DEVTYP_PORT, fake.Dev("ttyUSB0"), 0, 0});
+    EXPECT_FALSE(chain->IsPortOpen());
+    EXPECT_TRUE(PumpUntil([&] { return frame->portListNotes == 4; }));
+}
+
+TEST_F(EngineTest, HangUpWhileOpenClosesThePortLikeAnUnplug)
+{
+    fake.Attach("ttyUSB0", sim);
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 1);
+    Build();
+    ASSERT_GT(chain->Connect(), 0);
+    const int closesBefore = host.Count(WM_CONNECTION_CHANGED);
+    sim.HangUp();
+    // The event thread's wake-up runs a tick, whose read finds the port gone.
+    ASSERT_TRUE(PumpUntil([&] { return !chain->IsPortOpen(); }));
+    EXPECT_EQ(host.Count(WM_CONNECTION_CHANGED), closesBefore + 1);
+    EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 2);   // connect and the loss
+    EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::MessageBox), 0);
+    EXPECT_TRUE(PumpUntil([&] { return frame->portListNotes >= 1; }));
+    chain->Stop(frame.get());
+}
+
+TEST_F(EngineTest, SendWithDelayPacesEveryByte)
+{
+    fake.Attach("ttyUSB0", sim);
+    Build();
+    ASSERT_GT(chain->Connect(), 0);
+    sim.WaitForBytes(1, 2000);
+    sim.ClearReceived();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(chain->Send("12345678", 8, 10), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 160ms);
+    EXPECT_EQ(chain->Send("ab", 2, 0), 2);
+    EXPECT_EQ(sim.WaitForBytes(10, 2000), "12345678ab");
+    EXPECT_EQ(chain->SendByte('z'), 1);
+    EXPECT_EQ(sim.WaitForBytes(11, 2000), "12345678abz");
+}
+
+// ---- controller commands as the device sees them ----
+
+class CommandTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        fake.Attach("ttyUSB0", sim);
+        Build();
+        ASSERT_GT(chain->Connect(), 0);
+        ASSERT_EQ(sim.WaitForBytes(1, 2000), "S");
+        sim.ClearReceived();
+    }
+    std::string Quiet()
+    {
+        std::this_thread::sleep_for(30ms);
+        return sim.ReceivedText();
+    }
+};
+
+TEST_F(CommandTest, CommandsNeedAnIdentifiedController)
+{
+    chain->StartReadoutAscii();
+    chain->StartReadoutShort();
+    chain->QueryDateTime();
+    chain->SetDate();
+    EXPECT_EQ(Quiet(), "");
+    chain->ReadIdentification();   // only needs the open port
+    EXPECT_EQ(sim.WaitForBytes(1, 2000), "S");
+}
+
+TEST_F(CommandTest, SeriesControllerCommandsSendTheirBytes)
+{
+    Identify("vantor-l-50.200 V3.10");
+    ASSERT_TRUE(chain->CanCommandSeries());
+    EXPECT_FALSE(chain->CanReadoutValue());
+    chain->StartReadoutAscii();
+    chain->StartReadoutShort();
+    chain->QueryDateTime();
+    chain->ReadIdentification();
+    EXPECT_EQ(sim.WaitForBytes(4, 2000), "rxCS");
+}
+
+TEST_F(CommandTest, ValueModelReadsOutWithCapitalR)
+{
+    Identify("vantor-value-24.40e V1.05");
+    ASSERT_TRUE(chain->CanReadoutValue());
+    chain->StartReadoutAscii();
+    chain->StartReadoutShort();   // series only
+    EXPECT_EQ(sim.WaitForBytes(1, 2000), "R");
+    EXPECT_EQ(Quiet(), "R");
+}
+
+TEST_F(CommandTest, QuestionsDecideDefaultAndErase)
+{
+    Identify("vantor-xl-36.250 V2.01");
+    chain->SetToDefault();                 // unscripted: No
+    chain->EraseLogData();
+    EXPECT_EQ(Quiet(), "");
+    const auto boxes = ui->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Are you sure to reset the settings of the vantor?");
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    EXPECT_EQ(boxes[1].text, "Are you sure to erase the internal logging data of the vantor-l, -xl, -xxl?");
+    ui->QueueAnswer(IDYES);
+    chain->SetToDefault();
+    ui->QueueAnswer(IDYES);
+    chain->EraseLogData();
+    EXPECT_EQ(sim.WaitForBytes(2, 2000), "de");
+}
+
+TEST_F(CommandTest, ClockTextsArePacedByteByByte)
+{
+    Identify("vantor-m-36.120 V2.00");
+    chain->SetDate();
+    const std::string date = sim.WaitForBytes(9, 2000);
+    ASSERT_EQ(date.size(), 9u);
+    EXPECT_EQ(date[0], 'D');
+    const auto times = sim.ReceivedWithTimes();
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i].at - times[i - 1].at, 15ms) << i;   // 10 ms after one byte + 10 ms before the next
+
+    sim.ClearReceived();
+    const auto t0 = std::chrono::steady_clock::now();
+    chain->SetDateAndTime();
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 600ms);
+    const std::string both = sim.WaitForBytes(16, 2000);
+    ASSERT_EQ(both.size(), 16u);
+    EXPECT_EQ(both[0], 'D');
+    EXPECT_EQ(both[9], 'T');
+    for (std::size_t i : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15})
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(both[i]))) << both;
+}
+
+TEST(ClockTextTest, DigitsOfDateAndTime)
+{
+    struct tm t {};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 0;
+    t.tm_mday = 5;
+    t.tm_hour = 7;
+    t.tm_min = 3;
+    t.tm_sec = 9;
+    EXPECT_EQ(CMainVantor::DateText(t), "D20260105");
+    EXPECT_EQ(CMainVantor::TimeText(t), "T070309");
+}
+
+TEST_F(CommandTest, BusyFirmwareOrClosedPortBlocksEverything)
+{
+    Identify("vantor-l-50.200 V3.10");
+    chain->SetBusyPath("/tmp/firmware.l");
+    EXPECT_EQ(chain->IsBusy(), 1);
+    EXPECT_FALSE(chain->CanCommand());
+    chain->StartReadoutShort();
+    chain->ReadIdentification();
+    chain->GetDeviceIdent().Reset();
+    chain->RequestIdentification();   // not while an update is busy
+    chain->RequestParameterRead(1);
+    EXPECT_EQ(chain->GetParameterReadRequest(), 0);
+    EXPECT_EQ(Quiet(), "");
+
+    chain->SetBusyPath("");
+    chain->ClosePort();
+    Identify("vantor-l-50.200 V3.10");
+    chain->StartReadoutShort();
+    EXPECT_EQ(chain->SendChar('a'), 0);
+    EXPECT_EQ(chain->SendBlock("ab", 2, 0), 0);
+    EXPECT_EQ(Quiet(), "");
+}
+
+TEST_F(CommandTest, SendsAreEchoedWhenTheEchoIsOn)
+{
+    Identify("vantor-l-50.200 V3.10");
+    chain->StartReadoutShort();
+    EXPECT_EQ(host.terminal, "");
+    host.echo = true;
+    chain->StartReadoutShort();
+    EXPECT_EQ(chain->SendChar('\r'), 1);
+    EXPECT_EQ(chain->SendBlock("exit\r", 5, 0), 5);
+    EXPECT_EQ(host.terminal, "<x><CR>\r<exit\r>");
+    EXPECT_EQ(sim.WaitForBytes(8, 2000), "xx\rexit\r");
+}
+
+TEST(FirmUpdTest, EchoOfSentBytes)
+{
+    const std::pair<unsigned char, const char*> cases[] = {
+        {'A', "<A>"}, {' ', "< >"}, {'\r', "<CR>\r"}, {'\n', "<LF>\n"}, {0, "<NUL>"},
+        {7, "<BEL>"}, {27, "<ESC>"}, {28, "<28>"}, {31, "<31>"}, {0xFF, "<\xFF>"},
+    };
+    for (const auto& [byte, text] : cases)
+        EXPECT_EQ(CMainFirmUpd::EchoOfByte(byte), text) << int(byte);
+}
+
+TEST_F(CommandTest, CommentLinesIdentifyAndArmParameterReads)
+{
+    host.parameterDocOpen = true;
+    const int before = host.Count(WM_DEVICE_IDENTITY);
+    Identify("vantor-l-50.200 V3.10");
+    EXPECT_GT(host.Count(WM_DEVICE_IDENTITY), before);
+    EXPECT_EQ(chain->GetParameterReadRequest(), 1);
+    const std::string shortLine = "* Output = SHORT";
+    EXPECT_EQ(chain->OnDeviceMessage(shortLine.c_str(), -1), 2);
+    const std::string suppressed = "* suppressed lines = 12";
+    EXPECT_EQ(chain->OnDeviceMessage(suppressed.c_str(), -1), 3);
+    EXPECT_EQ(chain->OnLine("no comment", -1), 0);
+}
+
+} // namespace

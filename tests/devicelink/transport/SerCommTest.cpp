@@ -1,0 +1,297 @@
+#include "SerComm.h"
+#include "SimDevice.h"
+
+#include "Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+template <class Pred>
+bool WaitUntil(Pred pred, int timeoutMs = 3000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+class SerCommTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.IsValid());
+        WriteProfileString("CommPort", "ComSetup", "");
+        WriteProfileString("CommPort", "CommPort", "");
+        port.SetTickSink([this] { ++ticks; });
+    }
+
+    kvsim::SimDevice sim;
+    CSerComm port;
+    std::atomic<int> ticks{0};
+};
+
+TEST(SerCommSettings, ParsesTheFiveTokensLikeTheProfileText)
+{
+    struct Case
+    {
+        const char* text;
+        int baud, bits;
+        char parity;
+        const char* stop;
+        int fields;
+    } cases[] = {
+        {"9600 8 None 1 None", 9600, 8, 'N', "1", 5},
+        {"19200 7", 19200, 7, 'N', "1", 2},
+        {"115200 8 Even 1.5 None", 115200, 8, 'E', "1.5", 5},
+        {"57600 8 Mark 2", 57600, 8, 'M', "2", 4},
+        {"None 8 None 1 None", 0, 8, 'N', "1", 0},   // no number first: no definition
+        {"", 0, 8, 'N', "1", 0},
+    };
+    for (const auto& c : cases) {
+        const auto s = CSerComm::ParseSettings(c.text);
+        EXPECT_EQ(s.baud, c.baud) << c.text;
+        EXPECT_EQ(s.dataBits, c.bits) << c.text;
+        EXPECT_EQ(s.parity, c.parity) << c.text;
+        EXPECT_EQ(s.stop, c.stop) << c.text;
+        EXPECT_EQ(s.fieldsConverted, c.fields) << c.text;
+    }
+}
+
+TEST(SerCommSettings, MapsSizeParityAndStopBitsOntoTermios)
+{
+    struct Case
+    {
+        const char* text;
+        tcflag_t size, parity;
+        bool twoStops;
+        bool ok;
+    } cases[] = {
+        {"9600 8 None 1 None", CS8, 0, false, true},
+        {"9600 7 Even 1 None", CS7, PARENB, false, true},
+        {"9600 7 Odd 2 None", CS7, PARENB | PARODD, true, true},
+        {"9600 5 Mark 1.5 None", CS5, PARENB | PARODD | CMSPAR, true, true},
+        {"9600 6 Space 1 None", CS6, PARENB | CMSPAR, false, true},
+        {"9600 8 none 1 None", CS8, 0, false, true},
+        {"9600 9 None 1 None", 0, 0, false, false},
+        {"9600 4 None 1 None", 0, 0, false, false},
+        {"9600 8 Weird 1 None", 0, 0, false, false},
+        {"9600 8 None 3 None", 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        termios t{};
+        t.c_cflag = CS8 | PARENB | CRTSCTS;
+        t.c_lflag = ICANON | ECHO;
+        t.c_iflag = IXON | ICRNL;
+        ASSERT_EQ(CSerComm::ApplyLineSettings(CSerComm::ParseSettings(c.text), t), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(t.c_cflag & CSIZE, c.size) << c.text;
+        EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), c.parity) << c.text;
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops) << c.text;
+        EXPECT_FALSE(t.c_cflag & CRTSCTS) << c.text;
+        EXPECT_TRUE(t.c_cflag & (CLOCAL | CREAD)) << c.text;
+        EXPECT_FALSE(t.c_lflag & (ICANON | ECHO)) << c.text;
+        EXPECT_FALSE(t.c_iflag & (IXON | ICRNL)) << c.text;
+    }
+    // Without a leading number the line keeps its size and parity.
+    termios t{};
+    t.c_cflag = CS7 | PARENB;
+    ASSERT_TRUE(CSerComm::ApplyLineSettings(CSerComm::ParseSettings("fast please"), t));
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS7));
+    EXPECT_TRUE(t.c_cflag & PARENB);
+}
+
+TEST_F(SerCommTest, WriteTimeoutScalesWithTheBaudRate)
+{
+    WriteProfileString("CommPort", "ComSetup", "9600 8 None 1 None");
+    ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);
+    EXPECT_EQ(port.WriteTimeoutMs(100), 2u * 100u + 5000u);
+    port.Close();
+    WriteProfileString("CommPort", "ComSetup", "115200 8 None 1 None");
+    ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);
+    EXPECT_EQ(port.WriteTimeoutMs(100), 5000u);
+}
+
+TEST_F(SerCommTest, AppliesTheLineSettingsAndRestoresThemOnClose)
+{
+    termios before{};
+    ASSERT_EQ(tcgetattr(sim.SlaveFd(), &before), 0);
+    WriteProfileString("CommPort", "ComSetup", "19200 7 Even 2 None");
+    ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.GetBaudRate(), 19200);
+
+    termios t{};
+    ASSERT_EQ(tcgetattr(sim.SlaveFd(), &t), 0);
+    // A pseudo-terminal always keeps 8 bits without parity; speed and stop
+    // bits show. The size and parity mapping is checked without a line below.
+    EXPECT_EQ(cfgetospeed(&t), B19200);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | ICRNL));
+    EXPECT_FALSE(t.c_oflag & OPOST);
+
+    EXPECT_EQ(port.Close(), 1);
+    EXPECT_FALSE(port.IsOpen());
+    termios after{};
+    ASSERT_EQ(tcgetattr(sim.SlaveFd(), &after), 0);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+TEST_F(SerCommTest, EmptySettingsGiveTheDefaultsAndBadOnesRefuseTheOpen)
+{
+    ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);
+    EXPECT_EQ(port.GetSettings(), CSerComm::kDefaultSettings);
+    termios t{};
+    ASSERT_EQ(tcgetattr(sim.SlaveFd(), &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), B9600);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & (PARENB | CSTOPB));
+    port.Close();
+
+    for (const char* bad : {"9600 9 None 1 None", "9600 8 Weird 1 None", "9600 8 None 3 None"}) {
+        WriteProfileString("CommPort", "ComSetup", bad);
+        EXPECT_EQ(port.Open(sim.SlavePath().c_str()), 0) << bad;
+        EXPECT_FALSE(port.IsOpen()) << bad;
+    }
+}
+
+TEST_F(SerCommTest, ReceivedBytesPostOneTickUntilTheUiReads)
+{
+    ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);
+    char buf[64];
+    unsigned count = 63;
+    ASSERT_EQ(port.Read(buf, count), 1);   // nothing queued
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(buf[0], 0);
+
+    ASSERT_TRUE(sim.Send("abc"));
+    ASSERT_TRUE(WaitUntil([&] { return ticks.load() == 1; }));
+    // More bytes while the wake-up is still pending post nothing more.
+    ASSERT_TRUE(sim.Send("def"));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(ticks.load(), 1);
+
+    count = 63;
+    ASSERT_EQ(port.Read(buf, count), 1);
+    EXPECT_EQ(std::string(buf, count), "abcdef");
+    EXPECT_EQ(buf[count], 0);
+    EXPECT_EQ(port.GetLastReadCount(), 6);
+
+    ASSERT_TRUE(sim.Send("g"));
+    ASSERT_TRUE(WaitUntil([&] { return ticks.load() == 2; }));
+    EXPECT_EQ(port.GetBytesAvailable(1024), 1);
+    EXPECT_EQ(port.ReadChar(), 'g');
+    EXPECT_EQ(port.ReadChar(), 0);   // nothing queued
+}
+
+TEST_F(SerCommTest, ReadsNoMoreThanAskedFor)
+{
+    ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);
+    ASSERT_TRUE(sim.Send("0123456789"));
+    ASSERT_TRUE(WaitUntil([&] { return port.GetBytesAvailable(1024) == 10; }));
+    EXPECT_EQ(port.GetBytesAvailable(4), 4);
+    char buf[8];
+    unsigned count = 4;
+    ASSERT_EQ(port.Read(buf, count), 1);
+    EXPECT_EQ(std::string(buf, count), "0123");
+}
+
+TEST_F(SerCommTest, WritesReachTheDevice)
+{
+    ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);
+    EXPECT_EQ(port.WriteCount("hello\r", 6), 6);
+    EXPECT_EQ(port.WriteByte(0x00), 1);
+    EXPECT_EQ(port.WriteByte(0xFF), 1);
+    EXPECT_EQ(sim.WaitForBytes(8, 2000), std::string("hello\r\0\xFF", 8));
+}
+
+TEST_F(SerCommTest, HangUpOfTheDeviceEndsReadsAndCloseDoesNotHang)
+{
+    ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);
+    sim.HangUp();
+    ASSERT_TRUE(WaitUntil([&] { return ticks.load() >= 1; }));
+    char buf[16];
+    unsigned count = 15;
+    EXPECT_EQ(port.Read(buf, count), 0);
+    EXPECT_TRUE(CSerComm::IsPortGone(port.GetLastError())) << port.GetLastError();
+    EXPECT_EQ(port.ReadChar(), 0xFF00);
+    EXPECT_EQ(port.WriteByte('x'), 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.Close(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(SerCommTest, OpenIsExclusive)
+{
+    ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);
+    CSerComm second;
+    EXPECT_EQ(second.Open(sim.SlavePath().c_str()), 0);
+    EXPECT_EQ(second.GetLastError(), EBUSY);
+    EXPECT_EQ(second.Open(sim.SlavePath().c_str(), 1), 0);   // a probe sees it busy too
+    EXPECT_EQ(port.Open(sim.SlavePath().c_str()), 0);         // already open
+    port.Close();
+    EXPECT_EQ(second.Open(sim.SlavePath().c_str(), 1), 1);
+    EXPECT_FALSE(second.IsOpen());                            // a probe changes nothing
+    EXPECT_EQ(second.Open(sim.SlavePath().c_str()), 1);
+}
+
+TEST_F(SerCommTest, ClosedPortAndNamesThatDoNotOpen)
+{
+    EXPECT_EQ(port.Close(), 0);
+    EXPECT_EQ(port.ReadChar(), 0xFF00);
+    char buf[4];
+    unsigned count = 3;
+    EXPECT_EQ(port.Read(buf, count), 0);
+    EXPECT_EQ(port.WriteByte('a'), 0);
+    EXPECT_EQ(port.Open("auto"), 0);
+    EXPECT_EQ(port.Open("/dev/kv-no-such-port"), 0);
+    EXPECT_EQ(port.GetLastError(), ENOENT);
+    EXPECT_EQ(port.Open("/dev/null"), 0);   // not a terminal
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(SerCommTest, PortNameAndAutoInTheProfile)
+{
+    port.SetPortName(sim.SlavePath());
+    port.SetPortNumber(0);
+    EXPECT_EQ(port.GetPortNameOrAuto(), "auto");
+    port.SavePortName();
+    EXPECT_EQ(GetProfileString("CommPort", "CommPort"), "auto");
+    port.SetPortNumber(1);
+    port.SavePortName();
+    EXPECT_EQ(GetProfileString("CommPort", "CommPort"), sim.SlavePath());
+
+    CSerComm fromProfile;   // reads the name when built
+    EXPECT_EQ(fromProfile.GetPortName(), sim.SlavePath());
+    EXPECT_GT(fromProfile.GetPortNumber(), 0);
+    ASSERT_EQ(fromProfile.Open(nullptr), 1);   // no name: the profile's
+    fromProfile.Close();
+
+    port.GetSettings() = "38400 8 Odd 1 None";
+    port.SaveSettings();
+    EXPECT_EQ(GetProfileString("CommPort", "ComSetup"), "38400 8 Odd 1 None");
+}
+
+} // namespace
