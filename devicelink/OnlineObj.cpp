@@ -348,8 +348,12 @@ int COnlineObj::ParseChargerLine(OnlineLineRecord& r)
                 for (int i = 0; i < 7; ++i)
                     c[7 + i] = s[i];
             } else {
+                // Cells 8 to 14 go with the second line: the ninth value read from
+                // column 25 is the second line's output digit, not a cell.
                 for (int32_t& v : r.secondCells)
                     v = kNone;
+                for (int i = 7; i < 14; ++i)
+                    c[i] = kNone;
                 r.eighth = kNone;
             }
         } else {
