@@ -1,0 +1,476 @@
+// The diagram model: axes, layout, feeding and what it draws.
+
+#include "AkkuGraph.h"
+#include "DiagramTestHost.h"
+#include "PackGlobals.h"
+#include "UiServices.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+namespace {
+
+using Row = std::array<double, CAkkuDataClw::ColumnCount>;
+
+Row MakeRow(double t, double u, double i, double temp = NoValueMarkerD, std::initializer_list<double> cells = {})
+{
+    CAkkuDataClw clw;
+    Row row;
+    std::copy(clw.col, clw.col + CAkkuDataClw::ColumnCount, row.begin());
+    row[0] = t;
+    row[1] = u;
+    row[2] = i;
+    row[3] = u * i / 1000;
+    row[6] = temp;
+    int k = 0;
+    for (double c : cells)
+        row[11 + k++] = c;
+    return row;
+}
+
+CCrvSelDlgXfer Selection(std::initializer_list<int> quantities)
+{
+    CCrvSelDlgXfer s;
+    s.Clear();
+    for (int q : quantities)
+        s.flags[q - 1] = 1;
+    return s;
+}
+
+struct GraphFixture
+{
+    GraphFixture(std::initializer_list<int> quantities, int pack = 1, int cx = 1058, int cy = 768)
+        : units(BuildDiagramUnits(Selection(quantities), false, false)), graph(&host, &units, pack, 0)
+    {
+        host.graph = &graph;
+        graph.Layout(cx, cy);
+    }
+    void Feed(const std::vector<Row>& rows)
+    {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            graph.FeedRow(int(r), rows[r].data());
+            graph.UpdateFitAxes();
+        }
+    }
+    // Frame and every row the way an incremental view draws them.
+    QImage DrawByRecords(const std::vector<Row>& rows)
+    {
+        QImage image = WhiteImage();
+        QPainter p(&image);
+        graph.DrawFrame(p, true);
+        for (size_t r = 0; r < rows.size(); ++r)
+            graph.DrawRecord(&p, rows[r].data(), int(r), true, 1, 0);
+        return image;
+    }
+    QImage DrawAll(const std::vector<Row>& rows)
+    {
+        QImage image = WhiteImage();
+        QPainter p(&image);
+        graph.DrawFrame(p, true);
+        graph.DrawAllRecords(p, int(rows.size()), [&rows](int r) { return rows[size_t(r)].data(); });
+        return image;
+    }
+    QPoint PointOf(int axis, double t, double v)
+    {
+        int x = 0, y = 0, dummy = 0;
+        graph.GetAxis(0)->ValueToPixels(t, t, x, dummy);
+        graph.GetAxis(axis)->ValueToPixels(v, v, y, dummy);
+        return QPoint(graph.GetPlotRect().left + x, graph.GetPlotRect().bottom - y);
+    }
+    void SetManual(int axis, double low, double high)
+    {
+        graph.SetSelectedAxis(axis);
+        host.minMax = true;
+        host.minMaxLow = low;
+        host.minMaxHigh = high;
+        graph.OnCommand(ID_AXIS_MINMAX);
+        host.minMax = false;
+    }
+
+    TestHost host;
+    std::vector<CYAxisUnit> units;
+    CAkkuGraph graph;
+};
+
+QRgb Rgb(COLORREF c)
+{
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+} // namespace
+
+TEST(DiagramLayout, PrintSizeWithFourAxes)
+{
+    GraphFixture f({1, 2, 4, 6});
+    const int expected[][2] = {{0, 61}, {61, 101}, {101, 141}, {141, 181}};
+    int k = 0;
+    for (int slot : {1, 2, 4, 6}) {
+        const LRect& r = f.graph.GetAxis(slot)->GetRect();
+        EXPECT_EQ(r.left, expected[k][0]) << slot;
+        EXPECT_EQ(r.right, expected[k][1]) << slot;
+        EXPECT_EQ(r.top, 103);
+        EXPECT_EQ(r.bottom, 686);
+        ++k;
+    }
+    EXPECT_EQ(f.graph.GetAxis(0)->GetRect(), (LRect{181, 686, 1004, 727}));
+    EXPECT_EQ(f.graph.GetPlotRect(), (LRect{181, 103, 1004, 686}));
+    EXPECT_EQ(f.graph.textOffset, 8);
+    EXPECT_EQ(f.graph.textSideMarginLeft, 12);
+}
+
+TEST(DiagramLayout, OtherSizesHiddenAxesAndAMinimisedWindow)
+{
+    GraphFixture f({1, 2}, 1, 800, 600);
+    EXPECT_EQ(f.graph.GetAxis(1)->GetRect(), (LRect{0, 83, 56, 534}));
+    EXPECT_EQ(f.graph.GetAxis(2)->GetRect(), (LRect{56, 83, 96, 534}));
+    EXPECT_EQ(f.graph.GetAxis(0)->GetRect(), (LRect{96, 534, 759, 567}));
+    EXPECT_EQ(f.graph.GetPlotRect(), (LRect{96, 83, 759, 534}));
+
+    // A hidden axis takes no width; the plot moves left.
+    f.graph.GetAxis(1)->SetVisible(false);
+    f.graph.Layout(800, 600);
+    EXPECT_EQ(f.graph.GetAxis(1)->GetRect(), (LRect{16, 83, 16, 534}));
+    EXPECT_EQ(f.graph.GetAxis(2)->GetRect(), (LRect{0, 83, 56, 534}));
+    EXPECT_EQ(f.graph.GetPlotRect().left, 56);
+
+    // A wide window keeps the axis width at 40.
+    f.graph.Layout(2000, 768);
+    EXPECT_DOUBLE_EQ(f.graph.yAxisWidth, 40);
+
+    // Zero size: nothing divides by a zero axis length and drawing still works.
+    GraphFixture z({1, 2, 9});
+    z.graph.Layout(0, 0);
+    std::vector<Row> rows = {MakeRow(0, 12000, 1000, 20, {3000, 3100}), MakeRow(1, 12100, 1100, 21, {3010, 3110})};
+    z.Feed(rows);
+    EXPECT_EQ(z.graph.GetAxis(1)->GetAxisLength(), 0);
+    QImage image = WhiteImage(10, 10);
+    QPainter p(&image);
+    z.graph.DrawFrame(p, false);
+    for (size_t r = 0; r < rows.size(); ++r)
+        z.graph.DrawRecord(&p, rows[r].data(), int(r), true, 1, 0);
+}
+
+TEST(DiagramAxes, ColoursPensAndNames)
+{
+    GraphFixture f({1, 2, 15});
+    EXPECT_EQ(f.graph.GetAxis(1)->GetColor(), 0xFF0000u);   // Voltage blue
+    EXPECT_EQ(f.graph.GetAxis(2)->GetColor(), 0x0000FFu);   // Current red
+    EXPECT_EQ(f.graph.GetAxis(1)->GetPenWidth(), 2);
+    EXPECT_EQ(f.graph.GetAxis(2)->GetPenWidth(), 2);
+    EXPECT_EQ(f.graph.GetAxis(0)->GetName(), "Time Axis");
+    EXPECT_EQ(f.graph.GetAxis(1)->GetName(), "Axis Y");
+    EXPECT_EQ(f.graph.GetAxis(3), nullptr);
+    EXPECT_EQ(f.graph.GetAxis(99), nullptr);
+
+    // Colour by creation order: the third shown quantity takes the third Y colour.
+    std::vector<CYAxisUnit> units = BuildDiagramUnits(Selection({1, 2, 4}), false, false);
+    TestHost host;
+    CAkkuGraph byOrder(&host, &units, 1, 1);
+    EXPECT_EQ(byOrder.GetAxis(4)->GetColor(), DiagramCurveColors[3]);
+}
+
+TEST(DiagramFeeding, CellThresholdAndTemperatureWindow)
+{
+    GraphFixture f({1, 6, 9});
+    f.Feed({MakeRow(0, 12000, 0, 25, {3000, 3100}), MakeRow(1, 12000, 0, 204, {100, 3200}),
+            MakeRow(2, 12000, 0, -50, {3050, 3150})});
+    CYAxis* temp = f.graph.GetAxis(6);
+    CYAxis* cells = f.graph.GetAxis(9);
+    EXPECT_DOUBLE_EQ(temp->GetMinimumSeen(), 25);
+    EXPECT_DOUBLE_EQ(temp->GetMaximumSeen(), 25);
+    EXPECT_DOUBLE_EQ(cells->GetMinimumSeen(), 3000);   // 100 mV lies below 250
+    f.graph.FeedRow(3, MakeRow(3, 12000, 0, 203.9, {-5}).data());
+    EXPECT_DOUBLE_EQ(temp->GetMaximumSeen(), 203.9);
+    EXPECT_DOUBLE_EQ(cells->GetMinimumSeen(), -5);
+    EXPECT_EQ(f.graph.GetAxisColumn(9), 11);
+    EXPECT_EQ(f.graph.GetAxisColumn(6), 6);
+}
+
+TEST(DiagramDrawing, CurvesLieWhereTheMappingPutsThemAndCrossingsDarken)
+{
+    GraphFixture f({1, 2});
+    std::vector<Row> rows;
+    for (int r = 0; r < 5; ++r)
+        rows.push_back(MakeRow(r * 100, 1000 + 2000 * r, 9000 - 2000 * r));
+    f.Feed(rows);
+    f.SetManual(1, 0, 10000);
+    f.SetManual(2, 0, 10000);
+    const QImage image = f.DrawByRecords(rows);
+
+    const QRgb blue = Rgb(0xFF0000), red = Rgb(0x0000FF);
+    for (int r : {1, 3}) {
+        EXPECT_EQ(image.pixel(f.PointOf(1, rows[r][0], rows[r][1])), blue) << r;
+        EXPECT_EQ(image.pixel(f.PointOf(2, rows[r][0], rows[r][2])), red) << r;
+    }
+    // Both curves pass the middle row's point: blue AND red is black.
+    const QPoint cross = f.PointOf(1, 200, 5000);
+    ASSERT_EQ(cross, f.PointOf(2, 200, 5000));
+    EXPECT_EQ(image.pixel(cross), qRgb(0, 0, 0));
+    // Nothing was drawn to the right of the last row inside the plot.
+    const QPoint last = f.PointOf(1, 400, 9000);
+    EXPECT_EQ(image.pixel(last + QPoint(5, 0)), qRgb(255, 255, 255));
+}
+
+TEST(DiagramDrawing, BackwardTimeDrawsNoSegmentButMovesTheStart)
+{
+    GraphFixture f({1});
+    std::vector<Row> rows = {MakeRow(0, 1000, 0), MakeRow(200, 9000, 0), MakeRow(100, 1000, 0),
+                             MakeRow(300, 1000, 0)};
+    f.Feed(rows);
+    f.SetManual(1, 0, 10000);
+    const QImage image = f.DrawByRecords(rows);
+    const QRgb white = qRgb(255, 255, 255), blue = Rgb(0xFF0000);
+    // The segment 100 -> 300 at 1 V exists, the backward one 200 -> 100 does not.
+    EXPECT_EQ(image.pixel(f.PointOf(1, 250, 1000)), blue);
+    EXPECT_EQ(image.pixel(f.PointOf(1, 150, 5000)), white);
+}
+
+TEST(DiagramDrawing, DrawModeSkipsPointsCloserThanItsValue)
+{
+    GraphFixture f({1});
+    f.graph.SetDrawMode(2);
+    // Rows one pixel apart; row 2 is a spike that must be skipped.
+    std::vector<Row> rows;
+    for (int r = 0; r < 4; ++r)
+        rows.push_back(MakeRow(r, 5000, 0));
+    rows[2][1] = 9000;
+    f.Feed(rows);
+    f.SetManual(1, 0, 10000);
+    f.SetManual(0, 0, 1000);   // the time axis in ticks
+    CYAxis* time = f.graph.GetAxis(0);
+    // Find times whose pixels lie exactly one apart.
+    std::vector<double> times;
+    int last = -1000, dummy;
+    for (double t = 0; times.size() < 4 && t < 1000; t += 0.25) {
+        int x;
+        time->ValueToPixels(t, t, x, dummy);
+        if (times.empty() || x == last + 1) {
+            times.push_back(t);
+            last = x;
+        }
+    }
+    ASSERT_EQ(times.size(), 4u);
+    for (int r = 0; r < 4; ++r)
+        rows[r][0] = times[r];
+    const QImage image = f.DrawByRecords(rows);
+    EXPECT_EQ(image.pixel(f.PointOf(1, times[2], 9000)), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(f.PointOf(1, times[3], 5000)), Rgb(0xFF0000));
+}
+
+TEST(DiagramDrawing, FullRepaintEqualsRecordByRecordDrawing)
+{
+    GraphFixture f({1, 2, 6, 9});
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> noise(-30, 30);
+    std::vector<Row> rows;
+    for (int r = 0; r < 10000; ++r) {
+        Row row = MakeRow(r, 12000 + 3000 * std::sin(r / 900.0) + noise(rng), 2000 + noise(rng) * 10,
+                          25 + r / 2000);
+        for (int c = 0; c < 14; ++c)
+            row[11 + c] = 3000 + 40 * c + 300 * std::sin(r / (300.0 + 20 * c)) + noise(rng);
+        if (r % 997 == 5)
+            row[1] = NoValueMarkerD;   // gaps
+        rows.push_back(row);
+    }
+    f.Feed(rows);
+    const QImage incremental = f.DrawByRecords(rows);
+    const QImage full = f.DrawAll(rows);
+    EXPECT_EQ(full, incremental);
+    // The comparison means something only when curves were drawn.
+    const LRect plot = f.graph.GetPlotRect();
+    int coloured = 0;
+    for (int y = plot.top + 1; y < plot.bottom; ++y)
+        for (int x = plot.left + 1; x < plot.right - 1; ++x)
+            coloured += full.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(coloured, 20000);
+}
+
+TEST(DiagramDrawing, NothingDrawnWhileRescaleIsPendingOrTheRingIsHigh)
+{
+    GraphFixture f({1});
+    std::vector<Row> rows = {MakeRow(0, 1000, 0), MakeRow(10, 2000, 0)};
+    f.graph.FeedRow(0, rows[0].data());
+    EXPECT_TRUE(f.graph.UpdateFitAxes());
+    EXPECT_TRUE(f.graph.IsFullRedrawPending());
+    QImage image = WhiteImage();
+    QPainter p(&image);
+    EXPECT_EQ(f.graph.DrawRecord(&p, rows[0].data(), 0, true, 1, 0), 0);
+    f.graph.DrawFrame(p, true);
+    EXPECT_FALSE(f.graph.IsFullRedrawPending());
+    RingHighFlag = 1;
+    EXPECT_EQ(f.graph.DrawRecord(&p, rows[0].data(), 0, true, 1, 0), 0);
+    RingHighFlag = 0;
+    EXPECT_EQ(f.graph.DrawRecord(&p, rows[0].data(), 0, true, 1, 0), 1);
+    EXPECT_EQ(f.graph.DrawRecord(&p, rows[1].data(), 1, true, 0, 0), 0);   // axis index 0
+    EXPECT_EQ(f.graph.DrawRecord(nullptr, rows[1].data(), 1, true, 1, 0), 0);
+}
+
+TEST(DiagramDrawing, DamagedValuesStayInsideThePlot)
+{
+    GraphFixture f({1, 2});
+    std::vector<Row> rows = {MakeRow(0, 12000, 1000), MakeRow(1, 2147483647.0, -2147483646.0),
+                             MakeRow(2, 12000, 1000), MakeRow(3, 1e300, 1000)};
+    f.Feed({rows[0], rows[2]});
+    const QImage image = f.DrawByRecords(rows);
+    const LRect plot = f.graph.GetPlotRect();
+    // Curve pixels above the plot would be non-white outside the frame.
+    for (int x = plot.left + 1; x < plot.right - 1; ++x)
+        ASSERT_EQ(image.pixel(x, plot.top - 5), qRgb(255, 255, 255)) << x;
+}
+
+TEST(DiagramCursor, NotXorLinesVanishOnTheSecondDrawing)
+{
+    GraphFixture f({1, 2});
+    std::vector<Row> rows = {MakeRow(0, 12000, 1000), MakeRow(100, 14000, 1500)};
+    f.Feed(rows);
+    QImage image = f.DrawByRecords(rows);
+    const QImage before = image.copy();
+    QPainter p(&image);
+    const LRect plot = f.graph.GetPlotRect();
+    f.graph.TrackCursor(&p, QPoint(plot.left + 100, plot.top + 50));
+    EXPECT_EQ(f.graph.GetCursorX(), plot.left + 100);
+    EXPECT_NE(image, before);
+    f.graph.TrackCursor(&p, QPoint(plot.left + 300, plot.top + 200));
+    // With the horizontal line as well.
+    EXPECT_EQ(f.graph.OnLButtonDblClk(QPoint(plot.left + 5, plot.top + 5)), 0);
+    EXPECT_TRUE(f.graph.GetHorizontalCursor());
+    f.graph.TrackCursor(&p, QPoint(plot.left + 200, plot.top + 100));
+    EXPECT_EQ(f.graph.GetCursorY(), plot.top + 100);
+    // Leaving the plot removes every line: the image is as before, byte for byte.
+    f.graph.TrackCursor(&p, QPoint(2, 2));
+    p.end();
+    EXPECT_EQ(f.graph.GetCursorX(), 0);
+    EXPECT_EQ(image, before);
+}
+
+TEST(DiagramFrame, ClosedBoxWithOnlyTheTimeAxis)
+{
+    GraphFixture f({});
+    ASSERT_NE(f.graph.GetAxis(0), nullptr);
+    QImage image = WhiteImage();
+    QPainter p(&image);
+    f.graph.DrawFrame(p, false);
+    p.end();
+    const LRect plot = f.graph.GetPlotRect();
+    const QRgb frame = Rgb(0x010101);
+    const int midY = (plot.top + plot.bottom) / 2, midX = (plot.left + plot.right) / 2;
+    EXPECT_EQ(image.pixel(plot.left - 1, midY), frame);
+    EXPECT_EQ(image.pixel(plot.right, midY), frame);
+    EXPECT_EQ(image.pixel(midX, plot.top), frame);
+}
+
+TEST(DiagramCommands, RangesForAllAxes)
+{
+    GraphFixture f({1, 2, 4});
+    f.graph.SetRangeAll(1);
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(2)->GetLow(), 8000);
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(2)->GetHigh(), 12000);
+    EXPECT_EQ(f.graph.GetAxis(4)->GetMode(), AxisModeFit);   // no data yet: fitted
+    for (int k : f.graph.GetCurveSelection().rangeIndices)
+        EXPECT_EQ(k, 1);
+    f.Feed({MakeRow(0, 12000, 10000), MakeRow(1, 12000, 10000)});
+    f.graph.GetAxis(4)->StartValues(100);
+    f.graph.GetAxis(4)->AddValue(200);
+    f.graph.SetRangeAll(1);
+    EXPECT_EQ(f.graph.GetAxis(4)->GetMode(), AxisModeFit);   // holds data: keeps its scale
+    f.graph.SetRangeAll(2);
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(4)->GetLow(), 2800);
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(4)->GetHigh(), 3300);
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(2)->GetLow(), 9000);
+    f.graph.SetRangeAll(3);
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(2)->GetLow(), 9000);   // range C undefined for Current
+    f.graph.SetRangeAll(0);
+    EXPECT_TRUE(f.graph.IsRangeAll(0));
+}
+
+TEST(DiagramCommands, HideShowMenusAndMissingAxis)
+{
+    GraphFixture three({1, 2});
+    three.graph.HideAllButFirst();
+    EXPECT_FALSE(three.graph.GetAxis(1)->IsHidden());
+    EXPECT_TRUE(three.graph.GetAxis(2)->IsHidden());
+    three.graph.ShowAllAxes();
+    EXPECT_FALSE(three.graph.GetAxis(2)->IsHidden());
+    GraphFixture two({1});
+    two.graph.HideAllButFirst();
+    EXPECT_FALSE(two.graph.GetAxis(1)->IsHidden());
+
+    GraphFixture pack2({1}, 2);
+    int addItems = 0;
+    for (const MenuItem& item : pack2.graph.BuildContextMenu())
+        if (item.text.startsWith("Add Pack")) {
+            ++addItems;
+            EXPECT_EQ(item.text, "Add Pack&2...");
+        }
+    EXPECT_EQ(addItems, 1);
+
+    kv::ScopedRecordingUi ui;
+    two.graph.SetSelectedAxis(5);
+    EXPECT_TRUE(two.graph.OnCommand(ID_AXIS_FIT));
+    auto boxes = ui->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Axis not active");
+    EXPECT_EQ(boxes[0].caption, "Error");
+
+    // Right click on an axis selects it and opens its menu; the chosen command reaches it.
+    three.host.menuAnswer = ID_AXIS_GRID;
+    const LRect& r = three.graph.GetAxis(2)->GetRect();
+    EXPECT_TRUE(three.graph.OnRButtonUp(QPoint(r.left + 2, r.top + 10)));
+    EXPECT_EQ(three.graph.GetSelectedAxis(), 2);
+    EXPECT_TRUE(three.graph.GetAxis(2)->HasGrid());
+    three.graph.OnCommand(ID_AXIS_DELETE);
+    EXPECT_EQ(three.graph.GetAxis(2), nullptr);
+}
+
+TEST(DiagramCommands, AddCurvesOnlyForTheOwnPack)
+{
+    GraphFixture f({1}, 1);
+    f.host.selectionEdit = [](CCrvSelDlgXfer& r) { r.flags[3] = 1; };
+    f.graph.OnCommand(ID_GRAPH_ADD_PACK1 + 1);   // pack 2: not this diagram
+    EXPECT_EQ(f.graph.GetAxis(4), nullptr);
+    f.graph.OnCommand(ID_GRAPH_ADD_PACK1);
+    ASSERT_NE(f.graph.GetAxis(4), nullptr);
+    EXPECT_NE(f.graph.GetAxis(1), nullptr);   // existing axes stay
+}
+
+TEST(DiagramCells, CellColoursAndHighlight)
+{
+    GraphFixture f({1, 9});
+    EXPECT_EQ(f.graph.GetCellColor(14), static_cast<COLORREF>(-1));
+    EXPECT_EQ(f.graph.GetCellColor(-1), static_cast<COLORREF>(-1));
+    f.graph.SetCellColor(0x123456, 14);
+    f.graph.SetCellColor(0x000001, 2);
+    EXPECT_EQ(f.graph.GetCellColor(2), 0x000001u);
+    f.graph.SetHighlight(2);
+    EXPECT_EQ(f.graph.GetCellColor(2), 0x000001u);
+    EXPECT_EQ(f.graph.GetCellColor(0), DiagramCellColors[0] | 0xC0C0C0);
+    f.graph.SetHighlight(-7);
+    EXPECT_FALSE(f.graph.HasHighlight());
+}
+
+TEST(DiagramCursorInfo, StopsAtTwentyFourRows)
+{
+    GraphFixture f({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    f.units[10].visible = 1;
+    f.units[11].visible = 1;
+    f.graph.CreateAxes();
+    ASSERT_NE(f.graph.GetAxis(11), nullptr);
+    Row row = MakeRow(0, 12000, 1000, 25, {3000, 3001, 3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010, 3011,
+                                           3012, 3013});
+    f.Feed({row});
+    CAkkuDataClw record;
+    std::copy(row.begin(), row.end(), record.col);
+    record.flag = 'i';
+    const LRect plot = f.graph.GetPlotRect();
+    const auto rows = f.graph.CursorRows(QPoint(plot.left + 10, plot.top + 10), &record, 14);
+    ASSERT_EQ(rows.size(), size_t(CursorInfoRowCount));
+    EXPECT_EQ(rows[0].divisor, 60);
+    EXPECT_EQ(rows[6].caption, "Tint [°C]");
+    EXPECT_EQ(rows[9].caption, "Uc1[v]");
+    EXPECT_DOUBLE_EQ(rows[9].value, 3000);
+    EXPECT_EQ(rows[22].caption, "Uc14[v]");
+    EXPECT_EQ(rows[23].caption, "U12 [V]");
+}
