@@ -202,6 +202,28 @@ TEST_F(PackDocTest, TimebaseOnlyForPackDocuments)
     EXPECT_EQ(plain->GetTimebase().GetSeconds(), 0.0);
 }
 
+TEST_F(PackDocTest, NewPackTakesTheEngineTimebase)
+{
+    CWnd frame;
+    CWnd::SetMainWnd(&frame);
+    const CTimebase controller(0.5);
+    EngineTimebase = &controller;
+    auto doc = NewDoc(1, 1);
+    auto plain = NewDoc(0);
+    EXPECT_EQ(doc->GetTimebase().GetSeconds(), 0.5);
+    EXPECT_FALSE(doc->CanSave());
+    EXPECT_EQ(plain->GetTimebase().GetSeconds(), 0.0);
+
+    // Null asks the engine again.
+    const CTimebase none;
+    doc->SetTimebase(&none);
+    EXPECT_EQ(doc->GetTimebase().GetSeconds(), 0.0);
+    doc->SetTimebase(nullptr);
+    EXPECT_EQ(doc->GetTimebase().GetSeconds(), 0.5);
+    EngineTimebase = nullptr;
+    CWnd::SetMainWnd(nullptr);
+}
+
 TEST_F(PackDocTest, RecordsAndRows)
 {
     auto doc = NewDoc(0);
@@ -379,6 +401,17 @@ TEST_F(PackDocTest, LongerRecordRaisesTheFileRecordLength)
     int32_t cell14 = 0;
     std::memcpy(&cell14, b.data() + 766 + 18 * 4, 4);
     EXPECT_EQ(cell14, 3013);   // written from the block beyond the record's own values
+
+    // A length beyond the 112-byte block cannot be written; the document keeps to the block.
+    CAkkuData tooLong = MakeRecord(76, 3);
+    tooLong.SetLength(200);
+    doc->AddRecord(tooLong);
+    EXPECT_EQ(doc->GetRecordLength(), 112);
+    ASSERT_TRUE(doc->OnSaveDocument(out));
+    EXPECT_EQ(ReadFile(out).size(), 766u + 3 * 112);
+    auto back = OpenDoc(out);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetRecordCount(), 3);
 }
 
 TEST_F(PackDocTest, Titles)
