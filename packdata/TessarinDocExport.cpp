@@ -44,7 +44,7 @@ BOOL CTessarinDoc::ExportCsv(CWnd* /*parent*/, BOOL forceComputed)
 
     CFile file;
     CFileException error;
-    if (!file.Open(request.fileName, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite | CFile::typeBinary,
+    if (!file.Open(request.fileName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary,
                    &error)) {
         error.ReportError();
         return FALSE;
