@@ -1,0 +1,159 @@
+// The font and colour mixin and the diagram text items.
+
+#include "DiagramTestHost.h"
+#include "MyText.h"
+#include "Strings.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct ScriptedDialogs : FontColorDialogs
+{
+    bool ChooseFont(QWidget*, FontDescription& d, COLORREF& c, bool fixedOnly) override
+    {
+        askedFixedOnly = fixedOnly;
+        d.faceName = QStringLiteral("Courier");
+        d.weight = 700;
+        c = fontColor;
+        return true;
+    }
+    bool ChooseColor(QWidget*, COLORREF& c) override
+    {
+        c = color;
+        return true;
+    }
+    COLORREF fontColor = 0;
+    COLORREF color = 0;
+    bool askedFixedOnly = false;
+};
+
+struct DialogScope
+{
+    explicit DialogScope(FontColorDialogs* d) : previous(SetFontColorDialogService(d)) {}
+    ~DialogScope() { SetFontColorDialogService(previous); }
+    FontColorDialogs* previous;
+};
+
+} // namespace
+
+TEST(FontColor, FontsResetTheColourAndDialogsFollowTheirRules)
+{
+    CMyFontColor f(nullptr, QStringLiteral("Arial"), -11, 0, 0, 0, 400);
+    f.SetColor(0x00FF00);
+    f.SetBold(true);
+    EXPECT_TRUE(f.IsBold());
+    EXPECT_EQ(f.GetColor(), 0u);   // re-creating the font resets the colour
+    EXPECT_GT(f.GetTextHeight(), 0);
+
+    ScriptedDialogs dialogs;
+    DialogScope scope(&dialogs);
+    f.SetColor(0x0000FF);
+    f.SetFixedPitchOnly(1);
+    EXPECT_TRUE(f.ChooseFont());
+    EXPECT_TRUE(dialogs.askedFixedOnly);
+    EXPECT_EQ(f.GetColor(), 0x0000FFu);   // black from the font dialog keeps the colour
+    EXPECT_EQ(f.GetFontDescription().faceName, "Courier");
+    dialogs.fontColor = 0x00AA00;
+    EXPECT_TRUE(f.ChooseFont());
+    EXPECT_EQ(f.GetColor(), 0x00AA00u);
+    dialogs.color = 0;
+    EXPECT_TRUE(f.ChooseColor());
+    EXPECT_EQ(f.GetColor(), 0u);   // black from the colour dialog is black
+
+    // Without installed dialogs every dialog counts as cancelled.
+    SetFontColorDialogService(nullptr);
+    EXPECT_FALSE(f.ChooseColor());
+    SetFontColorDialogService(&dialogs);
+}
+
+TEST(TextItems, EditingCutsToTheMaximumLength)
+{
+    TestHost host;
+    CMyText text(&host);
+    char buffer[126] = "Pack 1";
+    text.SetText(buffer, 125);
+    EXPECT_EQ(text.GetText(), "Pack 1");
+    const QString longText(200, QChar('x'));
+    host.textAnswer = &longText;
+    EXPECT_TRUE(text.EditText());
+    EXPECT_EQ(std::strlen(buffer), 125u);
+    EXPECT_EQ(text.GetText(), QString(125, QChar('x')));
+    ASSERT_FALSE(host.rects.empty());
+
+    const QString degree = QStringLiteral("20 °C");
+    host.textAnswer = &degree;
+    EXPECT_TRUE(text.EditText());
+    EXPECT_EQ(static_cast<unsigned char>(buffer[3]), 0xB0);   // one byte per character
+    host.textAnswer = nullptr;
+    EXPECT_FALSE(text.EditText());   // cancelled: unchanged
+    EXPECT_EQ(text.GetText(), degree);
+}
+
+TEST(TextItems, HiddenItemsTakeNoClicksAndMenusOfferFrameOnlyWhenAsked)
+{
+    TestHost host;
+    CMyText label(&host);
+    label.SetRect({10, 10, 60, 30});
+    EXPECT_TRUE(label.OnLButtonDown(QPoint(20, 20)));
+    EXPECT_TRUE(label.IsPressed());
+    EXPECT_TRUE(label.OnLButtonUp(QPoint(20, 20)));
+    EXPECT_FALSE(label.IsPressed());
+    EXPECT_FALSE(label.OnLButtonDown(QPoint(70, 20)));
+    EXPECT_TRUE(label.OnMouseMove(QPoint(20, 20)));
+    EXPECT_EQ(host.caption, "Top-/Bottomtext");
+    EXPECT_EQ(host.cursor, Qt::IBeamCursor);
+
+    label.SetVisible(false);
+    EXPECT_FALSE(label.OnLButtonDown(QPoint(20, 20)));
+    EXPECT_FALSE(label.OnRButtonUp(QPoint(20, 20)));
+    QImage image = WhiteImage(100, 50);
+    const QImage before = image.copy();
+    {
+        QPainter p(&image);
+        label.Draw(p);
+    }
+    EXPECT_EQ(image, before);
+
+    label.SetVisible(true);
+    EXPECT_EQ(label.BuildMenu().size(), 3u);
+    label.OfferFrame(true);
+    label.SetFrame(true);
+    const MenuModel menu = label.BuildMenu();
+    ASSERT_EQ(menu.size(), 4u);
+    EXPECT_EQ(menu[3].id, ID_TEXT_FRAME);
+    EXPECT_TRUE(menu[3].checked);
+    host.menuAnswer = ID_TEXT_FONT;
+    EXPECT_TRUE(label.OnRButtonUp(QPoint(20, 20)));
+    ASSERT_EQ(host.routed.size(), 1u);
+    EXPECT_EQ(host.routed[0], ID_TEXT_FONT);
+}
+
+TEST(TextItems, FrameIsDrawnInTheTextColour)
+{
+    TestHost host;
+    CMyText label(&host);
+    label.SetRect({10, 10, 60, 30});
+    label.SetFrame(true);
+    label.SetColor(0x0000FF);
+    QImage image = WhiteImage(100, 50);
+    {
+        QPainter p(&image);
+        label.Draw(p);
+    }
+    EXPECT_EQ(image.pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(59, 29), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(60, 30), qRgb(255, 255, 255));
+}
+
+TEST(TextItems, ResourceTextShowsTheString)
+{
+    static const kv::StringEntry entries[] = {{1232, "Cell Colors", "Zellfarben"}};
+    kv::RegisterStringTable(entries);
+    CMyText text;
+    text.SetTextResource(1232);
+    EXPECT_EQ(text.GetText(), "Cell Colors");
+}
