@@ -256,7 +256,7 @@ struct Profile::Impl {
 
     bool Put(const std::string& section, const std::string& entry, Value v)
     {
-        if (section.empty() || entry.empty())
+        if (section.empty() || entry.empty() || root.empty() || profile.empty())
             return false;
         Section& sec = sections[Fold(section)];
         if (sec.name.empty())

@@ -1,0 +1,358 @@
+#include "DocView.h"
+#include "Profile.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using Kind = kv::RecordingUiServices::Kind;
+
+namespace {
+
+struct TextDoc : CDocument {
+    std::string text;
+    bool failSave = false;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar.WriteString(text);
+            if (failSave)
+                throw CFileException(CFileException::diskFull, ENOSPC, "");
+        } else {
+            std::string line;
+            text.clear();
+            while (ar.ReadString(line))
+                text += line;
+        }
+    }
+    void DeleteContents() override { text.clear(); }
+};
+
+struct TestView : CView {
+    int initialUpdates = 0;
+    int activations = 0;
+    void OnInitialUpdate() override { ++initialUpdates; }
+    void OnActivateView(BOOL on, CView*, CView*) override { activations += on ? 1 : 0; }
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DocViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kvtest::Ui().Clear();
+        kv::Profile::DeleteRoot("KvDocTest");
+        app = std::make_unique<CWinApp>("Corvane");
+        app->SetRegistryKey("KvDocTest");
+        app->LoadStdProfileSettings(10);
+        frame = new CMDIFrameWnd;
+        app->m_pMainWnd = frame;
+        pack1 = new CMultiDocTemplate(130, MakeFactoryAs<TextDoc, CDocument>(), nullptr,
+                                      MakeFactoryAs<TestView, CView>());
+        pack2 = new CMultiDocTemplate(131, MakeFactoryAs<TextDoc, CDocument>(), nullptr,
+                                      MakeFactoryAs<TestView, CView>());
+        app->AddDocTemplate(pack1);
+        app->AddDocTemplate(pack2);
+        dir = kvtest::TempPath("docview").toStdString();
+    }
+    void TearDown() override
+    {
+        app->CloseAllDocuments(TRUE);
+        app->m_pMainWnd = nullptr;
+        delete frame;
+        app.reset();
+        kv::Profile::DeleteRoot("KvDocTest");
+        kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
+        kvtest::Ui().Clear();
+    }
+    std::string MakeFile(const std::string& name, const std::string& content)
+    {
+        std::string p = dir + "/" + name;
+        std::ofstream(p, std::ios::binary) << content;
+        return p;
+    }
+    TextDoc* Open(const std::string& path) { return dynamic_cast<TextDoc*>(app->OpenDocumentFile(path)); }
+
+    std::unique_ptr<CWinApp> app;
+    CMDIFrameWnd* frame = nullptr;
+    CDocTemplate* pack1 = nullptr;
+    CDocTemplate* pack2 = nullptr;
+    std::string dir;
+};
+
+TEST_F(DocViewTest, DocumentStringHasSevenFields)
+{
+    const char* expected[] = {"", "Pack1 ", "Pack1", "Pack1 Files (*.ak1)", ".ak1", "Corvane.Document.ak1",
+                              "Pack1 File"};
+    for (int i = 0; i < 7; ++i) {
+        std::string field;
+        EXPECT_EQ(pack1->GetDocString(field, CDocTemplate::DocStringIndex(i)), expected[i][0] ? TRUE : FALSE);
+        EXPECT_EQ(field, expected[i]) << i;
+    }
+    CMultiDocTemplate t(0, nullptr, nullptr, nullptr);
+    t.SetDocString("\n\n\nAny (*.x;*.y)\n.x;.y");
+    EXPECT_EQ(t.GetFilterExtensions(), (std::vector<std::string>{".x", ".y"}));
+    std::string missing = "old";
+    EXPECT_FALSE(t.GetDocString(missing, CDocTemplate::regFileTypeName));
+    EXPECT_EQ(missing, "");
+}
+
+TEST_F(DocViewTest, NewDocumentsAreNumberedMdiChildren)
+{
+    app->OnFileNew();
+    app->OnFileNew();
+    auto docs = pack1->GetDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0]->GetTitle(), "Pack1 1");
+    EXPECT_EQ(docs[1]->GetTitle(), "Pack1 2");
+    ASSERT_EQ(frame->GetChildren().size(), 2u);
+    EXPECT_EQ(frame->MDIGetActive(), frame->GetChildren()[1]);
+    EXPECT_EQ(frame->GetActiveDocument(), docs[1]);
+    auto* view = dynamic_cast<TestView*>(docs[1]->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->initialUpdates, 1);
+    EXPECT_EQ(view->GetParentFrame(), frame->GetChildren()[1]);
+
+    frame->MDIActivate(frame->GetChildren()[0]);
+    EXPECT_EQ(frame->GetActiveDocument(), docs[0]);
+    EXPECT_EQ(dynamic_cast<TestView*>(docs[0]->GetFirstView())->activations, 2);
+}
+
+TEST_F(DocViewTest, OpenPicksTheTemplateByExtensionAndActivatesAnOpenDocument)
+{
+    const std::string a = MakeFile("a.ak1", "one");
+    const std::string b = MakeFile("b.AK2", "two");
+    TextDoc* da = Open(a);
+    TextDoc* db = Open(b);
+    ASSERT_NE(da, nullptr);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(da->GetDocTemplate(), pack1);
+    EXPECT_EQ(db->GetDocTemplate(), pack2) << "extensions compare without case";
+    EXPECT_EQ(da->text, "one");
+    EXPECT_EQ(da->GetTitle(), "a.ak1");
+    EXPECT_FALSE(da->IsModified());
+    EXPECT_EQ(frame->GetActiveDocument(), db);
+
+    // The same file under another spelling of its path: no second document.
+    TextDoc* again = Open(dir + "/./a.ak1");
+    EXPECT_EQ(again, da);
+    EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 2);
+    EXPECT_EQ(frame->GetActiveDocument(), da);
+}
+
+TEST_F(DocViewTest, AFileThatCannotBeOpenedLeavesNoDocument)
+{
+    EXPECT_EQ(Open(dir + "/missing.ak1"), nullptr);
+    EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+    EXPECT_TRUE(frame->GetChildren().empty());
+    auto boxes = kvtest::Ui().EventsOf(Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("missing.ak1"), std::string::npos);
+}
+
+TEST_F(DocViewTest, SaveModifiedQuestion)
+{
+    const std::string a = MakeFile("q.ak1", "old");
+    TextDoc* d = Open(a);
+    ASSERT_NE(d, nullptr);
+    d->text = "new";
+    d->SetModifiedFlag();
+
+    kvtest::Ui().QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(d->SaveModified());
+    EXPECT_TRUE(d->IsModified());
+    kvtest::Ui().QueueAnswer(IDNO);
+    EXPECT_TRUE(d->SaveModified());
+    EXPECT_EQ(ReadAll(a), "old");
+    kvtest::Ui().QueueAnswer(IDYES);
+    EXPECT_TRUE(d->SaveModified());
+    EXPECT_EQ(ReadAll(a), "new");
+    EXPECT_FALSE(d->IsModified());
+
+    auto boxes = kvtest::Ui().EventsOf(Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "Save changes to " + d->GetPathName() + "?");
+    EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_TRUE(d->SaveModified()) << "an unmodified document is not asked about";
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 3);
+}
+
+TEST_F(DocViewTest, ClosingAChildAsksAndCancelKeepsTheDocument)
+{
+    app->OnFileNew();
+    CDocument* d = pack1->GetDocuments().at(0);
+    d->SetModifiedFlag();
+    CMDIChildWnd* child = frame->GetChildren().at(0);
+    kvtest::Ui().QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(child->OnClose());
+    EXPECT_EQ(pack1->GetDocuments().size(), 1u);
+    kvtest::Ui().QueueAnswer(IDNO);
+    EXPECT_TRUE(child->OnClose());
+    EXPECT_TRUE(pack1->GetDocuments().empty());
+    EXPECT_TRUE(frame->GetChildren().empty());
+}
+
+TEST_F(DocViewTest, AFailingSaveKeepsTheFileItReplaces)
+{
+    const std::string a = MakeFile("keep.ak1", "precious");
+    TextDoc* d = Open(a);
+    ASSERT_NE(d, nullptr);
+    d->text = "half";
+    d->SetModifiedFlag();
+    d->failSave = true;
+    EXPECT_FALSE(d->DoFileSave());
+    EXPECT_EQ(ReadAll(a), "precious");
+    EXPECT_TRUE(d->IsModified());
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 1) << "the failure is reported";
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".save"), std::string::npos);
+}
+
+TEST_F(DocViewTest, SaveAsPromptsWithTheTemplatesFilter)
+{
+    app->OnFileNew();
+    auto* d = dynamic_cast<TextDoc*>(pack1->GetDocuments().at(0));
+    d->text = "fresh";
+    const std::string target = dir + "/saved.ak1";
+    kvtest::Ui().QueueFile(target);
+    EXPECT_TRUE(d->DoSave(std::string()));
+    EXPECT_EQ(ReadAll(target), "fresh");
+    EXPECT_EQ(d->GetPathName(), target);
+    EXPECT_EQ(d->GetTitle(), "saved.ak1");
+    auto prompts = kvtest::Ui().EventsOf(Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_FALSE(prompts[0].prompt.open);
+    EXPECT_EQ(prompts[0].prompt.title, "Save As");
+    EXPECT_EQ(prompts[0].text, "Pack1 1.ak1");
+    ASSERT_EQ(prompts[0].prompt.filters.size(), 2u);
+    EXPECT_EQ(prompts[0].prompt.filters[0].pattern, "*.ak1");
+    EXPECT_EQ(prompts[0].prompt.filters[1].pattern, "*.*");
+    EXPECT_EQ((*app->m_pRecentFileList)[0], target);
+}
+
+TEST_F(DocViewTest, RecentFileListKeepsTenInTheProfile)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 11; ++i) {
+        files.push_back(MakeFile("r" + std::to_string(i) + ".ak1", "x"));
+        ASSERT_NE(Open(files.back()), nullptr);
+    }
+    CRecentFileList& mru = *app->m_pRecentFileList;
+    ASSERT_EQ(mru.GetCount(), 10);
+    EXPECT_EQ(mru[0], files[10]);
+    EXPECT_EQ(mru[9], files[1]);
+    EXPECT_EQ(GetProfileString("Recent File List", "File1"), files[10]);
+    EXPECT_EQ(GetProfileString("Recent File List", "File10"), files[1]);
+    EXPECT_FALSE(kv::Profile::Current().HasEntry("Recent File List", "File11"));
+
+    // Opening a listed file again moves it to the front.
+    app->CloseAllDocuments(TRUE);
+    ASSERT_NE(Open(files[5]), nullptr);
+    EXPECT_EQ(mru[0], files[5]);
+    EXPECT_EQ(mru[1], files[10]);
+    EXPECT_EQ(mru.GetCount(), 10);
+
+    // A new application reads the list back; a vanished file leaves it when chosen.
+    app->CloseAllDocuments(TRUE);
+    app->LoadStdProfileSettings(10);
+    EXPECT_EQ((*app->m_pRecentFileList)[0], files[5]);
+    fs::remove(files[10]);
+    EXPECT_FALSE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 1));
+    EXPECT_EQ(app->m_pRecentFileList->GetCount(), 9);
+    EXPECT_TRUE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1));
+}
+
+TEST_F(DocViewTest, CommandsRouteViewDocumentTemplateChildFrameApplication)
+{
+    app->OnFileNew();
+    CDocument* doc = pack1->GetDocuments().at(0);
+    CView* view = doc->GetFirstView();
+    CMDIChildWnd* child = frame->GetChildren().at(0);
+    std::string ran;
+    auto reg = [&](CCmdTarget* t, const char* name, std::initializer_list<UINT> ids) {
+        for (UINT id : ids)
+            t->OnCommandId(id, [&ran, name] { ran = name; });
+    };
+    reg(view, "view", {40000});
+    reg(doc, "document", {40000, 40001});
+    reg(pack1, "template", {40000, 40001, 40002});
+    reg(child, "child", {40000, 40001, 40002, 40003});
+    reg(frame, "frame", {40000, 40001, 40002, 40003, 40004});
+    reg(app.get(), "application", {40000, 40001, 40002, 40003, 40004, 40005});
+    const struct {
+        UINT id;
+        const char* target;
+    } cases[] = {{40000, "view"},  {40001, "document"}, {40002, "template"},
+                 {40003, "child"}, {40004, "frame"},    {40005, "application"}};
+    for (const auto& c : cases) {
+        ran.clear();
+        EXPECT_TRUE(frame->ExecuteCommand(c.id));
+        EXPECT_EQ(ran, c.target) << c.id;
+    }
+    EXPECT_FALSE(frame->ExecuteCommand(40006));
+
+    // WM_COMMAND to the main frame takes the same road.
+    ran.clear();
+    frame->SendMessage(WM_COMMAND, 40001, 0);
+    EXPECT_EQ(ran, "document");
+}
+
+TEST_F(DocViewTest, UpdateHandlersDecideOrPassOn)
+{
+    app->OnFileNew();
+    CDocument* doc = pack1->GetDocuments().at(0);
+    CView* view = doc->GetFirstView();
+    view->OnUpdateCommandId(41000, [](CCmdUI* ui) { ui->ContinueRouting(); });
+    doc->OnUpdateCommandId(41000, [](CCmdUI* ui) { ui->SetCheck(1); ui->Enable(FALSE); });
+    frame->OnCommandId(41001, [] {});
+
+    CCmdUI a(41000);
+    EXPECT_TRUE(frame->UpdateCommandUI(a));
+    EXPECT_EQ(a.m_check, 1);
+    EXPECT_FALSE(a.m_enabled);
+
+    // No update handler: enabled exactly when some target handles the command.
+    CCmdUI b(41001), c(41002);
+    EXPECT_FALSE(frame->UpdateCommandUI(b));
+    EXPECT_TRUE(b.m_enabled);
+    EXPECT_FALSE(frame->UpdateCommandUI(c));
+    EXPECT_FALSE(c.m_enabled);
+}
+
+TEST_F(DocViewTest, CloseAllAndMainFrameClose)
+{
+    app->OnFileNew();
+    app->OnFileNew();
+    pack1->GetDocuments().at(0)->SetModifiedFlag();
+    kvtest::Ui().QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(frame->OnClose());
+    EXPECT_EQ(frame->GetChildren().size(), 2u);
+    kvtest::Ui().QueueAnswer(IDNO);
+    EXPECT_TRUE(frame->OnClose());
+    EXPECT_TRUE(frame->GetChildren().empty());
+    EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+}
+
+TEST_F(DocViewTest, ViewsWithoutFramesFollowTheDocument)
+{
+    auto* doc = new TextDoc;
+    pack1->AddDocument(doc);
+    TestView v1, v2;
+    doc->AddView(&v1);
+    doc->AddView(&v2);
+    EXPECT_EQ(doc->GetViews(), (std::vector<CView*>{&v1, &v2}));
+    doc->RemoveView(&v1);
+    EXPECT_EQ(v1.GetDocument(), nullptr);
+    doc->OnCloseDocument(); // deletes the document
+    EXPECT_EQ(v2.GetDocument(), nullptr);
+    EXPECT_TRUE(pack1->GetDocuments().empty());
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "Profile.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kv::Profile::DeleteRoot("KvProfileTest");
+        profile().SetRegistryKey("KvProfileTest", "Corvane");
+    }
+    void TearDown() override
+    {
+        profile().SetCrashAfterBytesForTest(-1);
+        kv::Profile::DeleteRoot("KvProfileTest");
+        profile().SetRegistryKey("Korvath", "Corvane");
+    }
+    static kv::Profile& profile() { return kv::Profile::Current(); }
+};
+
+TEST_F(ProfileTest, FileLivesUnderConfigFolderPerRootAndProfile)
+{
+    const std::string expected = std::string(qgetenv("XDG_CONFIG_HOME").constData()) + "/KvProfileTest/Corvane.profile";
+    EXPECT_EQ(profile().FilePath(), expected);
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 10));
+    EXPECT_TRUE(fs::exists(expected));
+}
+
+TEST_F(ProfileTest, IntegersAreOneDwordReadSignedOrUnsigned)
+{
+    EXPECT_EQ(GetProfileInt("Presets", "Missing", 77), 77u);
+    EXPECT_EQ(int(GetProfileInt("Presets", "Missing", -5)), -5);
+
+    ASSERT_TRUE(WriteProfileInt("Presets", "Negative", -1));
+    EXPECT_EQ(GetProfileInt("Presets", "Negative", 0), 0xFFFFFFFFu);
+    EXPECT_EQ(int(GetProfileInt("Presets", "Negative", 0)), -1);
+
+    ASSERT_TRUE(WriteProfileInt("Presets", "Max", int(0x80000000u)));
+    EXPECT_EQ(GetProfileInt("Presets", "Max", 0), 0x80000000u);
+
+    // A string where an integer is expected counts as missing, and the reverse.
+    ASSERT_TRUE(WriteProfileString("Presets", "Text", "12"));
+    EXPECT_EQ(GetProfileInt("Presets", "Text", 3), 3u);
+    EXPECT_EQ(GetProfileString("Presets", "Max", "dflt"), "dflt");
+}
+
+TEST_F(ProfileTest, ValuesSurviveReloadWithAwkwardCharacters)
+{
+    const std::string tricky = "a=b [c] \\ d\nline2\r\t\x01 Grad\xC2\xB0";
+    ASSERT_TRUE(WriteProfileString("Sec[1]=x", "Entry=1", tricky));
+    ASSERT_TRUE(WriteProfileString("UserInfo", "Empty", ""));
+    ASSERT_TRUE(WriteProfileBinary("Workspace", "Blob", {0x00, 0xFF, 0x10}));
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 25));
+
+    profile().Reload();
+    EXPECT_EQ(GetProfileString("Sec[1]=x", "Entry=1"), tricky);
+    EXPECT_TRUE(profile().HasEntry("UserInfo", "Empty"));
+    EXPECT_EQ(GetProfileString("UserInfo", "Empty", "dflt"), "");
+    std::vector<BYTE> blob;
+    ASSERT_TRUE(GetProfileBinary("Workspace", "Blob", blob));
+    EXPECT_EQ(blob, (std::vector<BYTE>{0x00, 0xFF, 0x10}));
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 0), 25u);
+}
+
+TEST_F(ProfileTest, NamesCompareWithoutCaseAndKeepTheirFirstSpelling)
+{
+    ASSERT_TRUE(WriteProfileInt("Presets", "DisplayfullPath", 1));
+    EXPECT_EQ(GetProfileInt("PRESETS", "displayFullPath", 0), 1u);
+    ASSERT_TRUE(WriteProfileInt("presets", "DISPLAYFULLPATH", 0));
+    EXPECT_EQ(profile().Sections(), std::vector<std::string>{"Presets"});
+    EXPECT_EQ(profile().Entries("Presets"), std::vector<std::string>{"DisplayfullPath"});
+    EXPECT_EQ(GetProfileInt("Presets", "DisplayfullPath", 9), 0u);
+}
+
+TEST_F(ProfileTest, RootsAndProfilesAreSeparate)
+{
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 1));
+    profile().SetRegistryKey("KvProfileTest7", "Corvane");
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 99), 99u);
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 7));
+    profile().SetRegistryKey("KvProfileTest", "Tessarin");
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 99), 99u);
+    profile().SetRegistryKey("KvProfileTest", "Corvane");
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 99), 1u);
+    EXPECT_TRUE(kv::Profile::DeleteRoot("KvProfileTest7"));
+}
+
+TEST_F(ProfileTest, DeletingTheProfileKeepsOtherProfilesOfTheRoot)
+{
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 1));
+    profile().SetRegistryKey("KvProfileTest", "Other");
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 2));
+    const fs::path root = fs::path(kv::Profile::ConfigFolder()) / "KvProfileTest";
+
+    profile().SetRegistryKey("KvProfileTest", "Corvane");
+    EXPECT_TRUE(profile().DeleteProfile());
+    EXPECT_FALSE(fs::exists(root / "Corvane.profile"));
+    EXPECT_TRUE(fs::exists(root / "Other.profile"));
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 99), 99u);
+
+    profile().SetRegistryKey("KvProfileTest", "Other");
+    EXPECT_TRUE(profile().DeleteProfile());
+    EXPECT_FALSE(fs::exists(root)) << "an empty root goes too";
+}
+
+TEST_F(ProfileTest, DeleteRootLeavesForeignFilesAlone)
+{
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 1));
+    const fs::path root = fs::path(kv::Profile::ConfigFolder()) / "KvProfileTest";
+    std::ofstream(root / "notes.txt") << "mine";
+    EXPECT_FALSE(kv::Profile::DeleteRoot("KvProfileTest"));
+    EXPECT_FALSE(fs::exists(root / "Corvane.profile"));
+    EXPECT_TRUE(fs::exists(root / "notes.txt"));
+    fs::remove(root / "notes.txt");
+    EXPECT_FALSE(kv::Profile::DeleteRoot("../escape"));
+}
+
+TEST_F(ProfileTest, DeleteEntryAndSection)
+{
+    ASSERT_TRUE(WriteProfileInt("A", "x", 1));
+    ASSERT_TRUE(WriteProfileInt("A", "y", 2));
+    ASSERT_TRUE(WriteProfileInt("B", "z", 3));
+    EXPECT_TRUE(profile().DeleteEntry("A", "x"));
+    EXPECT_FALSE(profile().DeleteEntry("A", "x"));
+    EXPECT_TRUE(profile().DeleteSection("B"));
+    profile().Reload();
+    EXPECT_FALSE(profile().HasEntry("A", "x"));
+    EXPECT_TRUE(profile().HasEntry("A", "y"));
+    EXPECT_FALSE(profile().HasEntry("B", "z"));
+}
+
+// A crash in the middle of a write leaves the previous profile intact.
+TEST_F(ProfileTest, CrashMidWriteKeepsThePreviousProfile)
+{
+    ASSERT_TRUE(WriteProfileString("Presets", "Keep", "old value"));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(WriteProfileInt("Filler", "Entry" + std::to_string(i), i));
+    const std::string path = profile().FilePath();
+    const auto sizeBefore = fs::file_size(path);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        profile().SetCrashAfterBytesForTest(40);
+        WriteProfileString("Presets", "Keep", "new value that never lands");
+        _exit(0); // not reached: the write stops the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the child stopped inside the write";
+
+    EXPECT_EQ(fs::file_size(path), sizeBefore);
+    profile().Reload();
+    EXPECT_EQ(GetProfileString("Presets", "Keep"), "old value");
+    EXPECT_EQ(GetProfileInt("Filler", "Entry49", -1), 49u);
+
+    // The half-written temporary file is ignored and the next write still works.
+    int leftovers = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+        leftovers += e.path().filename().string().find(".tmp") != std::string::npos;
+    EXPECT_EQ(leftovers, 1);
+    ASSERT_TRUE(WriteProfileString("Presets", "Keep", "newer"));
+    profile().Reload();
+    EXPECT_EQ(GetProfileString("Presets", "Keep"), "newer");
+}
+
+TEST_F(ProfileTest, DamagedLinesAreSkipped)
+{
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 5));
+    {
+        std::ofstream out(profile().FilePath(), std::ios::app);
+        out << "garbage line\n[Broken\nTimer2=dword:zz\nTimer3=dword:0000000C\nTimer4=unknown:1\n";
+    }
+    profile().Reload();
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 0), 5u);
+    EXPECT_EQ(GetProfileInt("Presets", "Timer2", 1), 1u);
+    // Lines after a broken section header belong to no section.
+    EXPECT_FALSE(profile().HasEntry("Presets", "Timer3"));
+}
+
+TEST(ProfileWithoutKey, WritesFailUntilAKeyIsSet)
+{
+    kv::Profile& p = kv::Profile::Current();
+    p.SetRegistryKey("", "");
+    EXPECT_FALSE(p.WriteInt("Presets", "Timer", 1));
+    EXPECT_EQ(p.GetInt("Presets", "Timer", 4), 4u);
+    p.SetRegistryKey("Korvath", "Corvane");
+}
+
+} // namespace
