@@ -1,0 +1,170 @@
+#include "PortPages.h"
+
+#include "ComPortList.h"
+#include "FakeSystem.h"
+#include "MainFirmUpd.h"
+#include "SerComm.h"
+
+#include "Profile.h"
+#include "Settings.h"
+#include "Strings.h"
+#include "Window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+
+namespace {
+
+class PortPagesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.IsValid());
+        WriteProfileString("CommPort", "CommPort", "auto");
+        WriteProfileString("CommPort", "ComSetup", "");
+        fake.Attach("ttyUSB0", sim);
+        inventory.SetRoots(fake.sys.string(), fake.dev.string());
+    }
+    std::vector<std::string> Texts(const CComPortPage& page)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < page.Combo()->count(); ++i)
+            texts.push_back(page.Combo()->itemText(i).toStdString());
+        return texts;
+    }
+    std::string UsbRow() const { return "Korvath Cable (" + fake.Dev("ttyUSB0") + ")"; }
+
+    kvsim::SimDevice sim;
+    FakeSystem fake{std::string("pages-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    CComPortList inventory;
+    CSerComm port;
+};
+
+TEST_F(PortPagesTest, ChooserListsAutomaticAndThePortsThatExist)
+{
+    CComPortPage page;
+    page.Attach(&inventory, &port, nullptr);
+    // ttyACM0 and ttyS1 have no device node here: "not found" and hidden.
+    EXPECT_EQ(Texts(page), (std::vector<std::string>{"Automatic", UsbRow()}));
+    EXPECT_EQ(page.Combo()->currentIndex(), 0);
+    EXPECT_TRUE(page.ConfigureButton()->isEnabled());
+    QImage image(page.sizeHint().expandedTo(QSize(200, 100)), QImage::Format_ARGB32);
+    page.render(&image);   // draws offscreen
+}
+
+TEST_F(PortPagesTest, ConfiguredPortThatIsMissingIsShownNotFoundAndSelected)
+{
+    port.SetPortName(fake.Dev("ttyUSB7"));
+    port.SetPortNumber(1);
+    CComPortPage page;
+    page.Attach(&inventory, &port, nullptr);
+    const auto texts = Texts(page);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2], fake.Dev("ttyUSB7") + " [not found]");
+    EXPECT_EQ(page.Combo()->currentIndex(), 2);
+
+    kv::SetLanguageIndex(1);
+    page.RefreshPorts();
+    EXPECT_EQ(Texts(page)[2], fake.Dev("ttyUSB7") + " [nicht gefunden]");
+    kv::SetLanguageIndex(0);
+}
+
+TEST_F(PortPagesTest, OwnOpenPortIsConnectedAndAnotherProgramsPortInUse)
+{
+    kvsim::SimDevice other;
+    fake.AddUsb("ttyUSB1", "usb1/1-5", "0403", "6001", "Second Cable");
+    fake.Attach("ttyUSB1", other);
+    CSerComm foreign;   // stands for another program holding the port
+    ASSERT_EQ(foreign.Open(fake.Dev("ttyUSB1").c_str()), 1);
+    ASSERT_EQ(port.Open(fake.Dev("ttyUSB0").c_str()), 1);
+    port.SetPortNumber(0);
+
+    CComPortPage page;
+    page.Attach(&inventory, &port, nullptr);
+    EXPECT_EQ(Texts(page), (std::vector<std::string>{"Automatic", UsbRow() + " [connected]",
+                                                     "Second Cable (" + fake.Dev("ttyUSB1") + ") [in use]"}));
+}
+
+TEST_F(PortPagesTest, OkStoresTheChosenPortAndReconnects)
+{
+    WriteProfileString("CommPort", "CommPort", "auto");
+    CMainFirmUpd chain;
+    chain.GetPortList().SetRoots(fake.sys.string(), fake.dev.string());
+    CComPortPage page;
+    page.Attach(&chain.GetPortList(), chain.GetSerComm(), &chain);
+    page.Combo()->setCurrentIndex(1);
+    page.OnOK();
+    EXPECT_EQ(GetProfileString("CommPort", "CommPort"), fake.Dev("ttyUSB0"));
+    EXPECT_EQ(chain.GetSerComm()->GetPortNumber(), 3);   // its place in the inventory
+    EXPECT_TRUE(chain.IsPortOpen());
+
+    // Text that matches no row changes neither the port nor the profile.
+    page.Combo()->setEditable(true);
+    page.Combo()->setEditText("nothing like it");
+    page.OnOK();
+    EXPECT_EQ(GetProfileString("CommPort", "CommPort"), fake.Dev("ttyUSB0"));
+}
+
+TEST_F(PortPagesTest, PlugNotificationRefreshesTheChooser)
+{
+    CComPortPage page;
+    page.Attach(&inventory, &port, nullptr);
+    ASSERT_EQ(page.Combo()->count(), 2);
+    kvsim::SimDevice other;
+    fake.AddUsb("ttyUSB1", "usb1/1-5", "0403", "6001", "");
+    fake.Attach("ttyUSB1", other);
+    inventory.NotifyWindows(0, 0);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return page.Combo()->count() == 3; }, 2000));
+}
+
+TEST_F(PortPagesTest, LineSettingsShowRestoreAndSave)
+{
+    port.GetSettings() = "19200 7 Even 2 None";
+    CCommSheet sheet(103, &port, nullptr);
+    EXPECT_EQ(sheet.windowTitle().toStdString(), "Properties from " + port.GetPortName());
+    CCommPage& page = *sheet.Page();
+    const char* expected[] = {"19200", "7", "Even", "2", "None"};
+    for (int i = 0; i < CCommPage::kLists; ++i) {
+        EXPECT_EQ(page.List(i)->currentText().toStdString(), expected[i]);
+        EXPECT_FALSE(page.List(i)->isEnabled());
+    }
+    EXPECT_TRUE(page.RestoreButton()->isEnabled());
+    EXPECT_FALSE(page.IsModified());
+
+    page.RestoreButton()->click();
+    EXPECT_TRUE(page.IsModified());
+    EXPECT_EQ(port.GetSettings(), CSerComm::kDefaultSettings);
+    EXPECT_EQ(page.List(0)->currentText(), "9600");
+    EXPECT_EQ(page.List(2)->currentText(), "None");
+    EXPECT_EQ(GetProfileString("CommPort", "ComSetup"), "");   // nothing saved before OK
+
+    page.List(0)->setCurrentIndex(page.List(0)->findText("115200"));
+    page.OnOK();
+    EXPECT_EQ(GetProfileString("CommPort", "ComSetup"), "115200 8 None 1 None");
+    EXPECT_FALSE(page.IsModified());
+}
+
+TEST_F(PortPagesTest, SheetCarriesTheBeepPageBoundToTheSetting)
+{
+    CBoolSetting beep;
+    beep.Init("CommPort", "BeepOnConOrDisconnect", 0, 1, FALSE, TRUE);
+    beep.SetValue(1);
+    std::vector<CSettingsBase*> settings{&beep};
+    CComPortSheet sheet(101, nullptr, &inventory, &port, settings, nullptr);
+    EXPECT_EQ(sheet.windowTitle(), "Comport Properties");
+    ASSERT_NE(sheet.SettingsPage(), nullptr);
+    EXPECT_TRUE(sheet.SettingsPage()->Check()->isChecked());
+    sheet.SettingsPage()->Check()->setChecked(false);
+    sheet.OnOK();
+    EXPECT_EQ(beep.GetValue(), 0);
+
+    CComPortSheet without(101, nullptr, &inventory, &port, {}, nullptr);
+    EXPECT_EQ(without.SettingsPage(), nullptr);
+}
+
+} // namespace
