@@ -1,6 +1,7 @@
 #include "AkkuGraph.h"
 
 #include "PackGlobals.h"
+#include "Settings.h"
 #include "UiServices.h"
 
 #include <QPagedPaintDevice>
@@ -364,6 +365,7 @@ void CAkkuGraph::FeedRow(int recordIndex, const double* row)
         }
         return;
     }
+    const double threshold = GetCellThreshold();
     for (int i = 0; i < GetAxisCount(); ++i) {
         CYAxis* axis = m_axes[i].get();
         if (!axis)
@@ -379,10 +381,20 @@ void CAkkuGraph::FeedRow(int recordIndex, const double* row)
         for (int j = 0; j < n && c + j < CAkkuDataClw::ColumnCount; ++j) {
             const double v = row[c + j];
             // Cells that are not connected read between 0 and the threshold.
-            if (v < 0 || v >= m_ucellMin)
+            if (v < 0 || v >= threshold)
                 axis->AddValue(v);
         }
     }
+}
+
+double CAkkuGraph::GetCellThreshold() const
+{
+    return m_ucellMin >= 0 ? m_ucellMin : UcellMinSetting.GetValue();
+}
+
+int CAkkuGraph::GetDrawMode() const
+{
+    return m_drawMode >= 0 ? m_drawMode : GraphDrawModeSetting.GetValue();
 }
 
 bool CAkkuGraph::UpdateFitAxes()
@@ -514,7 +526,8 @@ int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes,
     } else if (!time->ValueToPixels(m_prevRow[tc], row[tc], x0, x1)) {
         return 0;
     }
-    if (r > 1 && m_drawMode > 0 && std::abs(x1 - x0) < m_drawMode)
+    const int drawMode = GetDrawMode();
+    if (r > 1 && drawMode > 0 && std::abs(x1 - x0) < drawMode)
         return 1;
     if (a < 1 || a >= GetAxisCount())
         return 0;
@@ -566,6 +579,14 @@ void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt)
     batch.Flush(dc);
     m_batch = nullptr;
     dc.restore();
+}
+
+void CAkkuGraph::DrawAllRecords(QPainter& dc, const std::vector<CAkkuData*>& records)
+{
+    DrawAllRecords(dc, static_cast<int>(records.size()), [&records](int r) -> const double* {
+        const CAkkuData* record = records[size_t(r)];
+        return record ? record->GetRow().col : nullptr;
+    });
 }
 
 // ---------------------------------------------------------------------------

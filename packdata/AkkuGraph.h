@@ -71,6 +71,7 @@ public:
     // DrawRecord calls would draw them, batched per curve.
     using RowSource = std::function<const double*(int index)>;
     void DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt);
+    void DrawAllRecords(QPainter& dc, const std::vector<CAkkuData*>& records);
 
     void CreateAxes();
     void Layout(int cx, int cy);
@@ -134,11 +135,12 @@ public:
     COLORREF GetBackground() const { return m_background; }
     void SetBackground(COLORREF color) { m_background = color; }
 
-    // Options the view takes from the process-wide settings.
+    // The cell threshold (mV) and the drawing mode follow the process-wide
+    // settings unless a value is set here (negative: back to the setting).
     void SetCellThreshold(double mv) { m_ucellMin = mv; }
-    double GetCellThreshold() const { return m_ucellMin; }
+    double GetCellThreshold() const;
     void SetDrawMode(int mode) { m_drawMode = mode; }
-    int GetDrawMode() const { return m_drawMode; }
+    int GetDrawMode() const;
 
 private:
     struct SegmentBatch;
@@ -175,7 +177,7 @@ private:
     bool m_fullRedrawPending = false;
     bool m_normalize = false;
     double m_normFactor = 0.0;
-    double m_ucellMin = 250.0;
-    int m_drawMode = 0;
+    double m_ucellMin = -1.0;
+    int m_drawMode = -1;
     SegmentBatch* m_batch = nullptr;
 };
