@@ -61,6 +61,9 @@ void BM_DispatchChargerLines(benchmark::State& state)
         state.PauseTiming();
         auto engine = std::make_unique<BenchEngine>();
         engine->SetAutoWindow(0, 1);
+        bool charger[5] = {true, false, false, false, false};
+        engine->SetDeviceKindFlags(charger);
+        engine->SetDeviceKinds(0, 0);
         CSerFifo* ring = engine->GetLineRing();
         state.ResumeTiming();
         long lines = 0;
@@ -74,10 +77,10 @@ void BM_DispatchChargerLines(benchmark::State& state)
         engine.reset();
         state.ResumeTiming();
     }
+    // items_per_second is the figure: lines per second.
     state.SetItemsProcessed(state.iterations() * total);
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DispatchChargerLines)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DispatchChargerLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 int main(int argc, char** argv)

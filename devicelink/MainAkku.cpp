@@ -522,18 +522,21 @@ int CMainAkku::BuildRecord(const char* line, int n)
     if (m_newPackWanted[i])
         StartNewPack(n);
 
-    int32_t block[PackRecord::ValueCount];
-    obj.GetValues(block);
-    CAkkuDataClw row = obj.GetRow();
+    const int32_t* block = obj.GetValueBlock();
+    // The integrator completes the row in place: it becomes the output's
+    // current row.
+    m_rows[i] = obj.GetRow();
     CAkkuDataCellInfoData cells = obj.GetCellInfo();
     m_integrators[i].m_timebase = p.timebase;
-    m_integrators[i].AddSampleCellInfo(block, row, cells);
-    m_rows[i] = row;
+    m_integrators[i].AddSampleCellInfo(block, m_rows[i], cells);
     ShowPackValues(i, m_rows[i]);
     if (n == 1)
         ShowCellValues(cells);
     if (CTessarinDoc* doc = PackDocSlotTable[i]) {
-        CAkkuData rec(block, obj.GetRecordLength());
+        // One scratch record serves every line; the document keeps its copy.
+        CAkkuData& rec = m_scratchRecord;
+        rec.SetLength(obj.GetRecordLength());
+        std::memcpy(rec.GetValues(), block, PackRecord::BlockBytes);
         rec.GetRow() = m_rows[i];
         doc->AddRecord(rec, FALSE);
     }
