@@ -106,7 +106,14 @@ void CMainCom::OnTimerTick()
         FirstTickDone = true;
         Connect();
     }
+    m_inTick = true;
     OnTick();
+    m_inTick = false;
+    if (!m_pendingReport.empty()) {
+        const std::string text = std::move(m_pendingReport);
+        m_pendingReport.clear();
+        kv::Ui().MessageBox(text, kv::CurrentProgram().ProgramName(), MB_ICONHAND);
+    }
 }
 
 void CMainCom::EchoAdminText(const std::string& text)
@@ -244,7 +251,12 @@ void CMainCom::OnReadFailure(int error)
         return;
     const std::string name = m_port->GetPortName();
     ClosePort();
-    kv::Ui().MessageBox(text + " [Port: " + name + "]", kv::CurrentProgram().ProgramName(), MB_ICONHAND);
+    const std::string report = text + " [Port: " + name + "]";
+    // No message box inside the tick: it is shown when the tick is over.
+    if (m_inTick)
+        m_pendingReport = report;
+    else
+        kv::Ui().MessageBox(report, kv::CurrentProgram().ProgramName(), MB_ICONHAND);
 }
 
 int CMainCom::Read(char* buffer, unsigned& count)

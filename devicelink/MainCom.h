@@ -103,4 +103,7 @@ protected:
     std::unique_ptr<CPortMonitor> m_monitor;
     std::unique_ptr<char[]> m_readBuffer;
     std::string m_openNode;   // the device node the open port resolved to
+    // A read error found during the tick is shown once the tick has ended.
+    bool m_inTick = false;
+    std::string m_pendingReport;
 };

@@ -17,7 +17,9 @@
 
 #include <QDir>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -59,6 +61,12 @@ public:
     void OnTick() override
     {
         ++ticks;
+        if (failWith) {
+            OnReadFailure(failWith);
+            failWith = 0;
+            boxDuringTick = ui && ui->CountOf(kv::RecordingUiServices::Kind::MessageBox) > 0;
+            return;
+        }
         BootLoaderStep(9600, 0);
         unsigned count = 16384;
         if (!IsPortOpen() || !Read(GetReadBuffer(), count) || count == 0)
@@ -71,6 +79,10 @@ public:
         }
     }
     void SetBusyPath(const std::string& path) { m_firmwarePath = path; }
+    // A read error other than a lost port, as the tick would meet it.
+    int failWith = 0;
+    bool boxDuringTick = false;
+    kv::RecordingUiServices* ui = nullptr;
 };
 
 // Receives the frame's messages: every WM_TIMER runs the chain's tick.
@@ -237,6 +249,23 @@ TEST(ComPortListTest, MakerAdaptersByUsbIds)
     EXPECT_FALSE(IsMakerUsbAdapter(0x2341, 0x0043));
 }
 
+TEST(EngineStartTest, StartsWithUdevOrTheRescanWhateverTheMachineOffers)
+{
+    for (const char* sys : {"/sys", "/nonexistent-sys"}) {
+        CMainFirmUpd chain;
+        chain.GetPortList().SetRoots(sys, "/dev");
+        CWnd window;
+        CMainCom::FirstTickDone = true;
+        EXPECT_EQ(chain.Start(&window, 100), 0);
+        ASSERT_NE(chain.GetPortMonitor(), nullptr);
+        const std::string kind = chain.GetPortMonitor()->Kind();
+        EXPECT_TRUE(kind == "udev" || kind == "rescan") << kind;
+        if (std::string(sys) != "/sys")
+            EXPECT_EQ(kind, "rescan");
+        EXPECT_EQ(chain.Stop(&window), 1);
+    }
+}
+
 TEST_F(EngineTest, StartThenFirstTickConnectsAutomaticallyAndAsksForTheIdentity)
 {
     fake.Attach("ttyUSB0", sim);
@@ -341,6 +370,22 @@ TEST_F(EngineTest, HangUpWhileOpenClosesThePortLikeAnUnplug)
     EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::MessageBox), 0);
     EXPECT_TRUE(PumpUntil([&] { return frame->portListNotes >= 1; }));
     chain->Stop(frame.get());
+}
+
+TEST_F(EngineTest, OtherReadErrorsCloseThePortAndReportAfterTheTick)
+{
+    fake.Attach("ttyUSB0", sim);
+    Build();
+    ASSERT_GT(chain->Connect(), 0);
+    chain->ui = &ui.ui();
+    chain->failWith = EPROTO;
+    chain->OnTimerTick();
+    EXPECT_FALSE(chain->boxDuringTick);
+    EXPECT_FALSE(chain->IsPortOpen());
+    const auto boxes = ui->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::string(std::strerror(EPROTO)) + " [Port: " + fake.Dev("ttyUSB0") + "]");
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONHAND));
 }
 
 TEST_F(EngineTest, SendWithDelayPacesEveryByte)
