@@ -1,0 +1,45 @@
+# Shared steps of the set-up scripts (sourced, not run).
+# Fresh Debian 12, run as root (or with sudo available), no display needed.
+
+KV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+KV_JOBS="${KV_JOBS:-$(nproc)}"
+
+# Build tools, Qt 6, GoogleTest/GoogleMock, Google Benchmark, udev for serial
+# plug events, clang with its libFuzzer runtime, the German locale for the
+# number-format test, and a font for offscreen drawing.
+KV_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+             libudev-dev clang libclang-rt-14-dev locales fonts-dejavu-core)
+
+kv_as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+kv_install_packages() {
+  if [ "${KV_SKIP_APT:-0}" = 1 ]; then return 0; fi
+  local missing=()
+  for p in "${KV_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ "${#missing[@]}" -eq 0 ]; then return 0; fi
+  echo "== installing: ${missing[*]}"
+  kv_as_root env DEBIAN_FRONTEND=noninteractive apt-get update
+  kv_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+kv_setup_german_locale() {
+  if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then return 0; fi
+  echo "== generating the de_DE.UTF-8 locale"
+  if grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    kv_as_root sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'de_DE.UTF-8 UTF-8' | kv_as_root tee -a /etc/locale.gen >/dev/null
+  fi
+  kv_as_root locale-gen
+}
+
+# kv_build <build dir> <cmake options...>
+kv_build() {
+  local dir="$1"; shift
+  cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$KV_JOBS"
+}

@@ -1,0 +1,27 @@
+#!/bin/bash
+# Installs what the build needs, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test (offscreen, each test program
+# with its own temporary config folder) and, when present, the bounded
+# libFuzzer run of tools/fuzz.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+kv_install_packages
+kv_setup_german_locale
+
+build="${KV_BUILD_DIR:-$KV_ROOT/build-tests}"
+kv_build "$build" -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_CONFIG_HOME="$(mktemp -d "${TMPDIR:-/tmp}/kv-config.XXXXXX")"
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+ctest --test-dir "$build" --output-on-failure -j "$KV_JOBS" --timeout 600
+
+if [ -f "$KV_ROOT/tools/fuzz/run.sh" ]; then
+  echo "== fuzzing (bounded)"
+  bash "$KV_ROOT/tools/fuzz/run.sh"
+fi
+echo "== all tests passed"
