@@ -1,3 +1,4 @@
+#include "AkkuData.h"
 #include "ComPortListMonitor.h"
 #include "DeviceIdent.h"
 #include "EngineHost.h"
@@ -79,6 +80,17 @@ public:
         }
     }
     void SetBusyPath(const std::string& path) { m_firmwarePath = path; }
+    // What the online engine would do with a time base and replayed lines.
+    std::vector<std::pair<int, int>> closedPacks;
+    double appliedTimebase = -1;
+    bool live = true;
+    int ClosePack(int index, int keepEmpty) override
+    {
+        closedPacks.emplace_back(index, keepEmpty);
+        return 1;
+    }
+    void ApplyTimebaseToPack1(const CTimebase& timebase) override { appliedTimebase = timebase.GetSeconds(); }
+    bool IsLiveLine() override { return live; }
     // A read error other than a lost port, as the tick would meet it.
     int failWith = 0;
     bool boxDuringTick = false;
@@ -570,6 +582,34 @@ TEST_F(CommandTest, CommentLinesIdentifyAndArmParameterReads)
     const std::string suppressed = "* suppressed lines = 12";
     EXPECT_EQ(chain->OnDeviceMessage(suppressed.c_str(), -1), 3);
     EXPECT_EQ(chain->OnLine("no comment", -1), 0);
+
+    // A new time base ends pack 1's recording (keeping an empty one) and goes to it.
+    EXPECT_EQ(chain->OnLine("* Timebase = 500ms", -1), 1);
+    ASSERT_EQ(chain->closedPacks.size(), 1u);
+    EXPECT_EQ(chain->closedPacks[0], std::make_pair(0, 1));
+    EXPECT_DOUBLE_EQ(chain->appliedTimebase, 0.5);
+
+    // Lines that do not come from the port identify nothing.
+    chain->live = false;
+    chain->GetDeviceIdent().Reset();
+    EXPECT_EQ(chain->OnDeviceMessage("* vantor-m-36.120 V2.00", -1), -1);
+    EXPECT_FALSE(chain->GetDeviceIdent().IsVantorSeries());
+}
+
+TEST_F(EngineTest, ReadByteTakesSingleBytesAndNoticesALostPort)
+{
+    fake.Attach("ttyUSB0", sim);
+    Build();
+    ASSERT_GT(chain->Connect(), 0);
+    sim.Send("Q");
+    ASSERT_TRUE(PumpUntil([&] { return chain->GetBytesAvailable() == 1; }));
+    EXPECT_EQ(chain->ReadByte(), 'Q');
+    EXPECT_EQ(chain->ReadByte(), 0);   // nothing queued
+    sim.HangUp();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_NE(chain->ReadByte() & 0xFF00, 0);
+    EXPECT_FALSE(chain->IsPortOpen());
+    EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::MessageBox), 0);
 }
 
 } // namespace
