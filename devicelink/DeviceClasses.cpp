@@ -9,19 +9,10 @@
 
 namespace {
 
-std::string_view TextOf(const char* line, int length)
-{
-    if (!line || length <= 0)
-        return {};
-    const void* nul = std::memchr(line, '\0', static_cast<std::size_t>(length));
-    return std::string_view(line, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line)
-                                      : static_cast<std::size_t>(length));
-}
+using fieldscan::StartsWithTwoOf;
+using fieldscan::TextOf;
 
-bool StartsWithTwoOf(std::string_view line, const char* word)
-{
-    return line.size() >= 2 && line[0] == word[0] && line[1] == word[1];
-}
+
 
 QString Text(const std::string& s)
 {

@@ -673,6 +673,15 @@ int32_t RoundHalfUpToInt32(double v)
     return TruncToInt32(v - fl < 0.5 ? fl : std::ceil(v));
 }
 
+std::string_view TextOf(const char* text, int length)
+{
+    if (!text || length <= 0)
+        return {};
+    const void* nul = std::memchr(text, '\0', static_cast<std::size_t>(length));
+    return std::string_view(text, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
+                                      : static_cast<std::size_t>(length));
+}
+
 int32_t ClampToInt32(long long v)
 {
     if (v > std::numeric_limits<int32_t>::max())

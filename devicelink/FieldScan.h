@@ -130,6 +130,16 @@ int32_t RoundHalfUpToInt32(double v);
 // Clamps a wide integer into the 32-bit range.
 int32_t ClampToInt32(long long v);
 
+// A device text of the given length as the scanner sees it: it ends at the length or at
+// a NUL, whichever comes first; empty for a null pointer or a length of 0 or less.
+std::string_view TextOf(const char* text, int length);
+// True when the text begins with the first two characters of word (the device lines
+// are told apart by them).
+inline bool StartsWithTwoOf(std::string_view text, const char* word)
+{
+    return text.size() >= 2 && text[0] == word[0] && text[1] == word[1];
+}
+
 } // namespace fieldscan
 
 // scanf-like field scan of a device line with the rules above.

@@ -7,16 +7,7 @@
 
 namespace {
 
-// The comment text as the scanner sees it: at most length characters, ending at a NUL.
-std::string_view TextOf(const char* text, int length)
-{
-    if (!text || length <= 0)
-        return {};
-    const void* nul = std::memchr(text, '\0', static_cast<std::size_t>(length));
-    const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
-                              : static_cast<std::size_t>(length);
-    return std::string_view(text, n);
-}
+using fieldscan::TextOf;
 
 bool Opens(const char* text, int length, int minLength, char first)
 {
