@@ -427,7 +427,8 @@ int CMainAkku::OnDeviceMessage(const char* line, int length)
         if (dynamic_cast<CZelmark*>(dev)) {
             list.ResetAllExcept(dev);
             GetParsers().ResetParsersExcept(nullptr);
-            ResetParameters();
+            // The controller parameter image has no place in this chain yet;
+            // its reset belongs here once it has.
             BroadcastToDocuments(WM_DEVICE_IDENTITY, 0);
         }
     }
@@ -436,7 +437,8 @@ int CMainAkku::OnDeviceMessage(const char* line, int length)
 
 int CMainAkku::DispatchChargerData(const char* line, int length, int n)
 {
-    if (!IsKindBalancer() && !GetDeviceIdent().IsBalancerModel())
+    // Tessarin joins every charger line; Corvane only for balancers.
+    if (!kv::CurrentProgram().IsTessarin() && !IsKindBalancer() && !GetDeviceIdent().IsBalancerModel())
         return BuildRecord(line, n);
     long t = std::strtol(line + 2, nullptr, 10);
     auto recordHeld = [this]() {
@@ -761,8 +763,9 @@ void CMainAkku::OnReplayLine(const char* line, int length)
 
 void CMainAkku::OnReplayEcho(const char* line)
 {
-    if (m_host)
-        m_host->EchoList(QString::fromLatin1(line).toStdString());
+    // Tessarin passes replayed lines on without showing them.
+    if (!kv::CurrentProgram().IsTessarin())
+        EchoDatafile(QString::fromLatin1(line).toStdString() + "\r\n");
 }
 
 void CMainAkku::OnReplayEnd()

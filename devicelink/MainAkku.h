@@ -53,6 +53,8 @@ public:
     // template; the frame implements it, headless engines get null. The engine
     // sets NewPackNumber around the call.
     virtual CTessarinDoc* CreatePackDocument(int n);
+    // A replayed line for the output pane's "Datafile" tab; the frame shows it.
+    virtual void EchoDatafile(const std::string& text) {}
     // A failure the user must see (a recording write, a replay read). Called
     // after the tick has ended, never inside it; default: a message box.
     virtual void ShowReport(const std::string& text);

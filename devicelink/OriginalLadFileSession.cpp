@@ -1,6 +1,8 @@
 #include "OriginalLadFileSession.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 CLadSession::~CLadSession() = default;
 
@@ -136,4 +138,22 @@ int CLadSession::ReplayTick(Sink& sink, bool deviceKindChosen)
     while (done < n && PlayBackLine(sink))
         ++done;
     return done;
+}
+
+std::string CLadSession::ProposedRecordingPath(const std::string& folder, const struct tm& local,
+                                               const std::function<bool(const std::string&)>& exists)
+{
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    std::string path;
+    for (int i = 0; i < 100; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d%02d%02d%02d", local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
+                      local.tm_hour + i);
+        path = dir + name + ".lad";
+        if (!exists || !exists(path))
+            break;
+    }
+    return path;
 }

@@ -6,6 +6,7 @@
 
 #include "OriginalLadFile.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,12 @@ public:
     // kind is selected; otherwise no line flows and only the progress is
     // refreshed. Returns the number of lines passed on.
     int ReplayTick(Sink& sink, bool deviceKindChosen);
+
+    // The name proposed for a new recording: "<folder>/YYMMDDHH.lad" from the
+    // local time; while that file exists the hour goes up (not wrapped, so 24
+    // and more occur), at most 100 candidates, the last one proposed anyway.
+    static std::string ProposedRecordingPath(const std::string& folder, const struct tm& local,
+                                             const std::function<bool(const std::string&)>& exists);
 
     // --- reports kept for after the tick
     bool ReportPending() const { return !m_reports.empty(); }

@@ -78,3 +78,18 @@ TEST(LadSession, RecordingFailuresAreKeptAsReports)
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_FALSE(s.ReportPending());
 }
+
+TEST(LadSession, ProposedRecordingNameSkipsExistingHours)
+{
+    struct tm t = {};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = 12;
+    t.tm_hour = 23;
+    auto none = [](const std::string&) { return false; };
+    EXPECT_EQ(CLadSession::ProposedRecordingPath("/data", t, none), "/data/26121223.lad");
+    auto hour23 = [](const std::string& p) { return p == "/data/26121223.lad"; };
+    EXPECT_EQ(CLadSession::ProposedRecordingPath("/data/", t, hour23), "/data/26121224.lad");
+    auto all = [](const std::string&) { return true; };
+    EXPECT_EQ(CLadSession::ProposedRecordingPath("", t, all), "261212122.lad"); // hour 23 + 99
+}
