@@ -613,3 +613,29 @@ TEST_F(EngineTest, ReadByteTakesSingleBytesAndNoticesALostPort)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainTimerTest, StartRestartAndStopTimerOne)
+{
+    CWnd window;
+    CMainTimer timer(25);
+    EXPECT_FALSE(timer.IsTimerSet());
+    EXPECT_EQ(timer.Stop(&window), 1);   // nothing set: only stores the window
+    EXPECT_EQ(timer.GetTimerWindow(), &window);
+    EXPECT_EQ(timer.Start(&window, 100), 0);
+    EXPECT_TRUE(timer.IsTimerSet());
+    EXPECT_TRUE(window.HasTimer(1));
+    timer.Restart(&window);   // the stored interval, 25 ms
+    int ticks = 0;
+    window.OnMessage(WM_TIMER, [&](WPARAM id, LPARAM) {
+        ticks += id == 1;
+        return LRESULT(0);
+    });
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return ticks >= 2; }, 1000));
+    timer.StopTimer(&window);
+    EXPECT_FALSE(timer.IsTimerSet());
+    EXPECT_FALSE(window.HasTimer(1));
+}
+
+} // namespace
