@@ -125,6 +125,25 @@ TEST_F(EndToEnd, ChargerSessionRecordedAndReplayedGivesTheSameRecords)
             live[n - 1] = Values(engine, n);
         }
         EXPECT_EQ(engine.GetPackDoc(1), nullptr);
+        // The recorded packs save as pack files that read back the same.
+        for (int n = 1; n <= 3; ++n) {
+            CTessarinDoc* doc = engine.docs[static_cast<size_t>(n - 1)].get();
+            std::string pack = folder + "/charge.ak" + std::to_string(n);
+            ASSERT_TRUE(doc->OnSaveDocument(pack)) << n;
+            CTessarinDoc loaded;
+            ASSERT_TRUE(loaded.OnOpenDocument(pack)) << n;
+            EXPECT_EQ(loaded.GetPackNumber(), n);
+            EXPECT_EQ(kvtest::HeaderText(&loaded), kvtest::HeaderText(doc));
+            ASSERT_EQ(loaded.GetRecordCount(), kSamples);
+            for (int i = 0; i < kSamples; ++i) {
+                const CAkkuData* a = doc->GetRecord(i);
+                const CAkkuData* b = loaded.GetRecord(i);
+                for (int v = 0; v < a->GetLength() / 4; ++v)
+                    ASSERT_EQ(a->GetValue(v), b->GetValue(v)) << n << " record " << i << " value " << v;
+            }
+            EXPECT_NEAR(loaded.GetRecord(kSamples - 1)->GetRow().col[CAkkuDataClw::ColC],
+                        doc->GetRecord(kSamples - 1)->GetRow().col[CAkkuDataClw::ColC], 1e-6);
+        }
         EXPECT_EQ(engine.docs[0]->GetRecord(0)->GetCellCount(), 14);
         EXPECT_EQ(engine.docs[1]->GetRecord(0)->GetCellCount(), 7);
         EXPECT_EQ(engine.docs[2]->GetRecord(0)->GetCellCount(), 0);
