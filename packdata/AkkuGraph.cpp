@@ -97,12 +97,12 @@ struct CAkkuGraph::SegmentBatch
 
     explicit SegmentBatch(size_t axes) : curves(axes * CellCount) {}
 
-    void Add(int key, const QPen& pen, bool copy, QPoint a, QPoint b)
+    void Add(int key, COLORREF color, int width, bool copy, QPoint a, QPoint b)
     {
         Curve& c = curves[key];
         if (!c.used) {
             c.used = true;
-            c.pen = pen;
+            c.pen = QPen(ColorFromRef(color), width);
             c.copy = copy;
         }
         if (a.x() == b.x()) {
@@ -430,13 +430,13 @@ int CAkkuGraph::FitAllFitAxes()
 // ---------------------------------------------------------------------------
 // Curves
 
-void CAkkuGraph::EmitLine(QPainter& dc, int curve, const QPen& pen, bool copy, QPoint a, QPoint b)
+void CAkkuGraph::EmitLine(QPainter& dc, int curve, COLORREF color, int width, bool copy, QPoint a, QPoint b)
 {
     if (m_batch) {
-        m_batch->Add(curve, pen, copy, a, b);
+        m_batch->Add(curve, color, width, copy, a, b);
         return;
     }
-    dc.setPen(pen);
+    dc.setPen(QPen(ColorFromRef(color), width));
     dc.setCompositionMode(copy ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceAndDestination);
     dc.drawLine(a, b);
 }
@@ -462,11 +462,12 @@ void CAkkuGraph::DrawSegment(QPainter& dc, int axisIndex, CYAxis& axis, int j, i
     int y0, y1;
     if (m_batch) {
         SegmentBatch::Curve& c = m_batch->curves[key];
+        // The scales stay as they are for the whole repaint.
         if (c.cached && c.cachedValue == m_prevRow[k])
             y0 = c.cachedPixel;
-        else if (!axis.ValueToPixel(m_prevRow[k], y0))
+        else if (!axis.MapToPixel(m_prevRow[k], y0))
             return;
-        if (!axis.ValueToPixel(row[k], y1))
+        if (!axis.MapToPixel(row[k], y1))
             return;
         c.cached = true;
         c.cachedValue = row[k];
@@ -482,20 +483,21 @@ void CAkkuGraph::DrawSegment(QPainter& dc, int axisIndex, CYAxis& axis, int j, i
         return;
     const bool multi = axis.GetValueCount() > 1;
     if (allAxes) {
-        QPen pen = axis.GetPen();
+        COLORREF color = axis.GetColor();
+        int width = axis.GetPenWidth();
         bool copy = false;
         if (multi) {
-            const int size = j < CellCount ? m_cellPenSizes[j] : 1;
-            pen = QPen(ColorFromRef(GetCellColor(j)), size);
+            width = j < CellCount ? m_cellPenSizes[j] : 1;
+            color = GetCellColor(j);
             copy = j == m_highlight;
         }
         if (r <= 1)
-            EmitPixel(dc, start, multi ? GetCellColor(j) : axis.GetColor());
-        EmitLine(dc, key, pen, copy, start, end);
+            EmitPixel(dc, start, color);
+        EmitLine(dc, key, color, width, copy, start, end);
     } else {
         if (r <= 1 && m_plot.Contains(start))
             EmitPixel(dc, start, axis.GetColor());
-        EmitLine(dc, key, axis.GetPen(), false, start, end);
+        EmitLine(dc, key, axis.GetColor(), axis.GetPenWidth(), false, start, end);
     }
 }
 
@@ -516,9 +518,9 @@ int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes,
         SegmentBatch::Curve& c = m_batch->time;
         if (c.cached && c.cachedValue == m_prevRow[tc])
             x0 = c.cachedPixel;
-        else if (!time->ValueToPixel(m_prevRow[tc], x0))
+        else if (!time->MapToPixel(m_prevRow[tc], x0))
             return 0;
-        if (!time->ValueToPixel(row[tc], x1))
+        if (!time->MapToPixel(row[tc], x1))
             return 0;
         c.cached = true;
         c.cachedValue = row[tc];
@@ -566,16 +568,103 @@ int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes,
 
 void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt)
 {
-    if (!GetAxis(0) || count <= 0)
+    CYAxis* time = GetAxis(0);
+    if (!time || count <= 0)
         return;
     SegmentBatch batch(m_axes.size());
+    for (auto& axis : m_axes)
+        if (axis)
+            axis->ComputeScale();
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
     dc.setClipRect(m_plot.ToQRect());
     m_batch = &batch;
-    for (int r = 0; r < count; ++r)
+    // The first two records start the curves (with their single pixels).
+    const int head = std::min(count, 2);
+    for (int r = 0; r < head; ++r)
         if (const double* row = rowAt(r))
             DrawRecord(&dc, row, r, true, 1, 0);
+
+    // From the third record on only mask-pen lines remain: the same rules as
+    // DrawRecord and DrawSegment, in one tight loop over the curves.
+    struct Curve
+    {
+        CYAxis* axis;
+        int column;
+        int key;
+        COLORREF color;
+        int width;
+        bool copy;
+        bool valid;
+        int y;
+    };
+    std::vector<Curve> curves;
+    for (int i = 1; i < GetAxisCount(); ++i) {
+        CYAxis* axis = m_axes[i].get();
+        if (!axis)
+            continue;
+        const int n = axis->GetValueCount();
+        for (int j = 0; j < std::max(1, n); ++j) {
+            const int k = m_columns[i] + j;
+            if (k >= CAkkuDataClw::ColumnCount)
+                break;
+            Curve c{axis, k, i * CellCount + std::min(j, CellCount - 1), axis->GetColor(), axis->GetPenWidth(),
+                    false, false, 0};
+            if (n > 1) {
+                c.color = GetCellColor(j);
+                c.width = j < CellCount ? m_cellPenSizes[j] : 1;
+                c.copy = j == m_highlight;
+            }
+            c.valid = axis->MapToPixel(m_prevRow[k], c.y);
+            curves.push_back(c);
+        }
+    }
+    const int tc = m_columns[0];
+    int px = 0;
+    const bool timeValid = time->MapToPixel(m_prevRow[tc], px);
+    const int drawMode = GetDrawMode();
+    const int left = m_plot.left, right = m_plot.right, top = m_plot.top, bottom = m_plot.bottom;
+    auto inside = [=](int x, int y) { return x >= left && x < right && y >= top && y < bottom; };
+    const double* last = nullptr;
+    if (timeValid && GetAxisCount() > 1) {
+        for (int r = head; r < count; ++r) {
+            const double* row = rowAt(r);
+            int x1;
+            if (!row || !time->MapToPixel(row[tc], x1))
+                continue;
+            if (drawMode > 0 && std::abs(x1 - px) < drawMode)
+                continue;
+            const int sx = left + px, ex = left + x1;
+            const bool forward = x1 >= px;
+            for (Curve& c : curves) {
+                int y1 = 0;
+                const bool valid = c.axis->MapToPixel(row[c.column], y1);
+                if (forward && valid && c.valid) {
+                    const int sy = bottom - c.y, ey = bottom - y1;
+                    if (inside(sx, sy) || inside(ex, ey)) {
+                        SegmentBatch::Curve& b = batch.curves[size_t(c.key)];
+                        // Most records of a large pack share their pixel column
+                        // with the one before: extend the running vertical line.
+                        const int lo = sy < ey ? sy : ey, hi = sy < ey ? ey : sy;
+                        if (sx == ex && b.run && b.runX == sx && lo <= b.runBottom + 1 && hi >= b.runTop - 1) {
+                            if (lo < b.runTop)
+                                b.runTop = lo;
+                            if (hi > b.runBottom)
+                                b.runBottom = hi;
+                        } else {
+                            batch.Add(c.key, c.color, c.width, c.copy, QPoint(sx, sy), QPoint(ex, ey));
+                        }
+                    }
+                }
+                c.valid = valid;
+                c.y = y1;
+            }
+            px = x1;
+            last = row;
+        }
+    }
+    if (last)
+        std::copy(last, last + CAkkuDataClw::ColumnCount, m_prevRow.begin());
     batch.Flush(dc);
     m_batch = nullptr;
     dc.restore();

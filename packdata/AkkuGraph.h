@@ -147,7 +147,7 @@ private:
     void LookUpColumn(int index);
     void DrawSegment(QPainter& dc, int axisIndex, CYAxis& axis, int j, int column, const double* row, int r,
                      bool allAxes, int x0, int x1);
-    void EmitLine(QPainter& dc, int curve, const QPen& pen, bool copy, QPoint a, QPoint b);
+    void EmitLine(QPainter& dc, int curve, COLORREF color, int width, bool copy, QPoint a, QPoint b);
     void EmitPixel(QPainter& dc, QPoint p, COLORREF color);
     void InvalidateView();
     bool RequireSelectedAxis(CYAxis*& axis);

@@ -30,7 +30,12 @@ struct LRect
     bool IsEmpty() const { return right <= left || bottom <= top; }
     LRect Normalized() const;
     // Inside after normalising: left <= x < right, top <= y < bottom.
-    bool Contains(QPoint p) const;
+    bool Contains(QPoint p) const
+    {
+        const int l = left < right ? left : right, r = left < right ? right : left;
+        const int t = top < bottom ? top : bottom, b = top < bottom ? bottom : top;
+        return p.x() >= l && p.x() < r && p.y() >= t && p.y() < b;
+    }
     QRect ToQRect() const { return QRect(left, top, right - left, bottom - top); }
     bool operator==(const LRect& o) const
     {

@@ -51,14 +51,6 @@ QFont AxisLabelFont()
 
 } // namespace
 
-int NearestPixel(double x)
-{
-    if (!(x == x))
-        return 0;
-    x = std::clamp(x, -PixelLimit, PixelLimit);
-    return static_cast<int>(std::floor(x + 0.5));
-}
-
 std::string FormatMinutesSeconds(long seconds)
 {
     std::string text = (seconds >= -59 && seconds <= -1) ? "-" : "";
@@ -154,6 +146,7 @@ void CYAxis::SetPenWidth(int width)
 void CYAxis::SetTimebase(const CTimebase& tb)
 {
     m_timebase = tb;
+    m_timeScaled = !IsYAxis() && tb.GetSeconds() > 0;
     m_cache.valid = false;
 }
 
@@ -163,6 +156,7 @@ void CYAxis::SetUnit(const CYAxisUnit& unit)
     m_divisor = unit.definition.divisor > 0 ? unit.definition.divisor : 1.0;
     m_mode = unit.startMode;
     m_margin = IsYAxis() ? 6 : 8;
+    m_timeScaled = !IsYAxis() && m_timebase.GetSeconds() > 0;
     m_cache.valid = false;
     ApplyStartMode();
 }
@@ -183,6 +177,7 @@ void CYAxis::Reset()
     m_minInit = m_maxInit = false;
     m_high = m_maxSeen = m_divisor * m_unit.initialMaxFactor;
     m_timebase.Reset();
+    m_timeScaled = false;
     m_cache.valid = false;
     ApplyStartMode();
 }
@@ -337,6 +332,7 @@ void CYAxis::ComputeScale()
             m_scaleHigh = m_scaleLow + m_ticks * m_step;
         }
     }
+    UpdatePixelsPerUnit();
     m_cache.valid = true;
     m_cache.inLow = inLow;
     m_cache.inHigh = inHigh;
@@ -366,20 +362,6 @@ bool CYAxis::Recalc()
     return !same;
 }
 
-bool CYAxis::ValueToPixel(double a, int& pa)
-{
-    if (Missing(a))
-        return false;
-    if (!IsYAxis() && m_timebase.GetSeconds() > 0)
-        a *= m_timebase.GetSeconds();
-    else if (m_normalize && m_normFactor > 0)
-        a *= m_normFactor;
-    ComputeScale();
-    const double denom = m_scaleHigh - m_scaleLow;
-    pa = denom != 0 ? NearestPixel((a - m_scaleLow) * m_length / denom) + m_margin : m_margin;
-    return true;
-}
-
 bool CYAxis::ValueToPixels(double a, double b, int& pa, int& pb)
 {
     if (Missing(a) || Missing(b))
@@ -401,6 +383,7 @@ void CYAxis::SetRect(const LRect& rect)
     m_rect = rect;
     const int extent = IsYAxis() ? rect.Height() : rect.Width();
     m_length = std::max(0, extent - 2 * m_margin);
+    UpdatePixelsPerUnit();
 }
 
 // ---------------------------------------------------------------------------

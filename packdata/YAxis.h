@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QString>
 
+#include <limits>
 #include <string>
 
 class QPainter;
@@ -43,7 +44,19 @@ enum AxisCommand : int {
 
 // x rounded to an integer with halves going up, kept inside a range that
 // every painter handles (damaged values must not overflow coordinates).
-int NearestPixel(double x);
+inline int NearestPixel(double x)
+{
+    constexpr double limit = 4.0e6;
+    if (!(x > -limit))   // also NaN
+        x = x == x ? -limit : 0.0;
+    else if (x > limit)
+        x = limit;
+    const double y = x + 0.5;
+    int i = static_cast<int>(y);   // truncates toward zero
+    if (y < i)
+        --i;
+    return i;
+}
 
 // "%s%ld:%02u": minutes:seconds of a whole number of seconds ("-0:30" for -30).
 std::string FormatMinutesSeconds(long seconds);
@@ -111,7 +124,24 @@ public:
     // axis, rightwards for the time axis). False when either value is missing.
     bool ValueToPixels(double a, double b, int& pa, int& pb);
     // Offset of one value; false when it is missing.
-    bool ValueToPixel(double a, int& pa);
+    bool ValueToPixel(double a, int& pa)
+    {
+        ComputeScale();
+        return MapToPixel(a, pa);
+    }
+    // The same mapping with the scale as it was last computed (callers that
+    // convert many values under a steady scale compute it once).
+    bool MapToPixel(double a, int& pa) const
+    {
+        if (!(a > NoValueMarkerD) || !(a < std::numeric_limits<double>::infinity()))
+            return false;
+        if (m_timeScaled)
+            a *= m_timebase.GetSeconds();
+        else if (m_normalize && m_normFactor > 0)
+            a *= m_normFactor;
+        pa = NearestPixel((a - m_scaleLow) * m_pixelsPerUnit) + m_margin;
+        return true;
+    }
     // Value at a point relative to the axis rectangle's top-left.
     double PixelToValue(QPoint point);
 
@@ -183,6 +213,13 @@ private:
     bool m_normalize = false;
     double m_normFactor = 0.0;
     CTimebase m_timebase;
+    bool m_timeScaled = false;   // the time axis works in seconds
+    double m_pixelsPerUnit = 0;  // length / scale span; 0 for an empty scale
+    void UpdatePixelsPerUnit()
+    {
+        const double denom = m_scaleHigh - m_scaleLow;
+        m_pixelsPerUnit = denom != 0 ? m_length / denom : 0.0;
+    }
     LRect m_rect;
     LRect m_unitLabelRect;
 
