@@ -474,3 +474,67 @@ TEST(DiagramCursorInfo, StopsAtTwentyFourRows)
     EXPECT_EQ(rows[22].caption, "Uc14[v]");
     EXPECT_EQ(rows[23].caption, "U12 [V]");
 }
+
+TEST(DiagramCommands, PropertiesApplyRangesAndOptionallyBecomeDefaults)
+{
+    const auto savedTable = AxisDefinitionTable;
+    const auto savedCurrent = CurrentCurveSelections;
+    GraphFixture f({1, 2});
+    f.host.rangesEdit = [](int* indices, AxisDefinition* defs, bool& asDefault) {
+        indices[1] = 2;                 // Voltage: range B
+        defs[1].ranges[1] = {1, 5, 1};  // edited to 1..5 V
+        asDefault = true;
+        return 1;
+    };
+    f.graph.OnCommand(ID_GRAPH_PROPERTIES);
+    EXPECT_EQ(f.graph.GetAxis(1)->GetMode(), 3);
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(1)->GetLow(), 1000);
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(1)->GetHigh(), 5000);
+    EXPECT_DOUBLE_EQ(AxisDefinitionTable[1].ranges[1].max, 5);
+    EXPECT_EQ(CurrentCurveSelections[0].rangeIndices[1], 2);
+    AxisDefinitionTable = savedTable;
+    CurrentCurveSelections = savedCurrent;
+
+    // Cancelled: nothing changes.
+    GraphFixture g({1});
+    g.graph.OnCommand(ID_GRAPH_PROPERTIES);
+    EXPECT_EQ(g.graph.GetAxis(1)->GetMode(), AxisModeFit);
+}
+
+TEST(DiagramCommands, StandardisationAppliesToTheSelectedVoltageAxis)
+{
+    GraphFixture f({1, 2});
+    f.Feed({MakeRow(0, 12000, 1000), MakeRow(1, 13000, 1000)});
+    EXPECT_FALSE(f.graph.SetNormalize(0.5, true));
+    EXPECT_DOUBLE_EQ(f.graph.GetNormalizeFactor(), 0.5);
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(1)->GetNormalizeFactor(), 0.5);
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(1)->GetLow(), 6000);
+    EXPECT_TRUE(f.graph.SetNormalize(0, false));
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(1)->GetNormalizeFactor(), 0);
+    f.graph.SetSelectedAxis(2);
+    f.graph.SetNormalize(0.5, true);
+    EXPECT_DOUBLE_EQ(f.graph.GetAxis(1)->GetNormalizeFactor(), 0);
+}
+
+TEST(DiagramMouse, HoverAndZoomThroughTheDiagram)
+{
+    GraphFixture f({1, 2});
+    f.Feed({MakeRow(0, 12000, 1000), MakeRow(1, 16800, 1000)});
+    const LRect& r = f.graph.GetAxis(1)->GetRect();
+    EXPECT_FALSE(f.graph.OnMouseMove(QPoint(r.left + 5, r.top + 100), nullptr));
+    EXPECT_EQ(f.host.caption, "Axis Y");
+    ASSERT_EQ(f.host.info.size(), 1u);
+    EXPECT_EQ(f.host.info[0].caption, "U [V]");
+    EXPECT_EQ(f.host.cursor, Qt::CrossCursor);
+    EXPECT_FALSE(f.graph.OnMouseMove(QPoint(1050, 5), nullptr));
+    EXPECT_EQ(f.host.cursor, Qt::ArrowCursor);
+    EXPECT_TRUE(f.host.caption.isEmpty());
+
+    EXPECT_FALSE(f.graph.OnLButtonDown(QPoint(r.left + 5, r.top + 400)));
+    f.graph.OnMouseMove(QPoint(r.left + 5, r.top + 200), nullptr);
+    const int before = f.host.invalidations;
+    EXPECT_EQ(f.graph.OnLButtonUp(nullptr), 0);
+    EXPECT_GT(f.host.invalidations, before);
+    EXPECT_EQ(f.graph.GetAxis(1)->GetMode(), AxisModeManual);
+    EXPECT_EQ(f.graph.GetAxis(2)->GetMode(), AxisModeFit);
+}
