@@ -342,6 +342,8 @@ CView::CView() = default;
 
 CView::~CView()
 {
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->RemoveView(this);
     if (m_pDocument)
         m_pDocument->RemoveView(this);
 }
@@ -375,9 +377,22 @@ CFrameWnd::~CFrameWnd()
     std::vector<CView*> views;
     views.swap(views_);
     activeView_ = nullptr;
-    for (CView* v : views)
+    for (CView* v : views) {
+        v->SetParent(nullptr);
         delete v;
+    }
     DestroyWindow();
+}
+
+void CFrameWnd::RemoveView(CView* view)
+{
+    auto it = std::find(views_.begin(), views_.end(), view);
+    if (it == views_.end())
+        return;
+    views_.erase(it);
+    view->SetParent(nullptr);
+    if (activeView_ == view)
+        activeView_ = views_.empty() ? nullptr : views_.front();
 }
 
 void CFrameWnd::AddView(CView* view)
@@ -476,6 +491,12 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)
 
 // ---- CMDIChildWnd --------------------------------------------------------------------------
 
+CMDIChildWnd::~CMDIChildWnd()
+{
+    if (mdiFrame_)
+        mdiFrame_->ForgetChild(this);
+}
+
 void CMDIChildWnd::MDIActivate()
 {
     if (mdiFrame_)
@@ -572,6 +593,16 @@ void CMDIFrameWnd::DestroyChild(CMDIChildWnd* child)
         MDIActivate(children_.back());
     else if (children_.empty())
         OnUpdateFrameTitle(TRUE);
+}
+
+void CMDIFrameWnd::ForgetChild(CMDIChildWnd* child)
+{
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end())
+        return;
+    children_.erase(it);
+    if (active_ == child)
+        active_ = children_.empty() ? nullptr : children_.back();
 }
 
 void CMDIFrameWnd::MDIActivate(CMDIChildWnd* child)

@@ -123,6 +123,8 @@ public:
 
     // Views that live in this frame (the frame owns them).
     void AddView(CView* view);
+    // Takes a view off the frame's list without deleting it.
+    void RemoveView(CView* view);
     const std::vector<CView*>& GetViews() const { return views_; }
     CView* GetActiveView() const { return activeView_; }
     virtual void SetActiveView(CView* view, BOOL notify = TRUE);
@@ -155,6 +157,7 @@ protected:
 class CMDIChildWnd : public CFrameWnd {
 public:
     CMDIChildWnd() = default;
+    ~CMDIChildWnd() override; // leaves its MDI frame's list
     CMDIFrameWnd* GetMDIFrame() const { return mdiFrame_; }
     void MDIActivate();
     void ActivateFrame(int showCommand = -1) override;
@@ -194,6 +197,8 @@ public:
     QMdiArea* GetMdiArea() const { return mdiArea_; }
 
 private:
+    friend class CMDIChildWnd;
+    void ForgetChild(CMDIChildWnd* child);
     std::vector<CMDIChildWnd*> children_;
     CMDIChildWnd* active_ = nullptr;
     QMdiArea* mdiArea_ = nullptr;

@@ -340,6 +340,22 @@ TEST_F(DocViewTest, CloseAllAndMainFrameClose)
     EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
 }
 
+TEST_F(DocViewTest, DeletingWindowsDirectlyKeepsListsConsistent)
+{
+    app->OnFileNew();
+    app->OnFileNew();
+    CDocument* second = pack1->GetDocuments().at(1);
+    CMDIChildWnd* child = frame->GetChildren().at(1);
+    delete child->GetActiveView(); // the document loses its last view and closes
+    EXPECT_EQ(pack1->GetDocuments().size(), 1u);
+    EXPECT_EQ(child->GetActiveView(), nullptr);
+    (void)second;
+    delete child;
+    ASSERT_EQ(frame->GetChildren().size(), 1u);
+    EXPECT_EQ(frame->MDIGetActive(), frame->GetChildren().at(0));
+    EXPECT_EQ(frame->GetActiveDocument(), pack1->GetDocuments().at(0));
+}
+
 TEST_F(DocViewTest, ViewsWithoutFramesFollowTheDocument)
 {
     auto* doc = new TextDoc;
