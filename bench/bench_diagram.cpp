@@ -94,6 +94,7 @@ void BM_AddRecord(benchmark::State& state)
     graph.DrawFrame(p, false);
     graph.DrawAllRecords(p, RecordCount, [&pack](int r) { return pack.rows[size_t(r)].data(); });
     int index = RecordCount;
+    int64_t drawn = 0;
     // New records continue the pack with values inside the shown scales, the
     // usual case while recording (a scale change repaints everything instead).
     for (auto _ : state) {
@@ -102,10 +103,12 @@ void BM_AddRecord(benchmark::State& state)
         graph.FeedRow(index, row.data());
         if (graph.UpdateFitAxes())
             graph.DrawFrame(p, true);
-        benchmark::DoNotOptimize(graph.DrawRecord(&p, row.data(), index, true, 1, 0));
+        drawn += graph.DrawRecord(&p, row.data(), index, true, 1, 0);
         ++index;
     }
     p.end();
+    // Share of the new records that were drawn incrementally (1 = all).
+    state.counters["drawn"] = double(drawn) / double(std::max<int64_t>(1, index - RecordCount));
 }
 BENCHMARK(BM_AddRecord)->Unit(benchmark::kMicrosecond);
 

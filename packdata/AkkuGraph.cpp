@@ -228,6 +228,10 @@ void CAkkuGraph::CreateAxes()
     if (!m_units)
         return;
     const int count = static_cast<int>(m_units->size());
+    if (GetAxisCount() < count) {
+        m_axes.resize(size_t(count));
+        m_columns.resize(size_t(count), 0);
+    }
     for (int i = 0; i < count; ++i) {
         const bool used = i == 0 || (*m_units)[i].visible;
         if (used && !m_axes[i]) {

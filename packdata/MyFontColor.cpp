@@ -43,9 +43,11 @@ QFont CMyFontColor::MakeFont(const FontDescription& d)
     font.setItalic(d.italic);
     font.setUnderline(d.underline);
     font.setStrikeOut(d.strikeOut);
-    font.setFixedPitch(d.fixedPitch);
-    if (d.fixedPitch)
-        font.setStyleHint(QFont::TypeWriter, QFont::PreferQuality);
+    // The face name decides; the pitch only matters when no face is named.
+    if (d.fixedPitch && d.faceName.isEmpty()) {
+        font.setFixedPitch(true);
+        font.setStyleHint(QFont::TypeWriter);
+    }
     if (d.width != 0 && d.height != 0)
         font.setStretch(qBound(1, 100 * d.width * 2 / std::abs(d.height), 4000));
     return font;
