@@ -165,7 +165,9 @@ struct Profile::Impl {
     {
         std::string out = "; settings profile " + root + "/" + profile + "\n";
         for (const auto& [k, sec] : sections) {
-            out += "[" + Escape(sec.name) + "]\n";
+            out += '[';
+            out += Escape(sec.name);
+            out += "]\n";
             for (const auto& [vk, v] : sec.values) {
                 out += Escape(v.name) + "=";
                 switch (v.type) {
