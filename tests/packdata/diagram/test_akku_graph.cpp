@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -343,7 +344,8 @@ TEST(DiagramCursor, NotXorLinesVanishOnTheSecondDrawing)
     f.graph.TrackCursor(&p, QPoint(2, 2));
     p.end();
     EXPECT_EQ(f.graph.GetCursorX(), 0);
-    EXPECT_EQ(image, before);
+    ASSERT_EQ(image.sizeInBytes(), before.sizeInBytes());
+    EXPECT_EQ(std::memcmp(image.constBits(), before.constBits(), size_t(image.sizeInBytes())), 0);
 }
 
 TEST(DiagramFrame, ClosedBoxWithOnlyTheTimeAxis)

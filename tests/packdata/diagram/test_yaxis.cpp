@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -329,7 +330,7 @@ TEST(YAxisZoom, DragSetsARangeOnlyBeyondFourPixels)
     f.axis.OnMouseMove(QPoint(20, 300), &p);
     EXPECT_TRUE(f.axis.EndZoomDrag(&p));
     p.end();
-    EXPECT_EQ(image, before);
+    EXPECT_EQ(std::memcmp(image.constBits(), before.constBits(), size_t(image.sizeInBytes())), 0);
     const double low = f.axis.GetLow(), high = f.axis.GetHigh();
     EXPECT_EQ(f.axis.GetMode(), AxisModeManual);
 
