@@ -18,10 +18,17 @@ trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-ctest --test-dir "$build" --output-on-failure -j "$KV_JOBS" --timeout 600
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$KV_JOBS" --timeout 600 || status=1
 
+# The fuzz script builds its own clang target and bounds its own time.
 if [ -f "$KV_ROOT/tools/fuzz/run.sh" ]; then
   echo "== fuzzing (bounded)"
-  bash "$KV_ROOT/tools/fuzz/run.sh"
+  bash "$KV_ROOT/tools/fuzz/run.sh" || status=1
+fi
+
+if [ "$status" -ne 0 ]; then
+  echo "== FAILED" >&2
+  exit 1
 fi
 echo "== all tests passed"
