@@ -1028,13 +1028,7 @@ void CAkkuGraph::ShowSelectedAxisMenu()
 MenuModel CAkkuGraph::BuildContextMenu() const
 {
     MenuModel menu;
-    auto add = [&menu](int id, const QString& text, bool checked = false) {
-        MenuItem item;
-        item.id = id;
-        item.text = text;
-        item.checked = checked;
-        menu.push_back(item);
-    };
+    auto add = [&menu](int id, const QString& text, bool checked = false) { AddMenuItem(menu, id, text, checked); };
     if (m_pack >= 1 && m_pack <= 3)
         add(ID_GRAPH_ADD_PACK1 + m_pack - 1, QStringLiteral("Add Pack&%1...").arg(m_pack));
     add(ID_GRAPH_HIDE_ALL_BUT_FIRST, QStringLiteral("Hide all-1 Y-Axis"));
@@ -1048,11 +1042,7 @@ MenuModel CAkkuGraph::BuildContextMenu() const
 
 void CAkkuGraph::ShowContextMenu(QPoint point)
 {
-    if (!m_view)
-        return;
-    const int command = m_view->PopupMenu(BuildContextMenu(), point);
-    if (command)
-        m_view->RouteCommand(command);
+    ShowMenuAndRoute(m_view, BuildContextMenu(), point);
 }
 
 // ---------------------------------------------------------------------------

@@ -55,6 +55,22 @@ struct MenuItem
 };
 using MenuModel = std::vector<MenuItem>;
 
+inline void AddMenuItem(MenuModel& menu, int id, const QString& text, bool checked = false)
+{
+    MenuItem item;
+    item.id = id;
+    item.text = text;
+    item.checked = checked;
+    menu.push_back(item);
+}
+
+inline void AddMenuSeparator(MenuModel& menu)
+{
+    MenuItem item;
+    item.separator = true;
+    menu.push_back(item);
+}
+
 // One row of the cursor information table.
 struct CursorInfoRow
 {
@@ -99,3 +115,13 @@ public:
     // The text input dialog on a text item's text (at most maxLength characters).
     virtual bool EditText(QString& text, int maxLength) { return false; }
 };
+
+// Shows a pop-up menu through the owner and routes the chosen command back
+// through the owner's command routing.
+inline void ShowMenuAndRoute(CDiagramHost* host, const MenuModel& menu, QPoint logical)
+{
+    if (!host)
+        return;
+    if (const int command = host->PopupMenu(menu, logical))
+        host->RouteCommand(command);
+}

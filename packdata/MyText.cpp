@@ -131,28 +131,17 @@ bool CMyText::OnLButtonDblClk(QPoint point)
 MenuModel CMyText::BuildMenu() const
 {
     MenuModel menu;
-    auto add = [&menu](int id, const char* text, bool checked = false) {
-        MenuItem item;
-        item.id = id;
-        item.text = QString::fromUtf8(text);
-        item.checked = checked;
-        menu.push_back(item);
-    };
-    add(ID_TEXT_EDIT, "&Text...");
-    add(ID_TEXT_FONT, "&Font...");
-    add(ID_TEXT_COLOR, "&Color...");
+    AddMenuItem(menu, ID_TEXT_EDIT, QStringLiteral("&Text..."));
+    AddMenuItem(menu, ID_TEXT_FONT, QStringLiteral("&Font..."));
+    AddMenuItem(menu, ID_TEXT_COLOR, QStringLiteral("&Color..."));
     if (m_frameOffered)
-        add(ID_TEXT_FRAME, "F&rame", m_frame);
+        AddMenuItem(menu, ID_TEXT_FRAME, QStringLiteral("F&rame"), m_frame);
     return menu;
 }
 
 void CMyText::ShowMenu(QPoint point)
 {
-    if (!m_view)
-        return;
-    const int command = m_view->PopupMenu(BuildMenu(), point);
-    if (command)
-        m_view->RouteCommand(command);
+    ShowMenuAndRoute(m_view, BuildMenu(), point);
 }
 
 bool CMyText::EditText()

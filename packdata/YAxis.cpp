@@ -399,6 +399,11 @@ void CYAxis::Fit()
 {
     m_mode = AxisModeFit;
     SetNormalize(0, false);
+    SetRangeToSeen();
+}
+
+void CYAxis::SetRangeToSeen()
+{
     double lo = m_minSeen, hi = m_maxSeen;
     if (!IsYAxis() && m_timebase.GetSeconds() > 0) {
         lo *= m_timebase.GetSeconds();
@@ -463,13 +468,7 @@ int CYAxis::SetRangeMode(int k, bool global)
 void CYAxis::SetPercentMode()
 {
     m_mode = AxisModePercent;
-    double lo = m_minSeen, hi = m_maxSeen;
-    if (!IsYAxis() && m_timebase.GetSeconds() > 0) {
-        lo *= m_timebase.GetSeconds();
-        hi *= m_timebase.GetSeconds();
-    }
-    SetRange(lo, hi);
-    InvalidateView();
+    SetRangeToSeen();
 }
 
 bool CYAxis::EditColor()
@@ -500,17 +499,9 @@ MenuModel CYAxis::BuildMenu() const
 
     MenuModel menu;
     auto add = [&menu](int id, const char* text, bool checked = false) {
-        MenuItem item;
-        item.id = id;
-        item.text = QString::fromUtf8(text);
-        item.checked = checked;
-        menu.push_back(item);
+        AddMenuItem(menu, id, QString::fromUtf8(text), checked);
     };
-    auto separator = [&menu]() {
-        MenuItem item;
-        item.separator = true;
-        menu.push_back(item);
-    };
+    auto separator = [&menu]() { AddMenuSeparator(menu); };
 
     add(ID_AXIS_FIT, "&Fit");
     add(ID_AXIS_MINMAX, "&Min/Max...");
@@ -551,11 +542,7 @@ MenuModel CYAxis::BuildMenu() const
 
 void CYAxis::ShowMenu(QPoint point)
 {
-    if (!m_view)
-        return;
-    const int command = m_view->PopupMenu(BuildMenu(), point);
-    if (command)
-        m_view->RouteCommand(command);
+    ShowMenuAndRoute(m_view, BuildMenu(), point);
 }
 
 // ---------------------------------------------------------------------------

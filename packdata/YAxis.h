@@ -188,6 +188,8 @@ public:
 
 private:
     void ApplyStartMode();
+    // The range of the values seen (in seconds on a time axis with a time base).
+    void SetRangeToSeen();
     void ExpandRange();
     void InvalidateView();
     void DrawScale(QPainter& dc, const LRect& rect, bool withLabels);
