@@ -484,8 +484,9 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)
 {
     std::string title = AfxGetApp() ? AfxGetApp()->m_pszAppName : std::string();
     CDocument* doc = GetActiveDocument();
+    // "Corvane - Pack1 1", the window library's order without a prefixed title.
     if (addToTitle && doc && !doc->GetTitle().empty())
-        title = doc->GetTitle() + (title.empty() ? "" : " - " + title);
+        title = title.empty() ? doc->GetTitle() : title + " - " + doc->GetTitle();
     SetWindowText(title);
 }
 

@@ -2,6 +2,9 @@
 #include "Profile.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -354,6 +357,32 @@ TEST_F(DocViewTest, DeletingWindowsDirectlyKeepsListsConsistent)
     ASSERT_EQ(frame->GetChildren().size(), 1u);
     EXPECT_EQ(frame->MDIGetActive(), frame->GetChildren().at(0));
     EXPECT_EQ(frame->GetActiveDocument(), pack1->GetDocuments().at(0));
+}
+
+TEST_F(DocViewTest, MdiChildrenLiveInTheMdiAreaOfTheMainWindow)
+{
+    frame->CreateWidgets("Corvane");
+    ASSERT_NE(frame->GetMdiArea(), nullptr);
+    frame->GetWidget()->show();
+    app->OnFileNew();
+    app->OnFileNew();
+    QMdiArea* area = frame->GetMdiArea();
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    EXPECT_EQ(area->activeSubWindow(), frame->MDIGetActive()->GetWidget());
+    EXPECT_EQ(frame->GetWindowText(), "Corvane - Pack1 2");
+
+    // Activation from the Qt side reaches the frame, and the reverse.
+    area->setActiveSubWindow(area->subWindowList().at(0));
+    EXPECT_EQ(frame->MDIGetActive(), frame->GetChildren().at(0));
+    EXPECT_EQ(frame->GetWindowText(), "Corvane - Pack1 1");
+    frame->MDIActivate(frame->GetChildren().at(1));
+    EXPECT_EQ(area->activeSubWindow(), frame->GetChildren().at(1)->GetWidget());
+
+    // Closing a document removes its sub-window.
+    pack1->GetDocuments().at(1)->OnCloseDocument();
+    kv::ProcessMessages();
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(frame->GetWindowText(), "Corvane - Pack1 1");
 }
 
 TEST_F(DocViewTest, ViewsWithoutFramesFollowTheDocument)
