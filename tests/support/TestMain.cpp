@@ -39,6 +39,9 @@ int main(int argc, char** argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
+    // Settings that write themselves during static destruction must not
+    // recreate the temporary config folder after it is gone.
+    kv::Profile::Current().SetRegistryKey("", "");
     kv::SetUiServices(nullptr);
     return rc;
 }
