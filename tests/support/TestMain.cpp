@@ -40,8 +40,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
     // Settings that write themselves during static destruction must not
-    // recreate the temporary config folder after it is gone.
-    kv::Profile::Current().SetRegistryKey("", "");
+    // recreate this process's temporary config folder after it is gone.
+    if (qgetenv("XDG_CONFIG_HOME") == (root.path() + "/config").toLocal8Bit())
+        kv::Profile::Current().SetRegistryKey("", "");
     kv::SetUiServices(nullptr);
     return rc;
 }
