@@ -10,10 +10,28 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+// Counts every allocation, so the benchmark can show what one line costs in
+// allocations: the record the document keeps (plus the rare growth of its
+// record list) and nothing else.
+static std::atomic<long> AllocationCount{0};
+
+void* operator new(std::size_t size)
+{
+    AllocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 class BenchEngine : public CMainAkku
@@ -65,6 +83,7 @@ void BM_DispatchChargerLines(benchmark::State& state)
         engine->SetDeviceKindFlags(charger);
         engine->SetDeviceKinds(0, 0);
         CSerFifo* ring = engine->GetLineRing();
+        long allocationsBefore = AllocationCount.load();
         state.ResumeTiming();
         long lines = 0;
         for (const std::string& b : blocks) {
@@ -72,6 +91,8 @@ void BM_DispatchChargerLines(benchmark::State& state)
             lines += engine->DispatchRingLines(true);
         }
         state.PauseTiming();
+        state.counters["allocs/line"] =
+            static_cast<double>(AllocationCount.load() - allocationsBefore) / static_cast<double>(total);
         if (lines != total || !engine->doc || engine->doc->GetRecordCount() != total)
             state.SkipWithError("not every line became a record");
         engine.reset();
