@@ -265,18 +265,7 @@ BOOL CDocument::DoSave(const std::string& path, BOOL replace)
 {
     std::string newName = path;
     if (newName.empty()) {
-        newName = path_;
-        if (replace && newName.empty()) {
-            newName = title_;
-            std::size_t cut = newName.find_first_of(":/\\");
-            if (cut != std::string::npos)
-                newName.resize(cut);
-            if (template_) {
-                std::vector<std::string> ext = template_->GetFilterExtensions();
-                if (!ext.empty())
-                    newName += ext.front();
-            }
-        }
+        newName = ProposedSaveName(replace);
         bool ok = AfxGetApp() ? AfxGetApp()->DoPromptFileName(newName, AFX_IDS_SAVEFILE,
                                                               OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE,
                                                               template_)
@@ -284,11 +273,35 @@ BOOL CDocument::DoSave(const std::string& path, BOOL replace)
         if (!ok)
             return FALSE;
     }
-    bool existed = CFile::Exists(newName);
+    return SaveUnderName(newName, path.empty(), replace);
+}
+
+std::string CDocument::ProposedSaveName(BOOL replace) const
+{
+    std::string name = path_;
+    if (replace && name.empty()) {
+        // The title up to the first character a file name cannot carry, plus
+        // the template's first extension.
+        name = title_;
+        std::size_t cut = name.find_first_of(":/\\");
+        if (cut != std::string::npos)
+            name.resize(cut);
+        if (template_) {
+            std::vector<std::string> ext = template_->GetFilterExtensions();
+            if (!ext.empty())
+                name += ext.front();
+        }
+    }
+    return name;
+}
+
+BOOL CDocument::SaveUnderName(const std::string& newName, bool newFileAllowed, BOOL replace)
+{
+    const bool existed = CFile::Exists(newName);
     WaitCursor wait;
     if (!OnSaveDocument(newName)) {
         // Remove only a file this save created; a replaced file stays as it was.
-        if (path.empty() && !existed && CFile::Exists(newName)) {
+        if (newFileAllowed && !existed && CFile::Exists(newName)) {
             try {
                 CFile::Remove(newName);
             } catch (const CException& e) {

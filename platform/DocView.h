@@ -82,6 +82,14 @@ public:
     bool m_bAutoDelete = true;
 
 protected:
+    // The name a save proposes: the path, or (replace, no path) the title cut
+    // before the first ':', '/' or '\\' plus the template's first extension.
+    std::string ProposedSaveName(BOOL replace) const;
+    // Saves under newName (OnSaveDocument); on failure removes the file when
+    // newFileAllowed and this save created it, else leaves it; on success with
+    // replace the name becomes the document's path.
+    BOOL SaveUnderName(const std::string& newName, bool newFileAllowed, BOOL replace);
+
     friend class CDocTemplate;
     CDocTemplate* template_ = nullptr;
 

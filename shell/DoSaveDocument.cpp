@@ -4,12 +4,6 @@
 
 namespace {
 
-class WaitCursor {
-public:
-    WaitCursor() { kv::Ui().BeginWaitCursor(); }
-    ~WaitCursor() { kv::Ui().EndWaitCursor(); }
-};
-
 // The texts of Save and Save As in the main menu (menu 128).
 const char* MainMenuText(UINT commandId)
 {
@@ -53,19 +47,7 @@ BOOL CDoSaveDocument::OnNewDocument()
 
 std::string CDoSaveDocument::DefaultSaveName(BOOL replace) const
 {
-    std::string name = GetPathName();
-    if (replace && name.empty()) {
-        name = GetTitle();
-        std::size_t cut = name.find_first_of(":/\\");
-        if (cut != std::string::npos)
-            name.resize(cut);
-        if (CDocTemplate* t = GetDocTemplate()) {
-            std::string ext;
-            if (t->GetDocString(ext, CDocTemplate::filterExt))
-                name += ext.substr(0, ext.find(';'));
-        }
-    }
-    return name;
+    return ProposedSaveName(replace);
 }
 
 BOOL CDoSaveDocument::DoSave(const std::string& path, BOOL replace)
@@ -90,21 +72,7 @@ BOOL CDoSaveDocument::DoSave(const std::string& path, BOOL replace)
     // A save never destroys the file it replaces: the document's save writes
     // beside it and renames on success. Only a file this save created is
     // removed after a failure.
-    const bool existed = CFile::Exists(newName);
-    WaitCursor wait;
-    if (!OnSaveDocument(newName)) {
-        if (path.empty() && !existed && CFile::Exists(newName)) {
-            try {
-                CFile::Remove(newName);
-            } catch (const CException& e) {
-                e.ReportError(MB_OK);
-            }
-        }
-        return FALSE;
-    }
-    if (replace)
-        SetPathName(newName);
-    return TRUE;
+    return SaveUnderName(newName, path.empty(), replace);
 }
 
 void CDoSaveDocument::OnUpdateFileSave(CCmdUI* cmdUI)
