@@ -684,23 +684,18 @@ bool CMainAkku::UpdatePackStatusText(CTessarinDoc* doc, const CAkkuDataClw& row,
 
 bool CMainAkku::IsShortAsAsciiRecording()
 {
-    if (m_host && m_host->IsShortAsAsciiRecording())
-        return true;
+    // The engine holds the recording, so it answers itself.
     return m_lad.IsShortAsAsciiRecording() && GetDeviceIdent().IsVantorSeries();
 }
 
 void CMainAkku::LadWriteBytes(const char* bytes, int count)
 {
-    if (m_host)
-        m_host->LadWriteBytes(bytes, count);
     m_lad.WriteBytes(bytes, count);
     ShowPendingReports();
 }
 
 void CMainAkku::LadWriteText(const char* text)
 {
-    if (m_host)
-        m_host->LadWriteText(text);
     m_lad.WriteText(text);
     ShowPendingReports();
 }

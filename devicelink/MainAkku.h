@@ -44,8 +44,8 @@ public:
     virtual void StartNewPack(int n);
     virtual void ShowPackValues(int index, const CAkkuDataClw& row) {}
     virtual void ShowCellValues(const CAkkuDataCellInfoData& cells) {}
-    // Write to the open recording; the frame may replace them, by default they
-    // go to the engine's recording (see StartRecording).
+    // Write to the engine's open recording (see StartRecording). The engine
+    // owns the recording file, so the host's recording slots are not used.
     virtual void LadWriteBytes(const char* bytes, int count);
     virtual void LadWriteText(const char* text);
 

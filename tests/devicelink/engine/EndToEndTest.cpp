@@ -163,6 +163,8 @@ TEST_F(EndToEnd, ChargerSessionRecordedAndReplayedGivesTheSameRecords)
     EXPECT_EQ(ReplayFilePath, lad);
     ASSERT_TRUE(Pump(replay, [&] { return !replay.GetLadSession().IsReplaying(); }));
     EXPECT_TRUE(ReplayFilePath.empty());
+    // Every replayed line went to the data-file tab (the line ends become CR LF).
+    EXPECT_EQ(replay.datafile, session);
     ASSERT_EQ(replay.docs.size(), 3u);
     for (int n = 1; n <= 3; ++n) {
         EXPECT_EQ(Values(replay, n), live[n - 1]) << n;

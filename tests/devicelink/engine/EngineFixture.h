@@ -61,6 +61,7 @@ public:
     }
     void ShowPackValues(int index, const CAkkuDataClw& row) override { ++packValues[index]; }
     void ShowCellValues(const CAkkuDataCellInfoData&) override { ++cellValues; }
+    void EchoDatafile(const std::string& text) override { datafile += text; }
     void ShowReport(const std::string& text) override
     {
         reports.push_back(text);
@@ -92,6 +93,7 @@ public:
     int created[3] = {};
     int packValues[3] = {};
     int cellValues = 0;
+    std::string datafile;
     std::vector<std::string> reports;
     int reportsInTick = 0;
     std::function<void()> onReport;
