@@ -83,7 +83,7 @@ public:
 
 protected:
     // The name a save proposes: the path, or (replace, no path) the title cut
-    // before the first ':', '/' or '\\' plus the template's first extension.
+    // before the first colon, slash or backslash plus the template's first extension.
     std::string ProposedSaveName(BOOL replace) const;
     // Saves under newName (OnSaveDocument); on failure removes the file when
     // newFileAllowed and this save created it, else leaves it; on success with
