@@ -1052,6 +1052,7 @@ void CRecentFileList::WriteList() const
     kv::Profile& p = kv::Profile::Current();
     if (p.Root().empty())
         return; // no profile chosen yet
+    kv::Profile::Batch batch(p);
     p.DeleteSection(section_);
     for (std::size_t i = 0; i < files_.size(); ++i)
         p.WriteString(section_, kv::FormatC(entryFormat_.c_str(), int(i + 1)), files_[i]);

@@ -94,6 +94,8 @@ struct Profile::Impl {
     std::string profile;
     std::map<std::string, Section> sections; // folded name -> section
     long crashAfter = -1;
+    int batchDepth = 0;
+    bool dirty = false;
 
     std::string Path() const
     {
@@ -194,6 +196,11 @@ struct Profile::Impl {
     {
         if (root.empty() || profile.empty())
             return false;
+        if (batchDepth > 0) {
+            dirty = true;
+            return true;
+        }
+        dirty = false;
         std::string path = Path();
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
@@ -290,6 +297,13 @@ std::string Profile::ConfigFolder()
 void Profile::SetRegistryKey(const std::string& root, const std::string& profileName)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
+    if (d->dirty) {
+        // Pending writes of a batch belong to the old key.
+        int depth = d->batchDepth;
+        d->batchDepth = 0;
+        d->SaveLocked();
+        d->batchDepth = depth;
+    }
     d->root = root;
     d->profile = profileName;
     d->LoadLocked();
@@ -446,6 +460,19 @@ void Profile::Reload()
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->LoadLocked();
+}
+
+Profile::Batch::Batch(Profile& p) : profile_(p)
+{
+    std::lock_guard<std::mutex> lock(profile_.d->mutex);
+    ++profile_.d->batchDepth;
+}
+
+Profile::Batch::~Batch()
+{
+    std::lock_guard<std::mutex> lock(profile_.d->mutex);
+    if (--profile_.d->batchDepth == 0 && profile_.d->dirty)
+        profile_.d->SaveLocked();
 }
 
 void Profile::SetCrashAfterBytesForTest(long bytes)

@@ -52,6 +52,18 @@ public:
     // Re-reads the file (after another process changed it).
     void Reload();
 
+    // Collects the writes of a scope into one file replacement (still atomic).
+    // Nested batches write when the outermost ends.
+    class Batch {
+    public:
+        explicit Batch(Profile& p = Profile::Current());
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    private:
+        Profile& profile_;
+    };
+
     // Test hook: when >= 0, the next write stops (calls _exit(3)) after this many
     // bytes of the temporary file, to simulate a crash in the middle of a write.
     void SetCrashAfterBytesForTest(long bytes);

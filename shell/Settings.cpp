@@ -354,6 +354,7 @@ CSettingsArray ProcessWideSettings()
 
 void SaveProcessWideSettings()
 {
+    Profile::Batch batch;
     for (CSettingsBase* s : ProcessWideSettings()) {
         s->Save();
         s->SetAutoSave(FALSE);

@@ -175,6 +175,27 @@ TEST_F(ProfileTest, CrashMidWriteKeepsThePreviousProfile)
     EXPECT_EQ(GetProfileString("Presets", "Keep"), "newer");
 }
 
+TEST_F(ProfileTest, BatchWritesOnceAtTheEnd)
+{
+    ASSERT_TRUE(WriteProfileInt("Presets", "A", 1));
+    const std::string path = profile().FilePath();
+    {
+        kv::Profile::Batch outer;
+        WriteProfileInt("Presets", "A", 2);
+        {
+            kv::Profile::Batch inner;
+            WriteProfileString("Presets", "B", "two");
+        }
+        EXPECT_EQ(GetProfileInt("Presets", "A", 0), 2u) << "reads see the pending value";
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text.find("sz:two"), std::string::npos) << "nothing written before the outer batch ends";
+    }
+    profile().Reload();
+    EXPECT_EQ(GetProfileInt("Presets", "A", 0), 2u);
+    EXPECT_EQ(GetProfileString("Presets", "B"), "two");
+}
+
 TEST_F(ProfileTest, DamagedLinesAreSkipped)
 {
     ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 5));
