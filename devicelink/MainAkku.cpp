@@ -223,39 +223,32 @@ int CMainAkku::OnLine(const char* line, int length)
         length = static_cast<int>(std::strlen(line));
     if (length < 2)
         return 0;
-    int mode = OutputMode();
-    switch (line[0]) {
-    case '(':
+    int out = 0;
+    switch (LineDispatch::Classify(line, length, OutputMode(), &out)) {
+    case LineDispatch::LineStatus:
         return DispatchStatus(line);
-    case '*': {
-        int n = LineDispatch::MatchHeaderLine(line, length);
-        if (n)
-            return DispatchHeader(line, length, n);
-        if (length > 3 && line[2] == 'Z')
-            return DispatchCellCount(line, length);
-        if (length > 3 && line[1] == ' ')
-            return DispatchComment(line, length);
-        return 0;
-    }
-    case '1':
-    case '2':
-    case '3':
-        if (LineDispatch::IsControllerRecord(line, length, mode))
-            return BuildRecord(line, 1);
-        if (int n = LineDispatch::ChargerDataOutput(line, length, mode))
-            return DispatchChargerData(line, length, n);
-        return 0;
+    case LineDispatch::LineHeader:
+        return DispatchHeader(line, length, out);
+    case LineDispatch::LineCellCount:
+        return DispatchCellCount(line, length);
+    case LineDispatch::LineComment:
+        return DispatchComment(line, length);
+    case LineDispatch::LineControllerRecord:
+        return BuildRecord(line, 1);
+    case LineDispatch::LineChargerData:
+        return DispatchChargerData(line, length, out);
     default:
-        if (LineDispatch::IsControllerRecord(line, length, mode))
-            return BuildRecord(line, 1);
         return 0;
     }
 }
 
-void CMainAkku::EndPackOnline(int n, const char* word)
+void CMainAkku::StatusEndsPack(int index, const char* word, bool ends)
 {
-    if (CTessarinDoc* doc = PackDocSlotTable[n - 1])
-        doc->EndOnline(word, TRUE);
+    if (CTessarinDoc* doc = PackDocSlotTable[index]) {
+        UpdatePackStatusText(doc, m_rows[index], true);
+        if (ends)
+            doc->EndOnline(word, TRUE);
+    }
 }
 
 int CMainAkku::DispatchStatus(const char* line)
@@ -275,40 +268,25 @@ int CMainAkku::DispatchStatus(const char* line)
             if (autoWin) {
                 if (doc && doc->GetRecordCount() == 0)
                     return n;
-                if (doc) {
-                    UpdatePackStatusText(doc, m_rows[i], true);
-                    doc->EndOnline(nullptr, TRUE);
-                }
+                StatusEndsPack(i, nullptr, true);
                 m_newPackWanted[i] = 1;
                 ResetPack(n);
             }
             break;
         case 1: // leer
-            if (doc) {
-                UpdatePackStatusText(doc, m_rows[i], true);
-                if (autoWin && !trickle)
-                    doc->EndOnline("leer", TRUE);
-            }
+            StatusEndsPack(i, "leer", autoWin && !trickle);
             if (LiveLineFlag)
                 m_leerBeeps = 2;
             break;
         case 2: // ab
-            if (doc) {
-                UpdatePackStatusText(doc, m_rows[i], true);
-                if (autoWin)
-                    doc->EndOnline("ab", TRUE);
-            }
+            StatusEndsPack(i, "ab", autoWin);
             if (LiveLineFlag)
                 m_leerBeeps = 0;
             GetParsers().ResetParsersExcept(nullptr);
             ShortRecordClock = 0.0;
             break;
         case 3: // voll
-            if (doc) {
-                UpdatePackStatusText(doc, m_rows[i], true);
-                if (autoWin && !trickle)
-                    doc->EndOnline("voll", TRUE);
-            }
+            StatusEndsPack(i, "voll", autoWin && !trickle);
             if (LiveLineFlag)
                 m_vollBeeps = 3;
             break;

@@ -129,7 +129,9 @@ protected:
     int DispatchComment(const char* line, int length);
     int DispatchChargerData(const char* line, int length, int n);
     int ReplayedComment(const char* line, int length);
-    void EndPackOnline(int n, const char* word);
+    // A status word: the pack gets its status text and, when `ends`, its
+    // online recording ends with the word.
+    void StatusEndsPack(int index, const char* word, bool ends);
     void RunTick();
     void ShowPendingReports();
     bool ReadPort(char* buffer);
