@@ -4,6 +4,8 @@
 #include "DeviceIdent.h"
 #include "OnlineObj.h"
 #include "VantorCmt.h"
+#include "Profile.h"
+#include "ProgramVariant.h"
 
 #include <cstring>
 
@@ -221,4 +223,24 @@ TEST_F(EngineTest, StatusTextFormats)
     EXPECT_STREQ(engine.FormatStatus(row), "t[min]:1:05  C[mAh]:1200  E[Wh]:13.20 Uavg[V]:11.000");
     engine.GetParsers().timebase.SetSeconds(0.5);
     EXPECT_STREQ(engine.FormatStatus(row), "t[min]:1:05.50  C[mAh]:1200  E[Wh]:13.20 Uavg[V]:11.000");
+}
+
+TEST(EngineTessarin, JoinsEveryChargerLineAndKeepsOneCurveSelectionEntry)
+{
+    kv::ScopedRecordingUi ui;
+    kv::ScopedProgramVariant tessarin(kv::ProgramVariant::Tessarin());
+    {
+        TestEngine engine;
+        engine.SelectCharger(); // no balancer kind, no balancer identified
+        EXPECT_FALSE(engine.GetMdiTabs().IsBound());
+        auto one = kvsim::ChargeRun(1, 1, 7, 50)[0];
+        std::string l1 = Line(one);
+        l1.resize(73, ' ');
+        engine.Live(l1);
+        EXPECT_EQ(engine.GetPackDoc(1), nullptr); // held for its partner
+        engine.Live(Line(kvsim::ChargeRun(2, 1, 7, 50)[0]));
+        ASSERT_NE(engine.GetPackDoc(1), nullptr);
+        EXPECT_EQ(engine.GetPackDoc(1)->GetRecord(0)->GetCellCount(), 14);
+    }
+    EXPECT_FALSE(GetProfileString("Presets", "GraphSelection.V2").empty());
 }
