@@ -244,3 +244,27 @@ TEST(EngineTessarin, JoinsEveryChargerLineAndKeepsOneCurveSelectionEntry)
     }
     EXPECT_FALSE(GetProfileString("Presets", "GraphSelection.V2").empty());
 }
+
+TEST_F(EngineTest, RepeatedControllerRecordOpensNoPackAndIsNoRestart)
+{
+    engine.Live("* Output = ASCII");
+    engine.Live("* Timebase = 100ms");
+    const std::string empty = "    0.40:   0:     0:-99:    0:     0:    0:-99:-99;";
+    const std::string real = "    0.50: 100:   500: 36:21990:  1000:    0: 41: 31;";
+    EXPECT_EQ(engine.Live(empty), 1);
+    EXPECT_EQ(engine.GetPackDoc(1), nullptr);
+    engine.Live(real);
+    CTessarinDoc* doc = engine.GetPackDoc(1);
+    ASSERT_NE(doc, nullptr);
+    engine.Live(empty); // repeats 0.50 s: appended, no restart
+    EXPECT_EQ(engine.GetPackDoc(1), doc);
+    ASSERT_EQ(doc->GetRecordCount(), 2);
+    EXPECT_EQ(doc->GetRecord(1)->GetValue(PackRecord::Voltage), 21990);
+    EXPECT_EQ(doc->GetRecord(1)->GetRow().col[CAkkuDataClw::ColTimeSec], 0.5);
+    // A time that goes back is a restart: a new pack document. (Opening the
+    // pack reset the last time, so the record after it sets it first.)
+    engine.Live("    0.60: 100:   500: 36:21990:  1000:    0: 41: 31;");
+    engine.Live("    0.10: 100:   500: 36:21990:  1000:    0: 41: 31;");
+    EXPECT_NE(engine.GetPackDoc(1), doc);
+    EXPECT_EQ(engine.created[0], 2);
+}

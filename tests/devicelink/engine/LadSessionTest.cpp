@@ -93,3 +93,15 @@ TEST(LadSession, ProposedRecordingNameSkipsExistingHours)
     auto all = [](const std::string&) { return true; };
     EXPECT_EQ(CLadSession::ProposedRecordingPath("", t, all), "261212122.lad"); // hour 23 + 99
 }
+
+TEST(LadSession, NewRecordingClosesTheFirst)
+{
+    std::string first = Write("first.lad", "");
+    std::string second = Write("second.lad", "");
+    CLadSession s;
+    ASSERT_TRUE(s.StartRecording(first, false, false));
+    EXPECT_THROW(COriginalLadFile(first, 0, 0), CLadFileException); // held while recording
+    ASSERT_TRUE(s.StartRecording(second, false, false));
+    EXPECT_NO_THROW(COriginalLadFile(first, 0, 0));
+    EXPECT_EQ(s.GetRecording()->GetPath(), second);
+}
