@@ -1,0 +1,83 @@
+#include "UiServices.h"
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Acts on the modal dialog as soon as it is up, so the production
+// implementation can be exercised without anybody clicking.
+void WhenModal(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+void ClickButton(QWidget* w, QMessageBox::StandardButton which)
+{
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    box->button(which)->click();
+}
+
+TEST(QtUiServices, MessageBoxAnswersMapToTheWindowsIds)
+{
+    kv::QtUiServices qt;
+    const struct {
+        UINT type;
+        QMessageBox::StandardButton click;
+        int answer;
+    } cases[] = {
+        {MB_YESNOCANCEL | MB_ICONQUESTION, QMessageBox::Yes, IDYES},
+        {MB_YESNOCANCEL, QMessageBox::No, IDNO},
+        {MB_YESNOCANCEL, QMessageBox::Cancel, IDCANCEL},
+        {MB_OKCANCEL | MB_ICONEXCLAMATION, QMessageBox::Ok, IDOK},
+        {MB_RETRYCANCEL, QMessageBox::Retry, IDRETRY},
+        {MB_ABORTRETRYIGNORE | MB_ICONHAND, QMessageBox::Ignore, IDIGNORE},
+        {MB_OK, QMessageBox::Ok, IDOK},
+    };
+    for (const auto& c : cases) {
+        WhenModal([&](QWidget* w) { ClickButton(w, c.click); });
+        EXPECT_EQ(qt.MessageBox("text", "caption", c.type), c.answer) << c.type;
+    }
+}
+
+TEST(QtUiServices, ClosingAQuestionCountsAsCancel)
+{
+    kv::QtUiServices qt;
+    WhenModal([](QWidget* w) { w->close(); });
+    EXPECT_EQ(qt.MessageBox("text", "caption", MB_YESNOCANCEL), IDCANCEL);
+}
+
+TEST(QtUiServices, CancelledFilePromptAnswersFalse)
+{
+    kv::QtUiServices qt;
+    kv::FilePromptRequest req;
+    req.open = false;
+    req.title = "Save As";
+    req.fileName = "x.ak1";
+    req.filters = {{"Pack1 Files (*.ak1)", "*.ak1"}, {"All Files (*.*)", "*.*"}};
+    WhenModal([](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), "Save As");
+        EXPECT_EQ(dlg->nameFilters().size(), 2);
+        dlg->reject();
+    });
+    EXPECT_FALSE(qt.PromptFile(req));
+    EXPECT_EQ(req.fileName, "x.ak1");
+}
+
+} // namespace
