@@ -168,7 +168,8 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse)
 {
     KillTimer(id);
-    int qtId = target_->startTimer(int(elapse), Qt::PreciseTimer);
+    // 0 would fire on every pass of the event loop.
+    int qtId = target_->startTimer(int(elapse == 0 ? 1 : elapse), Qt::PreciseTimer);
     if (qtId == 0)
         return 0;
     timers_[id] = qtId;

@@ -101,6 +101,7 @@ public:
 
     // Timer `id` fires WM_TIMER (wParam = id) every `elapse` ms; setting an
     // existing id restarts it with the new interval. Returns the id (0 on failure).
+    // Timers are set and killed on the UI thread.
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
     BOOL KillTimer(UINT_PTR id);
     bool HasTimer(UINT_PTR id) const;
