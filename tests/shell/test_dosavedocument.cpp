@@ -35,6 +35,16 @@ struct DirectWriteDoc : CDoSaveDocument {
     }
 };
 
+// A failing save that leaves something in the target's place that cannot be
+// removed as a file (a folder).
+struct LeavesFolderDoc : CDoSaveDocument {
+    BOOL OnSaveDocument(const std::string& path) override
+    {
+        fs::create_directories(path + "/inner");
+        return FALSE;
+    }
+};
+
 struct Answering : CView {
     std::vector<std::pair<UINT, LPARAM>>* log;
     WPARAM lastWParam = 99;
@@ -177,6 +187,20 @@ TEST_F(DoSaveTest, FailedSaveAsLeavesNoNewFileAndKeepsAnOldOne)
     EXPECT_TRUE(fs::exists(existing));
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".save"), std::string::npos) << e.path();
+}
+
+TEST_F(DoSaveTest, AFailedRemovalIsReportedAndTheProgramGoesOn)
+{
+    auto* d = NewDoc<LeavesFolderDoc>(pack1, "Pack1 1");
+    const std::string target = dir + "/blocked.ak1";
+    kvtest::Ui().QueueFile(target);
+    EXPECT_FALSE(d->DoSave(std::string()));
+    auto boxes = kvtest::Ui().EventsOf(Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_OK);
+    EXPECT_NE(boxes[0].text.find("blocked.ak1"), std::string::npos);
+    EXPECT_EQ(d->GetPathName(), "");
+    fs::remove_all(target);
 }
 
 TEST_F(DoSaveTest, SaveWithoutReplaceKeepsPathAndTitle)
