@@ -198,6 +198,18 @@ void ReadSome(CArchive& ar, unsigned char* dst, int count)
     ar.Read(dst, UINT(count));
 }
 
+// Every text ends inside its own field, also when a broken file filled one up:
+// readers take the fields as NUL-terminated strings.
+void TerminateTexts(PackFileHeader& h)
+{
+    h.bytes[PackFileHeader::OffDate + PackFileHeader::DateSize - 1] = 0;
+    h.bytes[PackFileHeader::OffTime + PackFileHeader::TimeSize - 1] = 0;
+    h.bytes[PackFileHeader::OffText1 + PackFileHeader::TextSize - 1] = 0;
+    h.bytes[PackFileHeader::OffText2 + PackFileHeader::TextSize - 1] = 0;
+    for (int i = 0; i < PackFileHeader::TagCount; ++i)
+        h.UnitTag(i)[PackFileHeader::TagSize - 1] = 0;
+}
+
 [[noreturn]] void ThrowBadFormat(CArchive& ar)
 {
     std::string name;
@@ -252,5 +264,6 @@ void CAkkuDataHd::Serialize(CArchive& ar)
     // Whatever the file's version, the header in memory is a version-83 one.
     std::memset(result.bytes, 0, PackFileHeader::MagicSize);
     std::memcpy(result.bytes, kMagic, sizeof kMagic);
+    TerminateTexts(result);
     m_block = result;
 }

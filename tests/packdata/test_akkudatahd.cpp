@@ -186,6 +186,27 @@ TEST(PackHeader, ShortHeaderLeavesTheRestZero)
     EXPECT_STREQ(hd->GetTextBuffer(2), "");
 }
 
+TEST(PackHeader, FilledTextFieldsEndInsideTheirFields)
+{
+    // A broken file without NULs in its text fields: every text still ends
+    // inside its own field instead of running on into the next one.
+    Bytes in = HeaderV83(4);
+    std::memset(in.data() + 32, '1', 12);
+    std::memset(in.data() + 44, '2', 20);
+    std::memset(in.data() + 64, 'A', 126);
+    std::memset(in.data() + 190, 'B', 126);
+    for (int i = 0; i < 16; ++i)
+        std::memset(in.data() + 318 + 20 * i, 'a' + i, 20);
+    auto hd = ReadHeader(in);
+    EXPECT_EQ(std::string(hd->GetDate()), std::string(11, '1'));
+    EXPECT_EQ(std::string(hd->GetTime()), std::string(19, '2'));
+    EXPECT_EQ(std::string(hd->GetTextBuffer(1)), std::string(125, 'A'));
+    EXPECT_EQ(std::string(hd->GetTextBuffer(2)), std::string(125, 'B'));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(std::string(hd->Block().UnitTag(i)), std::string(19, char('a' + i))) << i;
+    EXPECT_EQ(hd->GetRecordLength(), 16);
+}
+
 TEST(PackHeader, RefusesBrokenFormats)
 {
     const Bytes cases[] = {
