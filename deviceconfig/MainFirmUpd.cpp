@@ -1,5 +1,6 @@
 #include "MainFirmUpd.h"
 
+#include "SerComm.h"
 #include "Strings.h"
 
 namespace {
@@ -9,6 +10,8 @@ const char* const kControlNames[28] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ",
                                        "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB", "ESC"};
 
 } // namespace
+
+bool TxActivityFlag = false;
 
 // No parameter transfer runs until the parameter image brings one.
 int PollParameterTransfer()
@@ -55,10 +58,14 @@ int CMainFirmUpd::SendChar(int character)
 {
     if (!IsPortOpen())
         return 0;
+    TxActivityFlag = true;
     const auto byte = static_cast<unsigned char>(character & 0xFF);
     if (!SendByte(byte)) {
         ++m_writeErrors;
         OnUpdateSent(m_sent);
+        // A pulled adapter: closed here as its unplug would close it.
+        if (GetSerComm() && CSerComm::IsPortGone(GetSerComm()->GetLastError()))
+            ClosePort();
         return 0;
     }
     if (IsEchoOn() && !IsBusy())
@@ -70,6 +77,7 @@ int CMainFirmUpd::SendBlock(const char* bytes, int length, int delayMs)
 {
     if (!IsPortOpen())
         return 0;
+    TxActivityFlag = true;
     const int sent = Send(bytes, length, delayMs);
     if (!sent) {
         ++m_writeErrors;

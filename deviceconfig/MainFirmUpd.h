@@ -63,6 +63,9 @@ protected:
     CFirmUpdCounts m_sent;
 };
 
+// Bytes were sent since the status bar last looked; the sends set it.
+extern bool TxActivityFlag;
+
 // 1 while a controller parameter read is active or a write is pending.
 int PollParameterTransfer();
 // The parameter transfer's write-pending flag.

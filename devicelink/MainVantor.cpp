@@ -4,6 +4,7 @@
 #include "DeviceList.h"
 #include "EngineHost.h"
 #include "MainFirmUpd.h"
+#include "SerComm.h"
 #include "Settings.h"
 #include "Strings.h"
 #include "UiServices.h"
@@ -123,7 +124,11 @@ void CMainVantor::RequestIdentification()
 {
     if (!m_ident->GetModelText().empty())
         return;
-    SendByte('S');
+    // A port that went away under the request is closed, with the error sound.
+    if (!SendByte('S') && m_port && CSerComm::IsPortGone(m_port->GetLastError())) {
+        ClosePort();
+        kv::Ui().MessageBeep(MB_ICONHAND);
+    }
 }
 
 void CMainVantor::RequestParameterRead(int flag)

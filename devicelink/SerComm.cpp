@@ -403,6 +403,7 @@ int CSerComm::Write(const void* buffer, unsigned length)
 {
     if (m_fd < 0)
         return 0;
+    m_lastError = 0;   // a failed write tells why, not an earlier read
     const auto* p = static_cast<const unsigned char*>(buffer);
     const int64_t deadline = NowMs() + WriteTimeoutMs(length);
     unsigned total = 0;

@@ -596,6 +596,51 @@ TEST_F(CommandTest, CommentLinesIdentifyAndArmParameterReads)
     EXPECT_FALSE(chain->GetDeviceIdent().IsVantorSeries());
 }
 
+// A send that finds the adapter gone closes the port as an unplug would; the
+// identification request also beeps the error sound.
+TEST_F(EngineTest, SendsToALostPortCloseIt)
+{
+    fake.Attach("ttyUSB0", sim);
+    Build();
+    ASSERT_GT(chain->Connect(), 0);
+    ASSERT_EQ(sim.WaitForBytes(1, 2000), "S");
+    int changes = host.Count(WM_CONNECTION_CHANGED);
+    sim.HangUp();
+    EXPECT_EQ(chain->SendChar('r'), 0);
+    EXPECT_FALSE(chain->IsPortOpen());
+    EXPECT_EQ(host.Count(WM_CONNECTION_CHANGED), changes + 1);
+    EXPECT_EQ(chain->GetWriteErrors(), 1);
+    EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 0);   // beep setting off
+
+    kvsim::SimDevice second;
+    ASSERT_EQ(chain->OpenPort(second.SlavePath().c_str()), 1);
+    ASSERT_EQ(second.WaitForBytes(1, 2000), "S");
+    changes = host.Count(WM_CONNECTION_CHANGED);
+    second.HangUp();
+    chain->GetDeviceIdent().Reset();
+    chain->RequestIdentification();
+    EXPECT_FALSE(chain->IsPortOpen());
+    EXPECT_EQ(host.Count(WM_CONNECTION_CHANGED), changes + 1);
+    const auto beeps = ui->EventsOf(kv::RecordingUiServices::Kind::Beep);
+    ASSERT_EQ(beeps.size(), 1u);
+    EXPECT_EQ(beeps[0].type, static_cast<UINT>(MB_ICONHAND));
+    EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::MessageBox), 0);
+}
+
+TEST_F(CommandTest, SendsMarkTransmitActivity)
+{
+    TxActivityFlag = false;
+    EXPECT_EQ(chain->SendBlock("exit\r", 5, 0), 5);
+    EXPECT_TRUE(TxActivityFlag);
+    TxActivityFlag = false;
+    EXPECT_EQ(chain->SendChar('S'), 1);
+    EXPECT_TRUE(TxActivityFlag);
+    TxActivityFlag = false;
+    chain->ClosePort();
+    EXPECT_EQ(chain->SendBlock("exit\r", 5, 0), 0);   // nothing sent, no activity
+    EXPECT_FALSE(TxActivityFlag);
+}
+
 TEST_F(EngineTest, ReadByteTakesSingleBytesAndNoticesALostPort)
 {
     fake.Attach("ttyUSB0", sim);
