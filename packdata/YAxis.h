@@ -139,7 +139,15 @@ public:
             a *= m_timebase.GetSeconds();
         else if (m_normalize && m_normFactor > 0)
             a *= m_normFactor;
-        pa = NearestPixel((a - m_scaleLow) * m_pixelsPerUnit) + m_margin;
+        const double d = a - m_scaleLow;
+        const double t = d * m_pixelsPerUnit;
+        int p = NearestPixel(t);
+        // The product with the rounded pixels-per-unit can miss an exact half
+        // by a hair, and halves go up: near a half, divide as written.
+        const double fraction = t + 0.5 - p;
+        if (fraction < 1e-9 || fraction > 1.0 - 1e-9)
+            p = m_pixelsPerUnit != 0 ? NearestPixel(d * m_length / (m_scaleHigh - m_scaleLow)) : 0;
+        pa = p + m_margin;
         return true;
     }
     // Value at a point relative to the axis rectangle's top-left.

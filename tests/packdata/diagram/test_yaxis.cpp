@@ -199,6 +199,28 @@ TEST(YAxisPixels, MappingAndInverse)
     EXPECT_NEAR(f.axis.PixelToValue(QPoint(0, 6)), 17000, 1e-9);
 }
 
+TEST(YAxisPixels, ExactHalvesGoUp)
+{
+    // 113 pixels for 5000 mV: 2500 mV lie on exactly 56.5 pixels, 625 mV of
+    // 116 pixels on 14.5, 375 mV of 180 pixels on 13.5.
+    struct Case
+    {
+        int height;
+        double value;
+        int pixel;
+    } cases[] = {{113, 14500, 57}, {116, 12625, 15}, {180, 12375, 14}, {180, 14875, 104}};
+    for (const Case& c : cases) {
+        AxisFixture f(1);
+        f.axis.SetRect({0, 100, 40, 100 + c.height + 12});
+        f.Feed({12000, 16800});
+        ASSERT_EQ(f.axis.GetScaleLow(), 12000);
+        ASSERT_EQ(f.axis.GetScaleHigh(), 17000);
+        int a = 0, b = 0;
+        ASSERT_TRUE(f.axis.ValueToPixels(c.value, c.value, a, b));
+        EXPECT_EQ(a, c.pixel + f.axis.GetMargin()) << c.height << " " << c.value;
+    }
+}
+
 TEST(YAxisPixels, DamagedValuesAndEmptyAxesStayBounded)
 {
     AxisFixture f(1);
