@@ -125,9 +125,12 @@ void CComPortPage::RefreshPorts()
         const std::string current = m_port->GetPortNameOrAuto();
         std::vector<ComPortRow> candidates;
         candidates.push_back({"Automatic", "auto", 0, true});
+        // A configured /dev/serial/by-id link is its device's row and keeps its name.
+        const CComPort* configured = current != "auto" ? m_inventory->FindPortAny(current) : nullptr;
         for (int i = 1; i < m_inventory->GetCount(); ++i) {
             const CComPort& entry = (*m_inventory)[i];
-            candidates.push_back({entry.GetFriendlyName(), entry.GetPortName(), entry.GetPortNumber(), true});
+            const std::string& name = &entry == configured ? current : entry.GetPortName();
+            candidates.push_back({entry.GetFriendlyName(), name, entry.GetPortNumber(), true});
         }
         // The configured port is offered even where the inventory does not list it.
         if (current != "auto" && !m_inventory->FindPortAny(current))

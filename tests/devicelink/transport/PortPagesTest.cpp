@@ -74,6 +74,24 @@ TEST_F(PortPagesTest, ConfiguredPortThatIsMissingIsShownNotFoundAndSelected)
     kv::SetLanguageIndex(0);
 }
 
+// A port configured by its /dev/serial/by-id link is the inventory's row of
+// that device: selected, and kept under the link when the user confirms.
+TEST_F(PortPagesTest, ConfiguredByIdLinkSelectsItsDevice)
+{
+    const fs::path byId = fake.dev / "serial" / "by-id" / "usb-Korvath_Cable-if00";
+    fs::create_directories(byId.parent_path());
+    fs::create_symlink(fake.dev / "ttyUSB0", byId);
+    port.SetPortName(byId.string());
+    port.SetPortNumber(1);
+    CComPortPage page;
+    page.Attach(&inventory, &port, nullptr);
+    EXPECT_EQ(Texts(page), (std::vector<std::string>{"Automatic", UsbRow()}));
+    EXPECT_EQ(page.Combo()->currentIndex(), 1);
+    page.OnOK();
+    EXPECT_EQ(port.GetPortName(), byId.string());
+    EXPECT_EQ(GetProfileString("CommPort", "CommPort"), byId.string());
+}
+
 TEST_F(PortPagesTest, OwnOpenPortIsConnectedAndAnotherProgramsPortInUse)
 {
     kvsim::SimDevice other;
