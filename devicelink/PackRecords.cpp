@@ -1,34 +1,41 @@
 #include "PackRecords.h"
 
+#include "CNumber.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace PackRecords {
 
 const char* FormatStatus(char* out, int size, const StatusValues& v, double timebase)
 {
+    if (!out || size <= 0)
+        return out;
     double x = v.timeSeconds > NoValue ? v.timeSeconds : v.ticks;
     bool validBase = timebase >= 0.05 && timebase <= 10.0;
-    int n = 0;
+    // The status goes into the pack file's header: always the C number format,
+    // whatever LC_NUMERIC the process runs with.
+    std::string text;
     if (validBase) {
         if (!(v.timeSeconds > NoValue))
             x *= timebase;
         if (x >= 0 && x < 60)
-            n = std::snprintf(out, static_cast<size_t>(size), "t[sec]:%.02f", x);
+            text = kv::FormatC("t[sec]:%.02f", x);
         else
-            n = std::snprintf(out, static_cast<size_t>(size), "t[min]:%ld:%02ld.%02ld", static_cast<long>(x) / 60,
-                              static_cast<long>(x) % 60, static_cast<long>(std::fmod(x, 1.0) * 100));
+            text = kv::FormatC("t[min]:%ld:%02ld.%02ld", static_cast<long>(x) / 60, static_cast<long>(x) % 60,
+                               static_cast<long>(std::fmod(x, 1.0) * 100));
     } else {
-        n = std::snprintf(out, static_cast<size_t>(size), "t[min]:%ld:%02ld", static_cast<long>(x) / 60,
-                          static_cast<long>(x) % 60);
+        text = kv::FormatC("t[min]:%ld:%02ld", static_cast<long>(x) / 60, static_cast<long>(x) % 60);
     }
-    if (n < 0 || n >= size)
-        n = size - 1;
+    text += kv::FormatC("  C[mAh]:%.0lf  E[Wh]:%.02lf Uavg[V]:%.03lf", v.capacity, v.energy / 1000.0,
+                        v.averageVoltage / 1000.0);
     // Huge capacities or energies are cut at the buffer's end rather than
     // overrunning it.
-    std::snprintf(out + n, static_cast<size_t>(size - n), "  C[mAh]:%.0lf  E[Wh]:%.02lf Uavg[V]:%.03lf", v.capacity,
-                  v.energy / 1000.0, v.averageVoltage / 1000.0);
+    size_t n = text.size() < static_cast<size_t>(size) ? text.size() : static_cast<size_t>(size) - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
     return out;
 }
 

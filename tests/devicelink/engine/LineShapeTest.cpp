@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <cstring>
 #include <string>
 
@@ -116,6 +118,25 @@ TEST(PackStatus, FormatsTimeCapacityEnergyAndVoltage)
     v.capacity = 1e300; // a runaway value stays inside the buffer
     PackRecords::FormatStatus(out, sizeof out, v, 0.5);
     EXPECT_LT(std::strlen(out), sizeof out);
+}
+
+TEST(PackStatus, NumbersStayInTheCFormatUnderAnyLocale)
+{
+    // The status ends up in the pack file's header; a comma locale must not
+    // change it.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
+        GTEST_SKIP() << "no German locale here";
+    char out[128];
+    PackRecords::StatusValues v;
+    v.timeSeconds = 12.5;
+    v.capacity = 1200;
+    v.energy = 13200;
+    v.averageVoltage = 11000;
+    PackRecords::FormatStatus(out, sizeof out, v, 0.5);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_STREQ(out, "t[sec]:12.50  C[mAh]:1200  E[Wh]:13.20 Uavg[V]:11.000");
 }
 
 TEST(PackStatus, AppendRules)
