@@ -181,7 +181,9 @@ void CLadFileReadDlg::SetTotal(uint64_t total)
 {
     if (total > 100) {
         m_factor = static_cast<double>(total) / 100.0;
-        m_rangeUpper = static_cast<int>(static_cast<double>(total) / m_factor);
+        // total / factor is 100; computed in floating point it can land just
+        // below (109 / 1.09) and cut to 99.
+        m_rangeUpper = 100;
     } else {
         m_factor = 0.0;
         m_rangeUpper = static_cast<int>(total);

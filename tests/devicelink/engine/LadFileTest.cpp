@@ -144,7 +144,7 @@ struct RecordingView : ILadProgressView
 
 TEST(LadProgress, BarRangeDependsOnTotal)
 {
-    for (auto [total, upper] : {std::pair<uint64_t, int>{100, 100}, {50, 50}, {101, 100}, {1000000, 100}}) {
+    for (auto [total, upper] : {std::pair<uint64_t, int>{100, 100}, {50, 50}, {101, 100}, {109, 100}, {1000000, 100}}) {
         FakeClock clock;
         RecordingView view;
         CLadFileReadDlg dlg(&view, &clock);
