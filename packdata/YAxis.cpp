@@ -678,8 +678,13 @@ bool CYAxis::IsMilli() const
 
 int CYAxis::LabelDecimals()
 {
-    ComputeScale();
     const bool milli = IsMilli();
+    ComputeScale();
+    return LabelDecimalsFor(milli);
+}
+
+int CYAxis::LabelDecimalsFor(bool milli) const
+{
     const int l = (m_divisor == 1000 && !milli) ? 4 : 1;
     double span = std::fabs(m_span);
     if (span == 0)
@@ -699,21 +704,30 @@ QString CYAxis::FormatTickValue(int i, double value, const char*, bool milli)
         return QString::fromStdString(FormatMinutesSeconds(static_cast<long>(std::llround(value))));
     const double shown = milli ? value : value / m_divisor;
     if (m_divisor == 1 || m_divisor == 1000)
-        return QString::fromStdString(FixedText(shown, LabelDecimals()));
+        return QString::fromStdString(FixedText(shown, LabelDecimalsFor(milli)));
     return QString::fromStdString(GeneralText(shown));
 }
 
+// The helpers decide milli before the scale computation widens the range,
+// as the drawing does, so that they report what is drawn.
 QString CYAxis::TickLabel(int i)
 {
+    const bool milli = IsMilli();
     ComputeScale();
-    return FormatTickValue(i, m_scaleLow + i * m_step, nullptr, IsMilli());
+    return FormatTickValue(i, m_scaleLow + i * m_step, nullptr, milli);
 }
 
 QString CYAxis::UnitLabel()
 {
+    const bool milli = IsMilli();
     ComputeScale();
+    return UnitLabelFor(milli);
+}
+
+QString CYAxis::UnitLabelFor(bool milli) const
+{
     const QString unit = m_mode == AxisModePercent ? QStringLiteral("%") : Wide(m_unit.unitTag);
-    const QString m = IsMilli() ? QStringLiteral("m") : QString();
+    const QString m = milli ? QStringLiteral("m") : QString();
     return (IsYAxis() ? QStringLiteral("  [") : QStringLiteral("[")) + m + unit + QStringLiteral("]");
 }
 
@@ -792,7 +806,8 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
     }
     if (!withLabels)
         return;
-    const QString unit = UnitLabel();
+    // One milli decision for the tick labels and the unit label alike.
+    const QString unit = UnitLabelFor(milli);
     const int width = metrics.horizontalAdvance(unit);
     if (IsYAxis()) {
         m_unitLabelRect = {rect.right - 3 - width, yTop - textHeight - 4, rect.right + 3, yTop - 4};

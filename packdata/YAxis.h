@@ -202,6 +202,8 @@ private:
     void InvalidateView();
     void DrawScale(QPainter& dc, const LRect& rect, bool withLabels);
     QString FormatTickValue(int i, double value, const char* numberFormat, bool milli);
+    int LabelDecimalsFor(bool milli) const;
+    QString UnitLabelFor(bool milli) const;
     LRect RubberBandRect() const;
 
     CDiagramHost* m_view = nullptr;

@@ -4,9 +4,11 @@
 #include "DiagramTestHost.h"
 #include "YAxis.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -43,6 +45,63 @@ struct AxisFixture
     TestHost host;
     CYAxisUnit unit;
     CYAxis axis;
+};
+
+// A paint device that keeps the texts drawn on it (and draws nothing).
+class TextRecorder : public QPaintDevice
+{
+public:
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QStringList& Texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 1058;
+        case PdmHeight:
+            return 768;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        default:
+            return 1000;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawLines(const QLine*, int) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawRects(const QRect*, int) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPoints(const QPointF*, int) override {}
+        void drawPoints(const QPoint*, int) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    mutable Engine m_engine;
 };
 
 } // namespace
@@ -91,6 +150,27 @@ TEST(YAxisScale, SmallCurrentIsLabelledInMilliamperes)
     EXPECT_TRUE(f.axis.IsMilli());
     EXPECT_EQ(f.axis.UnitLabel(), "  [mA]");
     EXPECT_EQ(f.axis.TickLabel(0), QString::number(f.axis.GetScaleLow(), 'f', 0));
+}
+
+TEST(YAxisScale, TickLabelsAndUnitLabelAgreeOnMilli)
+{
+    // A steady 990 mA, fitted: the requested ends lie below 1000 mA, the
+    // widened scale (920..1060 mA) above. Labels and unit must agree.
+    AxisFixture f(2);
+    f.Feed({990, 990});
+    f.axis.Fit();
+    TextRecorder device;
+    {
+        QPainter p(&device);
+        f.axis.Draw(p, 0);
+    }
+    const QStringList expected = {"920", "940", "960", "980", "1000", "1020", "1040", "1060", "  [mA]"};
+    EXPECT_EQ(device.Texts(), expected);
+    // The helpers report what the drawing shows.
+    f.axis.Fit();
+    EXPECT_EQ(f.axis.TickLabel(0), "920");
+    f.axis.Fit();
+    EXPECT_EQ(f.axis.UnitLabel(), "  [mA]");
 }
 
 TEST(YAxisScale, TimeAxisInMinutesAndSeconds)
