@@ -8,7 +8,8 @@
 
 namespace EnginePresets {
 
-int GridFlags[GridFlagCount] = {};
+const int GridFlagDefaults[GridFlagCount] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+int GridFlags[GridFlagCount] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 const char* const AdminUserEntry = "AdminUserName";
 const char* const AdminCompanyEntry = "AdminCompany";

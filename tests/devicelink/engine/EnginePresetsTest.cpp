@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 namespace {
 struct EnginePresets : ::testing::Test
@@ -23,8 +25,8 @@ struct EnginePresets : ::testing::Test
         AxisDefinitionTable = DefaultAxisDefinitions();
         ResetDiagramColorTables();
         ResetCurveSelections();
-        for (int& g : ::EnginePresets::GridFlags)
-            g = 0;
+        std::copy(std::begin(::EnginePresets::GridFlagDefaults), std::end(::EnginePresets::GridFlagDefaults),
+                  std::begin(::EnginePresets::GridFlags));
     }
     void SetUp() override { Clean(); }
     void TearDown() override { Clean(); }
@@ -129,6 +131,17 @@ TEST_F(EnginePresets, TextPresetsReadAndWrittenBack)
     EXPECT_EQ(GetProfileString("Presets", "PenSizeGraph").substr(0, 4), "4 2 ");
     EXPECT_EQ(GetProfileString("Presets", "PenSizeUcell").substr(0, 2), "6 ");
     EXPECT_EQ(GetProfileString("Range", "RangeB01"), "1.5 7.25 2");
+}
+
+TEST_F(EnginePresets, WithoutAStoredGridTimeAndVoltageAxesHaveOne)
+{
+    std::vector<int> defaults(std::begin(::EnginePresets::GridFlagDefaults),
+                              std::end(::EnginePresets::GridFlagDefaults));
+    EXPECT_EQ(defaults, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    {
+        kvtest::TestEngine engine;
+    }
+    EXPECT_EQ(GetProfileString("Presets", "Grid"), "1 1 0 0 0 0 0 0 0 0 0");
 }
 
 TEST_F(EnginePresets, FoldersPerDeviceKind)
