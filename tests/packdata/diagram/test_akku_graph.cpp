@@ -427,6 +427,17 @@ TEST(DiagramCommands, HideShowMenusAndMissingAxis)
     EXPECT_EQ(three.graph.GetAxis(2), nullptr);
 }
 
+TEST(DiagramCommands, DeleteChosenFromTheAxisMenuRemovesThatAxis)
+{
+    // The axis whose menu is open is destroyed by its own command.
+    GraphFixture f({1, 2});
+    f.host.menuAnswer = ID_AXIS_DELETE;
+    const LRect r = f.graph.GetAxis(2)->GetRect();
+    EXPECT_TRUE(f.graph.OnRButtonUp(QPoint(r.left + 2, r.top + 10)));
+    EXPECT_EQ(f.graph.GetAxis(2), nullptr);
+    EXPECT_NE(f.graph.GetAxis(1), nullptr);
+}
+
 TEST(DiagramCommands, AddCurvesOnlyForTheOwnPack)
 {
     GraphFixture f({1}, 1);

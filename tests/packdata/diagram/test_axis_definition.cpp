@@ -1,5 +1,6 @@
 // The quantity table, the default colour tables and the axis unit.
 
+#include "AkkuData.h"
 #include "AxisDefinition.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,14 @@ TEST(AxisDefinitions, TableRowsAsBuiltIn)
     EXPECT_EQ(t[20].stringId, 1024);
     EXPECT_EQ(QuantityStringId(6), 1009);
     EXPECT_STREQ(QuantityDisplayName(17), L"Motor RPM");
+}
+
+TEST(AxisDefinitions, EveryCaptionFindsItsColumn)
+{
+    // Slope and average voltage swap places; the cells start at 11, Uc12 at 25.
+    const int columns[AxisQuantityCount] = {0, 1, 2, 3, 4, 5, 6, 8, 7, 11, 9, 10, 25, 27, 28, 30, 31, 32, 33, 34, 35};
+    for (int q = 0; q < AxisQuantityCount; ++q)
+        EXPECT_EQ(ColumnNameTable::FindIndex(AxisDefinitionTable[size_t(q)].caption), columns[q]) << q;
 }
 
 TEST(AxisDefinitions, ColourAndPenTables)
