@@ -254,8 +254,10 @@ void CAkkuGraph::CreateAxes()
                 }
             }
             axis->SetColor(color);
+            // A unit list may grow past the 21 quantities; its extra axes
+            // take the pen sizes from the start again.
             if (i > 0)
-                axis->SetPenWidth(m_curvePenSizes[i - 1]);
+                axis->SetPenWidth(m_curvePenSizes[size_t(i - 1) % m_curvePenSizes.size()]);
             m_axes[i] = std::move(axis);
         }
         if (used || m_axes[i])

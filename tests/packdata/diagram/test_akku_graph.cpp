@@ -173,6 +173,22 @@ TEST(DiagramAxes, ColoursPensAndNames)
     EXPECT_EQ(byOrder.GetAxis(4)->GetColor(), DiagramCurveColors[3]);
 }
 
+TEST(DiagramAxes, AGrownUnitListGetsAxesWithUsablePens)
+{
+    // A unit list longer than the 21 quantities: the extra axes still get a
+    // pen from the 21 curve pen sizes.
+    std::vector<CYAxisUnit> units = BuildDiagramUnits(Selection({1}), false, false);
+    for (int k = 0; k < 4; ++k)
+        units.push_back(units[1]);
+    TestHost host;
+    CAkkuGraph graph(&host, &units, 1, 0);
+    for (int i = 21; i < 25; ++i) {
+        ASSERT_NE(graph.GetAxis(i), nullptr) << i;
+        EXPECT_GE(graph.GetAxis(i)->GetPenWidth(), 1) << i;
+        EXPECT_LE(graph.GetAxis(i)->GetPenWidth(), 3) << i;
+    }
+}
+
 TEST(DiagramFeeding, CellThresholdAndTemperatureWindow)
 {
     GraphFixture f({1, 6, 9});
