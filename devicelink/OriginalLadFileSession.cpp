@@ -1,5 +1,7 @@
 #include "OriginalLadFileSession.h"
 
+#include "Strings.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -70,7 +72,7 @@ bool CLadSession::OpenPlayback(const std::string& path, ILadProgressView* view, 
         // The replay command drops this without a message.
         return false;
     }
-    m_progress = std::make_unique<CLadFileReadDlg>(view, clock);
+    m_progress = std::make_unique<CLadFileReadDlg>(view, clock, kv::LanguageIndex());
     m_progress->SetTotal(m_playback->GetLength());
     std::memset(m_line, 0, sizeof m_line);
     return true;

@@ -1,4 +1,5 @@
 #include "OriginalLadFileSession.h"
+#include "Strings.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -104,4 +105,16 @@ TEST(LadSession, NewRecordingClosesTheFirst)
     ASSERT_TRUE(s.StartRecording(second, false, false));
     EXPECT_NO_THROW(COriginalLadFile(first, 0, 0));
     EXPECT_EQ(s.GetRecording()->GetPath(), second);
+}
+
+TEST(LadSession, ProgressTextsFollowTheLanguage)
+{
+    kv::SetLanguageIndex(1);
+    CLadSession s;
+    Lines sink;
+    bool opened = s.OpenPlayback(Write("de.lad", "one\n"));
+    kv::SetLanguageIndex(0);
+    ASSERT_TRUE(opened);
+    s.PlayBackLine(sink);
+    EXPECT_EQ(s.GetProgress()->GetByteText(), "4 Byte's von 4 gelesen (100%)");
 }
