@@ -323,6 +323,7 @@ int CSerComm::Read(char* buffer, unsigned& count)
     if (m_fd < 0)
         return 0;
     AcknowledgeTick();
+    const unsigned wanted = count;
     int avail = 0;
     if (::ioctl(m_fd, FIONREAD, &avail) != 0) {
         m_lastError = errno;
@@ -333,7 +334,8 @@ int CSerComm::Read(char* buffer, unsigned& count)
     unsigned n = std::min<unsigned>(count, static_cast<unsigned>(std::max(avail, 0)));
     count = 0;
     if (n == 0) {
-        if (m_hangUp || PollHangUp(m_fd)) {
+        // The probe may deliver a byte; the buffer holds count bytes and a terminator.
+        if (wanted > 0 && (m_hangUp || PollHangUp(m_fd))) {
             // A pty whose master closed, or a pulled adapter: read tells which.
             char probe;
             const ssize_t r = ::read(m_fd, &probe, 1);
