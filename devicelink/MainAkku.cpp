@@ -716,7 +716,19 @@ void CMainAkku::ReplayTick()
     bool chosen = m_deviceKind >= 0 && m_deviceKind <= 4 && m_selectedKind >= 0 && m_selectedKind <= 4;
     if (kv::CurrentProgram().IsTessarin())
         chosen = true;
-    m_lad.ReplayTick(*this, chosen);
+    // Replayed lines run the same dispatch as the tick does; a report shown
+    // inside it would let the next timer message replay lines into the
+    // middle of this one. So it is guarded like a tick.
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    try {
+        m_lad.ReplayTick(*this, chosen);
+    } catch (...) {
+        m_inTick = false;
+        throw;
+    }
+    m_inTick = false;
     ShowPendingReports();
 }
 

@@ -6,8 +6,10 @@
 #include "VantorCmt.h"
 #include "Profile.h"
 #include "ProgramVariant.h"
+#include "TestSupport.h"
 
 #include <cstring>
+#include <fstream>
 
 using kvtest::TestEngine;
 
@@ -267,4 +269,46 @@ TEST_F(EngineTest, RepeatedControllerRecordOpensNoPackAndIsNoRestart)
     engine.Live("    0.10: 100:   500: 36:21990:  1000:    0: 41: 31;");
     EXPECT_NE(engine.GetPackDoc(1), doc);
     EXPECT_EQ(engine.created[0], 2);
+}
+
+namespace {
+// Counts how deep the engine is inside the dispatch of a line.
+struct DepthEngine : TestEngine
+{
+    int depth = 0;
+    int OnLine(const char* line, int length) override
+    {
+        ++depth;
+        int r = TestEngine::OnLine(line, length);
+        --depth;
+        return r;
+    }
+};
+}
+
+TEST(EngineReplay, FailedRecordingWriteDuringAReplayIsReportedAfterTheReplayStep)
+{
+    kv::ScopedRecordingUi ui;
+    std::string lad = kvtest::TempPath("replay-nest").toStdString() + "/status.lad";
+    {
+        std::ofstream f(lad, std::ios::binary);
+        for (int i = 0; i < 5; ++i)
+            f << "(A1) Akku_x" << i << "\r\n";
+    }
+    DepthEngine engine;
+    engine.SelectCharger();
+    engine.Live("* vantor-m-36.120 V2.00"); // a controller: status lines go to a SHORT-as-ASCII file
+    ASSERT_TRUE(engine.GetDeviceIdent().IsVantorSeries());
+    ASSERT_TRUE(engine.StartRecording("/dev/full", true, true));
+    ASSERT_TRUE(engine.IsShortAsAsciiRecording());
+    ASSERT_TRUE(engine.OpenLadPlayback(lad));
+    // A report box runs an event loop in which the timer fires again.
+    int reportsInDispatch = 0;
+    engine.onReport = [&] {
+        reportsInDispatch += engine.depth > 0 ? 1 : 0;
+        engine.OnTimer();
+    };
+    engine.OnTimer();
+    EXPECT_EQ(engine.reports.size(), 1u);
+    EXPECT_EQ(reportsInDispatch, 0);
 }
