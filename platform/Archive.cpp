@@ -2,6 +2,8 @@
 #include "UiServices.h"
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -519,8 +521,42 @@ CArchive& CArchive::operator>>(double& v)
 
 namespace kv {
 
+namespace {
+// 0666 less the umask, read without changing it (umask() would briefly
+// change it for every thread).
+mode_t NewFileMode()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    unsigned long mask = 022;
+    if (f) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = std::strtoul(line + 6, nullptr, 8);
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return mode_t(0666 & ~mask);
+}
+} // namespace
+
+bool IsReadOnlyFile(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    // No write bit at all counts as read-only even for a process that could
+    // write it anyway (root): the user marked the file as not to be changed.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 void WriteFileSafely(const std::string& path, const std::function<void(CFile&)>& writer)
 {
+    // The rename would replace a file that could not be opened for writing.
+    if (IsReadOnlyFile(path))
+        CFileException::ThrowOsError(EACCES, path);
     std::string tmpl = path + ".saveXXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
@@ -529,9 +565,10 @@ void WriteFileSafely(const std::string& path, const std::function<void(CFile&)>&
         CFileException::ThrowOsError(errno, path);
     ::close(fd);
     std::string tmp(name.data());
-    // Keep the permissions of the file being replaced.
+    // Keep the permissions of the file being replaced; a new file gets what
+    // open() would have given it under the process's umask.
     struct stat st;
-    ::chmod(tmp.c_str(), ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    ::chmod(tmp.c_str(), ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode());
     try {
         CFile file;
         CFileException e;
@@ -541,6 +578,12 @@ void WriteFileSafely(const std::string& path, const std::function<void(CFile&)>&
         file.Flush();
         file.Close();
         CFile::Rename(tmp, path);
+    } catch (CFileException& e) {
+        ::unlink(tmp.c_str());
+        // The user knows the file by its own name, not by the temporary one.
+        if (e.m_strFileName == tmp)
+            e.m_strFileName = path;
+        throw;
     } catch (...) {
         ::unlink(tmp.c_str());
         throw;

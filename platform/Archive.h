@@ -213,5 +213,10 @@ namespace kv {
 // temporary file; on success it is flushed, synced and renamed over `path`;
 // when the writer throws, the temporary file is removed, `path` is untouched and
 // the exception passes on. An existing file is never truncated or removed.
+// A read-only target (no write permission bit, or not writable by this
+// process) is refused with CFileException::accessDenied before anything is written.
 void WriteFileSafely(const std::string& path, const std::function<void(CFile&)>& writer);
+// True when `path` is an existing file that must not be written: it carries no
+// write permission bit, or this process may not write it.
+bool IsReadOnlyFile(const std::string& path);
 } // namespace kv

@@ -317,7 +317,7 @@ BOOL CDocument::SaveUnderName(const std::string& newName, bool newFileAllowed, B
 
 BOOL CDocument::DoFileSave()
 {
-    if (path_.empty() || (CFile::Exists(path_) && ::access(path_.c_str(), W_OK) != 0))
+    if (path_.empty() || kv::IsReadOnlyFile(path_))
         return DoSave(std::string());
     return DoSave(path_);
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -183,6 +184,52 @@ TEST(File, SafeWriteNeverHarmsTheExistingFile)
 
     // Into a folder that does not exist: an error, nothing created.
     EXPECT_THROW(kv::WriteFileSafely(Temp("none") + "/sub/file.bin", [](CFile&) {}), CFileException);
+}
+
+// The rename would replace a read-only file that a plain write could not open:
+// it is refused, also for a process (root) that could write it anyway.
+TEST(File, SafeWriteRefusesAReadOnlyFile)
+{
+    const std::string path = Temp("readonly.bin");
+    std::ofstream(path) << "locked";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(kv::IsReadOnlyFile(path));
+    try {
+        kv::WriteFileSafely(path, [](CFile& f) { f.Write("new", 3); });
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+        EXPECT_EQ(e.m_strFileName, path);
+    }
+    EXPECT_EQ(ReadAll(path), "locked");
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_FALSE(kv::IsReadOnlyFile(path));
+    EXPECT_FALSE(kv::IsReadOnlyFile(Temp("absent.bin")));
+}
+
+// A failure while writing names the file the user chose, not the temporary one.
+TEST(File, SafeWriteErrorsNameTheTarget)
+{
+    const std::string path = Temp("named.bin");
+    try {
+        kv::WriteFileSafely(path, [](CFile& f) {
+            throw CFileException(CFileException::diskFull, ENOSPC, f.GetFilePath());
+        });
+        ADD_FAILURE() << "no exception";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_strFileName, path);
+        EXPECT_EQ(e.GetErrorMessage().find(".save"), std::string::npos) << e.GetErrorMessage();
+    }
+}
+
+// A new file gets the permissions the user's umask asks for.
+TEST(File, SafeWriteGivesANewFileTheUmasksPermissions)
+{
+    const std::string path = Temp("private.bin");
+    const mode_t previous = ::umask(077);
+    kv::WriteFileSafely(path, [](CFile& f) { f.Write("x", 1); });
+    ::umask(previous);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(File, SeekLengthAndPosition)

@@ -227,6 +227,31 @@ TEST_F(DoSaveTest, SaveWithAPathDoesNotPrompt)
     EXPECT_EQ(kvtest::Ui().CountOf(Kind::FilePrompt), 0);
 }
 
+// Save of a document whose file is read-only asks for a new name (Save As) and
+// leaves the read-only file alone, whoever runs the program.
+TEST_F(DoSaveTest, SaveOfAReadOnlyFileAsksForANewName)
+{
+    PackLikeDoc* d = NewDoc(pack1, "Pack1 1");
+    const std::string target = dir + "/locked.ak1";
+    std::ofstream(target) << "locked";
+    d->SetPathName(target, FALSE);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    d->SetModifiedFlag();
+    EXPECT_FALSE(d->DoFileSave()) << "the prompt is cancelled";
+    ASSERT_EQ(kvtest::Ui().CountOf(Kind::FilePrompt), 1);
+    EXPECT_EQ(ProposedName(), target);
+    EXPECT_EQ(ReadAll(target), "locked");
+    EXPECT_TRUE(d->IsModified());
+
+    const std::string copy = dir + "/copy.ak1";
+    kvtest::Ui().QueueFile(copy);
+    EXPECT_TRUE(d->DoFileSave());
+    EXPECT_EQ(ReadAll(copy), "content");
+    EXPECT_EQ(d->GetPathName(), copy);
+    EXPECT_EQ(ReadAll(target), "locked");
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(DoSaveTest, SaveEnableRuleAndMenuTexts)
 {
     PackLikeDoc* d = NewDoc(pack1, "Pack1 1");
