@@ -15,12 +15,19 @@ const char* FormatStatus(char* out, int size, const StatusValues& v, double time
         return out;
     double x = v.timeSeconds > NoValue ? v.timeSeconds : v.ticks;
     bool validBase = timebase >= 0.05 && timebase <= 10.0;
+    if (validBase && !(v.timeSeconds > NoValue))
+        x *= timebase;
+    // A runaway time from a garbled line must not overflow the whole-number
+    // conversions below; no real pack comes near this bound.
+    constexpr double MaxTime = 1e15;
+    if (!(x > -MaxTime))
+        x = -MaxTime;
+    else if (x > MaxTime)
+        x = MaxTime;
     // The status goes into the pack file's header: always the C number format,
     // whatever LC_NUMERIC the process runs with.
     std::string text;
     if (validBase) {
-        if (!(v.timeSeconds > NoValue))
-            x *= timebase;
         if (x >= 0 && x < 60)
             text = kv::FormatC("t[sec]:%.02f", x);
         else

@@ -115,6 +115,11 @@ TEST(PackStatus, FormatsTimeCapacityEnergyAndVoltage)
     v.ticks = 50; // ticks times the time base
     EXPECT_STREQ(PackRecords::FormatStatus(out, sizeof out, v, 0.5),
                  "t[sec]:25.00  C[mAh]:1200  E[Wh]:13.20 Uavg[V]:11.000");
+    v.timeSeconds = 1e300; // a runaway time gives sane whole numbers
+    EXPECT_EQ(std::string(PackRecords::FormatStatus(out, sizeof out, v, 0.5)).rfind("t[min]:16666666666666:40.00 ", 0),
+              0u)
+        << out;
+    v.timeSeconds = PackRecords::NoValue;
     v.capacity = 1e300; // a runaway value stays inside the buffer
     PackRecords::FormatStatus(out, sizeof out, v, 0.5);
     EXPECT_LT(std::strlen(out), sizeof out);
