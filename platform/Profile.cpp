@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,13 +87,72 @@ struct Section {
     std::map<std::string, Value> values; // folded name -> value
 };
 
+using SectionMap = std::map<std::string, Section>; // folded name -> section
+
+// One change of this process, kept until it is in the file.
+struct Change {
+    enum Kind { Put, DeleteEntry, DeleteSection } kind;
+    std::string section;
+    std::string entry;
+    Value value;
+};
+
+void Apply(SectionMap& sections, const Change& c)
+{
+    switch (c.kind) {
+    case Change::Put: {
+        Section& sec = sections[Fold(c.section)];
+        if (sec.name.empty())
+            sec.name = c.section;
+        auto it = sec.values.find(Fold(c.entry));
+        Value v = c.value;
+        v.name = it != sec.values.end() ? it->second.name : c.entry;
+        sec.values[Fold(c.entry)] = std::move(v);
+        break;
+    }
+    case Change::DeleteEntry: {
+        auto it = sections.find(Fold(c.section));
+        if (it != sections.end())
+            it->second.values.erase(Fold(c.entry));
+        break;
+    }
+    case Change::DeleteSection:
+        sections.erase(Fold(c.section));
+        break;
+    }
+}
+
+// An exclusive lock on the profile's folder while a write reads, merges and
+// replaces the file, so that two running programs on one profile do not undo
+// each other's values.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 struct Profile::Impl {
     mutable std::mutex mutex;
     std::string root;
     std::string profile;
-    std::map<std::string, Section> sections; // folded name -> section
+    SectionMap sections;          // what this process sees
+    std::vector<Change> pending;  // its changes not yet in the file
     long crashAfter = -1;
     int batchDepth = 0;
     bool dirty = false;
@@ -105,11 +165,21 @@ struct Profile::Impl {
     void LoadLocked()
     {
         sections.clear();
+        pending.clear();
         if (root.empty() || profile.empty())
             return;
-        std::ifstream in(Path(), std::ios::binary);
-        if (!in)
-            return;
+        ReadFile(Path(), sections);
+    }
+
+    // False when the file exists but cannot be read.
+    static bool ReadFile(const std::string& path, SectionMap& sections)
+    {
+        sections.clear();
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::error_code ec;
+            return !fs::exists(path, ec);
+        }
         std::string line;
         Section* current = nullptr;
         while (std::getline(in, line)) {
@@ -161,9 +231,10 @@ struct Profile::Impl {
             }
             current->values[Fold(v.name)] = std::move(v);
         }
+        return true;
     }
 
-    std::string Serialize() const
+    std::string Serialize(const SectionMap& sections) const
     {
         std::string out = "; settings profile " + root + "/" + profile + "\n";
         for (const auto& [k, sec] : sections) {
@@ -204,7 +275,15 @@ struct Profile::Impl {
         std::string path = Path();
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
-        std::string data = Serialize();
+        // Another program on this profile may have written since we read it:
+        // our changes go onto what the file holds now, as registry values would.
+        FolderLock lock(fs::path(path).parent_path().string());
+        SectionMap merged;
+        if (!ReadFile(path, merged))
+            merged = sections;
+        for (const Change& c : pending)
+            Apply(merged, c);
+        std::string data = Serialize(merged);
         std::string tmpl = path + ".tmpXXXXXX";
         std::vector<char> name(tmpl.begin(), tmpl.end());
         name.push_back('\0');
@@ -251,7 +330,16 @@ struct Profile::Impl {
             ::fsync(dfd);
             ::close(dfd);
         }
+        sections = std::move(merged);
+        pending.clear();
         return true;
+    }
+
+    bool Record(Change c)
+    {
+        Apply(sections, c);
+        pending.push_back(std::move(c));
+        return SaveLocked();
     }
 
     const Value* Find(const std::string& section, const std::string& entry) const
@@ -267,13 +355,7 @@ struct Profile::Impl {
     {
         if (section.empty() || entry.empty() || root.empty() || profile.empty())
             return false;
-        Section& sec = sections[Fold(section)];
-        if (sec.name.empty())
-            sec.name = section;
-        auto it = sec.values.find(Fold(entry));
-        v.name = it != sec.values.end() ? it->second.name : entry;
-        sec.values[Fold(entry)] = std::move(v);
-        return SaveLocked();
+        return Record({Change::Put, section, entry, std::move(v)});
     }
 };
 
@@ -389,17 +471,17 @@ bool Profile::DeleteEntry(const std::string& section, const std::string& entry)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     auto s = d->sections.find(Fold(section));
-    if (s == d->sections.end() || s->second.values.erase(Fold(entry)) == 0)
+    if (s == d->sections.end() || s->second.values.count(Fold(entry)) == 0)
         return false;
-    return d->SaveLocked();
+    return d->Record({Change::DeleteEntry, section, entry, Value()});
 }
 
 bool Profile::DeleteSection(const std::string& section)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    if (d->sections.erase(Fold(section)) == 0)
+    if (d->sections.count(Fold(section)) == 0)
         return false;
-    return d->SaveLocked();
+    return d->Record({Change::DeleteSection, section, std::string(), Value()});
 }
 
 std::vector<std::string> Profile::Sections() const
@@ -428,6 +510,7 @@ bool Profile::DeleteProfile()
     if (d->root.empty() || d->profile.empty())
         return false;
     d->sections.clear();
+    d->pending.clear();
     std::error_code ec;
     fs::path file(d->Path());
     bool ok = !fs::exists(file, ec) || fs::remove(file, ec);

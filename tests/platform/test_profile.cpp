@@ -175,6 +175,38 @@ TEST_F(ProfileTest, CrashMidWriteKeepsThePreviousProfile)
     EXPECT_EQ(GetProfileString("Presets", "Keep"), "newer");
 }
 
+// Two programs on one profile: a write of one keeps the values the other wrote
+// meanwhile, as registry values would; a value both write is the last writer's.
+TEST_F(ProfileTest, AnotherProgramsWritesSurviveOurs)
+{
+    ASSERT_TRUE(WriteProfileInt("Presets", "Mine", 1));
+    ASSERT_TRUE(WriteProfileInt("Presets", "Both", 1));
+    ASSERT_TRUE(WriteProfileString("Colors", "Color03", "#010203"));
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other program: it read the same file and writes its own values.
+        bool ok = WriteProfileString("Recent File List", "File1", "/data/other.ak1")
+                  && WriteProfileInt("Presets", "Both", 2) && profile().DeleteEntry("Colors", "Color03");
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    {
+        kv::Profile::Batch batch;
+        ASSERT_TRUE(WriteProfileInt("Presets", "Mine", 5));
+    }
+    profile().Reload();
+    EXPECT_EQ(GetProfileInt("Presets", "Mine", 0), 5u);
+    EXPECT_EQ(GetProfileString("Recent File List", "File1"), "/data/other.ak1");
+    EXPECT_EQ(GetProfileInt("Presets", "Both", 0), 2u);
+    EXPECT_FALSE(profile().HasEntry("Colors", "Color03"));
+}
+
 TEST_F(ProfileTest, BatchWritesOnceAtTheEnd)
 {
     ASSERT_TRUE(WriteProfileInt("Presets", "A", 1));
