@@ -6,7 +6,9 @@
 // with sections and entries; integers are one stored 32-bit value (read back
 // signed or unsigned), texts are strings. Every write replaces the file
 // atomically (temporary file, fsync, rename), so a crash never leaves a
-// half-written profile. All functions are thread-safe.
+// half-written profile; the write applies this process's changes to the file
+// as it is at that moment (under a lock on the folder), so another program on
+// the same profile keeps the values it wrote. All functions are thread-safe.
 #include "WinTypes.h"
 #include <string>
 #include <vector>
