@@ -47,6 +47,7 @@ struct LeavesFolderDoc : CDoSaveDocument {
 
 struct Answering : CView {
     std::vector<std::pair<UINT, LPARAM>>* log;
+    std::vector<const Answering*>* order = nullptr;
     WPARAM lastWParam = 99;
     LRESULT answer;
     CDocument* removeFrom = nullptr;
@@ -54,6 +55,8 @@ struct Answering : CView {
     LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override
     {
         log->push_back({m, l});
+        if (order)
+            order->push_back(this);
         lastWParam = w;
         if (removeFrom && toRemove)
             removeFrom->RemoveView(toRemove);
@@ -294,8 +297,10 @@ TEST_F(DoSaveTest, SendToViewsReachesEveryViewInOrder)
     EXPECT_EQ(d->SendToViews(1029, 5), 0) << "no view: 0";
 
     std::vector<std::pair<UINT, LPARAM>> log;
+    std::vector<const Answering*> order;
     Answering a, b, c;
     a.log = b.log = c.log = &log;
+    a.order = b.order = c.order = &order;
     a.answer = 1;
     b.answer = 2;
     c.answer = 0;
@@ -304,6 +309,7 @@ TEST_F(DoSaveTest, SendToViewsReachesEveryViewInOrder)
     d->AddView(&c);
     EXPECT_EQ(d->SendToViews(1029, 17), 0) << "the last view's answer, even 0";
     ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(order, (std::vector<const Answering*>{&a, &b, &c})) << "in the order of the view list";
     EXPECT_EQ(log[0], std::make_pair(1029u, LPARAM(17)));
     EXPECT_EQ(a.lastWParam, 0u);
     c.answer = 3;

@@ -95,6 +95,10 @@ TEST_F(SettingsTest, BindingRules)
     CIntSetting<int> plain;
     EXPECT_FALSE(plain.IsBound());
     EXPECT_FALSE(plain.IsAutoSave());
+    CSettingsBase named("Presets", "X");
+    EXPECT_TRUE(named.IsBound());
+    EXPECT_TRUE(named.IsAutoSave());
+    EXPECT_FALSE(named.IsEnabled()) << "no label, so never enabled";
 
     // Both names null: stays unbound, autoSave untouched, nothing read.
     CBoolSetting s(0);
