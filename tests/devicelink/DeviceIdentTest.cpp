@@ -333,4 +333,66 @@ TEST(DeviceClasses, SecondGenerationAndCardCharger)
     EXPECT_EQ(Offer(d, "Displayhardware = 1"), 0);
 }
 
+TEST(DeviceIdent, LenientRadioAndMixedControllerLines)
+{
+    // A model name chosen by the user carries no version: accepted only leniently.
+    CDeviceIdent chosen;
+    EXPECT_NE(Banner(chosen, "vantor-m-36.120", 1), 0);
+    EXPECT_EQ(chosen.GetTypeCode(), 12);
+    EXPECT_EQ(chosen.GetLongModelName(), QStringLiteral("vantor-m-36.120"));
+    EXPECT_TRUE(chosen.GetVersionText().isEmpty());
+    EXPECT_TRUE(chosen.BuildDisplayName().isEmpty());
+
+    struct Case {
+        const char* line;
+        int type;
+        const char* model;
+    };
+    const Case cases[] = {
+        {"ostel12 V1.0", 5, "ostel12"},
+        {"marrask V1.0", 6, "marrask"},
+        {"ostel99 V1.0", -1, ""}, // an unknown name leaves the record reset
+        // A value-model type text on a larger controller's line names that controller.
+        {"vantor-xl-24.40e V1.00", 14, "van-xl-24.40e"},
+        // A larger controller's type text on a value-model line names nothing.
+        {"vantor-value-36.120 V1.00", -1, ""},
+    };
+    for (const Case& c : cases) {
+        CDeviceIdent id;
+        Banner(id, "vantor-l-50.200 V3.10"); // an earlier model
+        EXPECT_EQ(Banner(id, c.line) != 0, c.type != -1) << c.line;
+        EXPECT_EQ(id.GetTypeCode(), c.type) << c.line;
+        EXPECT_EQ(id.GetModelText(), c.model) << c.line;
+    }
+    CDeviceIdent balancer;
+    Banner(balancer, "Korvath Elektronik GmbH");
+    EXPECT_NE(Banner(balancer, "Qarvenok 08"), 0);
+    EXPECT_EQ(balancer.GetModelText(), "Qarvenok 08");
+    EXPECT_TRUE(balancer.IsBalancerModel());
+}
+
+TEST(DeviceClasses, ResetsKeepOrClearTheTypeParsers)
+{
+    // The larger controllers keep their own parser's texts over a reset; only the name,
+    // the version and the value parser are cleared.
+    CVantorXL xl;
+    EXPECT_EQ(Offer(xl, "vantor-xl-36.250 V2.01"), 1);
+    xl.Reset();
+    EXPECT_TRUE(xl.IsNameEmpty());
+    EXPECT_FALSE(xl.IsIdentified());
+    EXPECT_EQ(xl.GetTypeText(), QStringLiteral("vantor-xl-36.250"));
+    // The second charger generation clears its parser with its invalid flag.
+    CZelmark2 z;
+    EXPECT_EQ(Offer(z, "zelmarkion II-14.299 V1.00"), 0);
+    EXPECT_EQ(z.IsTypeInvalid(), 1);
+    z.Reset();
+    EXPECT_EQ(z.IsTypeInvalid(), 0);
+    CZelmark first;
+    EXPECT_EQ(Offer(first, "zelmarkion 7.30-6"), 1);
+    EXPECT_EQ(Offer(first, "Serialnumber = 5"), 1);
+    EXPECT_EQ(first.GetDeviceNumber(), 5u);
+    EXPECT_EQ(Offer(first, "Softwareversion = 700"), 0);
+    EXPECT_EQ(first.GetVersion(), -1.0);
+}
+
 } // namespace

@@ -1,0 +1,44 @@
+// Review findings in the line ring, the field scanner and the online record parser that
+// wait for their owner. A test that still fails is DISABLED_ so the tree stays green;
+// enable it together with the fix.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "OnlineObj.h"
+
+namespace {
+
+constexpr int32_t kNone = NoValueMarker;
+
+// The lowest 32-bit value (a field "-2147483648", or a wider number bounded to 32 bits)
+// lies below every window, so it must leave as "no value" like any other value below
+// the window. It is taken for "no value" and skipped instead, so -2147483648 reaches the
+// record and the value block where the marker -2147483647 belongs.
+TEST(ReviewLines, DISABLED_LowestIntegerBelowAWindowBecomesNoValue)
+{
+    CCellcount cellcount(2);
+    CTimebaseCmt timebase(0.1);
+    CVantorOutput output(CVantorOutput::Ascii);
+    CCurrentbase currentbase;
+    CSuppressedLines suppressed;
+    COnlineObj last;
+    const std::string line = "1.00:-2147483648:1500:-99999999999:22000:12000:-2147483648:-2147483648:30;"
+                             "-2147483648;3700;";
+    const COnlineObj o(line.c_str(), cellcount, &timebase, output, currentbase, &suppressed, last);
+    ASSERT_TRUE(o.IsParsed());
+    const OnlineLineRecord& r = o.GetLineRecord();
+    EXPECT_EQ(r.throttle, kNone);
+    EXPECT_EQ(r.controllerTemp, kNone);
+    EXPECT_EQ(r.temperature, kNone);
+    EXPECT_EQ(r.hallSpeed, kNone);
+    EXPECT_EQ(r.motorTemp, kNone);
+    EXPECT_EQ(r.cells[0], kNone);
+    int32_t block[PackRecord::ValueCount];
+    o.GetValues(block);
+    EXPECT_EQ(block[PackRecord::Temperature], kNone);
+    EXPECT_EQ(block[PackRecord::Throttle], kNone);
+    EXPECT_EQ(block[PackRecord::CellIndex(0)], kNone);
+}
+
+} // namespace
