@@ -44,14 +44,14 @@ enum AxisCommand : int {
 
 // x rounded to an integer with halves going up, kept inside a range that
 // every painter handles (damaged values must not overflow coordinates).
-inline int NearestPixel(double x)
+inline int NearestPixel(double x, double half = 0.5)
 {
     constexpr double limit = 4.0e6;
     if (!(x > -limit))   // also NaN
         x = x == x ? -limit : 0.0;
     else if (x > limit)
         x = limit;
-    const double y = x + 0.5;
+    const double y = x + half;
     int i = static_cast<int>(y);   // truncates toward zero
     if (y < i)
         --i;
@@ -139,15 +139,11 @@ public:
             a *= m_timebase.GetSeconds();
         else if (m_normalize && m_normFactor > 0)
             a *= m_normFactor;
-        const double d = a - m_scaleLow;
-        const double t = d * m_pixelsPerUnit;
-        int p = NearestPixel(t);
-        // The product with the rounded pixels-per-unit can miss an exact half
-        // by a hair, and halves go up: near a half, divide as written.
-        const double fraction = t + 0.5 - p;
-        if (fraction < 1e-9 || fraction > 1.0 - 1e-9)
-            p = m_pixelsPerUnit != 0 ? NearestPixel(d * m_length / (m_scaleHigh - m_scaleLow)) : 0;
-        pa = p + m_margin;
+        // The product with the rounded pixels-per-unit can miss an exact
+        // half by a few units in the last place, and halves go up: the
+        // rounding point sits a nudge lower, far below any fraction that
+        // whole values over a scale span can give.
+        pa = NearestPixel((a - m_scaleLow) * m_pixelsPerUnit, 0.5 + 1e-9) + m_margin;
         return true;
     }
     // Value at a point relative to the axis rectangle's top-left.
