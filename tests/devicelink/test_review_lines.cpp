@@ -3,8 +3,11 @@
 // enable it together with the fix.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include "FieldScan.h"
 #include "OnlineObj.h"
 
 namespace {
@@ -39,6 +42,20 @@ TEST(ReviewLines, DISABLED_LowestIntegerBelowAWindowBecomesNoValue)
     EXPECT_EQ(block[PackRecord::Temperature], kNone);
     EXPECT_EQ(block[PackRecord::Throttle], kNone);
     EXPECT_EQ(block[PackRecord::CellIndex(0)], kNone);
+}
+
+} // namespace
+
+namespace {
+
+// A number that ends in 'e' at the very end of the text: the scanner must not look at
+// the character behind the text (an exponent sign there would be read out of bounds).
+TEST(ReviewLines, NumberEndingInEAtTheEndOfTheTextStaysInside)
+{
+    std::unique_ptr<char[]> heap(new char[2]{'1', 'e'}); // no terminator behind it
+    double v = 0.0;
+    EXPECT_EQ(ScanFields(std::string_view(heap.get(), 2), "%lf", v), 1);
+    EXPECT_EQ(v, 1.0);
 }
 
 } // namespace
