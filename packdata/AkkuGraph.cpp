@@ -733,15 +733,19 @@ void CAkkuGraph::DrawCursorLines(QPainter& dc)
     dc.setPen(QPen(ColorFromRef(CursorPenColor), 1, Qt::SolidLine));
     dc.setBrush(Qt::NoBrush);
     dc.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    // Drawing a line a second time with NOT-XOR removes it.
+    // Drawing a line a second time with NOT-XOR removes it. The window
+    // library's lines leave out their end point, so these stop one pixel
+    // short of the frame's top and right sides.
+    auto vertical = [&dc, this](int x) { dc.drawLine(x, m_plot.bottom - 1, x, m_plot.top + 1); };
+    auto horizontal = [&dc, this](int y) { dc.drawLine(m_plot.left, y, m_plot.right - 1, y); };
     if (m_cursorX)
-        dc.drawLine(m_cursorX, m_plot.bottom - 1, m_cursorX, m_plot.top);
+        vertical(m_cursorX);
     if (m_cursorY)
-        dc.drawLine(m_plot.left, m_cursorY, m_plot.right, m_cursorY);
+        horizontal(m_cursorY);
     if (m_view && m_view->CursorPaneVisible() && m_plot.Contains(m_mouse)) {
-        dc.drawLine(m_mouse.x(), m_plot.bottom - 1, m_mouse.x(), m_plot.top);
+        vertical(m_mouse.x());
         if (m_horizontalCursor)
-            dc.drawLine(m_plot.left, m_mouse.y(), m_plot.right, m_mouse.y());
+            horizontal(m_mouse.y());
         m_cursorX = m_mouse.x();
         m_cursorY = m_horizontalCursor ? m_mouse.y() : 0;
     } else {

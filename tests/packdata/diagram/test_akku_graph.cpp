@@ -364,6 +364,26 @@ TEST(DiagramCursor, NotXorLinesVanishOnTheSecondDrawing)
     EXPECT_EQ(std::memcmp(image.constBits(), before.constBits(), size_t(image.sizeInBytes())), 0);
 }
 
+TEST(DiagramCursor, LinesStopShortOfTheFrame)
+{
+    // Like the window library's lines, the cursor lines leave out their end
+    // point: the top and right sides of the frame stay as they are.
+    GraphFixture f({1, 2});
+    QImage image = WhiteImage();
+    QPainter p(&image);
+    f.graph.DrawFrame(p, true);
+    f.graph.OnLButtonDblClk(QPoint(f.graph.GetPlotRect().left + 5, f.graph.GetPlotRect().top + 5));
+    const LRect plot = f.graph.GetPlotRect();
+    const QPoint mouse(plot.left + 100, plot.top + 50);
+    f.graph.TrackCursor(&p, mouse);
+    p.end();
+    const QRgb frame = Rgb(0x010101);
+    EXPECT_EQ(image.pixel(mouse.x(), plot.top), frame);
+    EXPECT_EQ(image.pixel(plot.right, mouse.y()), frame);
+    EXPECT_NE(image.pixel(mouse.x(), plot.top + 1), qRgb(255, 255, 255));
+    EXPECT_NE(image.pixel(plot.right - 1, mouse.y()), qRgb(255, 255, 255));
+}
+
 TEST(DiagramFrame, ClosedBoxWithOnlyTheTimeAxis)
 {
     GraphFixture f({});
