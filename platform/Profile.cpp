@@ -471,17 +471,16 @@ bool Profile::DeleteEntry(const std::string& section, const std::string& entry)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     auto s = d->sections.find(Fold(section));
-    if (s == d->sections.end() || s->second.values.count(Fold(entry)) == 0)
-        return false;
-    return d->Record({Change::DeleteEntry, section, entry, Value()});
+    const bool known = s != d->sections.end() && s->second.values.count(Fold(entry)) != 0;
+    // Also a value only another program wrote goes from the file.
+    return d->Record({Change::DeleteEntry, section, entry, Value()}) && known;
 }
 
 bool Profile::DeleteSection(const std::string& section)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    if (d->sections.count(Fold(section)) == 0)
-        return false;
-    return d->Record({Change::DeleteSection, section, std::string(), Value()});
+    const bool known = d->sections.count(Fold(section)) != 0;
+    return d->Record({Change::DeleteSection, section, std::string(), Value()}) && known;
 }
 
 std::vector<std::string> Profile::Sections() const

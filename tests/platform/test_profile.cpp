@@ -188,6 +188,7 @@ TEST_F(ProfileTest, AnotherProgramsWritesSurviveOurs)
     if (child == 0) {
         // The other program: it read the same file and writes its own values.
         bool ok = WriteProfileString("Recent File List", "File1", "/data/other.ak1")
+                  && WriteProfileString("Recent File List", "File2", "/data/older.ak1")
                   && WriteProfileInt("Presets", "Both", 2) && profile().DeleteEntry("Colors", "Color03");
         _exit(ok ? 0 : 1);
     }
@@ -205,6 +206,25 @@ TEST_F(ProfileTest, AnotherProgramsWritesSurviveOurs)
     EXPECT_EQ(GetProfileString("Recent File List", "File1"), "/data/other.ak1");
     EXPECT_EQ(GetProfileInt("Presets", "Both", 0), 2u);
     EXPECT_FALSE(profile().HasEntry("Colors", "Color03"));
+
+    // A list rewritten as a whole replaces the other program's list, also when
+    // this program had not seen it.
+    ASSERT_TRUE(profile().DeleteSection("Recent File List"));
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(WriteProfileString("Recent File List", "File3", "/data/third.ak1") ? 0 : 1);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    {
+        kv::Profile::Batch batch;
+        profile().DeleteSection("Recent File List");
+        ASSERT_TRUE(WriteProfileString("Recent File List", "File1", "/data/mine.ak1"));
+    }
+    profile().Reload();
+    EXPECT_EQ(profile().Entries("Recent File List"), std::vector<std::string>{"File1"});
+    EXPECT_EQ(GetProfileString("Recent File List", "File1"), "/data/mine.ak1");
 }
 
 TEST_F(ProfileTest, BatchWritesOnceAtTheEnd)
