@@ -36,7 +36,8 @@ std::string Escape(const std::string& s)
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7F || c == '\\' || c == '=' || c == '[' || c == ']') {
+        // ';' would start a comment line when a name begins with it.
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == '=' || c == '[' || c == ']' || c == ';') {
             out += "\\x";
             out += hex[c >> 4];
             out += hex[c & 15];

@@ -61,8 +61,10 @@ TEST_F(ProfileTest, ValuesSurviveReloadWithAwkwardCharacters)
     ASSERT_TRUE(WriteProfileString("UserInfo", "Empty", ""));
     ASSERT_TRUE(WriteProfileBinary("Workspace", "Blob", {0x00, 0xFF, 0x10}));
     ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 25));
+    ASSERT_TRUE(WriteProfileInt("Presets", ";Semi", 3));
 
     profile().Reload();
+    EXPECT_EQ(GetProfileInt("Presets", ";Semi", 0), 3u) << "a name may start with ';'";
     EXPECT_EQ(GetProfileString("Sec[1]=x", "Entry=1"), tricky);
     EXPECT_TRUE(profile().HasEntry("UserInfo", "Empty"));
     EXPECT_EQ(GetProfileString("UserInfo", "Empty", "dflt"), "");
