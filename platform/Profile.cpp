@@ -515,6 +515,11 @@ bool Profile::DeleteProfile()
     fs::path file(d->Path());
     bool ok = !fs::exists(file, ec) || fs::remove(file, ec);
     fs::path dir = file.parent_path();
+    // Temporary files that a crash in the middle of a write left behind go too.
+    const std::string leftover = file.filename().string() + ".tmp";
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().filename().string().rfind(leftover, 0) == 0)
+            fs::remove(e.path(), ec);
     if (fs::is_directory(dir, ec) && fs::is_empty(dir, ec))
         fs::remove(dir, ec);
     return ok;

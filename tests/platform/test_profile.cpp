@@ -111,6 +111,7 @@ TEST_F(ProfileTest, DeletingTheProfileKeepsOtherProfilesOfTheRoot)
     EXPECT_EQ(GetProfileInt("Presets", "Timer", 99), 99u);
 
     profile().SetRegistryKey("KvProfileTest", "Other");
+    std::ofstream(root / "Other.profile.tmpAbC123") << "[Presets]\nTi"; // left by a crash mid-write
     EXPECT_TRUE(profile().DeleteProfile());
     EXPECT_FALSE(fs::exists(root)) << "an empty root goes too";
 }
