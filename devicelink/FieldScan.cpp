@@ -1,5 +1,6 @@
 #include "FieldScan.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -9,9 +10,31 @@ namespace fieldscan {
 
 namespace {
 
-bool IsBlank(int c)
+// Character classes of the scanner, one table lookup instead of a chain of comparisons.
+enum : unsigned char { kBlankClass = 1, kDigitClass = 2, kSizeLetterClass = 4 };
+
+constexpr std::array<unsigned char, 256> MakeClasses()
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    std::array<unsigned char, 256> t{};
+    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        t[static_cast<unsigned char>(c)] |= kBlankClass;
+    for (int c = '0'; c <= '9'; ++c)
+        t[static_cast<std::size_t>(c)] |= kDigitClass;
+    // Size letters: every integer field is 32 bits, every float a double.
+    for (const char c : {'h', 'l', 'L', 'I', 'F', 'N', 'w', 'j', 'z', 't', 'q'})
+        t[static_cast<unsigned char>(c)] |= kSizeLetterClass;
+    return t;
+}
+constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
+
+inline bool IsBlank(int c)
+{
+    return static_cast<unsigned>(c) < 256u && (kClasses[static_cast<std::size_t>(c)] & kBlankClass) != 0;
+}
+
+inline bool IsDecimalDigit(int c)
+{
+    return static_cast<unsigned>(c - '0') < 10u;
 }
 
 bool IsDigitIn(int c, int base)
@@ -32,38 +55,55 @@ int DigitValue(int c)
     return c - 'A' + 10;
 }
 
+inline int32_t Clamp32(long long v)
+{
+    if (v > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
 // Reading position over the text with the width limit of the current conversion.
 class Cursor
 {
 public:
-    explicit Cursor(std::string_view text) : m_text(text)
+    explicit Cursor(std::string_view text)
     {
         // The text ends at an embedded NUL as a C string would.
-        const std::size_t nul = m_text.find('\0');
-        if (nul != std::string_view::npos)
-            m_text = m_text.substr(0, nul);
+        const void* nul = text.empty() ? nullptr : std::memchr(text.data(), '\0', text.size());
+        m_begin = m_pos = reinterpret_cast<const unsigned char*>(text.data());
+        m_end = nul ? static_cast<const unsigned char*>(nul) : m_begin + text.size();
     }
 
-    int Peek() const { return m_pos < m_text.size() ? static_cast<unsigned char>(m_text[m_pos]) : -1; }
-    int PeekAt(std::size_t ahead) const
-    {
-        return m_pos + ahead < m_text.size() ? static_cast<unsigned char>(m_text[m_pos + ahead]) : -1;
-    }
+    int Peek() const { return m_pos < m_end ? *m_pos : -1; }
+    int PeekAt(std::size_t ahead) const { return ahead < static_cast<std::size_t>(m_end - m_pos) ? m_pos[ahead] : -1; }
     void Advance() { ++m_pos; }
-    bool AtEnd() const { return m_pos >= m_text.size(); }
-    std::size_t Pos() const { return m_pos; }
+    bool AtEnd() const { return m_pos >= m_end; }
+    std::size_t Pos() const { return static_cast<std::size_t>(m_pos - m_begin); }
     void SkipBlanks()
     {
-        while (!AtEnd() && IsBlank(Peek()))
+        while (m_pos < m_end && IsBlank(*m_pos))
             ++m_pos;
     }
 
+    // Direct access for the number shortcuts: where the field may run to (width
+    // characters on, or the end of the text) and moving on past what was read.
+    const unsigned char* Here() const { return m_pos; }
+    const unsigned char* Limit(std::size_t width) const
+    {
+        return width < static_cast<std::size_t>(m_end - m_pos) ? m_pos + width : m_end;
+    }
+    void MoveTo(const unsigned char* p) { m_pos = p; }
+
 private:
-    std::string_view m_text;
-    std::size_t m_pos = 0;
+    const unsigned char* m_begin;
+    const unsigned char* m_pos;
+    const unsigned char* m_end;
 };
 
 constexpr std::size_t kNoWidth = std::numeric_limits<std::size_t>::max();
+constexpr unsigned long long kIntegerCap = 1ULL << 40; // far beyond any 32-bit field
 
 // Reads an integer of the given base (0: decimal, octal or hex by prefix as %i).
 // Returns false when no digit was read.
@@ -92,16 +132,62 @@ bool ReadInteger(Cursor& in, std::size_t width, int base, bool& negative, unsign
     }
     if (base == 0)
         base = 10;
-    constexpr unsigned long long kCap = 1ULL << 40; // far beyond any 32-bit field
     while (used < width && IsDigitIn(in.Peek(), base)) {
         magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(DigitValue(in.Peek()));
-        if (magnitude > kCap)
-            magnitude = kCap;
+        if (magnitude > kIntegerCap)
+            magnitude = kIntegerCap;
         in.Advance();
         ++used;
         anyDigit = true;
     }
     return anyDigit;
+}
+
+// ReadInteger for base 10, the bulk of every device line, on the raw characters.
+inline bool ReadDecimal(Cursor& in, std::size_t width, bool& negative, unsigned long long& magnitude)
+{
+    const unsigned char* p = in.Here();
+    const unsigned char* const end = in.Limit(width);
+    negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const unsigned char* const digits = p;
+    unsigned long long m = 0;
+    // Twelve digits stay below the cap, so only longer numbers need the check.
+    const unsigned char* const uncapped = end - p > 12 ? p + 12 : end;
+    while (p < uncapped && IsDecimalDigit(*p)) {
+        m = m * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
+    }
+    while (p < end && IsDecimalDigit(*p)) {
+        m = m * 10 + static_cast<unsigned>(*p - '0');
+        if (m > kIntegerCap)
+            m = kIntegerCap;
+        ++p;
+    }
+    in.MoveTo(p);
+    magnitude = m;
+    return p != digits;
+}
+
+// Reads the number text (without its sign) into a double, as strtod in the C locale
+// would, but only finite values: overflow is no number, underflow reads as zero.
+bool ConvertDouble(const char* text, std::size_t len, double& v)
+{
+    const auto res = std::from_chars(text, text + len, v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        const char* e = text;
+        while (e < text + len && *e != 'e' && *e != 'E')
+            ++e;
+        if (!(e + 1 < text + len && e[1] == '-'))
+            return false;
+        v = 0.0;
+    } else if (res.ec != std::errc() || !std::isfinite(v)) {
+        return false;
+    }
+    return true;
 }
 
 // Reads a finite decimal floating-point number.
@@ -145,28 +231,89 @@ bool ReadDouble(Cursor& in, std::size_t width, double& value)
         if (used + ahead < width && (in.PeekAt(ahead) == '+' || in.PeekAt(ahead) == '-'))
             ++ahead;
         if (used + ahead < width && IsDigitIn(in.PeekAt(ahead), 10)) {
-            bool negExp = false;
             take('e');
-            if (in.Peek() == '+' || in.Peek() == '-') {
-                negExp = in.Peek() == '-';
+            if (in.Peek() == '+' || in.Peek() == '-')
                 take(in.Peek());
-            }
             while (used < width && IsDigitIn(in.Peek(), 10))
                 take(in.Peek());
-            (void)negExp;
         }
     }
     if (tooLong)
         return false;
     double v = 0.0;
-    const auto res = std::from_chars(buf, buf + len, v, std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero; overflow is no finite number.
-        const char* e = static_cast<const char*>(std::memchr(buf, 'e', len));
-        if (!(e && e + 1 < buf + len && e[1] == '-'))
-            return false;
-        v = 0.0;
-    } else if (res.ec != std::errc() || !std::isfinite(v)) {
+    if (!ConvertDouble(buf, len, v))
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+// ReadDouble on the raw characters. A number of at most 2^53 in its digits and a
+// decimal exponent within +-22 is one exact integer times or divided by one exact power
+// of ten, so a single IEEE operation rounds it correctly: the same double that
+// from_chars gives. Any other number goes to from_chars as before.
+inline bool ReadDoubleDirect(Cursor& in, std::size_t width, double& value)
+{
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kMaxDigits = 19; // whole decimal digits that always fit 64 bits
+    const unsigned char* p = in.Here();
+    const unsigned char* const end = in.Limit(width);
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const unsigned char* const number = p;
+    unsigned long long mantissa = 0;
+    int digitCount = 0; // digits in mantissa, leading zeros not counted
+    int exponent = 0;
+    bool exact = true;
+    bool anyDigit = false;
+    const auto addDigit = [&](int d) {
+        anyDigit = true;
+        if (mantissa == 0 && d == 0)
+            return;
+        if (digitCount < kMaxDigits) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(d);
+            ++digitCount;
+        } else {
+            exact = false;
+        }
+    };
+    while (p < end && IsDecimalDigit(*p))
+        addDigit(*p++ - '0');
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && IsDecimalDigit(*p)) {
+            addDigit(*p++ - '0');
+            --exponent;
+        }
+    }
+    if (!anyDigit)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        // Only an exponent with digits belongs to the number.
+        const unsigned char* q = p + 1;
+        if (q < end && (*q == '+' || *q == '-'))
+            ++q;
+        if (q < end && IsDecimalDigit(*q)) {
+            const bool negativeExponent = p[1] == '-';
+            int e = 0;
+            for (p = q; p < end && IsDecimalDigit(*p); ++p)
+                if (e < 100000)
+                    e = e * 10 + (*p - '0');
+            exponent += negativeExponent ? -e : e;
+        }
+    }
+    in.MoveTo(p);
+    const std::size_t len = static_cast<std::size_t>(p - number);
+    if (len > 399)
+        return false; // longer than any number the scanner takes
+    double v = 0.0;
+    if (exact && mantissa <= (1ULL << 53) && exponent >= -22 && exponent <= 22) {
+        v = static_cast<double>(mantissa);
+        v = exponent < 0 ? v / kPow10[-exponent] : v * kPow10[exponent];
+    } else if (!ConvertDouble(reinterpret_cast<const char*>(number), len, v)) {
         return false;
     }
     value = negative ? -v : v;
@@ -177,7 +324,7 @@ bool StoreInteger(const ScanArg& arg, bool negative, unsigned long long magnitud
 {
     if (arg.kind() == ScanArg::Kind::Int32) {
         const long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-        *static_cast<int32_t*>(arg.ptr()) = ClampToInt32(v);
+        *static_cast<int32_t*>(arg.ptr()) = Clamp32(v);
         return true;
     }
     if (arg.kind() == ScanArg::Kind::UInt32) {
@@ -192,9 +339,10 @@ bool StoreInteger(const ScanArg& arg, bool negative, unsigned long long magnitud
     return false;
 }
 
-} // namespace
-
-int ScanFieldsV(std::string_view text, std::string_view format, const ScanArg* args, std::size_t count)
+// Direct: decimal integers and floating-point numbers take the shortcuts above. The
+// scan without them stays as the measure the shortcuts are tested against.
+template <bool Direct>
+int Scan(std::string_view text, std::string_view format, const ScanArg* args, std::size_t count)
 {
     Cursor in(text);
     int assigned = 0;
@@ -227,23 +375,55 @@ int ScanFieldsV(std::string_view text, std::string_view format, const ScanArg* a
 
         // A conversion: width, '*' and size letters in any order, then the letter.
         ++f;
+        if constexpr (Direct) {
+            // "%d", "%ld" and "%lf" into their own kind of destination make up nearly every
+            // field of a device line: read them without the general conversion parsing.
+            std::size_t g = f;
+            if (g < format.size() && format[g] == 'l')
+                ++g;
+            const char quick = g < format.size() ? format[g] : '\0';
+            const ScanArg::Kind wanted = quick == 'd'                      ? ScanArg::Kind::Int32
+                                         : (quick == 'f' && g > f)         ? ScanArg::Kind::Double
+                                                                           : ScanArg::Kind::None;
+            if (wanted != ScanArg::Kind::None && next < count && args[next].kind() == wanted) {
+                in.SkipBlanks();
+                if (in.AtEnd())
+                    return inputFailure();
+                if (wanted == ScanArg::Kind::Int32) {
+                    bool negative = false;
+                    unsigned long long magnitude = 0;
+                    if (!ReadDecimal(in, kNoWidth, negative, magnitude))
+                        return assigned;
+                    const long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+                    *static_cast<int32_t*>(args[next].ptr()) = Clamp32(v);
+                } else {
+                    double v = 0.0;
+                    if (!ReadDoubleDirect(in, kNoWidth, v))
+                        return assigned;
+                    *static_cast<double*>(args[next].ptr()) = v;
+                }
+                f = g + 1;
+                converted = true;
+                ++assigned;
+                ++next;
+                continue;
+            }
+        }
         bool suppress = false;
         std::size_t width = 0;
         bool widthSet = false;
         int conv = 0;
         while (f < format.size()) {
             const int c = static_cast<unsigned char>(format[f++]);
-            if (c >= '0' && c <= '9') {
+            const unsigned char cls = kClasses[static_cast<std::size_t>(c)];
+            if (cls & kDigitClass) {
                 widthSet = true;
                 width = width * 10 + static_cast<std::size_t>(c - '0');
                 if (width > 100000)
                     width = 100000;
             } else if (c == '*') {
                 suppress = true;
-            } else if (c == 'h' || c == 'l' || c == 'L' || c == 'I' || c == 'F' || c == 'N' || c == 'w' ||
-                       c == 'j' || c == 'z' || c == 't' || c == 'q') {
-                // size letters: every integer field is 32 bits, every float a double
-            } else {
+            } else if (!(cls & kSizeLetterClass)) {
                 conv = c;
                 break;
             }
@@ -311,11 +491,16 @@ int ScanFieldsV(std::string_view text, std::string_view format, const ScanArg* a
                 return inputFailure();
             if (dest && dest->kind() != ScanArg::Kind::Int32 && dest->kind() != ScanArg::Kind::UInt32)
                 return assigned;
-            const int base = conv == 'i' ? 0 : (conv == 'x' || conv == 'X') ? 16 : conv == 'o' ? 8 : 10;
             bool negative = false;
             unsigned long long magnitude = 0;
-            if (!ReadInteger(in, width, base, negative, magnitude))
-                return assigned;
+            if (Direct && (conv == 'd' || conv == 'u')) {
+                if (!ReadDecimal(in, width, negative, magnitude))
+                    return assigned;
+            } else {
+                const int base = conv == 'i' ? 0 : (conv == 'x' || conv == 'X') ? 16 : conv == 'o' ? 8 : 10;
+                if (!ReadInteger(in, width, base, negative, magnitude))
+                    return assigned;
+            }
             if (dest)
                 StoreInteger(*dest, negative, magnitude);
             break;
@@ -333,7 +518,7 @@ int ScanFieldsV(std::string_view text, std::string_view format, const ScanArg* a
             if (dest && dest->kind() != ScanArg::Kind::Double)
                 return assigned;
             double v = 0.0;
-            if (!ReadDouble(in, width, v))
+            if (!(Direct ? ReadDoubleDirect(in, width, v) : ReadDouble(in, width, v)))
                 return assigned;
             if (dest)
                 *static_cast<double*>(dest->ptr()) = v;
@@ -343,7 +528,7 @@ int ScanFieldsV(std::string_view text, std::string_view format, const ScanArg* a
             if (dest) {
                 if (dest->kind() != ScanArg::Kind::Int32)
                     return assigned;
-                *static_cast<int32_t*>(dest->ptr()) = ClampToInt32(static_cast<long long>(in.Pos()));
+                *static_cast<int32_t*>(dest->ptr()) = Clamp32(static_cast<long long>(in.Pos()));
                 ++next;
             }
             continue; // not a field
@@ -358,6 +543,18 @@ int ScanFieldsV(std::string_view text, std::string_view format, const ScanArg* a
         }
     }
     return assigned;
+}
+
+} // namespace
+
+int ScanFieldsV(std::string_view text, std::string_view format, const ScanArg* args, std::size_t count)
+{
+    return Scan<true>(text, format, args, count);
+}
+
+int ScanFieldsGeneralV(std::string_view text, std::string_view format, const ScanArg* args, std::size_t count)
+{
+    return Scan<false>(text, format, args, count);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -684,11 +881,7 @@ std::string_view TextOf(const char* text, int length)
 
 int32_t ClampToInt32(long long v)
 {
-    if (v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
+    return Clamp32(v);
 }
 
 } // namespace fieldscan

@@ -1,6 +1,7 @@
 #include "SerFifo.h"
 
 #include <cstring>
+#include <initializer_list>
 
 CSerFifo::CSerFifo(char skipByte, char endByte, int size)
     : m_skipByte(skipByte), m_endByte(endByte), m_size(size)
@@ -29,6 +30,63 @@ int CSerFifo::GetCount() const
     return CountLocked();
 }
 
+namespace {
+
+// The first of the given bytes in [p, p + len), or null; the search for each further
+// byte stops at the best hit so far.
+const unsigned char* FindFirstOf(const unsigned char* p, std::size_t len, const int* bytes, int byteCount)
+{
+    const unsigned char* best = nullptr;
+    for (int i = 0; i < byteCount; ++i) {
+        const std::size_t limit = best ? static_cast<std::size_t>(best - p) : len;
+        if (const void* hit = std::memchr(p, bytes[i], limit))
+            best = static_cast<const unsigned char*>(hit);
+    }
+    return best;
+}
+
+// Copies len bytes to dest without the drop bytes (-1: none); returns the count written.
+std::size_t CopyDropping(char* dest, const unsigned char* src, std::size_t len, int drop1, int drop2)
+{
+    if (drop1 < 0 && drop2 < 0) {
+        std::memcpy(dest, src, len);
+        return len;
+    }
+    if (drop1 >= 0 && drop2 >= 0 && drop1 != drop2) {
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < len; ++i)
+            if (src[i] != drop1 && src[i] != drop2)
+                dest[out++] = static_cast<char>(src[i]);
+        return out;
+    }
+    const int drop = drop1 >= 0 ? drop1 : drop2;
+    std::size_t out = 0;
+    while (len > 0) {
+        const auto* hit = static_cast<const unsigned char*>(std::memchr(src, drop, len));
+        const std::size_t run = hit ? static_cast<std::size_t>(hit - src) : len;
+        std::memcpy(dest + out, src, run);
+        out += run;
+        if (!hit)
+            break;
+        src += run + 1;
+        len -= run + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+void CSerFifo::StoreLocked(const unsigned char* src, int length)
+{
+    // length < size, so the block wraps at most once.
+    const int first = length < m_size - m_writePos ? length : m_size - m_writePos;
+    std::memcpy(&m_buffer[static_cast<std::size_t>(m_writePos)], src, static_cast<std::size_t>(first));
+    std::memcpy(&m_buffer[0], src + first, static_cast<std::size_t>(length - first));
+    m_writePos += length;
+    if (m_writePos >= m_size)
+        m_writePos -= m_size;
+}
+
 bool CSerFifo::Put(const void* bytes, int length)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -37,21 +95,13 @@ bool CSerFifo::Put(const void* bytes, int length)
     const auto* src = static_cast<const unsigned char*>(bytes);
     const int freeSpace = m_size - CountLocked(); // at least 1
     if (length < freeSpace) {
-        for (int i = 0; i < length; ++i) {
-            m_buffer[static_cast<std::size_t>(m_writePos)] = src[i];
-            if (++m_writePos >= m_size)
-                m_writePos = 0;
-        }
+        StoreLocked(src, length);
         return true;
     }
     // Overflow: filling the free space brings the write position onto the read position,
     // so the ring reads as empty; what it held and the block are lost. A block exactly as
     // long as the free space ends the same way and is reported as the overflow it is.
-    for (int i = 0; i < freeSpace; ++i) {
-        m_buffer[static_cast<std::size_t>(m_writePos)] = src[i];
-        if (++m_writePos >= m_size)
-            m_writePos = 0;
-    }
+    StoreLocked(src, freeSpace);
     m_readPos = m_writePos;
     return false;
 }
@@ -63,28 +113,49 @@ bool CSerFifo::GetLine(char* dest, int maximum, char secondSkipByte, bool lineMo
         return false;
     const int count = CountLocked();
     const int n = count < maximum ? count : maximum;
-    const int savedRead = m_readPos;
-    int out = 0;
-    for (int i = 0; i < n; ++i) {
-        const char c = static_cast<char>(m_buffer[static_cast<std::size_t>(m_readPos)]);
+    if (n == 0) {
+        dest[0] = '\0';
+        return false;
+    }
+    const unsigned char* buffer = m_buffer.get();
+    if (!lineMode) {
+        dest[0] = static_cast<char>(buffer[m_readPos]);
+        dest[1] = '\0';
         if (++m_readPos >= m_size)
             m_readPos = 0;
-        if (!lineMode) {
-            dest[0] = c;
-            dest[1] = '\0';
-            return true;
-        }
-        if ((m_skipByte != 0 && c == m_skipByte) || (secondSkipByte != 0 && c == secondSkipByte))
-            continue;
-        dest[out++] = c;
-        if (c == '\n' || c == m_endByte) {
-            dest[out] = '\0';
-            return true;
-        }
+        return true;
     }
-    m_readPos = savedRead;
-    dest[0] = '\0';
-    return false;
+
+    // Skipped bytes are dropped before the line-end test, so a skip byte never ends a line.
+    const int skip1 = m_skipByte != 0 ? static_cast<unsigned char>(m_skipByte) : -1;
+    const int skip2 = secondSkipByte != 0 ? static_cast<unsigned char>(secondSkipByte) : -1;
+    int ends[2];
+    int endCount = 0;
+    for (const int e : {int('\n'), static_cast<int>(static_cast<unsigned char>(m_endByte))})
+        if (e != skip1 && e != skip2 && (endCount == 0 || ends[0] != e))
+            ends[endCount++] = e;
+
+    // The n examined bytes lie in at most two contiguous pieces.
+    const std::size_t firstLen = static_cast<std::size_t>(n < m_size - m_readPos ? n : m_size - m_readPos);
+    const std::size_t secondLen = static_cast<std::size_t>(n) - firstLen;
+    const unsigned char* first = buffer + m_readPos;
+    std::size_t taken = 0; // bytes consumed up to and including the line end
+    if (const unsigned char* end = FindFirstOf(first, firstLen, ends, endCount))
+        taken = static_cast<std::size_t>(end - first) + 1;
+    else if (const unsigned char* end2 = FindFirstOf(buffer, secondLen, ends, endCount))
+        taken = firstLen + static_cast<std::size_t>(end2 - buffer) + 1;
+    if (taken == 0) {
+        dest[0] = '\0';
+        return false;
+    }
+    std::size_t out = CopyDropping(dest, first, taken < firstLen ? taken : firstLen, skip1, skip2);
+    if (taken > firstLen)
+        out += CopyDropping(dest + out, buffer, taken - firstLen, skip1, skip2);
+    dest[out] = '\0';
+    m_readPos += static_cast<int>(taken);
+    if (m_readPos >= m_size)
+        m_readPos -= m_size;
+    return true;
 }
 
 int CSerFifo::ReadByte()

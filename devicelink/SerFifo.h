@@ -42,6 +42,8 @@ public:
 
 private:
     int CountLocked() const;
+    // Copies length bytes (less than size) to the write position and advances it.
+    void StoreLocked(const unsigned char* src, int length);
 
     char m_skipByte;
     char m_endByte;

@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <cstring>
+#include <random>
+#include <string>
 #include <limits>
 
 #include "FieldScan.h"
@@ -189,6 +191,125 @@ TEST(FieldScan, BoundsForThirtyTwoBitFields)
     EXPECT_EQ(RoundHalfUpToInt32(5.4999), 5);
     EXPECT_EQ(RoundHalfUpToInt32(0.6 / 0.1), 6);
     EXPECT_EQ(ClampToInt32(1LL << 40), std::numeric_limits<int32_t>::max());
+}
+
+// The shortcuts for decimal integers and floating-point numbers against the general
+// readers: every count, every stored value (bit for bit) and the reading position.
+class ShortcutAgreement
+{
+public:
+    enum class Dest { Ints, Unsigned, Doubles };
+
+    static void Check(std::string_view text, std::string_view format, Dest dest)
+    {
+        const Outcome direct = Run(&fieldscan::ScanFieldsV, text, format, dest);
+        const Outcome general = Run(&fieldscan::ScanFieldsGeneralV, text, format, dest);
+        const std::string where = "text \"" + std::string(text) + "\" format \"" + std::string(format) + "\"";
+        EXPECT_EQ(direct.count, general.count) << where;
+        EXPECT_EQ(direct.ints[0], general.ints[0]) << where;
+        EXPECT_EQ(direct.ints[1], general.ints[1]) << where;
+        EXPECT_EQ(direct.ints[2], general.ints[2]) << where;
+        EXPECT_EQ(direct.u, general.u) << where;
+        EXPECT_EQ(direct.doubleBits[0], general.doubleBits[0]) << where;
+        EXPECT_EQ(direct.doubleBits[1], general.doubleBits[1]) << where;
+    }
+
+private:
+    struct Outcome {
+        int count;
+        int32_t ints[3];
+        uint32_t u;
+        uint64_t doubleBits[2];
+    };
+    using ScanFn = int (*)(std::string_view, std::string_view, const fieldscan::ScanArg*, std::size_t);
+
+    static Outcome Run(ScanFn scan, std::string_view text, std::string_view format, Dest dest)
+    {
+        // Values that no scan produces show which fields were left untouched.
+        int32_t i0 = 0x5A5A5A5A, i1 = 0x5A5A5A5A, i2 = 0x5A5A5A5A;
+        uint32_t u = 0xA5A5A5A5u;
+        double d0 = -777.25, d1 = -777.25;
+        Outcome o{};
+        if (dest == Dest::Ints) {
+            const fieldscan::ScanArg args[] = {i0, i1, i2};
+            o.count = scan(text, format, args, 3);
+        } else if (dest == Dest::Unsigned) {
+            const fieldscan::ScanArg args[] = {u, i0};
+            o.count = scan(text, format, args, 2);
+        } else {
+            const fieldscan::ScanArg args[] = {d0, d1, i0};
+            o.count = scan(text, format, args, 3);
+        }
+        o.ints[0] = i0;
+        o.ints[1] = i1;
+        o.ints[2] = i2;
+        o.u = u;
+        std::memcpy(&o.doubleBits[0], &d0, sizeof d0);
+        std::memcpy(&o.doubleBits[1], &d1, sizeof d1);
+        return o;
+    }
+};
+
+TEST(FieldScan, IntegerShortcutAgreesWithTheGeneralReader)
+{
+    const char* texts[] = {"",           "  ",          "+",           "-",
+                           "0",          "-0",          "+12",         "-12",
+                           "007",        "2147483647",  "2147483648",  "-2147483648",
+                           "-2147483649", "4294967295", "4294967296",  "99999999999999999999",
+                           "-99999999999999999999",     "1099511627776", "1099511627777",
+                           "12a",        "a12",         " \t 5",       "5 6",
+                           "+-5",        "--5",         "0x10",        "1e3",
+                           "12345",      "-7:8;9",      "3700;3701;",  "1:000123:52000"};
+    const char* intFormats[] = {"%d%n",    "%ld%n",  "%l1d%n", "%1d%n",    "%2d%n",       "%3ld%n",
+                                "%d%d%n",  "%d %d%n", "%1ld%2d%n", "%*d%d%n", "%ld;%ld;%n", "%l1d:%ld:%ld"};
+    const char* unsignedFormats[] = {"%u%n", "%2u%n", "%lu%n", "%d%n"}; // %d into a uint32_t too
+    for (const char* t : texts) {
+        for (const char* f : intFormats)
+            ShortcutAgreement::Check(t, f, ShortcutAgreement::Dest::Ints);
+        for (const char* f : unsignedFormats)
+            ShortcutAgreement::Check(t, f, ShortcutAgreement::Dest::Unsigned);
+    }
+}
+
+TEST(FieldScan, FloatShortcutAgreesWithTheGeneralReader)
+{
+    const std::string longNumber(500, '7');
+    const std::string longFraction = "0." + std::string(398, '0') + "1";
+    const std::string texts[] = {
+        "", " ", "+", "-", ".", "-.", "+.e1", "1", "-0", "+0", "0.0", "-0.0", "-0e5", "00012.5000",
+        "1e", "1e+", "1e-", "1ex", "2em", "1E5", "1e+5", "1e-5", "2.5e-3", ".5e1", "5.e2", "e5", "-e5",
+        "nan", "NaN", "inf", "-inf", "infinity", "0x1p3", "1e308", "1.7976931348623157e308", "1.8e308",
+        "1e309", "-1e309", "1e-320", "4.9e-324", "2e-324", "1e-400", "-1e-400", "0e999", "0e-999",
+        "123456789012345678901234567890", "9007199254740992", "9007199254740993", "9007199254740995",
+        "18446744073709551615", "0.1", "0.3", "3.14159265358979323846", "1e22", "1e23", "3e23", "1e-22", "1e-23", "7e-23", "0.3e24",
+        "123456789e-22", "0.000000000000000000001", "1.5;2.5", "  42", "\t-7.5x", "12,5",
+        "1e0000000000000000000005", "1e99999999999999999999", "500msec", "  -.5e-2;3", longNumber,
+        longFraction, longFraction + "5", "12.5:1500:-300"};
+    const char* formats[] = {"%lf%n",   "%lf;%lf%n", "%3lf%n",   "%1lf%n",   "%2lf%n", "%5le%n",
+                             "%g%n",    "%f%n",      "%*lf%lf%n", "%4lf%4lf%n", "%lf:%n", "%400lf%n"};
+    for (const std::string& t : texts)
+        for (const char* f : formats)
+            ShortcutAgreement::Check(t, f, ShortcutAgreement::Dest::Doubles);
+}
+
+TEST(FieldScan, ShortcutsAgreeOnRandomNumberText)
+{
+    // Short texts from the characters that matter to number reading, under a fixed seed.
+    const char alphabet[] = " +-.0123456789eEx;:";
+    const char* intFormats[] = {"%d%n", "%2d%n", "%d;%d%n", "%ld%1d%n"};
+    const char* unsignedFormats[] = {"%u%n", "%3u%n"};
+    const char* floatFormats[] = {"%lf%n", "%3lf%n", "%lf;%lf%n", "%4le%n"};
+    std::mt19937 random(12122026);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 14, ' ');
+        for (char& c : text)
+            c = alphabet[random() % (sizeof alphabet - 1)];
+        ShortcutAgreement::Check(text, intFormats[i % 4], ShortcutAgreement::Dest::Ints);
+        ShortcutAgreement::Check(text, unsignedFormats[i % 2], ShortcutAgreement::Dest::Unsigned);
+        ShortcutAgreement::Check(text, floatFormats[i % 4], ShortcutAgreement::Dest::Doubles);
+        if (HasFailure())
+            break;
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SerFifo.h"
 
@@ -148,6 +150,100 @@ TEST(SerFifo, TruncateAtChar)
     char shortLen[] = "AB\r";
     EXPECT_EQ(TruncateAtChar(shortLen, 2, '\r'), 0); // only the first length characters
     EXPECT_EQ(TruncateAtChar(nullptr, 3, '\r'), 0);
+}
+
+// The ring's rules written out byte by byte, as plainly as they can be: the model the
+// block copies of the ring must agree with.
+class ByteRing
+{
+public:
+    ByteRing(char skip, char end, int size) : m_skip(skip), m_end(end), m_size(size), m_buf(size) {}
+    int Count() const { return (m_write - m_read + m_size) % m_size; }
+    bool Put(const char* bytes, int length)
+    {
+        const int freeSpace = m_size - Count();
+        const int n = length < freeSpace ? length : freeSpace;
+        for (int i = 0; i < n; ++i) {
+            m_buf[m_write] = bytes[i];
+            m_write = (m_write + 1) % m_size;
+        }
+        if (length < freeSpace)
+            return true;
+        m_read = m_write;
+        return false;
+    }
+    bool GetLine(char* dest, int maximum, char secondSkip, bool lineMode)
+    {
+        const int n = Count() < maximum ? Count() : maximum;
+        const int saved = m_read;
+        int out = 0;
+        for (int i = 0; i < n; ++i) {
+            const char c = m_buf[m_read];
+            m_read = (m_read + 1) % m_size;
+            if (!lineMode) {
+                dest[0] = c;
+                dest[1] = '\0';
+                return true;
+            }
+            if ((m_skip != 0 && c == m_skip) || (secondSkip != 0 && c == secondSkip))
+                continue;
+            dest[out++] = c;
+            if (c == '\n' || c == m_end) {
+                dest[out] = '\0';
+                return true;
+            }
+        }
+        m_read = saved;
+        dest[0] = '\0';
+        return false;
+    }
+
+private:
+    char m_skip, m_end;
+    int m_size;
+    std::vector<char> m_buf;
+    int m_write = 0, m_read = 0;
+};
+
+TEST(SerFifo, BlockCopiesAgreeWithTheByteRulesAcrossTheWrap)
+{
+    struct Shape {
+        char skip, end;
+        int size;
+    };
+    // The line ring's shape, no skip byte, a skip byte equal to the end byte, a NUL end byte.
+    const Shape shapes[] = {{'\n', '\r', 16}, {'\n', '\r', 7}, {0, '\r', 16}, {'\r', '\r', 9},
+                            {0, 0, 12},       {'#', '\n', 5},  {'\n', '\r', 2}, {'\n', '\r', 300}};
+    const char alphabet[] = {'a', 'b', '\r', '\n', '#', '\0', '\xff'};
+    std::mt19937 random(20261212);
+    for (const Shape& shape : shapes) {
+        CSerFifo ring(shape.skip, shape.end, shape.size);
+        ByteRing model(shape.skip, shape.end, shape.size);
+        for (int step = 0; step < 4000; ++step) {
+            SCOPED_TRACE(testing::Message() << "size " << shape.size << " step " << step);
+            const int op = static_cast<int>(random() % 3);
+            if (op == 0) {
+                std::string block(random() % static_cast<unsigned>(shape.size + 3), 'a');
+                for (char& c : block)
+                    c = alphabet[random() % sizeof alphabet];
+                const int length = static_cast<int>(block.size());
+                ASSERT_EQ(ring.Put(block.data(), length), length > 0 && model.Put(block.data(), length));
+            } else {
+                const int maximum = 1 + static_cast<int>(random() % static_cast<unsigned>(shape.size + 2));
+                const char secondSkip = (random() % 3 == 0) ? '#' : '\0';
+                const bool lineMode = random() % 4 != 0;
+                std::vector<char> got(static_cast<std::size_t>(maximum) + 1, '\x55');
+                std::vector<char> want = got;
+                const bool ok = ring.GetLine(got.data(), maximum, secondSkip, lineMode);
+                ASSERT_EQ(ok, model.GetLine(want.data(), maximum, secondSkip, lineMode));
+                if (ok)
+                    ASSERT_EQ(got, want); // the line, its terminating zero, nothing behind it
+                else
+                    ASSERT_EQ(got[0], '\0');
+            }
+            ASSERT_EQ(ring.GetCount(), model.Count());
+        }
+    }
 }
 
 } // namespace
