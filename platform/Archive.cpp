@@ -552,17 +552,27 @@ bool IsReadOnlyFile(const std::string& path)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-void WriteFileSafely(const std::string& path, const std::function<void(CFile&)>& writer)
+void WriteFileSafely(const std::string& userPath, const std::function<void(CFile&)>& writer)
 {
+    // A file reached through a symbolic link is saved where the link points:
+    // renaming over the link itself would leave the real file stale.
+    std::string path = userPath;
+    struct stat lst;
+    if (::lstat(userPath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char* real = ::realpath(userPath.c_str(), nullptr)) {
+            path = real;
+            ::free(real);
+        }
+    }
     // The rename would replace a file that could not be opened for writing.
     if (IsReadOnlyFile(path))
-        CFileException::ThrowOsError(EACCES, path);
+        CFileException::ThrowOsError(EACCES, userPath);
     std::string tmpl = path + ".saveXXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
     if (fd < 0)
-        CFileException::ThrowOsError(errno, path);
+        CFileException::ThrowOsError(errno, userPath);
     ::close(fd);
     std::string tmp(name.data());
     // Keep the permissions of the file being replaced; a new file gets what
@@ -581,8 +591,8 @@ void WriteFileSafely(const std::string& path, const std::function<void(CFile&)>&
     } catch (CFileException& e) {
         ::unlink(tmp.c_str());
         // The user knows the file by its own name, not by the temporary one.
-        if (e.m_strFileName == tmp)
-            e.m_strFileName = path;
+        if (e.m_strFileName == tmp || e.m_strFileName == path)
+            e.m_strFileName = userPath;
         throw;
     } catch (...) {
         ::unlink(tmp.c_str());

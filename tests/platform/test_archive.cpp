@@ -232,6 +232,21 @@ TEST(File, SafeWriteGivesANewFileTheUmasksPermissions)
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A file opened through a symbolic link is saved where the link points; the
+// link stays a link.
+TEST(File, SafeWriteThroughALinkUpdatesItsTarget)
+{
+    const std::string target = Temp("linked-target.bin");
+    const std::string link = Temp("link.bin");
+    std::ofstream(target) << "old";
+    fs::remove(link);
+    fs::create_symlink(target, link);
+    kv::WriteFileSafely(link, [](CFile& f) { f.Write("new", 3); });
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(ReadAll(link), "new");
+}
+
 TEST(File, SeekLengthAndPosition)
 {
     const std::string path = Temp("seek.bin");
