@@ -1,6 +1,7 @@
 #include "FieldScan.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -90,6 +91,7 @@ public:
     // Direct access for the number shortcuts: where the field may run to (width
     // characters on, or the end of the text) and moving on past what was read.
     const unsigned char* Here() const { return m_pos; }
+    const unsigned char* End() const { return m_end; }
     const unsigned char* Limit(std::size_t width) const
     {
         return width < static_cast<std::size_t>(m_end - m_pos) ? m_pos + width : m_end;
@@ -143,6 +145,56 @@ bool ReadInteger(Cursor& in, std::size_t width, int base, bool& negative, unsign
     return anyDigit;
 }
 
+// The decimal digits at p, up to end, into value (saturating at the integer cap);
+// returns the position after them. Eight characters at a time where the text allows.
+inline const unsigned char* ReadDigits(const unsigned char* p, const unsigned char* end, unsigned long long& value)
+{
+    const unsigned char* const first = p;
+    unsigned long long m = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const uint64_t x = word ^ 0x3030303030303030ULL; // a digit byte becomes 0 to 9
+            // Marks each byte that is no digit (a carry out of such a byte may mark the
+            // ones behind it too, which does not move the first mark).
+            const uint64_t high = 0xF0F0F0F0F0F0F0F0ULL;
+            const uint64_t nonDigit = (x & high) | ((x + 0x0606060606060606ULL) & high);
+            const int n = nonDigit ? std::countr_zero(nonDigit) / 8 : 8;
+            if (n == 0) {
+                value = 0;
+                return p;
+            }
+            // The n digits as the low end of an eight-digit number with leading zeros.
+            uint64_t v = x << (8 * (8 - n));
+            v = v * 10 + (v >> 8);
+            v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+                 (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+                32;
+            m = static_cast<uint32_t>(v);
+            p += n;
+            if (n < 8) {
+                value = m;
+                return p;
+            }
+        }
+    }
+    // Twelve digits stay below the cap, so only longer numbers need the check.
+    const unsigned char* const uncapped = end - first > 12 ? first + 12 : end;
+    while (p < uncapped && IsDecimalDigit(*p)) {
+        m = m * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
+    }
+    while (p < end && IsDecimalDigit(*p)) {
+        m = m * 10 + static_cast<unsigned>(*p - '0');
+        if (m > kIntegerCap)
+            m = kIntegerCap;
+        ++p;
+    }
+    value = m;
+    return p;
+}
+
 // ReadInteger for base 10, the bulk of every device line, on the raw characters.
 inline bool ReadDecimal(Cursor& in, std::size_t width, bool& negative, unsigned long long& magnitude)
 {
@@ -154,21 +206,8 @@ inline bool ReadDecimal(Cursor& in, std::size_t width, bool& negative, unsigned 
         ++p;
     }
     const unsigned char* const digits = p;
-    unsigned long long m = 0;
-    // Twelve digits stay below the cap, so only longer numbers need the check.
-    const unsigned char* const uncapped = end - p > 12 ? p + 12 : end;
-    while (p < uncapped && IsDecimalDigit(*p)) {
-        m = m * 10 + static_cast<unsigned>(*p - '0');
-        ++p;
-    }
-    while (p < end && IsDecimalDigit(*p)) {
-        m = m * 10 + static_cast<unsigned>(*p - '0');
-        if (m > kIntegerCap)
-            m = kIntegerCap;
-        ++p;
-    }
+    p = ReadDigits(p, end, magnitude);
     in.MoveTo(p);
-    magnitude = m;
     return p != digits;
 }
 
@@ -251,13 +290,11 @@ bool ReadDouble(Cursor& in, std::size_t width, double& value)
 // decimal exponent within +-22 is one exact integer times or divided by one exact power
 // of ten, so a single IEEE operation rounds it correctly: the same double that
 // from_chars gives. Any other number goes to from_chars as before.
-inline bool ReadDoubleDirect(Cursor& in, std::size_t width, double& value)
+inline bool ReadDoubleAt(const unsigned char*& p, const unsigned char* const end, double& value)
 {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr int kMaxDigits = 19; // whole decimal digits that always fit 64 bits
-    const unsigned char* p = in.Here();
-    const unsigned char* const end = in.Limit(width);
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
@@ -305,7 +342,6 @@ inline bool ReadDoubleDirect(Cursor& in, std::size_t width, double& value)
             exponent += negativeExponent ? -e : e;
         }
     }
-    in.MoveTo(p);
     const std::size_t len = static_cast<std::size_t>(p - number);
     if (len > 399)
         return false; // longer than any number the scanner takes
@@ -318,6 +354,116 @@ inline bool ReadDoubleDirect(Cursor& in, std::size_t width, double& value)
     }
     value = negative ? -v : v;
     return true;
+}
+
+inline bool ReadDoubleDirect(Cursor& in, std::size_t width, double& value)
+{
+    const unsigned char* p = in.Here();
+    const bool ok = ReadDoubleAt(p, in.Limit(width), value);
+    in.MoveTo(p);
+    return ok;
+}
+
+// Where the scan stands: the format and text positions and the fields assigned so far.
+struct ScanState {
+    const char* fp;
+    const unsigned char* p;
+    std::size_t next;
+};
+
+enum class RunEnd { Handover, InputFailure, Mismatch };
+
+// Ordinary characters and "%d", "%lf" (with an optional width and 'l') or "%c" into their
+// own kind of destination make up nearly every device line format: reads a run of them
+// and hands anything else back to the general steps. Each field read is assigned, so the
+// assigned count grows with the next destination.
+RunEnd ReadRun(ScanState& state, const char* const fe, const unsigned char* const te, const ScanArg* args,
+               std::size_t count)
+{
+    const char* fp = state.fp;
+    const unsigned char* p = state.p;
+    std::size_t next = state.next;
+    RunEnd result = RunEnd::Handover;
+    while (fp != fe) {
+        const unsigned char c = static_cast<unsigned char>(*fp);
+        if (c != '%') {
+            if (c == '\0' || IsBlank(c))
+                break;
+            if (p == te) {
+                result = RunEnd::InputFailure;
+                break;
+            }
+            if (*p != c) {
+                result = RunEnd::Mismatch;
+                break;
+            }
+            ++p;
+            ++fp;
+            continue;
+        }
+        // The shapes "%d", "%ld", "%l1d", "%2ld" and the like; others go the general way.
+        const char* g = fp + 1;
+        if (g != fe && *g == 'l')
+            ++g;
+        std::size_t width = 0; // 0: none
+        if (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g))) {
+            do {
+                width = width * 10 + static_cast<std::size_t>(*g - '0');
+                if (width > 100000)
+                    width = 100000;
+                ++g;
+            } while (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g)));
+            if (g != fe && *g == 'l')
+                ++g;
+        }
+        if (g == fe || next >= count)
+            break;
+        const ScanArg& arg = args[next];
+        const char conv = *g;
+        if (conv == 'c' && width == 0 && arg.kind() == ScanArg::Kind::Char) {
+            if (p == te) {
+                result = RunEnd::InputFailure;
+                break;
+            }
+            *static_cast<char*>(arg.ptr()) = static_cast<char>(*p++);
+        } else if ((conv == 'd' && arg.kind() == ScanArg::Kind::Int32) ||
+                   (conv == 'f' && arg.kind() == ScanArg::Kind::Double)) {
+            while (p != te && IsBlank(*p))
+                ++p;
+            if (p == te) {
+                result = RunEnd::InputFailure;
+                break;
+            }
+            const unsigned char* const end =
+                width != 0 && width < static_cast<std::size_t>(te - p) ? p + width : te;
+            if (conv == 'd') {
+                const bool negative = *p == '-';
+                if (negative || *p == '+')
+                    ++p;
+                const unsigned char* const digits = p;
+                unsigned long long magnitude = 0;
+                if (p < end)
+                    p = ReadDigits(p, end, magnitude);
+                if (p == digits) {
+                    result = RunEnd::Mismatch;
+                    break;
+                }
+                const long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+                *static_cast<int32_t*>(arg.ptr()) = Clamp32(v);
+            } else if (!ReadDoubleAt(p, end, *static_cast<double*>(arg.ptr()))) {
+                result = RunEnd::Mismatch;
+                break;
+            }
+        } else {
+            break;
+        }
+        fp = g + 1;
+        ++next;
+    }
+    state.fp = fp;
+    state.p = p;
+    state.next = next;
+    return result;
 }
 
 bool StoreInteger(const ScanArg& arg, bool negative, unsigned long long magnitude)
@@ -352,6 +498,23 @@ int Scan(std::string_view text, std::string_view format, const ScanArg* args, st
 
     std::size_t f = 0;
     while (f < format.size() && format[f] != '\0') {
+        if constexpr (Direct) {
+            ScanState state{format.data() + f, in.Here(), next};
+            const RunEnd end = ReadRun(state, format.data() + format.size(), in.End(), args, count);
+            if (state.next != next) {
+                assigned += static_cast<int>(state.next - next);
+                next = state.next;
+                converted = true;
+            }
+            if (end == RunEnd::InputFailure)
+                return inputFailure();
+            if (end == RunEnd::Mismatch)
+                return assigned;
+            in.MoveTo(state.p);
+            f = static_cast<std::size_t>(state.fp - format.data());
+            if (f >= format.size() || format[f] == '\0')
+                break;
+        }
         const int fc = static_cast<unsigned char>(format[f]);
         if (IsBlank(fc)) {
             while (f < format.size() && IsBlank(static_cast<unsigned char>(format[f])))
@@ -375,40 +538,6 @@ int Scan(std::string_view text, std::string_view format, const ScanArg* args, st
 
         // A conversion: width, '*' and size letters in any order, then the letter.
         ++f;
-        if constexpr (Direct) {
-            // "%d", "%ld" and "%lf" into their own kind of destination make up nearly every
-            // field of a device line: read them without the general conversion parsing.
-            std::size_t g = f;
-            if (g < format.size() && format[g] == 'l')
-                ++g;
-            const char quick = g < format.size() ? format[g] : '\0';
-            const ScanArg::Kind wanted = quick == 'd'                      ? ScanArg::Kind::Int32
-                                         : (quick == 'f' && g > f)         ? ScanArg::Kind::Double
-                                                                           : ScanArg::Kind::None;
-            if (wanted != ScanArg::Kind::None && next < count && args[next].kind() == wanted) {
-                in.SkipBlanks();
-                if (in.AtEnd())
-                    return inputFailure();
-                if (wanted == ScanArg::Kind::Int32) {
-                    bool negative = false;
-                    unsigned long long magnitude = 0;
-                    if (!ReadDecimal(in, kNoWidth, negative, magnitude))
-                        return assigned;
-                    const long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-                    *static_cast<int32_t*>(args[next].ptr()) = Clamp32(v);
-                } else {
-                    double v = 0.0;
-                    if (!ReadDoubleDirect(in, kNoWidth, v))
-                        return assigned;
-                    *static_cast<double*>(args[next].ptr()) = v;
-                }
-                f = g + 1;
-                converted = true;
-                ++assigned;
-                ++next;
-                continue;
-            }
-        }
         bool suppress = false;
         std::size_t width = 0;
         bool widthSet = false;

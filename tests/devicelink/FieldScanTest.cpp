@@ -198,7 +198,9 @@ TEST(FieldScan, BoundsForThirtyTwoBitFields)
 class ShortcutAgreement
 {
 public:
-    enum class Dest { Ints, Unsigned, Doubles };
+    // Ints: three int32_t; Unsigned: uint32_t, int32_t; Doubles: two doubles, int32_t;
+    // Charger: the charger line's int32_t x 4, char, char, int32_t, char.
+    enum class Dest { Ints, Unsigned, Doubles, Charger };
 
     static void Check(std::string_view text, std::string_view format, Dest dest)
     {
@@ -209,6 +211,9 @@ public:
         EXPECT_EQ(direct.ints[0], general.ints[0]) << where;
         EXPECT_EQ(direct.ints[1], general.ints[1]) << where;
         EXPECT_EQ(direct.ints[2], general.ints[2]) << where;
+        EXPECT_EQ(direct.ints[3], general.ints[3]) << where;
+        EXPECT_EQ(direct.ints[4], general.ints[4]) << where;
+        EXPECT_EQ(direct.chars, general.chars) << where;
         EXPECT_EQ(direct.u, general.u) << where;
         EXPECT_EQ(direct.doubleBits[0], general.doubleBits[0]) << where;
         EXPECT_EQ(direct.doubleBits[1], general.doubleBits[1]) << where;
@@ -217,7 +222,8 @@ public:
 private:
     struct Outcome {
         int count;
-        int32_t ints[3];
+        int32_t ints[5];
+        std::string chars;
         uint32_t u;
         uint64_t doubleBits[2];
     };
@@ -226,7 +232,8 @@ private:
     static Outcome Run(ScanFn scan, std::string_view text, std::string_view format, Dest dest)
     {
         // Values that no scan produces show which fields were left untouched.
-        int32_t i0 = 0x5A5A5A5A, i1 = 0x5A5A5A5A, i2 = 0x5A5A5A5A;
+        int32_t i0 = 0x5A5A5A5A, i1 = 0x5A5A5A5A, i2 = 0x5A5A5A5A, i3 = 0x5A5A5A5A, i4 = 0x5A5A5A5A;
+        char c0 = '?', c1 = '?', c2 = '?';
         uint32_t u = 0xA5A5A5A5u;
         double d0 = -777.25, d1 = -777.25;
         Outcome o{};
@@ -236,13 +243,19 @@ private:
         } else if (dest == Dest::Unsigned) {
             const fieldscan::ScanArg args[] = {u, i0};
             o.count = scan(text, format, args, 2);
-        } else {
+        } else if (dest == Dest::Doubles) {
             const fieldscan::ScanArg args[] = {d0, d1, i0};
             o.count = scan(text, format, args, 3);
+        } else {
+            const fieldscan::ScanArg args[] = {i0, i1, i2, i3, c0, c1, i4, c2};
+            o.count = scan(text, format, args, 8);
         }
         o.ints[0] = i0;
         o.ints[1] = i1;
         o.ints[2] = i2;
+        o.ints[3] = i3;
+        o.ints[4] = i4;
+        o.chars = {c0, c1, c2};
         o.u = u;
         std::memcpy(&o.doubleBits[0], &d0, sizeof d0);
         std::memcpy(&o.doubleBits[1], &d1, sizeof d1);
@@ -259,7 +272,9 @@ TEST(FieldScan, IntegerShortcutAgreesWithTheGeneralReader)
                            "-99999999999999999999",     "1099511627776", "1099511627777",
                            "12a",        "a12",         " \t 5",       "5 6",
                            "+-5",        "--5",         "0x10",        "1e3",
-                           "12345",      "-7:8;9",      "3700;3701;",  "1:000123:52000"};
+                           "12345",      "-7:8;9",      "3700;3701;",  "1:000123:52000",
+                           "12345678;",  "123456789;",  "1234567;12",  "-00000012345678",
+                           "+99999999",  "9/8/7/6/5/4/", "5 ;6 ;7 ;8 ;"};
     const char* intFormats[] = {"%d%n",    "%ld%n",  "%l1d%n", "%1d%n",    "%2d%n",       "%3ld%n",
                                 "%d%d%n",  "%d %d%n", "%1ld%2d%n", "%*d%d%n", "%ld;%ld;%n", "%l1d:%ld:%ld"};
     const char* unsignedFormats[] = {"%u%n", "%2u%n", "%lu%n", "%d%n"}; // %d into a uint32_t too
@@ -292,21 +307,56 @@ TEST(FieldScan, FloatShortcutAgreesWithTheGeneralReader)
             ShortcutAgreement::Check(t, f, ShortcutAgreement::Dest::Doubles);
 }
 
+TEST(FieldScan, ShortcutsAgreeOnChargerLineShapes)
+{
+    const char* texts[] = {"1:000123:52123:1500 C025i3700;3701;", "1:000123:52123:1500:E25i", "2:1:2:3",
+                           "1:1:2:3 ", "1:1:2:3:", "1:1:2:3::", "1:1:2:3: E-5 x", "12:1:2:3 C025i",
+                           "-1:1:2:3 C025i", "+1:1:2:3 C025i", "1: 2 : 3:4C9", "1:2:3:4 C", "1:2:3:4 C 7i",
+                           "1:2:3:4 Cx", "1:2:3:4 C99999999999i", "1:2:3:4\tC-0i", "", " ", "1",
+                           "1:0x10:3:4 C5i", "1:2:3:4 C5"};
+    const char* formats[] = {"%l1d:%ld:%ld:%ld%c%c%ld%c", "%1ld:%2ld:%ld:%ld%c%c%3ld%c", "%d:%d:%d:%d%c%c%d%c",
+                             "%l1d:%ld:%ld:%ld%c%0c%05ld%lc", "%l1d:%ld:%ld:%ld%2c%c%ld%c",
+                             "%l1d:%ld:%ld:%ld%*c%c%ld%c%c"};
+    for (const char* t : texts)
+        for (const char* f : formats)
+            ShortcutAgreement::Check(t, f, ShortcutAgreement::Dest::Charger);
+    // A width on a floating-point field.
+    for (const char* t : {"12.5:3", "-1.25e2", "1e5", " 7"})
+        for (const char* f : {"%2lf%n", "%3f%n", "%0lf%n", "%4lf:%lf%n"})
+            ShortcutAgreement::Check(t, f, ShortcutAgreement::Dest::Doubles);
+}
+
 TEST(FieldScan, ShortcutsAgreeOnRandomNumberText)
 {
     // Short texts from the characters that matter to number reading, under a fixed seed.
     const char alphabet[] = " +-.0123456789eEx;:";
+    const char digitHeavy[] = "01234567899999;-"; // long digit runs, up to past the integer cap
     const char* intFormats[] = {"%d%n", "%2d%n", "%d;%d%n", "%ld%1d%n"};
     const char* unsignedFormats[] = {"%u%n", "%3u%n"};
     const char* floatFormats[] = {"%lf%n", "%3lf%n", "%lf;%lf%n", "%4le%n"};
     std::mt19937 random(12122026);
     for (int i = 0; i < 20000; ++i) {
-        std::string text(random() % 14, ' ');
+        const bool digits = i % 2 == 1;
+        std::string text(random() % (digits ? 24 : 14), ' ');
         for (char& c : text)
-            c = alphabet[random() % (sizeof alphabet - 1)];
+            c = digits ? digitHeavy[random() % (sizeof digitHeavy - 1)] : alphabet[random() % (sizeof alphabet - 1)];
         ShortcutAgreement::Check(text, intFormats[i % 4], ShortcutAgreement::Dest::Ints);
         ShortcutAgreement::Check(text, unsignedFormats[i % 2], ShortcutAgreement::Dest::Unsigned);
         ShortcutAgreement::Check(text, floatFormats[i % 4], ShortcutAgreement::Dest::Doubles);
+        // A charger line with a few characters changed, dropped or added.
+        std::string line = "1:000123:52123:1500 C025i";
+        for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+            const std::size_t at = random() % line.size();
+            const char c = "Ci:-+ 19e"[random() % 9];
+            const int how = static_cast<int>(random() % 3);
+            if (how == 0)
+                line[at] = c;
+            else if (how == 1)
+                line.erase(at, 1);
+            else
+                line.insert(at, 1, c);
+        }
+        ShortcutAgreement::Check(line, "%l1d:%ld:%ld:%ld%c%c%ld%c", ShortcutAgreement::Dest::Charger);
         if (HasFailure())
             break;
     }
