@@ -40,10 +40,10 @@ constexpr double kCellByteScale = 7946.0 / 255.0;
 constexpr int32_t kCellByteMax = 7946;
 
 // The text from a column on; empty when the text is shorter.
-std::string_view FromColumn(const char* text, int column)
+std::string_view FromColumn(std::string_view text, int column)
 {
-    const std::size_t len = std::strlen(text);
-    return static_cast<std::size_t>(column) < len ? std::string_view(text + column, len - column) : std::string_view();
+    return static_cast<std::size_t>(column) < text.size() ? text.substr(static_cast<std::size_t>(column))
+                                                          : std::string_view();
 }
 
 void StoreTime(int32_t* block, double seconds)
@@ -121,8 +121,8 @@ COnlineObj::COnlineObj(const char* line, const CCellcount& cellcount, const CTim
 
 void COnlineObj::FillFromRecord()
 {
-    m_row.Reset();
-    m_cellInfo.Reset();
+    // Only the constructor fills: the row and the cell data are still as their own
+    // constructors (or a failed parse) reset them, so they need no second reset.
     if (m_timebase) {
         m_row.SetTimebase(*m_timebase);
         m_cellInfo.timebase = *m_timebase;
@@ -295,7 +295,8 @@ int COnlineObj::ParseChargerLine(OnlineLineRecord& r)
     char behindCurrent = 0;
     char mode = ' ';
     char flag = 0;
-    const int fields = ScanFields(r.text, kChargerFormat, r.output, r.ticks, r.voltage, r.current, behindCurrent, mode,
+    const std::string_view text(r.text); // measured once for every scan below
+    const int fields = ScanFields(text, kChargerFormat, r.output, r.ticks, r.voltage, r.current, behindCurrent, mode,
                                   r.temperature, flag);
     if (fields < 4 || fields > 8)
         return 0;
@@ -312,7 +313,7 @@ int COnlineObj::ParseChargerLine(OnlineLineRecord& r)
 
     // Cells 1 to 7, the eighth value, cells 9 to 14.
     int32_t* c = r.cells;
-    const std::string_view cellText = FromColumn(r.text, kCellColumn);
+    const std::string_view cellText = FromColumn(text, kCellColumn);
     int k = r.cellSlots == 7
                 ? ScanFields(cellText, kCells8Format, c[0], c[1], c[2], c[3], c[4], c[5], c[6], r.eighth)
                 : ScanFields(cellText, kCells14Format, c[0], c[1], c[2], c[3], c[4], c[5], c[6], r.eighth, c[8], c[9],
@@ -340,10 +341,10 @@ int COnlineObj::ParseChargerLine(OnlineLineRecord& r)
     } else {
         int32_t pairOutput = 0;
         const bool pair = r.output == 1 && r.cellSlots == 14 &&
-                          ScanFields(FromColumn(r.text, kPairOutputColumn), "%d", pairOutput) == 1 && pairOutput == 2;
+                          ScanFields(FromColumn(text, kPairOutputColumn), "%d", pairOutput) == 1 && pairOutput == 2;
         if (pair) {
             int32_t* s = r.secondCells;
-            if (ScanFields(FromColumn(r.text, kPairCellColumn), kCells8Format, s[0], s[1], s[2], s[3], s[4], s[5], s[6],
+            if (ScanFields(FromColumn(text, kPairCellColumn), kCells8Format, s[0], s[1], s[2], s[3], s[4], s[5], s[6],
                            r.eighth) == 8) {
                 for (int i = 0; i < 7; ++i)
                     c[7 + i] = s[i];
