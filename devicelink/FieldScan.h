@@ -76,9 +76,9 @@ private:
 };
 
 int ScanFieldsV(std::string_view text, std::string_view format, const ScanArg* args, std::size_t count);
-// The same scan without the shortcuts for decimal integers (%d, %u) and floating-point
-// numbers, which read them on the raw characters; the shortcuts must give exactly its
-// results, and the tests hold the two against each other.
+// The same scan without the shortcuts that read runs of ordinary characters, %d, %c and
+// floating-point fields (and %u) on the raw characters; the shortcuts must give exactly
+// its results, and the tests hold the two against each other.
 int ScanFieldsGeneralV(std::string_view text, std::string_view format, const ScanArg* args, std::size_t count);
 
 // One value of FormatFields.
