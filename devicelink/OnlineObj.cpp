@@ -57,9 +57,11 @@ double AsDouble(int32_t v)
 }
 
 // Below the window: no value; above: the top of the window.
+// Only the marker itself means "no value": the lowest integer, which a
+// bounded field can produce, lies below the window like any other value.
 void Window(int32_t& v, int32_t low, int32_t high)
 {
-    if (!HasValue(v))
+    if (v == kNone)
         return;
     if (v < low)
         v = kNone;
@@ -388,7 +390,7 @@ int COnlineObj::ApplyValueWindows(OnlineLineRecord& r)
     const int32_t cellCount = m_cellcount.GetIntValue();
     r.cellSlots = cellCount > 7 ? 14 : (cellCount >= 1 ? 7 : 0);
 
-    if (HasValue(r.temperature)) {
+    if (r.temperature != kNone) {
         if (r.temperature < -50)
             r.temperature = kNone;
         else if (r.temperature > 200)

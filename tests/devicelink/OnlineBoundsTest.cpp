@@ -1,6 +1,5 @@
-// Review findings in the line ring, the field scanner and the online record parser that
-// wait for their owner. A test that still fails is DISABLED_ so the tree stays green;
-// enable it together with the fix.
+// Bounds of the online record parser and the field scanner at the edges of
+// their number ranges.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,9 +15,8 @@ constexpr int32_t kNone = NoValueMarker;
 
 // The lowest 32-bit value (a field "-2147483648", or a wider number bounded to 32 bits)
 // lies below every window, so it must leave as "no value" like any other value below
-// the window. It is taken for "no value" and skipped instead, so -2147483648 reaches the
-// record and the value block where the marker -2147483647 belongs.
-TEST(ReviewLines, DISABLED_LowestIntegerBelowAWindowBecomesNoValue)
+// the window; only the marker -2147483647 itself means "no value".
+TEST(OnlineWindows, LowestIntegerBelowAWindowBecomesNoValue)
 {
     CCellcount cellcount(2);
     CTimebaseCmt timebase(0.1);
@@ -50,7 +48,7 @@ namespace {
 
 // A number that ends in 'e' at the very end of the text: the scanner must not look at
 // the character behind the text (an exponent sign there would be read out of bounds).
-TEST(ReviewLines, NumberEndingInEAtTheEndOfTheTextStaysInside)
+TEST(FieldScanBounds, NumberEndingInEAtTheEndOfTheTextStaysInside)
 {
     std::unique_ptr<char[]> heap(new char[2]{'1', 'e'}); // no terminator behind it
     double v = 0.0;
