@@ -491,13 +491,18 @@ TEST_F(CommandTest, QuestionsDecideDefaultAndErase)
 TEST_F(CommandTest, ClockTextsArePacedByteByByte)
 {
     Identify("vantor-m-36.120 V2.00");
+    const auto sent = std::chrono::steady_clock::now();
     chain->SetDate();
+    // 10 ms after one byte + 10 ms before the next, on the sending side.
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 9 * 20ms);
     const std::string date = sim.WaitForBytes(9, 2000);
     ASSERT_EQ(date.size(), 9u);
     EXPECT_EQ(date[0], 'D');
+    // The device's reader may be scheduled late for one byte and on time for
+    // the next, so single gaps say little; the spread of all nine does.
     const auto times = sim.ReceivedWithTimes();
-    for (std::size_t i = 1; i < times.size(); ++i)
-        EXPECT_GE(times[i].at - times[i - 1].at, 15ms) << i;   // 10 ms after one byte + 10 ms before the next
+    ASSERT_EQ(times.size(), 9u);
+    EXPECT_GE(times.back().at - times.front().at, 8 * 15ms);
 
     sim.ClearReceived();
     const auto t0 = std::chrono::steady_clock::now();
@@ -651,8 +656,12 @@ TEST_F(EngineTest, ReadByteTakesSingleBytesAndNoticesALostPort)
     EXPECT_EQ(chain->ReadByte(), 'Q');
     EXPECT_EQ(chain->ReadByte(), 0);   // nothing queued
     sim.HangUp();
-    std::this_thread::sleep_for(20ms);
-    EXPECT_NE(chain->ReadByte() & 0xFF00, 0);
+    // Until the hang-up shows on this side, an empty port still reads as 0.
+    int r = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while ((r = chain->ReadByte()) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_NE(r & 0xFF00, 0);
     EXPECT_FALSE(chain->IsPortOpen());
     EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::MessageBox), 0);
 }
