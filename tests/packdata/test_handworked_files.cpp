@@ -422,8 +422,46 @@ TEST_F(HandworkedTest, ForeignOrUnknownFilesDoNotOpen)
     for (const auto& [name, bytes] : files) {
         const std::string path = TempFile(name);
         WriteFile(path, bytes);
+        ui_->Clear();
         EXPECT_EQ(OpenDoc(path), nullptr) << name;
+        // The failed open is reported.
+        EXPECT_EQ(ui_->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1) << name;
     }
+}
+
+TEST_F(HandworkedTest, LongTextsAndShortHeadersInTheFile)
+{
+    // A text of 130 characters keeps 125 and its NUL in the 126-byte field.
+    auto doc = NewDoc();
+    const std::string longText = std::string(120, 'q') + "\xB0" "abcdefghi";
+    ASSERT_TRUE(doc->GetHeader()->SetText(longText.c_str(), 2));
+    const std::string path = TempFile("long.ak1");
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    const Bytes file = ReadFile(path);
+    ASSERT_EQ(file.size(), 766u);
+    EXPECT_EQ(std::string(file.begin() + 190, file.begin() + 315), longText.substr(0, 125));
+    EXPECT_EQ(file[315], 0);
+
+    // A current file cut inside its header opens with the missing rest zero
+    // and no records; an older version with a second blank before its number
+    // is still that version.
+    Bytes cut = SmallPackFile();
+    cut.resize(300);
+    WriteFile(TempFile("cut.ak1"), cut);
+    auto opened = OpenDoc(TempFile("cut.ak1"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_STREQ(opened->GetHeader()->GetTextBuffer(1), "Lipo 3S 25\xB0" "C");
+    EXPECT_EQ(opened->GetHeader()->GetValueCount(), 0);
+    EXPECT_EQ(opened->GetHeader()->Block().bytes[318], 0);
+    EXPECT_EQ(opened->GetRecordCount(), 0);
+
+    Bytes blank = V82File();
+    PutText(blank, 0, "qz ozb  82");   // fills the ten magic bytes
+    WriteFile(TempFile("blank82.ak1"), blank);
+    auto old = OpenDoc(TempFile("blank82.ak1"));
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->GetRecordCount(), 2);
+    EXPECT_STREQ(old->GetHeader()->Block().UnitTag(9), "g9");
 }
 
 // ===========================================================================
@@ -504,6 +542,34 @@ TEST_F(HandworkedTest, TessarinComputedExportBytes)
     // Tessarin's raw set is Corvane's.
     const std::string raw = Export(*doc, "tessarin_raw.csv", 0);
     EXPECT_NE(raw.find("\"T[\xB0" "C]\";" + kCellHeads + "\"U12bit[V]\";\r\n"), std::string::npos);
+}
+
+// A live controller pack with 1 s time base and times in seconds:
+//   step 1.005 s accepted: dC = 3600 mA x 1.005 s / 3600 = 1.005 mAh,
+//   E = 10100 x 1.005 / 1000 = 10.1505 mWh; step 1.02 s rejected: dC = 0.
+TEST_F(HandworkedTest, ComputedExportOfAPackWithSeconds)
+{
+    auto doc = NewDoc(1, 1);
+    const CTimebase second(1.0);
+    doc->SetTimebase(&second);
+    const double times[] = {0.0, 1.005, 2.025};
+    const int32_t volts[] = {10000, 10100, 10200};
+    const int32_t amps[] = {3600, 3600, 7200};
+    for (int k = 0; k < 3; ++k) {
+        CAkkuData r(20);
+        r.SetValue(0, k);
+        r.SetValue(1, volts[k]);
+        r.SetValue(2, amps[k]);
+        r.SetValue(3, 20);
+        r.SetTimeSec(times[k]);
+        doc->AddRecord(r);
+    }
+    EXPECT_EQ(Export(*doc, "seconds.csv", 1),
+              "***** ozb export *****\r\n\r\n\r\n***** ozb end *****\r\n"
+              "\"t[s]\";\"U[V]\";\"I[A]\";\"P[W]\";\"C[mAh]\";\"E[Wh]\";\"T[\xB0" "C]\";\"Uavg[V]\";\"Us[mV/s]\";\r\n"
+              "\"0,000\";\"10,000\";\"3,600\";\"36,000\";\"0,000\";\"0,000\";\"20,000\";\"10,000\";\"0,000\";\r\n"
+              "\"1,000\";\"10,100\";\"3,600\";\"36,360\";\"1,000\";\"0,010\";\"20,000\";\"10,100\";\"100,000\";\r\n"
+              "\"2,000\";\"10,200\";\"7,200\";\"73,440\";\"1,000\";\"0,010\";\"20,000\";\"10,150\";\"100,000\";\r\n");
 }
 
 TEST_F(HandworkedTest, ExportOfPacksWithoutCellsAndWithFourteen)
