@@ -1,0 +1,414 @@
+// Whole sessions of device lines whose records, computed rows and status
+// texts were worked out by hand from the line formats and the integration
+// rules, then run through the engine's dispatcher.
+#include "EngineFixture.h"
+
+#include "OnlineObj.h"
+#include "VantorCmt.h"
+#include "UiServices.h"
+
+#include <cmath>
+#include <string>
+
+using kvtest::TestEngine;
+
+namespace {
+
+constexpr int NV = -2147483647;
+constexpr double NVd = -2147483647.0;
+
+// A main window, so that new pack documents take the controller's time
+// base as they do in the program.
+struct MainWindow
+{
+    CWnd frame;
+    CWnd* previous = CWnd::GetMainWnd();
+    MainWindow() { CWnd::SetMainWnd(&frame); }
+    ~MainWindow() { CWnd::SetMainWnd(previous); }
+};
+
+struct HandWorked : ::testing::Test
+{
+    kv::ScopedRecordingUi ui;
+    MainWindow main;
+    TestEngine engine;
+};
+
+// The raw values that a record keeps in its pack document.
+struct Raw
+{
+    int ticks, mV, mA, temp;
+};
+void ExpectRaw(const CAkkuData* r, const Raw& want)
+{
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetValue(PackRecord::Ticks), want.ticks);
+    EXPECT_EQ(r->GetValue(PackRecord::Voltage), want.mV);
+    EXPECT_EQ(r->GetValue(PackRecord::Current), want.mA);
+    EXPECT_EQ(r->GetValue(PackRecord::Temperature), want.temp);
+}
+
+// The integrated columns of a computed row.
+struct Integrated
+{
+    double p, c, e, uavg, slope;
+};
+void ExpectIntegrated(const CAkkuDataClw& row, const Integrated& want)
+{
+    EXPECT_DOUBLE_EQ(row.col[CAkkuDataClw::ColP], want.p);
+    EXPECT_NEAR(row.col[CAkkuDataClw::ColC], want.c, 1e-9);
+    EXPECT_NEAR(row.col[CAkkuDataClw::ColE], want.e, 1e-9);
+    EXPECT_DOUBLE_EQ(row.col[CAkkuDataClw::ColUavg], want.uavg);
+    EXPECT_DOUBLE_EQ(row.col[CAkkuDataClw::ColSlope], want.slope);
+}
+
+std::string Pad(std::string s, size_t n)
+{
+    s.resize(n, ' ');
+    return s;
+}
+
+} // namespace
+
+// A charger with a header line, three 3-cell samples and "voll" on output 2,
+// a 14-cell sample on output 1 and a cell-less discharge on output 3 whose
+// tick count goes back.
+TEST_F(HandWorked, ChargerOnThreeOutputs)
+{
+    engine.SelectCharger();
+
+    // Header: 45 characters, "Pack 2" at column 23, date at 2, time at 14.
+    const std::string header = "* 12.12.26    18:30:00 Pack 2 LiPo 3S 2200mAh";
+    ASSERT_EQ(header.size(), 45u);
+    EXPECT_EQ(engine.Live(header), 2);
+    CTessarinDoc* doc2 = engine.GetPackDoc(2);
+    ASSERT_NE(doc2, nullptr);
+    EXPECT_EQ(kvtest::HeaderText(doc2), header);
+    EXPECT_EQ(std::string(doc2->GetHeader()->GetDate()), "12.12.26");
+    EXPECT_EQ(engine.GetCurrentRow(1).output, 2);
+
+    // Cells from column 25: 8 values, the eighth within 1000 mV of the
+    // voltage, so it is the 12-bit voltage. Output 2 is bounded by nothing.
+    const std::string d1 = "2:00000:12000:03600:C025 4000;4000;4000;0;0;0;0;12000;";
+    const std::string d2 = "2:00010:12100:03600:C026 4030;4030;4040;0;0;0;0;12100;";
+    const std::string d3 = "2:00020:12200:03600:C027 4060;4070;4070;0;0;0;0;12250;";
+    EXPECT_EQ(engine.Live(d1), 2);
+    EXPECT_EQ(engine.Live(d2), 2);
+    EXPECT_EQ(engine.Live(d3), 2);
+    ASSERT_EQ(engine.GetPackDoc(2), doc2);
+    EXPECT_EQ(engine.created[1], 1);
+    ASSERT_EQ(doc2->GetRecordCount(), 3);
+
+    const CAkkuData* r0 = doc2->GetRecord(0);
+    ExpectRaw(r0, {0, 12000, 3600, 25});
+    EXPECT_EQ(r0->GetLength(), 48);
+    EXPECT_EQ(r0->GetCellCount(), 7);
+    EXPECT_EQ(r0->GetValue(PackRecord::CellIndex(0)), 4000);
+    EXPECT_EQ(r0->GetValue(PackRecord::CellIndex(3)), 0);
+    EXPECT_EQ(r0->GetValue(PackRecord::CellIndex(6)), 0);
+    EXPECT_EQ(r0->GetValue(PackRecord::Voltage12), 12000);
+    // A stored row is the pack header's: no output, cell slots or status
+    // character, only the flag; the engine's current row keeps them.
+    const CAkkuDataClw& row0 = r0->GetRow();
+    EXPECT_EQ(row0.output, 0);
+    EXPECT_EQ(row0.status, ' ');
+    EXPECT_EQ(row0.flag, 0);
+    EXPECT_EQ(row0.col[CAkkuDataClw::ColT], 25.0);
+    EXPECT_EQ(row0.col[CAkkuDataClw::ColTimeSec], NVd);
+    EXPECT_EQ(row0.col[CAkkuDataClw::ColCell1 + 7], NVd); // cell 8
+    // First sample: no tick step, no charge; it is its own average.
+    ExpectIntegrated(row0, {43200, 0, 0, 12000, 0});
+    EXPECT_EQ(row0.col[CAkkuDataClw::ColU12], 12000.0);
+    EXPECT_EQ(row0.col[CAkkuDataClw::ColU12avg], 12000.0);
+
+    // No time base: a tick counts as a second, 10 s at 3600 mA are 10 mAh.
+    const CAkkuDataClw& row1 = doc2->GetRecord(1)->GetRow();
+    ExpectRaw(doc2->GetRecord(1), {10, 12100, 3600, 26});
+    ExpectIntegrated(row1, {43560, 10, 121, 12100, 10000});
+    EXPECT_EQ(row1.col[CAkkuDataClw::ColU12avg], 12100.0);
+    const CAkkuDataClw& row2 = doc2->GetRecord(2)->GetRow();
+    ExpectIntegrated(row2, {43920, 20, 243, 12150, 10000});
+    EXPECT_EQ(row2.col[CAkkuDataClw::ColU12], 12250.0);
+    EXPECT_EQ(row2.col[CAkkuDataClw::ColU12avg], 12175.0);
+    EXPECT_EQ(row2.col[CAkkuDataClw::ColCell1Copy + 1], 4070.0);
+    EXPECT_EQ(engine.GetCurrentRow(1).col[CAkkuDataClw::ColC], 20.0);
+    EXPECT_EQ(engine.GetCurrentRow(1).output, 2);
+    EXPECT_EQ(engine.GetCurrentRow(1).status, 'C');
+    EXPECT_EQ(engine.GetCurrentRow(1).cellSlots, 7);
+    EXPECT_EQ(engine.packValues[1], 4); // the header's row and three records
+
+    // "voll" ends the pack: the header text gets the status behind it.
+    EXPECT_EQ(engine.Live("(A2) Akku_voll"), 2);
+    EXPECT_TRUE(doc2->IsFinished());
+    EXPECT_EQ(engine.GetPackDoc(2), nullptr);
+    EXPECT_EQ(kvtest::HeaderText(doc2),
+              "  12.12.26    18:30:00 Pack 2 LiPo 3S 2200mAh  "
+              "t[min]:0:20  C[mAh]:20  E[Wh]:0.24 Uavg[V]:12.150");
+
+    // Output 1, 95 characters: 14 values, the eighth is cell 8.
+    const std::string o1 =
+        "1:00000:25000:05000:C028i3500;3510;3520;3530;3540;3550;3560;3570;3580;3590;3600;3610;3620;3630;";
+    ASSERT_EQ(o1.size(), 95u);
+    EXPECT_EQ(engine.Live(o1), 1);
+    CTessarinDoc* doc1 = engine.GetPackDoc(1);
+    ASSERT_NE(doc1, nullptr);
+    ASSERT_EQ(doc1->GetRecordCount(), 1);
+    const CAkkuData* a = doc1->GetRecord(0);
+    ExpectRaw(a, {0, 25000, 5000, 28});
+    EXPECT_EQ(a->GetLength(), 76);
+    EXPECT_EQ(a->GetCellCount(), 14);
+    for (int k = 0; k < 14; ++k)
+        EXPECT_EQ(a->GetValue(PackRecord::CellIndex(k)), 3500 + 10 * k) << "cell " << k + 1;
+    EXPECT_EQ(a->GetValue(PackRecord::Voltage12), NV);
+    EXPECT_EQ(a->GetRow().flag, 'i');
+    EXPECT_EQ(engine.GetCurrentRow(0).cellSlots, 14);
+    EXPECT_EQ(a->GetRow().col[CAkkuDataClw::ColU12], NVd);
+    EXPECT_EQ(a->GetRow().col[CAkkuDataClw::ColU12avg], NVd);
+    EXPECT_EQ(a->GetRow().col[CAkkuDataClw::ColCell1 + 13], 3630.0);
+    EXPECT_EQ(a->GetRow().col[CAkkuDataClw::ColCell1Copy + 3], 3530.0);
+    EXPECT_EQ(engine.cellValues, 1); // only output 1 shows its cells
+
+    // Output 3, 24 characters: no cells, no flag. The first step counts
+    // from tick 0: 4 ticks at -1800 mA are -2 mAh.
+    EXPECT_EQ(engine.Live("3:00004:07200:-1800:D030"), 3);
+    CTessarinDoc* doc3 = engine.GetPackDoc(3);
+    ASSERT_NE(doc3, nullptr);
+    ASSERT_EQ(doc3->GetRecordCount(), 1);
+    ExpectRaw(doc3->GetRecord(0), {4, 7200, -1800, 30});
+    EXPECT_EQ(doc3->GetRecord(0)->GetLength(), 20);
+    const CAkkuDataClw& d = doc3->GetRecord(0)->GetRow();
+    EXPECT_EQ(engine.GetCurrentRow(2).status, 'D');
+    EXPECT_EQ(d.flag, 0);
+    EXPECT_EQ(d.col[CAkkuDataClw::ColCell1], NVd);
+    EXPECT_EQ(d.col[CAkkuDataClw::ColU12], NVd);
+    ExpectIntegrated(d, {-12960, -2, -14.4, 7200, 0});
+
+    // Opening the pack cleared the last ticks: the next line sets them.
+    EXPECT_EQ(engine.Live("3:00006:07150:-1800:D030"), 3);
+    ASSERT_EQ(doc3->GetRecordCount(), 2);
+    ExpectIntegrated(doc3->GetRecord(1)->GetRow(), {-12870, -3, -21.55, 7150, -25000});
+
+    // The tick count goes back: a new pack document, the old one keeps its
+    // records and gets the status in its empty header text.
+    EXPECT_EQ(engine.Live("3:00002:07100:-1800:D031"), 3);
+    CTessarinDoc* doc3b = engine.GetPackDoc(3);
+    ASSERT_NE(doc3b, nullptr);
+    EXPECT_NE(doc3b, doc3);
+    EXPECT_EQ(engine.created[2], 2);
+    EXPECT_TRUE(doc3->IsFinished());
+    EXPECT_EQ(doc3->GetRecordCount(), 2);
+    EXPECT_EQ(kvtest::HeaderText(doc3), "t[min]:0:06  C[mAh]:-3  E[Wh]:-0.02 Uavg[V]:7.150");
+    ASSERT_EQ(doc3b->GetRecordCount(), 1);
+    ExpectIntegrated(doc3b->GetRecord(0)->GetRow(), {-12780, -1, -7.1, 7100, 0});
+}
+
+// A balancer's output-1 and output-2 lines with the same ticks become one
+// 14-cell record of output 1; a second line whose list breaks off leaves
+// cells 8 to 14 and the 12-bit voltage without a value.
+TEST_F(HandWorked, BalancerPairJoinsIntoOneRecord)
+{
+    bool balancer[5] = {false, true, false, false, false};
+    engine.SetDeviceKindFlags(balancer);
+    engine.SetDeviceKinds(1, 1);
+
+    const std::string one = Pad("1:00100:25200:00000:B026 3600;3600;3600;3600;3600;3600;3600;25200;", 73);
+    const std::string two = "2:00100:25270:00000:B026 3610;3620;3630;3640;3650;3660;3670;25270;";
+    EXPECT_EQ(engine.Live(one), 1);
+    EXPECT_EQ(engine.GetPackDoc(1), nullptr); // held for its partner
+    EXPECT_EQ(engine.Live(two), 2);
+    EXPECT_EQ(engine.GetPackDoc(2), nullptr); // joined, not recorded as output 2
+    CTessarinDoc* doc = engine.GetPackDoc(1);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetRecordCount(), 1);
+    const CAkkuData* r = doc->GetRecord(0);
+    ExpectRaw(r, {100, 25200, 0, 26});
+    EXPECT_EQ(r->GetLength(), 76);
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(r->GetValue(PackRecord::CellIndex(k)), 3600) << "cell " << k + 1;
+    for (int k = 7; k < 14; ++k)
+        EXPECT_EQ(r->GetValue(PackRecord::CellIndex(k)), 3610 + 10 * (k - 7)) << "cell " << k + 1;
+    // The eighth value comes from the second line.
+    EXPECT_EQ(r->GetValue(PackRecord::Voltage12), 25270);
+    EXPECT_EQ(r->GetRow().col[CAkkuDataClw::ColU12], 25270.0);
+    // 100 ticks from tick 0 at 0 mA: no charge, no power.
+    ExpectIntegrated(r->GetRow(), {0, 0, 0, 25200, 0});
+
+    const std::string oneB = Pad("1:00110:25200:00000:B026 3600;3600;3600;3600;3600;3600;3600;25200;", 73);
+    const std::string twoB = Pad("2:00110:25270:00000:B026 3610;3620;3630;x", 50);
+    engine.Live(oneB);
+    EXPECT_EQ(doc->GetRecordCount(), 1);
+    engine.Live(twoB);
+    ASSERT_EQ(doc->GetRecordCount(), 2);
+    const CAkkuData* b = doc->GetRecord(1);
+    EXPECT_EQ(b->GetValue(PackRecord::Ticks), 110);
+    EXPECT_EQ(b->GetValue(PackRecord::CellIndex(6)), 3600);
+    for (int k = 7; k < 14; ++k)
+        EXPECT_EQ(b->GetValue(PackRecord::CellIndex(k)), NV) << "cell " << k + 1;
+    EXPECT_EQ(b->GetValue(PackRecord::Voltage12), NV);
+    EXPECT_EQ(b->GetRow().col[CAkkuDataClw::ColU12], NVd);
+    // The average now counts the second sample: (25200) / 1.
+    ExpectIntegrated(b->GetRow(), {0, 0, 0, 25200, 0});
+}
+
+// A controller announces ASCII, 100 ms, 100 mA/bit and 3 cells; an empty
+// record repeats the one before it; time going back opens a new pack; the
+// time-base line ends the pack; then SHORT records with suppressed lines.
+TEST_F(HandWorked, ControllerAsciiAndShortRecords)
+{
+    engine.Live("(A1) Akku_ab"); // the SHORT clock starts at 0
+    EXPECT_EQ(engine.Live("* Output = ASCII"), 0);
+    engine.Live("* Timebase = 100ms");
+    engine.Live("* Currentbase = 100mA/bit");
+    engine.Live("* cellcount = 3");
+    ASSERT_TRUE(engine.GetParsers().output.IsAscii());
+
+    const std::string a1 = "    0.50: 100:   500: 36:21990:  1000:    0: 41: 31;3700;3710;3720;";
+    const std::string a2 = "    0.60: 100: 36000: 36:21980:  1000:    0: 41: 31;3700;3710;3720;";
+    const std::string empty = "    0.70:   0:     0:-99:    0:     0:    0:-99:-99;0;0;0;";
+    const std::string back = "    0.20: 100:  1800: 36:22000:  1000:    0: 41: 31;3700;3710;3720;";
+    // 9 + 3 fields only: one cell more is refused.
+    const std::string tooMany = "    0.65: 100:   500: 36:21990:  1000:    0: 41: 31;3700;3710;3720;3730;";
+
+    EXPECT_EQ(engine.Live(a1), 1);
+    CTessarinDoc* doc = engine.GetPackDoc(1);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(engine.Live(tooMany), 1); // nothing recorded
+    EXPECT_EQ(engine.Live(a2), 1);
+    EXPECT_EQ(engine.Live(empty), 1);
+    ASSERT_EQ(engine.GetPackDoc(1), doc);
+    ASSERT_EQ(doc->GetRecordCount(), 3);
+
+    const CAkkuData* r1 = doc->GetRecord(0);
+    ExpectRaw(r1, {5, 21990, 500, 36});
+    EXPECT_EQ(r1->GetLength(), 48);
+    EXPECT_EQ(r1->GetValue(PackRecord::CellIndex(2)), 3720);
+    EXPECT_EQ(r1->GetValue(PackRecord::CellIndex(3)), NV);
+    EXPECT_EQ(r1->GetValue(PackRecord::Voltage12), NV);
+    const CAkkuDataClw& w1 = r1->GetRow();
+    EXPECT_DOUBLE_EQ(w1.col[CAkkuDataClw::ColTimeSec], 0.5);
+    EXPECT_EQ(w1.col[CAkkuDataClw::ColThrottle], 100.0);
+    EXPECT_EQ(w1.col[31], 36.0);     // controller temperature
+    EXPECT_EQ(w1.col[32], 1000.0);   // motor speed
+    EXPECT_EQ(w1.col[33], 0.0);      // hall speed
+    EXPECT_EQ(w1.col[34], 41.0);     // motor temperature
+    EXPECT_EQ(w1.col[35], 31.0);     // battery temperature
+    EXPECT_EQ(w1.col[CAkkuDataClw::ColU12], NVd);
+    // 0.5 s from the reset is no step of 0.1 s: no charge.
+    ExpectIntegrated(w1, {10995, 0, 0, 21990, 0});
+
+    // 0.1 s at 36 A: 1 mAh; 21.98 mWh.
+    const CAkkuDataClw& w2 = doc->GetRecord(1)->GetRow();
+    ExpectRaw(doc->GetRecord(1), {6, 21980, 36000, 36});
+    ExpectIntegrated(w2, {791280, 1, 21.98, 21980, -10000});
+
+    // The empty record repeats voltage, current, temperatures, speeds and
+    // time; its throttle is 0 and its cells stay as read.
+    const CAkkuData* r3 = doc->GetRecord(2);
+    ExpectRaw(r3, {7, 21980, 36000, 36});
+    EXPECT_EQ(r3->GetValue(PackRecord::CellIndex(0)), 0);
+    const CAkkuDataClw& w3 = r3->GetRow();
+    EXPECT_DOUBLE_EQ(w3.col[CAkkuDataClw::ColTimeSec], 0.6);
+    EXPECT_EQ(w3.col[CAkkuDataClw::ColThrottle], 0.0);
+    EXPECT_EQ(w3.col[31], 36.0);
+    EXPECT_EQ(w3.col[32], 1000.0);
+    EXPECT_EQ(w3.col[35], 31.0);
+    // Same time as before: no accepted step, no charge.
+    ExpectIntegrated(w3, {791280, 1, 21.98, 21980, 0});
+
+    // 0.2 s after 0.6 s: a restart. The old document gets its status.
+    EXPECT_EQ(engine.Live(back), 1);
+    CTessarinDoc* doc2 = engine.GetPackDoc(1);
+    ASSERT_NE(doc2, nullptr);
+    EXPECT_NE(doc2, doc);
+    EXPECT_TRUE(doc->IsFinished());
+    EXPECT_EQ(kvtest::HeaderText(doc), "t[sec]:0.60  C[mAh]:1  E[Wh]:0.02 Uavg[V]:21.980");
+    ASSERT_EQ(doc2->GetRecordCount(), 1);
+    ExpectRaw(doc2->GetRecord(0), {2, 22000, 1800, 36});
+    ExpectIntegrated(doc2->GetRecord(0)->GetRow(), {39600, 0, 0, 22000, 0});
+
+    // SHORT resets the time base; the new time base ends pack 1.
+    EXPECT_EQ(engine.Live("* Output = SHORT"), 0);
+    engine.Live("* Timebase = 100ms");
+    EXPECT_TRUE(doc2->IsFinished());
+    EXPECT_EQ(engine.GetPackDoc(1), nullptr);
+    EXPECT_EQ(kvtest::HeaderText(doc2), "t[sec]:0.20  C[mAh]:0  E[Wh]:0.00 Uavg[V]:22.000");
+
+    engine.Live("* Currentbase = 100mA/bit");
+    engine.Live("* cellcount = 3");
+    ASSERT_TRUE(engine.GetParsers().output.IsShort());
+
+    // throttle 80, current 05, temp 55, voltage 0800, motor 1000, hall 0000,
+    // motor temp 5A, battery temp 50, cells 78 79 7A.
+    const std::string s1 = "8005550800100000005A5078797A";
+    const std::string s2 = "8006550900080001005A5078797A";
+    const std::string s3 = "800A550900080001005A5078797A";
+    EXPECT_EQ(engine.Live(s1), 1);
+    CTessarinDoc* doc3 = engine.GetPackDoc(1);
+    ASSERT_NE(doc3, nullptr);
+    EXPECT_EQ(engine.Live(s2), 1);
+    EXPECT_EQ(engine.Live("* suppressed lines = 5"), 0);
+    EXPECT_EQ(engine.Live(s3), 1);
+    EXPECT_EQ(engine.Live(s3), 1);
+    ASSERT_EQ(doc3->GetRecordCount(), 4);
+
+    const CAkkuData* q1 = doc3->GetRecord(0);
+    ExpectRaw(q1, {0, 31907, 500, 35});
+    EXPECT_EQ(q1->GetLength(), 48);
+    EXPECT_EQ(q1->GetValue(PackRecord::CellIndex(0)), 3739);
+    EXPECT_EQ(q1->GetValue(PackRecord::CellIndex(1)), 3770);
+    EXPECT_EQ(q1->GetValue(PackRecord::CellIndex(2)), 3802);
+    EXPECT_EQ(q1->GetValue(PackRecord::CellIndex(3)), NV);
+    const CAkkuDataClw& v1 = q1->GetRow();
+    EXPECT_EQ(v1.col[CAkkuDataClw::ColTimeSec], 0.0);
+    EXPECT_EQ(v1.col[CAkkuDataClw::ColThrottle], 512.0);
+    EXPECT_EQ(v1.col[31], 35.0);
+    EXPECT_EQ(v1.col[32], 29295.0);
+    EXPECT_EQ(v1.col[33], NVd);
+    EXPECT_EQ(v1.col[34], 40.0);
+    EXPECT_EQ(v1.col[35], 30.0);
+    ExpectIntegrated(v1, {15953.5, 0, 0, 31907, 0});
+
+    const CAkkuDataClw& v2 = doc3->GetRecord(1)->GetRow();
+    ExpectRaw(doc3->GetRecord(1), {1, 35896, 600, 35});
+    EXPECT_DOUBLE_EQ(v2.col[CAkkuDataClw::ColTimeSec], 0.1);
+    EXPECT_EQ(v2.col[32], 58591.0);
+    EXPECT_EQ(v2.col[33], 58597.0);
+    ExpectIntegrated(v2, {21537.6, 600 * 0.1 / 3600, 35896 * (600 * 0.1 / 3600) / 1000, 35896, 3989000});
+
+    // Five suppressed samples: 0.5 s more before this record's own time,
+    // a step that is no time base and adds no charge.
+    const CAkkuDataClw& v3 = doc3->GetRecord(2)->GetRow();
+    EXPECT_NEAR(v3.col[CAkkuDataClw::ColTimeSec], 0.7, 1e-9);
+    EXPECT_EQ(doc3->GetRecord(2)->GetValue(PackRecord::Ticks), 7);
+    ExpectIntegrated(v3, {35896, 600 * 0.1 / 3600, 35896 * (600 * 0.1 / 3600) / 1000, 35896, 0});
+    const CAkkuDataClw& v4 = doc3->GetRecord(3)->GetRow();
+    EXPECT_NEAR(v4.col[CAkkuDataClw::ColTimeSec], 0.8, 1e-9);
+    EXPECT_EQ(doc3->GetRecord(3)->GetValue(PackRecord::Ticks), 8);
+    EXPECT_NEAR(v4.col[CAkkuDataClw::ColC], 600 * 0.1 / 3600 + 1000 * 0.1 / 3600, 1e-9);
+    EXPECT_EQ(engine.GetParsers().suppressedLines.GetIntValue(), 0);
+}
+
+// Fourteen cells in SHORT: thirteen bytes, the last cell is what the
+// voltage leaves.
+TEST_F(HandWorked, ShortRecordWithFourteenCells)
+{
+    engine.Live("(A1) Akku_ab");
+    engine.Live("* Output = SHORT");
+    engine.Live("* Timebase = 200ms");
+    engine.Live("* Currentbase = 10mA/bit");
+    engine.Live("* cellcount = 14");
+    std::string line = "800555" "0DEC" "0000" "0000" "5A50";
+    for (int i = 0; i < 13; ++i)
+        line += "80";
+    EXPECT_EQ(engine.Live(line), 1);
+    CTessarinDoc* doc = engine.GetPackDoc(1);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetRecordCount(), 1);
+    const CAkkuData* r = doc->GetRecord(0);
+    ExpectRaw(r, {0, 55527, 50, 35});
+    EXPECT_EQ(r->GetLength(), 76);
+    for (int k = 0; k < 13; ++k)
+        EXPECT_EQ(r->GetValue(PackRecord::CellIndex(k)), 3989) << "cell " << k + 1;
+    EXPECT_EQ(r->GetValue(PackRecord::CellIndex(13)), 3675);
+    EXPECT_EQ(r->GetRow().col[32], NVd); // motor speed 0: no value
+}
