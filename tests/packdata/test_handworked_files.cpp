@@ -144,6 +144,7 @@ protected:
         LiveLineFlag = 0;
         ExportFilterIndex = 0;
         EngineTimebase = nullptr;
+        OnlineDataFolderHook = nullptr;
         RecordingFilePath.clear();
         ReplayFilePath.clear();
         kv::SetLanguageIndex(0);
@@ -621,13 +622,17 @@ TEST_F(HandworkedTest, ExportPromptAndRememberedFileType)
     }
     auto doc = OpenDoc(packPath);
     ASSERT_NE(doc, nullptr);
+    const std::string folder = kvtest::TempPath("lad").toStdString();
+    OnlineDataFolderHook = [folder] { return folder; };
     Export(*doc, "first.csv", 1);
+    OnlineDataFolderHook = nullptr;
     Export(*doc, "second.csv", 0);
     const auto prompts = ui_->EventsOf(kv::RecordingUiServices::Kind::FilePrompt);
     ASSERT_EQ(prompts.size(), 2u);
     const kv::FilePromptRequest& p = prompts[0].prompt;
     EXPECT_FALSE(p.open);
     EXPECT_EQ(p.fileName, "ride 7");
+    EXPECT_EQ(p.initialFolder, folder);   // the online-data folder
     EXPECT_EQ(p.filterIndex, 0);
     ASSERT_EQ(p.filters.size(), 2u);
     EXPECT_EQ(p.filters[0].name, "Export (*.csv)");
