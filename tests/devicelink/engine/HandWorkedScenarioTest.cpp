@@ -412,3 +412,87 @@ TEST_F(HandWorked, ShortRecordWithFourteenCells)
     EXPECT_EQ(r->GetValue(PackRecord::CellIndex(13)), 3675);
     EXPECT_EQ(r->GetRow().col[32], NVd); // motor speed 0: no value
 }
+
+// Output-1 charger lines while a controller announced ASCII: an 'E' line
+// with flag 'i' and eight values carries the controller values in its cell
+// list; the controller's cell count 0 leaves the record without cells. The
+// ticks count in time-base steps.
+TEST_F(HandWorked, ChargerLineCarryingControllerValues)
+{
+    engine.SelectCharger();
+    engine.Live("(A1) Akku_ab");
+    engine.Live("* Output = ASCII");
+    engine.Live("* Timebase = 500ms");
+
+    const std::string e1 = "1:00010:22000:05000:E035i1500;450;60;30;2000;0;0;22000;";
+    const std::string e2 = "1:00012:22000:05000:E035i1500;450;60;30;2000;0;0;22000;";
+    const std::string c3 = "1:00014:22000:05000:C035i1500;450;60;30;2000;0;0;22000;";
+    EXPECT_EQ(engine.Live(e1), 1);
+    CTessarinDoc* doc = engine.GetPackDoc(1);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(engine.Live(e2), 1);
+    EXPECT_EQ(engine.Live(c3), 1);
+    ASSERT_EQ(doc->GetRecordCount(), 3);
+
+    const CAkkuData* r = doc->GetRecord(0);
+    ExpectRaw(r, {10, 22000, 5000, 35});
+    EXPECT_EQ(r->GetLength(), 20);
+    EXPECT_EQ(r->GetValue(PackRecord::CellIndex(0)), NV);
+    const CAkkuDataClw& w = r->GetRow();
+    EXPECT_EQ(w.col[CAkkuDataClw::ColCell1], NVd);
+    EXPECT_EQ(w.col[CAkkuDataClw::ColThrottle], 450.0);
+    EXPECT_EQ(w.col[31], 35.0);
+    EXPECT_EQ(w.col[32], 15000.0);
+    EXPECT_EQ(w.col[33], 20000.0);
+    EXPECT_EQ(w.col[34], 60.0);
+    EXPECT_EQ(w.col[35], 30.0);
+    EXPECT_EQ(w.col[CAkkuDataClw::ColTimeSec], NVd);
+    // 10 ticks of 0.5 s from tick 0 at 5 A.
+    ExpectIntegrated(w, {110000, 10 * 5000 / 3600.0 * 0.5, 22000 * (10 * 5000 / 3600.0 * 0.5) / 1000, 22000, 0});
+    ExpectIntegrated(doc->GetRecord(1)->GetRow(),
+                     {110000, 12 * 5000 / 3600.0 * 0.5, 22000 * (12 * 5000 / 3600.0 * 0.5) / 1000, 22000, 0});
+
+    // Mode 'C': no controller values.
+    const CAkkuDataClw& c = doc->GetRecord(2)->GetRow();
+    for (int col = 30; col < 36; ++col)
+        EXPECT_EQ(c.col[col], NVd) << "column " << col;
+
+    // "ab" gives the status with the ticks in seconds, then ends the pack.
+    EXPECT_EQ(engine.Live("(A1) Akku_ab"), 1);
+    EXPECT_TRUE(doc->IsFinished());
+    EXPECT_EQ(kvtest::HeaderText(doc), "t[sec]:7.00  C[mAh]:10  E[Wh]:0.21 Uavg[V]:22.000");
+}
+
+// With trickle on, "leer" writes the status but the pack goes on; "dran"
+// ends it (its status is not written twice) and the next line opens a new one.
+TEST_F(HandWorked, TrickleLeerThenDran)
+{
+    engine.SelectCharger();
+    engine.GetTrickle().SetValue(true);
+    EXPECT_EQ(engine.Live("1:00005:12000:01800:C025"), 1);
+    EXPECT_EQ(engine.Live("1:00010:12000:01800:C025"), 1);
+    CTessarinDoc* doc = engine.GetPackDoc(1);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(engine.Live("(A1) Akku_leer"), 1);
+    EXPECT_EQ(engine.GetPackDoc(1), doc);
+    EXPECT_FALSE(doc->IsFinished());
+    const std::string leerStatus = "t[min]:0:10  C[mAh]:5  E[Wh]:0.06 Uavg[V]:12.000";
+    EXPECT_EQ(kvtest::HeaderText(doc), leerStatus);
+    EXPECT_EQ(engine.Live("1:00020:12000:01800:C025"), 1);
+    ASSERT_EQ(doc->GetRecordCount(), 3);
+    EXPECT_EQ(doc->GetRecord(2)->GetRow().col[CAkkuDataClw::ColC], 10.0);
+
+    EXPECT_EQ(engine.Live("(A1) Akku_dran"), 1);
+    EXPECT_TRUE(doc->IsFinished());
+    EXPECT_EQ(engine.GetPackDoc(1), nullptr);
+    EXPECT_EQ(kvtest::HeaderText(doc), leerStatus);
+    EXPECT_EQ(engine.GetCurrentRow(0).col[CAkkuDataClw::ColC], 0.0); // the pack was reset
+
+    EXPECT_EQ(engine.Live("1:00000:12100:01800:C025"), 1);
+    CTessarinDoc* next = engine.GetPackDoc(1);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, doc);
+    EXPECT_EQ(engine.created[0], 2);
+    ASSERT_EQ(next->GetRecordCount(), 1);
+    ExpectIntegrated(next->GetRecord(0)->GetRow(), {21780, 0, 0, 12100, 0});
+}
