@@ -3,11 +3,15 @@
 // rules, then run through the engine's dispatcher.
 #include "EngineFixture.h"
 
+#include "DeviceIdent.h"
 #include "OnlineObj.h"
 #include "VantorCmt.h"
+#include "TestSupport.h"
 #include "UiServices.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using kvtest::TestEngine;
@@ -495,4 +499,78 @@ TEST_F(HandWorked, TrickleLeerThenDran)
     EXPECT_EQ(engine.created[0], 2);
     ASSERT_EQ(next->GetRecordCount(), 1);
     ExpectIntegrated(next->GetRecord(0)->GetRow(), {21780, 0, 0, 12100, 0});
+}
+
+namespace {
+struct CellCapture : TestEngine
+{
+    CAkkuDataCellInfoData last;
+    void ShowCellValues(const CAkkuDataCellInfoData& cells) override
+    {
+        TestEngine::ShowCellValues(cells);
+        last = cells;
+    }
+};
+}
+
+// The cell block of output 1: values as read, averages over the samples
+// and the integrals of each cell's share of the charge.
+TEST(HandWorkedCells, CellBlockOfOutputOne)
+{
+    kv::ScopedRecordingUi ui;
+    CellCapture engine;
+    engine.SelectCharger();
+    engine.Live("1:00000:24700:03600:C025 3500;3510;3520;3530;3540;3550;3560;24700;");
+    const CAkkuDataCellInfoData& c = engine.last;
+    EXPECT_EQ(c.t, 0.0);
+    EXPECT_EQ(c.cellSlots, 7);
+    EXPECT_EQ(c.timeSec, NVd);
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(c.value[k], 3500 + 10 * k);
+        EXPECT_EQ(c.average[k], 3500 + 10 * k);
+        EXPECT_EQ(c.integral[k], 0.0);
+    }
+    // 10 ticks at 3600 mA: 10 mAh, each cell's integral value x 10 / 1000.
+    engine.Live("1:00010:25400:03600:C025 3600;3610;3620;3630;3640;3650;3660;25400;");
+    EXPECT_EQ(c.t, 10.0);
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(c.value[k], 3600 + 10 * k);
+        EXPECT_DOUBLE_EQ(c.average[k], 3550 + 10 * k);
+        EXPECT_NEAR(c.integral[k], (3600 + 10 * k) * 10 / 1000.0, 1e-9);
+    }
+    EXPECT_EQ(engine.cellValues, 2);
+}
+
+// Recording "SHORT as ASCII": the output line is written as ASCII, a
+// pending suppressed-lines comment is left out and every SHORT record is
+// written in the ASCII record form.
+TEST_F(HandWorked, ShortRecordsRecordedAsAscii)
+{
+    std::string path = kvtest::TempPath("handworked-lad").toStdString() + "/short.lad";
+    engine.SelectCharger();
+    engine.Live("(A1) Akku_ab");
+    engine.Live("* vantor-m-36.120 V2.00");
+    ASSERT_TRUE(engine.GetDeviceIdent().IsVantorSeries());
+    ASSERT_TRUE(engine.StartRecording(path, false, true));
+    ASSERT_TRUE(engine.IsShortAsAsciiRecording());
+    engine.Live("* Output = SHORT");
+    engine.Live("* Timebase = 100ms");
+    engine.Live("* Currentbase = 100mA/bit");
+    engine.Live("* cellcount = 3");
+    engine.Live("8005550800100000005A5078797A");
+    engine.Live("* suppressed lines = 5");
+    engine.Live("800A550900000001005A5078797A"); // motor speed 0
+    engine.Live("(A1) Akku_voll");
+    engine.CloseRecording();
+
+    std::ifstream f(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              "* Output = ASCII\r\n"
+              "* Timebase = 100ms\r\n"
+              "* Currentbase = 100mA/bit\r\n"
+              "* cellcount = 3\r\n"
+              "    0.00: 512:   500: 35:31907: 29295:    0: 40: 30;3739;3770;3802;\r\n"
+              "    0.60: 512:  1000: 35:35896:    00:58597: 40: 30;3739;3770;3802;\r\n"
+              "(A1) Akku_voll\r\n");
 }
