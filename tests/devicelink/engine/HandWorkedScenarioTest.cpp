@@ -574,3 +574,68 @@ TEST_F(HandWorked, ShortRecordsRecordedAsAscii)
               "    0.60: 512:  1000: 35:35896:    00:58597: 40: 30;3739;3770;3802;\r\n"
               "(A1) Akku_voll\r\n");
 }
+
+// Values beyond their windows in an ASCII controller record, and a record
+// while no time base is known: its time is kept, its charge is 0.
+TEST_F(HandWorked, ControllerValueWindows)
+{
+    engine.Live("(A1) Akku_ab");
+    engine.Live("* Output = ASCII");
+    engine.Live("* Timebase = 100ms");
+    engine.Live("* cellcount = 3");
+    EXPECT_EQ(engine.Live("    0.90:1100:   500:210:21990:1200000:   -5:-60:300;3700;12000;-1;"), 1);
+    CTessarinDoc* doc = engine.GetPackDoc(1);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetRecordCount(), 1);
+    const CAkkuData* r = doc->GetRecord(0);
+    ExpectRaw(r, {9, 21990, 500, 200});
+    EXPECT_EQ(r->GetValue(PackRecord::CellIndex(0)), 3700);
+    EXPECT_EQ(r->GetValue(PackRecord::CellIndex(1)), 9999);
+    EXPECT_EQ(r->GetValue(PackRecord::CellIndex(2)), NV);
+    const CAkkuDataClw& w = r->GetRow();
+    EXPECT_EQ(w.col[CAkkuDataClw::ColThrottle], 1020.0);
+    EXPECT_EQ(w.col[31], 205.0);
+    EXPECT_EQ(w.col[32], 999999.0);
+    EXPECT_EQ(w.col[33], NVd);
+    EXPECT_EQ(w.col[34], NVd);
+    EXPECT_EQ(w.col[35], 205.0);
+
+    // A new output line drops the time base: 7 fields, no cells expected.
+    engine.Live("* Output = ASCII");
+    EXPECT_EQ(engine.Live("    1.00: 100:  3600: 36:22000:  1000:    0;"), 1);
+    EXPECT_EQ(engine.Live("    2.00: 100:  3600: 36:22000:  1000:    0;"), 1);
+    CTessarinDoc* now = engine.GetPackDoc(1);
+    ASSERT_NE(now, nullptr);
+    const CAkkuData* last = now->GetRecord(now->GetRecordCount() - 1);
+    EXPECT_EQ(last->GetLength(), 20);
+    EXPECT_DOUBLE_EQ(last->GetRow().col[CAkkuDataClw::ColTimeSec], 2.0);
+    EXPECT_EQ(last->GetRow().col[33], 0.0);
+    EXPECT_EQ(last->GetRow().col[34], NVd);
+    EXPECT_EQ(engine.GetCurrentRow(0).col[CAkkuDataClw::ColC], 0.0);
+}
+
+// Charger lines as read: a far eighth value on output 1 becomes cell 8;
+// output 2 keeps cells beyond the windows.
+TEST_F(HandWorked, ChargerCellEightAndUnboundedOutputTwo)
+{
+    engine.SelectCharger();
+    EXPECT_EQ(engine.Live("1:00000:28000:01000:C025 3500;3500;3500;3500;3500;3500;3500;3400;"), 1);
+    CTessarinDoc* doc1 = engine.GetPackDoc(1);
+    ASSERT_NE(doc1, nullptr);
+    const CAkkuData* r = doc1->GetRecord(0);
+    EXPECT_EQ(r->GetLength(), 52);
+    EXPECT_EQ(r->GetCellCount(), 8);
+    EXPECT_EQ(r->GetValue(PackRecord::CellIndex(7)), 3400);
+    EXPECT_EQ(r->GetValue(PackRecord::CellIndex(8)), NV);
+    EXPECT_EQ(r->GetRow().col[CAkkuDataClw::ColU12], NVd);
+    EXPECT_EQ(engine.GetCurrentRow(0).cellSlots, 8);
+
+    EXPECT_EQ(engine.Live("2:00000:28000:01000:C250 12000;-5;3500;3500;3500;3500;3500;0;"), 2);
+    CTessarinDoc* doc2 = engine.GetPackDoc(2);
+    ASSERT_NE(doc2, nullptr);
+    const CAkkuData* t = doc2->GetRecord(0);
+    EXPECT_EQ(t->GetValue(PackRecord::Temperature), NV); // above 200
+    EXPECT_EQ(t->GetValue(PackRecord::CellIndex(0)), 12000);
+    EXPECT_EQ(t->GetValue(PackRecord::CellIndex(1)), -5);
+    EXPECT_EQ(t->GetValue(PackRecord::Voltage12), 0);
+}
