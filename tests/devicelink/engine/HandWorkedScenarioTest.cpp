@@ -639,3 +639,18 @@ TEST_F(HandWorked, ChargerCellEightAndUnboundedOutputTwo)
     EXPECT_EQ(t->GetValue(PackRecord::CellIndex(1)), -5);
     EXPECT_EQ(t->GetValue(PackRecord::Voltage12), 0);
 }
+
+// A cell-count line on a header text without a "<n>Z" end: the number
+// behind "OnLine <pack word><n>" takes the count.
+TEST_F(HandWorked, CellCountBehindOnLinePackWord)
+{
+    engine.StartNewPack(2);
+    CTessarinDoc* doc = engine.GetPackDoc(2);
+    ASSERT_NE(doc, nullptr);
+    doc->GetHeader()->SetText("* OnLine Akku2  4 cells", 1);
+    EXPECT_EQ(engine.Live("*2Z12"), 2);
+    EXPECT_EQ(kvtest::HeaderText(doc), "* OnLine Akku2 12 cells");
+    // Over 40 cells is refused: the text stays.
+    EXPECT_EQ(engine.Live("*2Z41"), 2);
+    EXPECT_EQ(kvtest::HeaderText(doc), "* OnLine Akku2 12 cells");
+}
