@@ -654,3 +654,46 @@ TEST_F(HandWorked, CellCountBehindOnLinePackWord)
     EXPECT_EQ(engine.Live("*2Z41"), 2);
     EXPECT_EQ(kvtest::HeaderText(doc), "* OnLine Akku2 12 cells");
 }
+
+// Status texts of rows counted in ticks while a time base is valid: the
+// ticks become seconds, the hundredths are cut, not rounded.
+TEST_F(HandWorked, StatusTextOfTickRows)
+{
+    struct Case
+    {
+        double tb;
+        int ticks;
+        const char* time;
+    } cases[] = {
+        {0.05, 1311, "t[min]:1:05.54"}, // 65.55 s is 65.549999... in binary
+        {0.5, 131, "t[min]:1:05.50"},
+        {0.1, 7201, "t[min]:12:00.10"},
+        {0.1, 599, "t[sec]:59.90"},
+        {0.0, 3599, "t[min]:59:59"},
+    };
+    for (const Case& c : cases) {
+        engine.GetParsers().timebase.SetSeconds(c.tb);
+        CAkkuDataClw row;
+        row.col[CAkkuDataClw::ColTicks] = c.ticks;
+        row.col[CAkkuDataClw::ColC] = 2.5;
+        row.col[CAkkuDataClw::ColE] = 1005;
+        row.col[CAkkuDataClw::ColUavg] = 3999.6;
+        EXPECT_EQ(std::string(engine.FormatStatus(row)),
+                  std::string(c.time) + "  C[mAh]:2  E[Wh]:1.00 Uavg[V]:4.000")
+            << c.ticks << " ticks of " << c.tb << " s";
+    }
+}
+
+// "leer" beeps on the two following ticks; "voll" after it gives its first
+// beep on the tick that gives the last "leer" beep.
+TEST_F(HandWorked, LeerAndVollBeepsPerTick)
+{
+    engine.Live("(A2) Akku_leer");
+    engine.Live("(A2) Akku_voll");
+    const int want[] = {1, 2, 1, 1, 0};
+    for (int tick = 0; tick < 5; ++tick) {
+        ui->Clear();
+        engine.OnTick(); // port closed: the beeps only
+        EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), want[tick]) << "tick " << tick + 1;
+    }
+}
