@@ -697,3 +697,30 @@ TEST_F(HandWorked, LeerAndVollBeepsPerTick)
         EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), want[tick]) << "tick " << tick + 1;
     }
 }
+
+// Auto window off: the ticks going back clear the pack document, and its
+// first record is integrated afresh in the engine and in the document.
+TEST_F(HandWorked, RestartWithoutAutoWindowIntegratesAfresh)
+{
+    engine.SelectCharger();
+    engine.SetAutoWindow(1, 0);
+    NewPackNumber = 2; // as the Pack Online command would
+    LiveLineFlag = 1;
+    CTessarinDoc* doc = engine.CreatePackDocument(2);
+    NewPackNumber = 0;
+    LiveLineFlag = 0;
+    ASSERT_EQ(engine.GetPackDoc(2), doc);
+    engine.Live("2:00000:12000:03600:C025");
+    engine.Live("2:00010:12000:03600:C025");
+    ASSERT_EQ(doc->GetRecordCount(), 2);
+    EXPECT_EQ(doc->GetRecord(1)->GetRow().col[CAkkuDataClw::ColC], 10.0);
+
+    engine.Live("2:00005:12000:03600:C025");
+    ASSERT_EQ(engine.GetPackDoc(2), doc);
+    ASSERT_EQ(doc->GetRecordCount(), 1);
+    // 5 ticks from tick 0 at 3600 mA: 5 mAh, 60 mWh; the first sample is its own average.
+    ExpectIntegrated(doc->GetRecord(0)->GetRow(), {43200, 5, 60, 12000, 0});
+    ExpectIntegrated(engine.GetCurrentRow(1), {43200, 5, 60, 12000, 0});
+    engine.Live("2:00007:12000:03600:C025");
+    ExpectIntegrated(doc->GetRecord(1)->GetRow(), {43200, 7, 84, 12000, 0});
+}
