@@ -31,11 +31,21 @@ struct MainWindow
     ~MainWindow() { CWnd::SetMainWnd(previous); }
 };
 
+// The engine saves its auto-window and trickle settings in the profile: every
+// test starts from the defaults and leaves them behind.
 struct HandWorked : ::testing::Test
 {
     kv::ScopedRecordingUi ui;
     MainWindow main;
     TestEngine engine;
+    HandWorked() { Defaults(); }
+    ~HandWorked() override { Defaults(); }
+    void Defaults()
+    {
+        for (int i = 0; i < 3; ++i)
+            engine.SetAutoWindow(i, 1);
+        engine.GetTrickle().SetValue(false);
+    }
 };
 
 // The raw values that a record keeps in its pack document.
@@ -723,4 +733,28 @@ TEST_F(HandWorked, RestartWithoutAutoWindowIntegratesAfresh)
     ExpectIntegrated(engine.GetCurrentRow(1), {43200, 5, 60, 12000, 0});
     engine.Live("2:00007:12000:03600:C025");
     ExpectIntegrated(doc->GetRecord(1)->GetRow(), {43200, 7, 84, 12000, 0});
+}
+
+// Shapes at their limits: an ASCII record needs more than 40 characters;
+// a header whose pack word lies beyond column 30 is still found behind
+// "OnLine".
+TEST_F(HandWorked, LineShapesAtTheirLimits)
+{
+    engine.Live("* Output = ASCII");
+    engine.Live("* Timebase = 100ms");
+    const std::string forty = "    0.50: 100:   500: 36:21990:  1000:0;";
+    ASSERT_EQ(forty.size(), 40u);
+    EXPECT_EQ(engine.Live(forty), 0);
+    EXPECT_EQ(engine.GetPackDoc(1), nullptr);
+    EXPECT_EQ(engine.Live("    0.50: 100:   500: 36:21990:  1000: 0;"), 1);
+    ASSERT_NE(engine.GetPackDoc(1), nullptr);
+
+    const std::string far = "* OnLine" + std::string(30, ' ') + "Pack 2 LiPo";
+    ASSERT_EQ(far.size(), 49u);
+    EXPECT_EQ(engine.Live(far), 2);
+    ASSERT_NE(engine.GetPackDoc(2), nullptr);
+    EXPECT_EQ(kvtest::HeaderText(engine.GetPackDoc(2)), far);
+    // The same pack word with another first word names no output.
+    EXPECT_EQ(engine.Live("* Online" + std::string(30, ' ') + "Pack 3 LiPo"), 0);
+    EXPECT_EQ(engine.GetPackDoc(3), nullptr);
 }
