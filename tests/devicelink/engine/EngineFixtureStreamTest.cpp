@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include "DeviceIdent.h"
+#include "OnlineObj.h"
 
 #include <fstream>
 
@@ -92,6 +93,7 @@ TEST_F(FixtureStreams, ControllerAsciiThenShort)
 {
     auto lines = Stream("controller-ascii-short.txt");
     ASSERT_FALSE(lines.empty());
+    ShortRecordClock = 0.0; // as in a fresh program: the stream sends no "ab"
     for (const auto& l : lines)
         engine.Live(l);
     EXPECT_TRUE(engine.GetDeviceIdent().IsVantorSeries());

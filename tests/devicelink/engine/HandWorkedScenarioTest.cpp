@@ -39,7 +39,11 @@ struct HandWorked : ::testing::Test
     MainWindow main;
     TestEngine engine;
     HandWorked() { Defaults(); }
-    ~HandWorked() override { Defaults(); }
+    ~HandWorked() override
+    {
+        Defaults();
+        ShortRecordClock = 0.0;
+    }
     void Defaults()
     {
         for (int i = 0; i < 3; ++i)
