@@ -464,6 +464,13 @@ int CMainAkku::BuildRecord(const char* line, int n)
     int i = n - 1;
     CVantorCmtParsers& p = GetParsers();
     COnlineObj obj(line, p.cellcount, &p.timebase, p.output, p.currentbase, &p.suppressedLines, *m_lastRecords[i]);
+    // A line that does not parse is dropped, with or without a controller
+    // mode: an all-zero record would corrupt the pack and its diagram. Nor is
+    // it the record that a following empty record repeats, nor a line of
+    // zeros at 0 s in a SHORT-as-ASCII recording (a replay would take it for
+    // a restart).
+    if (!obj.IsParsed())
+        return n;
     m_lastRecords[i]->CopyRecordFrom(obj);
 
     bool controller = p.output.IsKnown();
@@ -471,10 +478,6 @@ int CMainAkku::BuildRecord(const char* line, int n)
         LadWriteText(obj.FormatNormalisedLine());
         LadWriteText("\r\n");
     }
-    // A line that does not parse is dropped, with or without a controller
-    // mode: an all-zero record would corrupt the pack and its diagram.
-    if (!obj.IsParsed())
-        return n;
 
     bool restart = false;
     if (controller) {

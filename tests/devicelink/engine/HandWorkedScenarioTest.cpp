@@ -762,3 +762,47 @@ TEST_F(HandWorked, LineShapesAtTheirLimits)
     EXPECT_EQ(engine.Live("* Online" + std::string(30, ' ') + "Pack 3 LiPo"), 0);
     EXPECT_EQ(engine.GetPackDoc(3), nullptr);
 }
+
+// A line that the controller's format refuses leaves nothing behind: an
+// empty record after it repeats the last record that was read, not zeros.
+TEST_F(HandWorked, RefusedControllerLineIsNoRepeatSource)
+{
+    engine.Live("* Output = ASCII");
+    engine.Live("* Timebase = 100ms");
+    engine.Live("    0.50: 100: 36000: 36:21990:  1000:    0: 41: 31;");
+    CTessarinDoc* doc = engine.GetPackDoc(1);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(engine.Live("    0.60: 100: 3600x garbled line from a noisy cable"), 1);
+    EXPECT_EQ(engine.Live("    0.70:   0:     0:-99:    0:     0:    0:-99:-99;"), 1);
+    ASSERT_EQ(doc->GetRecordCount(), 2);
+    const CAkkuData* r = doc->GetRecord(1);
+    ExpectRaw(r, {7, 21990, 36000, 36});
+    EXPECT_DOUBLE_EQ(r->GetRow().col[CAkkuDataClw::ColTimeSec], 0.5);
+    EXPECT_EQ(r->GetRow().col[35], 31.0);
+}
+
+// Recording "SHORT as ASCII" keeps only the records that were read: a
+// refused line written as a record of zeros would replay as a restart.
+TEST_F(HandWorked, RefusedShortLineIsNotRecordedAsAscii)
+{
+    std::string path = kvtest::TempPath("handworked-lad").toStdString() + "/refused.lad";
+    engine.Live("(A1) Akku_ab");
+    engine.Live("* vantor-m-36.120 V2.00");
+    ASSERT_TRUE(engine.StartRecording(path, false, true));
+    ASSERT_TRUE(engine.IsShortAsAsciiRecording());
+    engine.Live("* Output = SHORT");
+    engine.Live("* Timebase = 100ms");
+    engine.Live("* Currentbase = 100mA/bit");
+    engine.Live("8005550800100000005A50");
+    engine.Live("8005550800ZZZZ00005A50");
+    engine.Live("8005550800100000005A50");
+    engine.CloseRecording();
+    std::ifstream f(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              "* Output = ASCII\r\n"
+              "* Timebase = 100ms\r\n"
+              "* Currentbase = 100mA/bit\r\n"
+              "    0.00: 512:   500: 35:31907: 29295:    0: 40: 30;\r\n"
+              "    0.10: 512:   500: 35:31907: 29295:    0: 40: 30;\r\n");
+}
