@@ -5,6 +5,7 @@
 
 #include "DeviceIdent.h"
 #include "OnlineObj.h"
+#include "ProgramVariant.h"
 #include "VantorCmt.h"
 #include "TestSupport.h"
 #include "UiServices.h"
@@ -805,4 +806,28 @@ TEST_F(HandWorked, RefusedShortLineIsNotRecordedAsAscii)
               "* Currentbase = 100mA/bit\r\n"
               "    0.00: 512:   500: 35:31907: 29295:    0: 40: 30;\r\n"
               "    0.10: 512:   500: 35:31907: 29295:    0: 40: 30;\r\n");
+}
+
+// Tessarin reads cell lists of outputs 1 and 2 only, and an output-2 line
+// keeps its eighth value as the 12-bit voltage however far it lies.
+TEST(HandWorkedTessarin, CellListsOfOutputsOneAndTwo)
+{
+    kv::ScopedRecordingUi ui;
+    kv::ScopedProgramVariant tessarin(kv::ProgramVariant::Tessarin());
+    TestEngine engine;
+    for (int i = 0; i < 3; ++i)
+        engine.SetAutoWindow(i, 1);
+    engine.SelectCharger();
+    EXPECT_EQ(engine.Live("2:00000:28000:01000:C025 3500;3500;3500;3500;3500;3500;3500;3400;"), 2);
+    ASSERT_NE(engine.GetPackDoc(2), nullptr);
+    const CAkkuData* two = engine.GetPackDoc(2)->GetRecord(0);
+    EXPECT_EQ(two->GetLength(), 48);
+    EXPECT_EQ(two->GetValue(PackRecord::CellIndex(6)), 3500);
+    EXPECT_EQ(two->GetValue(PackRecord::Voltage12), 3400);
+    EXPECT_EQ(engine.Live("3:00000:28000:01000:C025 3500;3500;3500;3500;3500;3500;3500;28000;"), 3);
+    ASSERT_NE(engine.GetPackDoc(3), nullptr);
+    const CAkkuData* three = engine.GetPackDoc(3)->GetRecord(0);
+    EXPECT_EQ(three->GetLength(), 48);
+    EXPECT_EQ(three->GetValue(PackRecord::CellIndex(0)), NV);
+    EXPECT_EQ(three->GetValue(PackRecord::Voltage12), NV);
 }
