@@ -6,11 +6,14 @@
 #include "DeviceIdent.h"
 #include "OnlineObj.h"
 #include "ProgramVariant.h"
+#include "SimDevice.h"
 #include "VantorCmt.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -830,4 +833,45 @@ TEST(HandWorkedTessarin, CellListsOfOutputsOneAndTwo)
     EXPECT_EQ(three->GetLength(), 48);
     EXPECT_EQ(three->GetValue(PackRecord::CellIndex(0)), NV);
     EXPECT_EQ(three->GetValue(PackRecord::Voltage12), NV);
+}
+
+// The same charge as above, but through the port and the ticks: the
+// terminal shows every byte (a zero byte as "<NUL>"), the list shows each
+// line without its line end, and the records and the status are the same.
+TEST_F(HandWorked, ChargeThroughThePortAndTheTicks)
+{
+    kvsim::SimDevice dev;
+    ASSERT_TRUE(dev.IsValid());
+    engine.SelectCharger();
+    ASSERT_EQ(engine.OpenPort(dev.SlavePath().c_str()), 1);
+    const std::string bytes = std::string("* 12.12.26    18:30:00 Pack 2 LiPo 3S 2200mAh\r\n"
+                                          "2:00000:12000:03600:C025 4000;4000;4000;0;0;0;0;12000;\r\n"
+                                          "2:00010:12100:03600:C026 4030;4030;4040;0;0;0;0;12100;\r\n"
+                                          "2:00020:12200:03600:C027 4060;4070;4070;0;0;0;0;12250;\r\n"
+                                          "(A2) Akku_voll\r\n") +
+                              std::string(1, '\0');
+    ASSERT_TRUE(dev.Send(bytes));
+    CTessarinDoc* doc = nullptr;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && engine.host.list.size() < 5) {
+        engine.OnTimer();
+        if (!doc)
+            doc = engine.GetPackDoc(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (int i = 0; i < 20 && engine.host.terminal.size() < bytes.size() + 4; ++i) {
+        engine.OnTimer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(engine.host.list.size(), 5u);
+    EXPECT_EQ(engine.host.list[0], "* 12.12.26    18:30:00 Pack 2 LiPo 3S 2200mAh");
+    EXPECT_EQ(engine.host.list[4], "(A2) Akku_voll");
+    EXPECT_EQ(engine.host.terminal, bytes.substr(0, bytes.size() - 1) + "<NUL>");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsFinished());
+    ASSERT_EQ(doc->GetRecordCount(), 3);
+    ExpectIntegrated(doc->GetRecord(2)->GetRow(), {43920, 20, 243, 12150, 10000});
+    EXPECT_EQ(kvtest::HeaderText(doc), "  12.12.26    18:30:00 Pack 2 LiPo 3S 2200mAh  "
+                                       "t[min]:0:20  C[mAh]:20  E[Wh]:0.24 Uavg[V]:12.150");
+    engine.ClosePort();
 }
