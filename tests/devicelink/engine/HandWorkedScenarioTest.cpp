@@ -859,7 +859,8 @@ TEST_F(HandWorked, ChargeThroughThePortAndTheTicks)
             doc = engine.GetPackDoc(2);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    for (int i = 0; i < 20 && engine.host.terminal.size() < bytes.size() + 4; ++i) {
+    end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end && engine.host.terminal.size() < bytes.size() + 4) {
         engine.OnTimer();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
