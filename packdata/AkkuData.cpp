@@ -196,6 +196,7 @@ void CAkkuKap::Reset()
 {
     m_sampleCount = 0;
     m_P = m_C = m_dC = m_E = m_sumU = m_sumU12 = 0.0;
+    m_u12Count = 0;
     for (int k = 0; k < 7; ++k) {
         m_cellSum[k] = 0.0;
         m_cellIntegral[k] = 0.0;
@@ -281,12 +282,16 @@ void CAkkuKap::Integrate(CAkkuDataClw& row)
     if (m_sampleCount > 0 && HasValue(m_U)) {
         ++m_avgCount;
         m_sumU += m_U;
-        if (HasValue(m_U12))
+        if (HasValue(m_U12)) {
             m_sumU12 += m_U12;
+            ++m_u12Count;
+        }
     }
     m_Uavg = m_avgCount > 0 ? int32_t(m_sumU / m_avgCount) : m_U;
+    // Divided by the samples that brought a U12, so an occasional gap does
+    // not pull the average down.
     if (HasValue(m_U12))
-        m_U12avg = m_avgCount > 0 ? int32_t(m_sumU12 / m_avgCount) : m_U12;
+        m_U12avg = m_u12Count > 0 ? int32_t(m_sumU12 / m_u12Count) : m_U12;
 
     if (m_sampleCount == 0)
         m_prevU = m_U;

@@ -203,6 +203,7 @@ public:
     double m_timeSec, m_prevTimeSec, m_stepSec;
     int32_t m_ctrl[6];         // block slots 22..27
     uint32_t m_avgCount;
+    uint32_t m_u12Count;       // samples counted into the U12 sum
 
 private:
     void Integrate(CAkkuDataClw& row);

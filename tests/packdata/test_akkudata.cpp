@@ -196,6 +196,22 @@ TEST(Integrator, MissingU12ShowsMarkerButKeepsAverage)
     EXPECT_EQ(kap.m_U12avg, 4100);
 }
 
+// The U12 average divides by the samples that brought a U12: a gap in
+// between must not pull it down (12000, missing, 12300 averages 12150).
+TEST(Integrator, U12AverageCountsOnlySamplesWithU12)
+{
+    CAkkuKap kap;
+    CAkkuDataClw row;
+    const int32_t u12[] = {11000, 12000, NoValueMarker, 12300};
+    for (int i = 0; i < 4; ++i) {
+        CAkkuData r = Sample(i, 12000, 0);
+        r.SetValue(PackRecord::Voltage12, u12[i]);
+        Feed(kap, r, &row);
+    }
+    EXPECT_EQ(row.col[CAkkuDataClw::ColU12avg], 12150.0);
+    EXPECT_EQ(row.col[CAkkuDataClw::ColUavg], 12000.0);
+}
+
 TEST(Integrator, RowCarriesRawColumns)
 {
     CAkkuData r = Sample(7, 12000, 500, 3.25);
