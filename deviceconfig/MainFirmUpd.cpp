@@ -9,6 +9,18 @@ const char* const kControlNames[28] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ",
                                        "LF",  "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3",
                                        "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB", "ESC"};
 
+// The host's texts are UTF-8: every sent byte is shown as the character of
+// the same code, as the received bytes are.
+void AppendLatin1(std::string& text, unsigned char byte)
+{
+    if (byte < 0x80) {
+        text += static_cast<char>(byte);
+    } else {
+        text += static_cast<char>(0xC0 | (byte >> 6));
+        text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+}
+
 } // namespace
 
 bool TxActivityFlag = false;
@@ -47,8 +59,11 @@ std::string CMainFirmUpd::EchoOfByte(unsigned char byte)
         return "<CR>\r";
     if (byte == '\n')
         return "<LF>\n";
-    if (byte >= 32)
-        return std::string("<") + static_cast<char>(byte) + ">";
+    if (byte >= 32) {
+        std::string text = "<";
+        AppendLatin1(text, byte);
+        return text + ">";
+    }
     if (byte < 28)
         return std::string("<") + kControlNames[byte] + ">";
     return "<" + std::to_string(byte) + ">";
@@ -83,8 +98,12 @@ int CMainFirmUpd::SendBlock(const char* bytes, int length, int delayMs)
         ++m_writeErrors;
         return 0;
     }
-    if (IsEchoOn() && !IsBusy() && length > 0)
-        EchoTerminal("<" + std::string(bytes, static_cast<std::size_t>(length)) + ">");
+    if (IsEchoOn() && !IsBusy() && length > 0) {
+        std::string echo = "<";
+        for (int i = 0; i < length; ++i)
+            AppendLatin1(echo, static_cast<unsigned char>(bytes[i]));
+        EchoTerminal(echo + ">");
+    }
     return sent;
 }
 

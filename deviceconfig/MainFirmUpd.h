@@ -49,7 +49,8 @@ public:
     const std::string& GetFirmwarePath() const { return m_firmwarePath; }
     const void* GetLoadedImage() const { return m_image; }
     int GetWriteErrors() const { return m_writeErrors; }
-    // The echo of one sent byte in the terminal tab ("<A>", "<CR>\r" ...).
+    // The echo of one sent byte in the terminal tab ("<A>", "<CR>\r" ...),
+    // UTF-8 like every host text.
     static std::string EchoOfByte(unsigned char byte);
 
 protected:

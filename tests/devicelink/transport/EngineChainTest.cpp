@@ -569,7 +569,7 @@ TEST(FirmUpdTest, EchoOfSentBytes)
 {
     const std::pair<unsigned char, const char*> cases[] = {
         {'A', "<A>"}, {' ', "< >"}, {'\r', "<CR>\r"}, {'\n', "<LF>\n"}, {0, "<NUL>"},
-        {7, "<BEL>"}, {27, "<ESC>"}, {28, "<28>"}, {31, "<31>"}, {0xFF, "<\xFF>"},
+        {7, "<BEL>"}, {27, "<ESC>"}, {28, "<28>"}, {31, "<31>"}, {0xFF, "<\xC3\xBF>"}, {0xB0, "<\xC2\xB0>"},
     };
     for (const auto& [byte, text] : cases)
         EXPECT_EQ(CMainFirmUpd::EchoOfByte(byte), text) << int(byte);
