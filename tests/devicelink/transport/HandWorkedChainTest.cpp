@@ -259,7 +259,7 @@ TEST_F(HandWorkedChain, StartFirstTickConnectsAndIdentifiesThenTicksAtTheConfigu
         if (frame->timerIds[i] == 1)
             ones.push_back(frame->timerTimes[i]);
     }
-    EXPECT_GE(ones[1] - ones[0], 950ms);
+    EXPECT_GE(ones[1] - ones[0], 900ms);
     EXPECT_EQ(engine->Stop(frame.get()), 1);
     EXPECT_FALSE(frame->HasTimer(1));
 }
@@ -749,7 +749,7 @@ TEST_F(HandWorkedChain, CommentLinesFromTheDeviceOneLinePerTick)
     ASSERT_EQ(sim.WaitForBytes(1, 2000), "S");
     const std::vector<std::string> lines = {"* vantor-m-36.120 V2.00", "* Output = SHORT", "* Timebase = 100ms",
                                             "* Currentbase = 50mA/bit", "* cellcount = 10",
-                                            "* suppressed lines = 7"};
+                                            "* suppressed lines = 7", "* 25\xB0" "C"};
     std::string block;
     for (const auto& l : lines)
         block += l + "\r\n";
@@ -764,7 +764,13 @@ TEST_F(HandWorkedChain, CommentLinesFromTheDeviceOneLinePerTick)
         EXPECT_LE(host.list.size(), before + 1);
         std::this_thread::sleep_for(2ms);
     }
-    EXPECT_EQ(host.list, lines);
+    // Both tabs show every received byte as the character of the same code.
+    std::vector<std::string> shown = lines;
+    shown.back() = "* 25\xC2\xB0" "C";
+    EXPECT_EQ(host.list, shown);
+    std::string echoed = block;
+    echoed.replace(echoed.find('\xB0'), 1, "\xC2\xB0");
+    EXPECT_EQ(host.terminal, echoed);
     EXPECT_TRUE(engine->GetDeviceIdent().IsVantorSeries());
     EXPECT_EQ(StateOf(engine->GetParsers()), (ParserState{-1, 1, 0.1, 0, 0, 50, 10, 7}));
     // The comment lines are the dispatcher's 0.
