@@ -2,6 +2,7 @@
 
 #include "SerComm.h"
 #include "Strings.h"
+#include "UiServices.h"
 
 namespace {
 
@@ -105,6 +106,29 @@ int CMainFirmUpd::SendBlock(const char* bytes, int length, int delayMs)
         EchoTerminal(echo + ">");
     }
     return sent;
+}
+
+LRESULT CMainFirmUpd::Cancel()
+{
+    m_closeRequested = true;
+    m_image = nullptr;
+    RequestParameterRead(0);
+    return 0;
+}
+
+LRESULT CMainFirmUpd::OnProceed(WPARAM wParam)
+{
+    constexpr UINT IDS_WAITING = 454;
+    constexpr UINT IDS_NOT_CONNECTED = 462;
+    if (IsPortOpen()) {
+        if (wParam == 1)
+            m_go = true;
+        ShowStatusId(IDS_WAITING);
+    } else {
+        kv::Ui().MessageBeep(MB_ICONHAND);
+        ShowStatusId(IDS_NOT_CONNECTED);
+    }
+    return 0;
 }
 
 void CMainFirmUpd::BootLoaderStep(int baud, int reserved)

@@ -43,6 +43,15 @@ public:
     int SendChar(int character) override;
     int SendBlock(const char* bytes, int length, int delayMs) override;
 
+    // WM_FIRMWARE_CLOSE: the firmware dialog closed: the update is to stop, a
+    // loaded image is dropped and a requested parameter read cancelled.
+    LRESULT Cancel();
+    // WM_FIRMWARE_PROCEED: with the port open, wParam 1 lets the update go on
+    // ("waiting"); with the port closed the user hears and reads why not.
+    LRESULT OnProceed(WPARAM wParam);
+    bool IsCloseRequested() const { return m_closeRequested; }
+    bool IsGoSet() const { return m_go; }
+
     // One step of the boot-loader conversation; idle without an image.
     void BootLoaderStep(int baud, int reserved);
 
@@ -57,6 +66,8 @@ protected:
     std::string m_firmwarePath;
     const void* m_image = nullptr;
     bool m_finished = false;
+    bool m_closeRequested = false;
+    bool m_go = false;
     int m_targetId = 8;
     int m_recordTimeoutMs = 9000;
     int m_writeErrors = 0;

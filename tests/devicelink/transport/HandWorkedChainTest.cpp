@@ -68,7 +68,9 @@ struct Host : CEngineHost
     void EchoList(const std::string& text) override { list.push_back(text); }
     bool IsEchoOn() override { return echo; }
     bool IsParameterDocumentOpen() override { return parameterDocumentOpen; }
+    void OnUpdateStatus(const std::string& text) override { status.push_back(text); }
 
+    std::vector<std::string> status;
     std::string terminal;
     std::vector<std::string> list;
     bool echo = false;
@@ -82,6 +84,7 @@ class Engine : public CMainAkku
 {
 public:
     void SetBusyPath(const std::string& path) { m_firmwarePath = path; }
+    void SetImage(const void* image) { m_image = image; }
     void ShowReport(const std::string& text) override { reports.push_back(text); }
     std::vector<std::string> reports;
 };
@@ -571,6 +574,45 @@ TEST_F(HandWorkedChain, ClockCommandsArePacedAndEchoed)
     const auto times = sim.ReceivedWithTimes();
     ASSERT_EQ(times.size(), 16u);
     EXPECT_GE(times.back().at - times.front().at, 300ms);
+}
+
+// ---- the firmware dialog's two buttons ----
+
+TEST_F(HandWorkedChain, FirmwareDialogProceedAndClose)
+{
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    BuildStarted();
+    // Closed port: the error sound and "Not Connected"; no go.
+    EXPECT_EQ(engine->OnProceed(1), 0);
+    EXPECT_FALSE(engine->IsGoSet());
+    EXPECT_EQ(log, (Log{kBeepHand}));
+    EXPECT_EQ(host.status, (std::vector<std::string>{"Not Connected"}));
+
+    fake.Attach("ttyUSB0", sim);
+    ASSERT_EQ(engine->Connect(), 3);
+    log.clear();
+    host.status.clear();
+    EXPECT_EQ(engine->OnProceed(0), 0);
+    EXPECT_FALSE(engine->IsGoSet());
+    EXPECT_EQ(engine->OnProceed(1), 0);
+    EXPECT_TRUE(engine->IsGoSet());
+    EXPECT_EQ(host.status, (std::vector<std::string>{"waiting", "waiting"}));
+    EXPECT_TRUE(log.empty());
+
+    // Close: the image goes, a requested parameter read is cancelled.
+    static const char image[] = "image";
+    engine->SetImage(image);
+    EXPECT_EQ(engine->IsBusy(), 1);
+    host.parameterDocumentOpen = false;
+    engine->SetImage(nullptr);
+    engine->RequestParameterRead(1);
+    ASSERT_EQ(engine->GetParameterReadRequest(), 1);
+    engine->SetImage(image);
+    EXPECT_EQ(engine->Cancel(), 0);
+    EXPECT_TRUE(engine->IsCloseRequested());
+    EXPECT_EQ(engine->GetLoadedImage(), nullptr);
+    EXPECT_EQ(engine->GetParameterReadRequest(), 0);
+    EXPECT_EQ(engine->IsBusy(), 0);
 }
 
 // ---- the sends' echoes ----
