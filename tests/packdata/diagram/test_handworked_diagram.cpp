@@ -554,6 +554,142 @@ TEST(HandworkedMapping, TimeOnlyDiagramHasAClosedBox)
     EXPECT_EQ(image.pixel(20, 400), Rgb(0x010101));   // one pixel left of the plot
 }
 
+TEST(HandworkedMapping, TicksAndGridLinesOfTheAxes)
+{
+    Diagram d({1});
+    d.graph.GetAxis(1)->ToggleGrid();
+    d.graph.Layout(1058, 768);
+    std::vector<Row> rows;
+    for (double t : {0.0, 100.0, 200.0}) {
+        Row r = EmptyRow();
+        r[0] = t;
+        r[1] = 12000 + t * 24;   // 12.0 .. 16.8 V
+        rows.push_back(r);
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        d.graph.FeedRow(int(r), rows[r].data());
+        d.graph.UpdateFitAxes();
+    }
+    QImage image = WhiteImage();
+    {
+        QPainter p(&image);
+        d.graph.DrawFrame(p, true);
+    }
+    const QRgb blue = Rgb(0xFF0000);
+    const QRgb white = qRgb(255, 255, 255);
+    // Voltage axis 0..61: its line at x = 60; ticks every 57.1 pixels upwards
+    // from 680; major tick 2 at nearest(565.8) = 566 reaches 6 to the left,
+    // minor tick 1 at nearest(622.9) = 623 reaches nearest(55.7) = 56.
+    EXPECT_EQ(image.pixel(60, 400), blue);
+    EXPECT_EQ(image.pixel(56, 566), blue);
+    EXPECT_EQ(image.pixel(58, 623), blue);
+    EXPECT_EQ(image.pixel(54, 623), white);
+    EXPECT_EQ(image.pixel(58, 600), white);
+    // The grid: a dotted line at every major tick, lightened (colour OR 0x808080).
+    const QRgb grid = Rgb(0xFF0000 | 0x808080);
+    auto countIn = [&image](int y, QRgb c) {
+        int n = 0;
+        for (int x = 100; x < 1000; ++x)
+            n += image.pixel(x, y) == c;
+        return n;
+    };
+    EXPECT_GT(countIn(566, grid), 200);
+    EXPECT_GT(countIn(452, grid), 200);   // major tick 4: nearest(451.6)
+    EXPECT_EQ(countIn(565, grid), 0);
+    EXPECT_EQ(countIn(567, grid), 0);
+    EXPECT_EQ(countIn(623, grid), 0);     // no grid at minor ticks
+    // Time axis 61..1004: 14 ticks of 66.2 pixels from 69, downwards from 687.
+    const QRgb black = Rgb(0x010101);
+    EXPECT_EQ(image.pixel(500, 686), black);   // the axis line
+    EXPECT_EQ(image.pixel(201, 690), black);   // major tick 2 at nearest(201.4)
+    EXPECT_EQ(image.pixel(135, 689), black);   // minor tick 1 at nearest(135.2)
+    EXPECT_EQ(image.pixel(135, 693), white);
+    EXPECT_EQ(image.pixel(168, 689), white);
+}
+
+TEST(HandworkedScale, RangesForAllAxes)
+{
+    Diagram d({1, 2, 4});
+    d.graph.Layout(1058, 768);
+    Row r0 = EmptyRow(), r1 = EmptyRow();
+    r0[0] = 0, r0[1] = 12000, r0[2] = 1000, r0[4] = 100;
+    r1[0] = 100, r1[1] = 12500, r1[2] = 1500, r1[4] = 900;
+    d.graph.FeedRow(0, r0.data());
+    d.graph.FeedRow(1, r1.data());
+    d.graph.UpdateFitAxes();
+    CYAxis& time = *d.graph.GetAxis(0);
+    CYAxis& u = *d.graph.GetAxis(1);
+    CYAxis& i = *d.graph.GetAxis(2);
+    CYAxis& c = *d.graph.GetAxis(4);
+
+    d.graph.SetRangeAll(1);
+    EXPECT_EQ(time.GetMode(), AxisModeRangeA);
+    EXPECT_EQ(u.GetMode(), AxisModeRangeA);
+    EXPECT_EQ(u.GetScaleLow(), 1500);
+    EXPECT_EQ(u.GetScaleHigh(), 6500);
+    EXPECT_EQ(i.GetScaleLow(), 8000);
+    EXPECT_EQ(i.GetScaleHigh(), 12000);
+    EXPECT_EQ(c.GetMode(), AxisModeFit);   // set 2 with data: kept
+    EXPECT_FALSE(d.graph.IsRangeAll(1));
+    for (int s = 0; s < CurveRangeSlotCount; ++s)
+        EXPECT_EQ(d.graph.GetCurveSelection().rangeIndices[s], 1);
+
+    d.graph.SetRangeAll(2);
+    EXPECT_EQ(c.GetMode(), AxisModeRangeA + 1);
+    EXPECT_EQ(c.GetScaleLow(), 2800);
+    EXPECT_EQ(c.GetScaleHigh(), 3300);
+    EXPECT_EQ(i.GetScaleLow(), 9000);
+    EXPECT_EQ(time.GetScaleLow(), 660);
+    EXPECT_EQ(time.GetScaleHigh(), 780);
+    EXPECT_TRUE(d.graph.IsRangeAll(2));
+
+    d.graph.SetRangeAll(3);   // C: Current and Capacity have none
+    EXPECT_EQ(i.GetMode(), AxisModeRangeA + 1);
+    EXPECT_EQ(c.GetMode(), AxisModeRangeA + 1);
+    EXPECT_EQ(u.GetMode(), AxisModeRangeA + 2);
+    EXPECT_EQ(u.GetScaleHigh(), 22000);
+
+    d.graph.SetRangeAll(0);
+    EXPECT_TRUE(d.graph.IsRangeAll(0));
+    EXPECT_EQ(c.GetScaleLow(), 100);   // fit again: 100 .. 900, step 50
+    EXPECT_EQ(c.GetScaleHigh(), 900);
+}
+
+TEST(HandworkedScale, RangeMenuTexts)
+{
+    struct Case
+    {
+        int quantity;
+        std::vector<std::pair<const char*, bool>> items;   // text, enabled
+    };
+    const Case cases[] = {
+        {1, {{"A: 1.5 - 6 V", true}, {"B: 0 - 7 V", true}, {"C: 12 - 21.9 V", true}, {"D: 20.5 - 22 V", true},
+             {"E: 14 - 21.9 V", true}, {"F: 12 - 20 V", true}}},
+        {4, {{"A: 0 - 3500 mAh", true}, {"B: 2800 - 3300 mAh", true}, {"C: 0 - 100 mAh", false},
+             {"D: 0 - 100 mAh", false}, {"E: 0 - 100 mAh", false}, {"F: 0 - 100 mAh", false}}},
+        {9, {{"A: 2.6 - 4 V", true}, {"B: 2.4 - 3.6 V", true}, {"C: 2.5 - 3.65 V", true}, {"D: 3.4 - 3.65 V", true},
+             {"E: 2.4 - 3.6 V", true}, {"F: 2.2 - 3.4 V", true}}},
+        {0, {{"A: 0 - 12 min", true}, {"B: 11 - 13 min", true}, {"C: 0 - 22 min", true}, {"D: 15 - 22 min", true},
+             {"E: 0 - 52 min", true}, {"F: 45 - 55 min", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        StandaloneAxis a(c.quantity);
+        const MenuModel menu = a.axis.BuildMenu();
+        const MenuItem* range = nullptr;
+        for (const MenuItem& item : menu)
+            if (!item.submenu.empty())
+                range = &item;
+        ASSERT_NE(range, nullptr);
+        ASSERT_EQ(range->submenu.size(), 6u);
+        for (size_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(range->submenu[k].text.toStdString(), c.items[k].first);
+            EXPECT_EQ(range->submenu[k].enabled, c.items[k].second) << k;
+            EXPECT_EQ(range->submenu[k].id, ID_AXIS_RANGE_A + int(k));
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Colours and pens of the axes
 
