@@ -95,7 +95,8 @@ int CMainFirmUpd::SendBlock(const char* bytes, int length, int delayMs)
         return 0;
     TxActivityFlag = true;
     const int sent = Send(bytes, length, delayMs);
-    if (!sent) {
+    // An empty block writes nothing and fails nothing.
+    if (!sent && length > 0) {
         ++m_writeErrors;
         return 0;
     }

@@ -662,6 +662,7 @@ TEST_F(HandWorkedChain, EveryByteSentIsEchoedInItsTerminalForm)
     host.terminal.clear();
     sim.ClearReceived();
     EXPECT_EQ(engine->SendBlock("exit\r", 5, 0), 5);
+    EXPECT_EQ(engine->SendBlock("", 0, 0), 0);   // no echo, and no write error
     EXPECT_EQ(host.terminal, "<exit\r>");
     host.terminal.clear();
     EXPECT_EQ(engine->SendBlock("\xB0" "C", 2, 0), 2);
