@@ -381,6 +381,33 @@ TEST_F(HandWorkedChain, PlugAndUnplugSequence)
     EXPECT_EQ(frame->portNotes, notes);
 }
 
+TEST_F(HandWorkedChain, DeviceGoneDuringTheTicksThenPluggedAgain)
+{
+    fake.Attach("ttyUSB0", sim);
+    BuildStarted();
+    ASSERT_EQ(engine->Connect(), 3);
+    ASSERT_EQ(sim.WaitForBytes(1, 2000), "S");
+    log.clear();
+    // The other end goes: the event thread wakes a tick, whose read finds the
+    // port gone; it is closed as an unplug closes it, without a message.
+    sim.HangUp();
+    ASSERT_TRUE(Pump([&] { return !engine->IsPortOpen(); }));
+    EXPECT_EQ(log, (Log{kBroadcastConnection, kBeepAsterisk}));
+    EXPECT_TRUE(Pump([&] { return !frame->portNotes.empty(); }));
+    EXPECT_EQ(frame->portNotes.front(), std::make_pair(0, 0));
+    EXPECT_EQ(ui.CountOf(kv::RecordingUiServices::Kind::MessageBox), 0);
+    EXPECT_TRUE(engine->reports.empty());
+
+    // A new device on the same node: its arrival opens it and asks again.
+    kvsim::SimDevice again;
+    fake.Attach("ttyUSB0", again);
+    monitor->Inject(DBT_DEVICEARRIVAL, CPortChange{DBT_DEVTYP_PORT, fake.Dev("ttyUSB0"), 0, 0});
+    ASSERT_TRUE(engine->IsPortOpen());
+    EXPECT_EQ(again.WaitForBytes(1, 2000), "S");
+    EXPECT_EQ(log, (Log{kBroadcastConnection, kBeepAsterisk, kBroadcastIdentity, kBroadcastConnection,
+                        kBeepAsterisk}));
+}
+
 TEST_F(HandWorkedChain, ConfiguredPortOpensOnlyWhenItArrives)
 {
     WriteProfileString("CommPort", "CommPort", fake.Dev("ttyUSB0"));
