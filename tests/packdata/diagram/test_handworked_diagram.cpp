@@ -265,6 +265,57 @@ TEST(HandworkedScale, FitToTheData)
     }
 }
 
+TEST(HandworkedScale, MilliAmperes)
+{
+    {
+        SCOPED_TRACE("Current 900 .. 990 mA");
+        StandaloneAxis a(2);
+        a.Feed({900, 990});
+        a.axis.Recalc();
+        ExpectScale(a.axis, {900, 990, 5, 18, {"900", "910", "920", "930", "940", "950", "960", "970", "980", "990"},
+                             "  [mA]"});
+    }
+    {
+        SCOPED_TRACE("Current steady at 990 mA");
+        StandaloneAxis a(2);
+        a.Feed({990, 990});
+        a.axis.Recalc();
+        ExpectScale(a.axis, {920, 1060, 10, 14, {"0.92", "0.94", "0.96", "0.98", "1.00", "1.02", "1.04", "1.06"},
+                             "  [A]"});
+    }
+}
+
+TEST(HandworkedScale, FitRescaleReportsChanges)
+{
+    StandaloneAxis a(1);
+    const std::pair<double, bool> steps[] = {
+        {12000, true},    // flat: 11200 .. 12800 in 16 ticks
+        {12500, true},    // 12000 .. 12500, step 50
+        {12400, false},   // inside, same ticks
+        {12600, true},    // 12 ticks
+        {11990, true},    // 11950 .. 12650
+    };
+    bool first = true;
+    for (const auto& [v, changed] : steps) {
+        if (first)
+            a.axis.StartValues(v);
+        else
+            a.axis.AddValue(v);
+        first = false;
+        EXPECT_EQ(a.axis.Recalc(), changed) << v;
+    }
+    EXPECT_EQ(a.axis.GetScaleLow(), 11950);
+    EXPECT_EQ(a.axis.GetScaleHigh(), 12650);
+    EXPECT_EQ(a.axis.GetTickCount(), 14);
+
+    StandaloneAxis flat(1);
+    flat.Feed({12000});
+    flat.axis.Recalc();
+    EXPECT_EQ(flat.axis.GetScaleLow(), 11200);
+    EXPECT_EQ(flat.axis.GetScaleHigh(), 12800);
+    EXPECT_EQ(flat.axis.GetStep(), 100);
+}
+
 TEST(HandworkedScale, ManualMinimumAndMaximum)
 {
     {
@@ -289,6 +340,53 @@ TEST(HandworkedScale, ManualMinimumAndMaximum)
         a.Manual(-30, 180);
         ExpectScale(a.axis, {-30, 180, 15, 14,
                              {"-0:30", "0:00", "0:30", "1:00", "1:30", "2:00", "2:30", "3:00"}, "[min]"});
+    }
+}
+
+TEST(HandworkedScale, ZoomByDragging)
+{
+    // Voltage 12..17 V over 571 pixels: 500 -> 300 covers offsets 186 .. 386.
+    for (bool downwards : {false, true}) {
+        SCOPED_TRACE(downwards ? "downwards" : "upwards");
+        StandaloneAxis a(1);
+        a.Feed({12000, 16800});
+        a.axis.Recalc();
+        a.axis.SetRect({0, 103, 61, 686});
+        const QPoint from(30, downwards ? 300 : 500), to(30, downwards ? 500 : 300);
+        a.axis.OnLButtonDown(from);
+        a.axis.OnMouseMove(to, nullptr);
+        ASSERT_TRUE(a.axis.EndZoomDrag());
+        EXPECT_EQ(a.axis.GetMode(), AxisModeManual);
+        EXPECT_NEAR(a.axis.GetLow(), 12000 + 180 * 5000.0 / 571, 1e-9);
+        EXPECT_NEAR(a.axis.GetHigh(), 12000 + 380 * 5000.0 / 571, 1e-9);
+        // 13576 .. 15327: step 100, 18 ticks from 13500 end at 15300, below 15400: 20 ticks.
+        ExpectScale(a.axis, {13500, 15500, 100, 20,
+                             {"13.5", "13.7", "13.9", "14.1", "14.3", "14.5", "14.7", "14.9", "15.1", "15.3", "15.5"},
+                             "  [V]"});
+    }
+    {
+        SCOPED_TRACE("four pixels");
+        StandaloneAxis a(1);
+        a.axis.SetRect({0, 103, 61, 686});
+        a.axis.OnLButtonDown({30, 500});
+        a.axis.OnMouseMove({30, 496}, nullptr);
+        EXPECT_FALSE(a.axis.EndZoomDrag());
+        EXPECT_EQ(a.axis.GetMode(), AxisModeFit);
+    }
+    {
+        SCOPED_TRACE("time axis");
+        StandaloneAxis a(0);
+        a.axis.SetTimebase(CTimebase(1.0));
+        a.Feed({0, 200});
+        a.axis.Recalc();
+        a.axis.SetRect({61, 686, 1004, 727});   // length 927, scale 0..210
+        a.axis.OnLButtonDown({561, 700});
+        a.axis.OnMouseMove({161, 700}, nullptr);
+        ASSERT_TRUE(a.axis.EndZoomDrag());
+        EXPECT_NEAR(a.axis.GetLow(), 92 * 210.0 / 927, 1e-9);
+        EXPECT_NEAR(a.axis.GetHigh(), 492 * 210.0 / 927, 1e-9);
+        ExpectScale(a.axis, {18, 114, 6, 16,
+                             {"0:18", "0:30", "0:42", "0:54", "1:06", "1:18", "1:30", "1:42", "1:54"}, "[min]"});
     }
 }
 
@@ -539,6 +637,41 @@ TEST(HandworkedMapping, CurvePixelsOfARenderedDiagram)
     EXPECT_TRUE(image.pixel(600, 103) == frame || image.pixel(600, 102) == frame);
     // The left edge is the capacity axis's own line at right - 1.
     EXPECT_EQ(image.pixel(140, 300), green);
+}
+
+TEST(HandworkedMapping, StandardisedVoltage)
+{
+    Diagram d({1, 2});
+    d.graph.Layout(1058, 768);
+    Row r0 = EmptyRow(), r1 = EmptyRow();
+    r0[0] = 0, r0[1] = 12000, r0[2] = 1000;
+    r1[0] = 100, r1[1] = 16800, r1[2] = 2000;
+    d.graph.FeedRow(0, r0.data());
+    d.graph.FeedRow(1, r1.data());
+    d.graph.UpdateFitAxes();
+    CYAxis& u = *d.graph.GetAxis(1);
+
+    // Only the Voltage axis, and only while it is the selected one.
+    d.graph.SetSelectedAxis(2);
+    EXPECT_FALSE(d.graph.SetNormalize(0.5, true));
+    EXPECT_EQ(d.graph.GetNormalizeFactor(), 0.0);
+    EXPECT_FALSE(u.IsNormalized());
+    EXPECT_TRUE(d.graph.SetNormalize(0.5, false));
+
+    d.graph.SetSelectedAxis(1);
+    EXPECT_FALSE(d.graph.SetNormalize(0.5, true));
+    EXPECT_EQ(d.graph.GetNormalizeFactor(), 0.5);
+    // 6000 .. 8400: step 200, 12 ticks; 14400 -> 7200 lies at 285.5 -> 286.
+    EXPECT_EQ(u.GetScaleLow(), 6000);
+    EXPECT_EQ(u.GetScaleHigh(), 8400);
+    EXPECT_EQ(u.GetTickCount(), 12);
+    int pa = 0, pb = 0;
+    ASSERT_TRUE(u.ValueToPixels(14400, 16800, pa, pb));
+    EXPECT_EQ(pa, 286 + 6);
+    EXPECT_EQ(pb, 571 + 6);
+    EXPECT_TRUE(d.graph.SetNormalize(0, false));
+    EXPECT_EQ(d.graph.GetNormalizeFactor(), 0.0);
+    EXPECT_EQ(u.GetScaleLow(), 12000);
 }
 
 TEST(HandworkedMapping, TimeOnlyDiagramHasAClosedBox)
