@@ -142,6 +142,7 @@ protected:
         kv::SetUiServices(m_previousUi);
         WriteProfileInt("Presets", "Timer", 10);
         WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+        WriteProfileString("CommPort", "CommPort", "auto");
         CMainCom::FirstTickDone = true;
     }
     // Builds the chain as the frame does; the port list reads the fake tree.

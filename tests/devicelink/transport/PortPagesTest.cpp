@@ -27,6 +27,9 @@ protected:
         ASSERT_TRUE(sim.IsValid());
         WriteProfileString("CommPort", "CommPort", "auto");
         WriteProfileString("CommPort", "ComSetup", "");
+        // The port member read the profile before it was reset here.
+        port.LoadPortName();
+        port.SetPortNumber(0);
         fake.Attach("ttyUSB0", sim);
         inventory.SetRoots(fake.sys.string(), fake.dev.string());
     }
