@@ -674,6 +674,61 @@ TEST(HandworkedMapping, StandardisedVoltage)
     EXPECT_EQ(u.GetScaleLow(), 12000);
 }
 
+TEST(HandworkedMapping, CellCurvesAndTheHighlightedCell)
+{
+    CCrvSelDlgXfer sel = Shown({9});
+    sel.rangeIndices[9] = 1;   // cells range A: 2.6 .. 4 V
+    TestHost host;
+    std::vector<CYAxisUnit> units = BuildDiagramUnits(sel, false, false, NoGrid);
+    CAkkuGraph graph(&host, &units, 1, 0);
+    graph.SetDrawMode(0);
+    graph.SetCellThreshold(250);
+    graph.Layout(1058, 768);
+    ASSERT_EQ(graph.GetPlotRect(), (LRect{61, 103, 1004, 686}));
+    ASSERT_EQ(graph.GetAxis(9)->GetMode(), AxisModeRangeA);
+    std::vector<Row> rows;
+    for (double t : {0.0, 100.0, 200.0}) {
+        Row r = EmptyRow();
+        r[0] = t;
+        r[11] = 3000;
+        r[12] = 3500;
+        rows.push_back(r);
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        graph.FeedRow(int(r), rows[r].data());
+        graph.UpdateFitAxes();
+    }
+    // 3000 mV: 400 * 571 / 1400 = 163.1 -> 169 above the bottom; 3500 mV: 367.1 -> 373.
+    auto draw = [&]() {
+        QImage image = WhiteImage();
+        QPainter p(&image);
+        graph.DrawFrame(p, true);
+        for (size_t r = 0; r < rows.size(); ++r)
+            EXPECT_EQ(graph.DrawRecord(&p, rows[r].data(), int(r), true, 1, 0), 1);
+        p.end();
+        return image;
+    };
+    QImage plain = draw();
+    // Records 0 and 1 both start the curves: each sets its start pixel
+    // (t = 0 at x 69, t = 100 at 441.4 + 8 -> 510) and the first segment
+    // runs from record 1 to record 2.
+    const QRgb white = qRgb(255, 255, 255);
+    EXPECT_EQ(plain.pixel(69, 517), Rgb(0x004080));
+    EXPECT_EQ(plain.pixel(69, 313), Rgb(0x0000FF));
+    EXPECT_EQ(plain.pixel(300, 517), white);
+    EXPECT_EQ(plain.pixel(300, 313), white);
+    EXPECT_EQ(plain.pixel(509, 517), white);
+    EXPECT_EQ(plain.pixel(510, 517), Rgb(0x004080));
+    EXPECT_EQ(plain.pixel(700, 517), Rgb(0x004080));
+    EXPECT_EQ(plain.pixel(700, 313), Rgb(0x0000FF));
+    EXPECT_EQ(plain.pixel(700, 516), white);
+    EXPECT_EQ(plain.pixel(700, 314), white);
+    graph.SetHighlight(1);
+    QImage lit = draw();
+    EXPECT_EQ(lit.pixel(700, 517), Rgb(0x004080 | 0xC0C0C0));   // lightened
+    EXPECT_EQ(lit.pixel(700, 313), Rgb(0x0000FF));
+}
+
 TEST(HandworkedMapping, TimeOnlyDiagramHasAClosedBox)
 {
     Diagram d({});
