@@ -633,8 +633,11 @@ TEST(HandworkedMapping, CurvePixelsOfARenderedDiagram)
         ASSERT_EQ(image.pixel(145, y), white) << y;
     // Frame: with several axes only the right and the top side.
     const QRgb frame = Rgb(0x010101);
-    EXPECT_TRUE(image.pixel(1004, 300) == frame || image.pixel(1003, 300) == frame);
-    EXPECT_TRUE(image.pixel(600, 103) == frame || image.pixel(600, 102) == frame);
+    EXPECT_EQ(image.pixel(1004, 300), frame);
+    EXPECT_EQ(image.pixel(1003, 300), white);
+    EXPECT_EQ(image.pixel(600, 103), frame);
+    EXPECT_EQ(image.pixel(600, 104), white);
+    EXPECT_EQ(image.pixel(1004, 685), frame);
     // The left edge is the capacity axis's own line at right - 1.
     EXPECT_EQ(image.pixel(140, 300), green);
 }
@@ -739,7 +742,12 @@ TEST(HandworkedMapping, TimeOnlyDiagramHasAClosedBox)
         QPainter p(&image);
         d.graph.DrawFrame(p, true);
     }
-    EXPECT_EQ(image.pixel(20, 400), Rgb(0x010101));   // one pixel left of the plot
+    const QRgb frame = Rgb(0x010101);
+    EXPECT_EQ(image.pixel(20, 400), frame);   // one pixel left of the plot
+    EXPECT_EQ(image.pixel(21, 400), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(1004, 400), frame);
+    EXPECT_EQ(image.pixel(500, 103), frame);
+    EXPECT_EQ(image.pixel(500, 686), frame);
 }
 
 TEST(HandworkedMapping, TicksAndGridLinesOfTheAxes)
