@@ -780,14 +780,14 @@ private:
     std::string& m_out;
 };
 
-struct Spec {
+struct Directive {
     bool left = false, zero = false, plus = false, space = false;
     int width = 0;
     int precision = -1;
 };
 
-// Writes sign + body padded to the spec's width.
-void Emit(Sink& out, const Spec& s, std::string_view sign, std::string_view body, bool numeric)
+// Writes sign + body padded to the directive's field width.
+void Emit(Sink& out, const Directive& s, std::string_view sign, std::string_view body, bool numeric)
 {
     const int len = static_cast<int>(sign.size() + body.size());
     const int pad = s.width > len ? s.width - len : 0;
@@ -806,7 +806,7 @@ void Emit(Sink& out, const Spec& s, std::string_view sign, std::string_view body
     }
 }
 
-void FormatInteger(Sink& out, const Spec& s, int conv, const FormatArg& arg)
+void FormatInteger(Sink& out, const Directive& s, int conv, const FormatArg& arg)
 {
     char digits[80];
     std::string_view sign;
@@ -835,13 +835,13 @@ void FormatInteger(Sink& out, const Spec& s, int conv, const FormatArg& arg)
             body = padded;
         }
     }
-    Spec t = s;
+    Directive t = s;
     if (s.precision >= 0)
         t.zero = false;
     Emit(out, t, sign, body, true);
 }
 
-void FormatFloat(Sink& out, const Spec& s, int conv, const FormatArg& arg)
+void FormatFloat(Sink& out, const Directive& s, int conv, const FormatArg& arg)
 {
     const double v = arg.asDouble();
     char buf[400];
@@ -849,7 +849,7 @@ void FormatFloat(Sink& out, const Spec& s, int conv, const FormatArg& arg)
     const double a = std::fabs(v);
     std::string_view sign = neg ? "-" : s.plus ? "+" : s.space ? " " : "";
     if (!std::isfinite(a)) {
-        Spec t = s;
+        Directive t = s;
         Emit(out, t, sign, std::isnan(a) ? "nan" : "inf", false);
         return;
     }
@@ -891,7 +891,7 @@ void FormatAll(Sink& out, std::string_view format, const FormatArg* args, std::s
             ++f;
             continue;
         }
-        Spec s;
+        Directive s;
         for (; f < format.size(); ++f) {
             const char fl = format[f];
             if (fl == '-')
