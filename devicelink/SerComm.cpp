@@ -1,10 +1,11 @@
 #include "SerComm.h"
 
+#include "FieldScan.h"
 #include "SerCommBaud.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,49 +23,6 @@ void DebugOut(const std::string& text)
 {
     if (!text.empty())
         std::fprintf(stderr, "%s\n", text.c_str());
-}
-
-const char* SkipSpace(const char* p, const char* end)
-{
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
-        ++p;
-    return p;
-}
-
-// A "%Ns" conversion: up to width characters that are not white space.
-bool ScanWord(const char*& p, const char* end, std::size_t width, std::string& out)
-{
-    p = SkipSpace(p, end);
-    const char* start = p;
-    while (p < end && static_cast<std::size_t>(p - start) < width && !(*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
-        ++p;
-    if (p == start)
-        return false;
-    out.assign(start, p);
-    return true;
-}
-
-// A "%d" (width 0) or "%1d" conversion, independent of the user's locale.
-bool ScanInt(const char*& p, const char* end, std::size_t width, int& out)
-{
-    p = SkipSpace(p, end);
-    const char* limit = width ? std::min(end, p + width) : end;
-    const char* q = p;
-    if (q < limit && (*q == '+' || *q == '-'))
-        ++q;
-    const char* digits = q;
-    while (q < limit && *q >= '0' && *q <= '9')
-        ++q;
-    if (q == digits)
-        return false;
-    long long v = 0;
-    const char* first = (*p == '+') ? p + 1 : p;
-    auto [ptr, ec] = std::from_chars(first, q, v);
-    if (ec == std::errc::result_out_of_range)
-        v = (*p == '-') ? INT32_MIN : INT32_MAX;
-    out = static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-    p = q;
-    return true;
 }
 
 int DataBitsFlag(int bits)
@@ -132,24 +90,15 @@ unsigned CSerComm::WriteTimeoutMs(unsigned length) const
 CSerComm::LineSettings CSerComm::ParseSettings(const std::string& text)
 {
     LineSettings s;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    std::string parity = "None";
-    if (!ScanInt(p, end, 0, s.baud))
-        return s;
-    s.fieldsConverted = 1;
-    if (ScanInt(p, end, 1, s.dataBits)) {
-        ++s.fieldsConverted;
-        if (ScanWord(p, end, 5, parity)) {
-            ++s.fieldsConverted;
-            if (ScanWord(p, end, 3, s.stop)) {
-                ++s.fieldsConverted;
-                if (ScanWord(p, end, 8, s.flow))
-                    ++s.fieldsConverted;
-            }
-        }
-    }
+    char parity[6] = "None";
+    char stop[4] = "1";
+    char flow[9] = "None";
+    // Fields after the first mismatch keep their defaults.
+    const int fields = ScanFields(text, "%d %1d %5s %3s %8s", s.baud, s.dataBits, parity, stop, flow);
+    s.fieldsConverted = std::max(fields, 0);
     s.parity = static_cast<char>(std::toupper(static_cast<unsigned char>(parity[0])));
+    s.stop = stop;
+    s.flow = flow;
     return s;
 }
 

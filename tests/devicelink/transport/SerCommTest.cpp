@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <termios.h>
 #include <thread>
@@ -61,6 +62,9 @@ TEST(SerCommSettings, ParsesTheFiveTokensLikeTheProfileText)
         {"57600 8 Mark 2", 57600, 8, 'M', "2", 4},
         {"None 8 None 1 None", 0, 8, 'N', "1", 0},   // no number first: no definition
         {"", 0, 8, 'N', "1", 0},
+        {"\t38400\t8\todd", 38400, 8, 'O', "1", 3},
+        {"9600 78", 9600, 7, '8', "1", 3},   // one digit for the data bits
+        {"99999999999 8", INT32_MAX, 8, 'N', "1", 2},  // bounded, never wrapped
     };
     for (const auto& c : cases) {
         const auto s = CSerComm::ParseSettings(c.text);
