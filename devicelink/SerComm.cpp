@@ -358,7 +358,6 @@ int CSerComm::Write(const void* buffer, unsigned length)
     const auto* p = static_cast<const unsigned char*>(buffer);
     const int64_t deadline = NowMs() + WriteTimeoutMs(length);
     unsigned total = 0;
-    std::string note;
     while (total < length) {
         const ssize_t r = ::write(m_fd, p + total, length - total);
         if (r > 0) {
@@ -369,7 +368,6 @@ int CSerComm::Write(const void* buffer, unsigned length)
             continue;
         if (r < 0 && errno != EAGAIN) {
             m_lastError = errno;
-            note = "<CE-" + std::to_string(errno) + ">";
             break;
         }
         const int64_t left = deadline - NowMs();
@@ -379,13 +377,11 @@ int CSerComm::Write(const void* buffer, unsigned length)
         const int pr = ::poll(&pfd, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
         if (pr > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(pfd.revents & POLLOUT)) {
             m_lastError = EIO;
-            note = "<CE-" + std::to_string(EIO) + ">";
             break;
         }
     }
     if (total != length) {
-        note = "\nProbable Write Timeout: Total of " + std::to_string(total) + " bytes sent";
-        DebugOut(note);
+        DebugOut("\nProbable Write Timeout: Total of " + std::to_string(total) + " bytes sent");
         return 0;
     }
     return 1;
