@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -54,6 +55,9 @@ const char* const kDataBits[] = {"5", "6", "7", "8"};
 const char* const kParity[] = {"None", "Odd", "Even", "Mark", "Space"};
 const char* const kStopBits[] = {"1", "1.5", "2"};
 const char* const kFlow[] = {"None"};
+
+// The settings text's five blank-separated tokens and their widest forms.
+constexpr int kTokenWidths[CCommPage::kLists] = {9, 1, 5, 3, 8};
 
 } // namespace
 
@@ -133,7 +137,7 @@ void CComPortPage::RefreshPorts()
             candidates.push_back({entry.GetFriendlyName(), name, entry.GetPortNumber(), true});
         }
         // The configured port is offered even where the inventory does not list it.
-        if (current != "auto" && !m_inventory->FindPortAny(current))
+        if (current != "auto" && !configured)
             candidates.push_back({current, current, m_inventory->GetCount(), true});
 
         for (std::size_t i = 1; i < candidates.size(); ++i) {
@@ -204,16 +208,10 @@ CCommPage::CCommPage(QWidget* parent) : QWidget(parent)
         m_lists[i] = new QComboBox(this);
         form->addRow(tr(labels[i]), m_lists[i]);
     }
-    for (const char* v : kBauds)
-        m_lists[0]->addItem(v);
-    for (const char* v : kDataBits)
-        m_lists[1]->addItem(v);
-    for (const char* v : kParity)
-        m_lists[2]->addItem(v);
-    for (const char* v : kStopBits)
-        m_lists[3]->addItem(v);
-    for (const char* v : kFlow)
-        m_lists[4]->addItem(v);
+    const std::span<const char* const> choices[kLists] = {kBauds, kDataBits, kParity, kStopBits, kFlow};
+    for (int i = 0; i < kLists; ++i)
+        for (const char* v : choices[i])
+            m_lists[i]->addItem(v);
     m_restore = new QPushButton(tr("&Restore Defaults"), this);
     form->addRow(QString(), m_restore);
     QObject::connect(m_restore, &QPushButton::clicked, this, [this] { OnRestoreDefaults(); });
@@ -226,15 +224,13 @@ void CCommPage::SetPort(CSerComm* port)
 
 void CCommPage::SelectTokens(const std::string& settings)
 {
-    // The five blank-separated tokens, at most 9, 1, 5, 3 and 8 characters.
-    static const std::size_t widths[kLists] = {9, 1, 5, 3, 8};
     std::size_t pos = 0;
     for (int i = 0; i < kLists; ++i) {
         pos = settings.find_first_not_of(" \t", pos);
         if (pos == std::string::npos)
             break;
         std::size_t end = pos;
-        while (end < settings.size() && settings[end] != ' ' && settings[end] != '\t' && end - pos < widths[i])
+        while (end < settings.size() && settings[end] != ' ' && settings[end] != '\t' && end - pos < static_cast<std::size_t>(kTokenWidths[i]))
             ++end;
         const int index = m_lists[i]->findText(Q(settings.substr(pos, end - pos)));
         if (index >= 0)
@@ -266,12 +262,11 @@ void CCommPage::OnOK()
 {
     if (!m_port)
         return;
-    static const int widths[kLists] = {9, 1, 5, 3, 8};
     std::string joined;
     for (int i = 0; i < kLists; ++i) {
         if (i)
             joined += ' ';
-        joined += m_lists[i]->currentText().left(widths[i]).toStdString();
+        joined += m_lists[i]->currentText().left(kTokenWidths[i]).toStdString();
     }
     m_port->GetSettings() = joined;
     m_port->SaveSettings();
