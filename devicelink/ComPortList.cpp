@@ -96,6 +96,8 @@ void CComPortList::Enumerate()
 {
     const fs::path ttyDir = fs::path(m_sysRoot) / "class" / "tty";
     std::error_code ec;
+    const fs::path sysTop = fs::canonical(m_sysRoot, ec);
+    ec.clear();
     std::vector<CComPort> found;
     for (fs::directory_iterator it(ttyDir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -107,15 +109,13 @@ void CComPortList::Enumerate()
         // A serial-core port without a UART behind it reports type 0.
         if (fs::exists(base / "type", e2) && ReadLine(base / "type") == "0")
             continue;
-        CComPort port;
         const std::string devPath = (fs::path(m_devRoot) / name).string();
-        port.SetPortName(devPath);
+        CComPort port(nullptr, devPath.c_str(), 0, CComPort::kActive);
         std::string product;
         std::error_code e3;
         const fs::path device = fs::canonical(base / "device", e3);
         const fs::path self = fs::canonical(base, e2);
         std::string devicePath = e2 ? base.string() : self.string();
-        const fs::path sysTop = fs::canonical(m_sysRoot, e2);
         for (fs::path p = device; !device.empty() && !p.empty() && p != p.root_path(); p = p.parent_path()) {
             if (!sysTop.empty() && p.string().rfind(sysTop.string(), 0) != 0)
                 break;
@@ -134,10 +134,8 @@ void CComPortList::Enumerate()
               [](const CComPort& a, const CComPort& b) { return NaturalLess(a.GetPortName(), b.GetPortName()); });
     int number = 1;
     for (auto& port : found) {
-        CComPort entry(port.GetFriendlyName().c_str(), port.GetPortName().c_str(), number++, CComPort::kActive);
-        entry.SetDevicePath(port.GetDevicePath());
-        entry.SetUsbIds(port.GetVendorId(), port.GetProductId());
-        m_entries.push_back(entry);
+        port.SetPortNumber(number++);
+        m_entries.push_back(std::move(port));
     }
 }
 
