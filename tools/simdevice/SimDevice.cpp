@@ -9,6 +9,19 @@
 
 namespace kvsim {
 
+namespace {
+
+std::string TextOf(const std::vector<SimDevice::Received>& received)
+{
+    std::string text;
+    text.reserve(received.size());
+    for (const auto& r : received)
+        text += static_cast<char>(r.byte);
+    return text;
+}
+
+} // namespace
+
 SimDevice::SimDevice()
 {
     char name[256] = {};
@@ -120,10 +133,7 @@ std::string SimDevice::WaitForBytes(std::size_t count, int timeoutMs)
 {
     std::unique_lock lock(m_mutex);
     m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_received.size() >= count; });
-    std::string text;
-    for (const auto& r : m_received)
-        text += static_cast<char>(r.byte);
-    return text;
+    return TextOf(m_received);
 }
 
 std::vector<SimDevice::Received> SimDevice::ReceivedWithTimes() const
@@ -135,10 +145,7 @@ std::vector<SimDevice::Received> SimDevice::ReceivedWithTimes() const
 std::string SimDevice::ReceivedText() const
 {
     std::lock_guard lock(m_mutex);
-    std::string text;
-    for (const auto& r : m_received)
-        text += static_cast<char>(r.byte);
-    return text;
+    return TextOf(m_received);
 }
 
 void SimDevice::ClearReceived()
