@@ -125,14 +125,10 @@ void CAkkuDataHd::SetDateTimeNow()
 
 void CAkkuDataHd::SetTimebase(const CTimebase& tb)
 {
-    const double x = tb.GetSeconds();
-    if (tb.IsValid()) {
-        m_block.bytes[PackFileHeader::OffSamplesPerSecond] = uint8_t(int(1.0 / x));
-        m_block.bytes[PackFileHeader::OffWholeSeconds] = uint8_t(int(x));
-    } else {
-        m_block.bytes[PackFileHeader::OffSamplesPerSecond] = 0;
-        m_block.bytes[PackFileHeader::OffWholeSeconds] = 0;
-    }
+    int8_t perSecond = 0, whole = 0;
+    tb.GetRates(perSecond, whole);
+    m_block.bytes[PackFileHeader::OffSamplesPerSecond] = uint8_t(perSecond);
+    m_block.bytes[PackFileHeader::OffWholeSeconds] = uint8_t(whole);
     m_timebase = tb;
 }
 
@@ -192,12 +188,6 @@ constexpr int kV82Size = 596, kV82Tags = 316, kV82Scales = 516;
 constexpr int kV8Size = 444, kV8Text1 = 64, kV8Text1Size = 100, kV8Tags = 164, kV8Scales = 364;
 constexpr int kOldTagCount = 10;
 
-// Reads up to count bytes; a short read leaves the rest as it was (zero).
-void ReadSome(CArchive& ar, unsigned char* dst, int count)
-{
-    ar.Read(dst, UINT(count));
-}
-
 // Every text ends inside its own field, also when a broken file filled one up:
 // readers take the fields as NUL-terminated strings.
 void TerminateTexts(PackFileHeader& h)
@@ -226,8 +216,9 @@ void CAkkuDataHd::Serialize(CArchive& ar)
         return;
     }
 
+    // A short read leaves the rest of the block zero.
     unsigned char raw[PackFileHeader::Size] = {};
-    ReadSome(ar, raw, kHead);
+    ar.Read(raw, kHead);
     if (std::memcmp(raw, kPrefix, kPrefixLen) != 0)
         ThrowBadFormat(ar);
 
@@ -235,13 +226,13 @@ void CAkkuDataHd::Serialize(CArchive& ar)
     const int version = ParseVersion(raw);
 
     if (version == 83) {
-        ReadSome(ar, raw + kHead, PackFileHeader::Size - kHead);
+        ar.Read(raw + kHead, PackFileHeader::Size - kHead);
         std::memcpy(result.bytes, raw, PackFileHeader::Size);
         // A record longer than the value block cannot be held: the file is broken.
         if (result.GetValueCount() > MaxValueCount)
             ThrowBadFormat(ar);
     } else if (version == 82) {
-        ReadSome(ar, raw + kHead, kV82Size - kHead);
+        ar.Read(raw + kHead, kV82Size - kHead);
         std::memset(result.bytes, 0, PackFileHeader::Size);
         std::memcpy(result.bytes + PackFileHeader::OffDate, raw + PackFileHeader::OffDate,
                     PackFileHeader::OffValueCount - PackFileHeader::OffDate);
@@ -249,7 +240,7 @@ void CAkkuDataHd::Serialize(CArchive& ar)
         std::memcpy(result.bytes + PackFileHeader::OffScale, raw + kV82Scales, kOldTagCount * 8);
         result.SetValueCount(4);
     } else if (version == 8) {
-        ReadSome(ar, raw + kHead, kV8Size - kHead);
+        ar.Read(raw + kHead, kV8Size - kHead);
         std::memset(result.bytes, 0, PackFileHeader::Size);
         std::memcpy(result.bytes + PackFileHeader::OffDate, raw + PackFileHeader::OffDate,
                     PackFileHeader::OffText1 - PackFileHeader::OffDate);
