@@ -6,12 +6,27 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #ifdef KV_HAVE_UDEV
 #include <libudev.h>
 #endif
 
 // ---- rescan ----
+
+namespace {
+// The port names the inventory lists now ("Automatic" left out).
+std::set<std::string> ListedPorts(const std::string& sysRoot, const std::string& devRoot)
+{
+    CComPortList list;
+    list.SetRoots(sysRoot, devRoot);
+    list.Refresh();
+    std::set<std::string> names;
+    for (int i = 1; i < list.GetCount(); ++i)
+        names.insert(list[i].GetPortName());
+    return names;
+}
+} // namespace
 
 CRescanPortMonitor::CRescanPortMonitor(std::string sysRoot, std::string devRoot, int intervalMs)
     : m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)), m_interval(intervalMs)
@@ -26,12 +41,7 @@ CRescanPortMonitor::~CRescanPortMonitor()
 bool CRescanPortMonitor::Start(Handler handler)
 {
     m_handler = std::move(handler);
-    m_known.clear();
-    CComPortList list;
-    list.SetRoots(m_sysRoot, m_devRoot);
-    list.Refresh();
-    for (int i = 1; i < list.GetCount(); ++i)
-        m_known.insert(list[i].GetPortName());
+    m_known = ListedPorts(m_sysRoot, m_devRoot);
     m_timer = std::make_unique<QTimer>();
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Rescan(); });
     m_timer->start(m_interval);
@@ -46,14 +56,8 @@ void CRescanPortMonitor::Stop()
 
 void CRescanPortMonitor::Rescan()
 {
-    CComPortList list;
-    list.SetRoots(m_sysRoot, m_devRoot);
-    list.Refresh();
-    std::set<std::string> now;
-    for (int i = 1; i < list.GetCount(); ++i)
-        now.insert(list[i].GetPortName());
-    const std::set<std::string> before = m_known;
-    m_known = now;
+    const std::set<std::string> now = ListedPorts(m_sysRoot, m_devRoot);
+    const std::set<std::string> before = std::exchange(m_known, now);
     if (!m_handler)
         return;
     for (const auto& name : before)
