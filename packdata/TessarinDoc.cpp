@@ -79,10 +79,8 @@ BOOL CTessarinDoc::OnNewDocument()
     if (!CDoSaveDocument::OnNewDocument())
         return FALSE;
     m_header = std::make_unique<CAkkuDataHd>(m_packNumber);
-    if (ValidPackNumber(m_packNumber) && CWnd::GetMainWnd()) {
-        m_header->SetTimebase(EngineTimebase ? *EngineTimebase : CTimebase());
-        Notify(WM_DOC_TIMEBASE_CHANGED, 0);
-    }
+    // A new pack starts with the controller's current time base.
+    SetTimebase(nullptr);
     return TRUE;
 }
 
