@@ -86,17 +86,12 @@ BOOL CTessarinDoc::OnNewDocument()
 
 BOOL CTessarinDoc::OnOpenDocument(const std::string& path)
 {
+    // ".ak1" to ".ak3" in any letter case name the pack.
     if (m_packNumber == 0 && path.size() > 4) {
-        const std::string tail = path.substr(path.size() - 4);
-        for (int n = 1; n <= 3; ++n) {
-            char ext[8];
-            std::snprintf(ext, sizeof ext, ".ak%1d", n);
-            bool same = true;
-            for (int i = 0; i < 4; ++i)
-                same = same && std::tolower(static_cast<unsigned char>(tail[i])) == ext[i];
-            if (same)
-                m_packNumber = n;
-        }
+        const char* ext = path.c_str() + path.size() - 4;
+        if (ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'a' &&
+            std::tolower(static_cast<unsigned char>(ext[2])) == 'k' && ValidPackNumber(ext[3] - '0'))
+            m_packNumber = ext[3] - '0';
     }
     return CDoSaveDocument::OnOpenDocument(path);
 }
