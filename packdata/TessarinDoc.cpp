@@ -267,12 +267,17 @@ std::string CTessarinDoc::GetDisplayName() const
     return GetPathName().empty() ? m_sourceName : GetPathName();
 }
 
+// "Graph Pack1 (2)": prefix, pack name, suffix and running number.
+std::string CTessarinDoc::PackTitle()
+{
+    return TitlePrefix() + GetPackName() + " " + TitleSuffix() + "(" + std::to_string(m_runningNumber) + ")";
+}
+
 void CTessarinDoc::SetTitle(const std::string& title)
 {
     const std::string& path = GetPathName();
     if (m_live && ValidPackNumber(m_packNumber)) {
-        std::string t = TitlePrefix() + GetPackName() + " " + TitleSuffix() + "(" +
-                        std::to_string(m_runningNumber) + ")";
+        std::string t = PackTitle();
         t += m_finished ? " [Offline]" : " [Online]";
         if (!path.empty())
             t += " [" + GetTitleFileName(path) + "]";
@@ -290,10 +295,7 @@ void CTessarinDoc::EndOnline(const char* text, BOOL changeTitle)
         return;
     m_finished = 1;
     if (changeTitle) {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "%s%s%1d %s(%d)", TitlePrefix(), PackWord(), m_packNumber, TitleSuffix(),
-                      m_runningNumber);
-        std::string t = buf;
+        std::string t = PackTitle();
         const std::string& path = GetPathName();
         if (text) {
             if (m_live)

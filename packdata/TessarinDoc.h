@@ -93,6 +93,7 @@ private:
     void Notify(UINT message, LPARAM lParam) { SendToViews(message, lParam); }
     void FreeRecords();
     void ReleaseSlot();
+    std::string PackTitle();
     void ReadRecords(CArchive& ar);
     void OnUpdateSave(CCmdUI* cmdUI);
     void OnUpdateSaveAs(CCmdUI* cmdUI);
