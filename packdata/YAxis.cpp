@@ -1,5 +1,7 @@
 #include "YAxis.h"
 
+#include "CNumber.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -17,22 +19,6 @@ constexpr double PixelLimit = 4.0e6;
 bool Missing(double x)
 {
     return !(x > NoValueMarkerD) || !std::isfinite(x);
-}
-
-// "%.*f" in the C format whatever the process locale says.
-std::string FixedText(double value, int decimals)
-{
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
-}
-
-// "%g" in the C format.
-std::string GeneralText(double value)
-{
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
 }
 
 QString Wide(const wchar_t* text)
@@ -511,8 +497,8 @@ MenuModel CYAxis::BuildMenu() const
         const AxisRange& r = m_unit.definition.ranges[k];
         MenuItem item;
         item.id = ID_AXIS_RANGE_A + k;
-        item.text = QString::fromUtf8((std::string(1, char('A' + k)) + ": " + GeneralText(r.min) + " - " +
-                                       GeneralText(r.max) + " ")
+        item.text = QString::fromUtf8((std::string(1, char('A' + k)) + ": " + kv::FormatC("%g", r.min) + " - " +
+                                       kv::FormatC("%g", r.max) + " ")
                                           .c_str()) +
                     Wide(m_unit.definition.unit);
         UpdateRangeItem(item.id, item.enabled, item.checked);
@@ -696,7 +682,7 @@ int CYAxis::LabelDecimalsFor(bool milli) const
     return std::clamp(d, 0, 3);
 }
 
-QString CYAxis::FormatTickValue(int i, double value, const char*, bool milli)
+QString CYAxis::FormatTickValue(int i, double value, bool milli)
 {
     if (m_mode == AxisModePercent)
         return QString::number(m_ticks ? i * 100 / m_ticks : 0);
@@ -704,8 +690,8 @@ QString CYAxis::FormatTickValue(int i, double value, const char*, bool milli)
         return QString::fromStdString(FormatMinutesSeconds(static_cast<long>(std::llround(value))));
     const double shown = milli ? value : value / m_divisor;
     if (m_divisor == 1 || m_divisor == 1000)
-        return QString::fromStdString(FixedText(shown, LabelDecimalsFor(milli)));
-    return QString::fromStdString(GeneralText(shown));
+        return QString::fromStdString(kv::FixedC(shown, LabelDecimalsFor(milli)));
+    return QString::fromStdString(kv::FormatC("%g", shown));
 }
 
 // The helpers decide milli before the scale computation widens the range,
@@ -714,7 +700,7 @@ QString CYAxis::TickLabel(int i)
 {
     const bool milli = IsMilli();
     ComputeScale();
-    return FormatTickValue(i, m_scaleLow + i * m_step, nullptr, milli);
+    return FormatTickValue(i, m_scaleLow + i * m_step, milli);
 }
 
 QString CYAxis::UnitLabel()
@@ -783,7 +769,7 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
             dc.drawLine(x, y, x - m_tickLength, y);
         else
             dc.drawLine(x, y, x, y + m_tickLength);
-        const QString text = FormatTickValue(i, value, nullptr, milli);
+        const QString text = FormatTickValue(i, value, milli);
         if (IsYAxis()) {
             const int top = y - textHeight / 2;
             drawLabel(QRect(QPoint(x - m_tickLength - 200, top), QPoint(x - m_tickLength - 1, top + textHeight - 1)),

@@ -197,7 +197,7 @@ private:
     void ExpandRange();
     void InvalidateView();
     void DrawScale(QPainter& dc, const LRect& rect, bool withLabels);
-    QString FormatTickValue(int i, double value, const char* numberFormat, bool milli);
+    QString FormatTickValue(int i, double value, bool milli);
     int LabelDecimalsFor(bool milli) const;
     QString UnitLabelFor(bool milli) const;
     LRect RubberBandRect() const;
