@@ -41,9 +41,7 @@ CTessarinDoc::CTessarinDoc()
     if (m_packNumber) {
         m_runningNumber = ++PackRunningNumbers[m_packNumber - 1];
         m_live = LiveLineFlag ? 1 : 0;
-        m_notLive = !m_live;
         m_sourceName = m_live ? RecordingFilePath : ReplayFilePath;
-        m_slotOwner = this;
         PackDocSlotTable[m_packNumber - 1] = this;
     }
     OnCommandId(ID_FILE_EXPORT, [this] { OnFileExport(); });
@@ -66,9 +64,9 @@ void CTessarinDoc::FreeRecords()
 
 void CTessarinDoc::ReleaseSlot()
 {
+    // A newer document of the same pack may have taken the slot since.
     if (ValidPackNumber(m_packNumber) && PackDocSlotTable[m_packNumber - 1] == this)
         PackDocSlotTable[m_packNumber - 1] = nullptr;
-    m_slotOwner = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -105,8 +105,6 @@ private:
     int m_runningNumber = 0;
     int m_live = 0;
     int m_finished = 0;
-    int m_notLive = 1;
     std::string m_sourceName;
-    CTessarinDoc* m_slotOwner = nullptr;
     int m_recordLength = 16;
 };
