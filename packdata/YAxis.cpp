@@ -132,7 +132,6 @@ void CYAxis::SetPenWidth(int width)
 void CYAxis::SetTimebase(const CTimebase& tb)
 {
     m_timebase = tb;
-    m_timeScaled = !IsYAxis() && tb.GetSeconds() > 0;
     m_cache.valid = false;
 }
 
@@ -142,7 +141,6 @@ void CYAxis::SetUnit(const CYAxisUnit& unit)
     m_divisor = unit.definition.divisor > 0 ? unit.definition.divisor : 1.0;
     m_mode = unit.startMode;
     m_margin = IsYAxis() ? 6 : 8;
-    m_timeScaled = !IsYAxis() && m_timebase.GetSeconds() > 0;
     m_cache.valid = false;
     ApplyStartMode();
 }
@@ -163,7 +161,6 @@ void CYAxis::Reset()
     m_minInit = m_maxInit = false;
     m_high = m_maxSeen = m_divisor * m_unit.initialMaxFactor;
     m_timebase.Reset();
-    m_timeScaled = false;
     m_cache.valid = false;
     ApplyStartMode();
 }
@@ -330,16 +327,9 @@ void CYAxis::ComputeScale()
 
 bool CYAxis::Recalc()
 {
-    double lo = m_minSeen, hi = m_maxSeen;
-    if (!IsYAxis() && m_timebase.GetSeconds() > 0) {
-        lo *= m_timebase.GetSeconds();
-        hi *= m_timebase.GetSeconds();
-    } else if (m_normalize && m_normFactor > 0) {
-        lo *= m_normFactor;
-        hi *= m_normFactor;
-    }
-    m_low = lo;
-    m_high = hi;
+    const double factor = ValueFactor();
+    m_low = m_minSeen * factor;
+    m_high = m_maxSeen * factor;
     const int prevTicks = m_ticks;
     const double prevStep = m_step, prevLow = m_scaleLow, prevHigh = m_scaleHigh;
     ComputeScale();
@@ -390,12 +380,8 @@ void CYAxis::Fit()
 
 void CYAxis::SetRangeToSeen()
 {
-    double lo = m_minSeen, hi = m_maxSeen;
-    if (!IsYAxis() && m_timebase.GetSeconds() > 0) {
-        lo *= m_timebase.GetSeconds();
-        hi *= m_timebase.GetSeconds();
-    }
-    SetRange(lo, hi);
+    const double seconds = TimeScaled() ? m_timebase.GetSeconds() : 1.0;
+    SetRange(m_minSeen * seconds, m_maxSeen * seconds);
     InvalidateView();
 }
 

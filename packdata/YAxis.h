@@ -135,10 +135,7 @@ public:
     {
         if (!(a > NoValueMarkerD) || !(a < std::numeric_limits<double>::infinity()))
             return false;
-        if (m_timeScaled)
-            a *= m_timebase.GetSeconds();
-        else if (m_normalize && m_normFactor > 0)
-            a *= m_normFactor;
+        a *= ValueFactor();
         // The product with the rounded pixels-per-unit can miss an exact
         // half by a few units in the last place, and halves go up: the
         // rounding point sits a nudge lower, far below any fraction that
@@ -221,8 +218,16 @@ private:
     bool m_normalize = false;
     double m_normFactor = 0.0;
     CTimebase m_timebase;
-    bool m_timeScaled = false;   // the time axis works in seconds
     double m_pixelsPerUnit = 0;  // length / scale span; 0 for an empty scale
+    // The time axis works in seconds once a time base is known; a Y axis
+    // scales by its standardisation factor while that is on.
+    bool TimeScaled() const { return !IsYAxis() && m_timebase.GetSeconds() > 0; }
+    double ValueFactor() const
+    {
+        if (TimeScaled())
+            return m_timebase.GetSeconds();
+        return m_normalize && m_normFactor > 0 ? m_normFactor : 1.0;
+    }
     void UpdatePixelsPerUnit()
     {
         const double denom = m_scaleHigh - m_scaleLow;
