@@ -2,6 +2,8 @@
 
 #include "Profile.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -14,17 +16,6 @@ CurveFlagBlock FlagsOf(std::initializer_list<int> quantities)
     for (int q : quantities)
         block[q - 1] = 1;
     return block;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool ValidKind(int kind) { return kind >= 0 && kind < CurveDeviceKindCount; }
@@ -119,21 +110,15 @@ std::array<uint32_t, CurveOutputCount> ParseCurveSelectionMasks(const std::strin
         // value simply ends here; the position never passes its end.
         while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
             ++pos;
+        const char* first = text.data() + pos;
+        const char* last = text.data() + std::min(text.size(), pos + 6);
         uint32_t value = 0;
-        int digits = 0;
-        while (digits < 6 && pos + digits < text.size()) {
-            const int d = HexDigit(text[pos + digits]);
-            if (d < 0)
-                break;
-            value = value * 16 + static_cast<uint32_t>(d);
-            ++digits;
-        }
-        if (digits == 0)
+        if (std::from_chars(first, last, value, 16).ec != std::errc())
             break;
         masks[o] = value;
-        char written[16];
-        const int len = std::snprintf(written, sizeof written, "%06x", value);
-        pos += static_cast<size_t>(len) + 1;
+        // Six digits never exceed what "%06x" writes back, so the next mask
+        // starts seven characters on.
+        pos += 7;
         if (pos >= text.size())
             break;
     }

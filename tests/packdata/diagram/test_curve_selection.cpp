@@ -66,6 +66,9 @@ TEST_F(CurveSelectionTest, ParsingTable)
         {"  000005 000006", {5, 6, 3}},
         {"", {3, 3, 3}},
         {"1", {1, 3, 3}},
+        {"00ABCD 0000Ef", {0xabcd, 0xef, 3}}, // either case of hex digit
+        {"1234567 000002", {0x123456, 2, 3}},  // at most six digits per mask
+        {"-00001 000002", {3, 3, 3}},           // no sign
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseCurveSelectionMasks(c.text), c.masks) << c.text;
