@@ -91,6 +91,22 @@ struct CAkkuGraph::SegmentBatch
         bool cached = false;
         double cachedValue = 0;
         int cachedPixel = 0;
+
+        // The pixels of a segment's two ends. The scales stay as they are for
+        // the whole repaint, so a start that is the last end is not mapped again.
+        bool Map(const CYAxis& axis, double from, double to, int& p0, int& p1)
+        {
+            if (cached && cachedValue == from)
+                p0 = cachedPixel;
+            else if (!axis.MapToPixel(from, p0))
+                return false;
+            if (!axis.MapToPixel(to, p1))
+                return false;
+            cached = true;
+            cachedValue = to;
+            cachedPixel = p1;
+            return true;
+        }
     };
     std::vector<Curve> curves;
     Curve time;
@@ -466,21 +482,9 @@ void CAkkuGraph::DrawSegment(QPainter& dc, int axisIndex, CYAxis& axis, int j, i
         return;
     const int key = axisIndex * CellCount + (j < CellCount ? j : CellCount - 1);
     int y0, y1;
-    if (m_batch) {
-        SegmentBatch::Curve& c = m_batch->curves[key];
-        // The scales stay as they are for the whole repaint.
-        if (c.cached && c.cachedValue == m_prevRow[k])
-            y0 = c.cachedPixel;
-        else if (!axis.MapToPixel(m_prevRow[k], y0))
-            return;
-        if (!axis.MapToPixel(row[k], y1))
-            return;
-        c.cached = true;
-        c.cachedValue = row[k];
-        c.cachedPixel = y1;
-    } else if (!axis.ValueToPixels(m_prevRow[k], row[k], y0, y1)) {
+    if (m_batch ? !m_batch->curves[key].Map(axis, m_prevRow[k], row[k], y0, y1)
+                : !axis.ValueToPixels(m_prevRow[k], row[k], y0, y1))
         return;
-    }
     const QPoint start(m_plot.left + x0, m_plot.bottom - y0);
     const QPoint end(m_plot.left + x1, m_plot.bottom - y1);
     if (end.x() < start.x())
@@ -520,20 +524,9 @@ int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes,
     }
     const int tc = m_columns[0];
     int x0, x1;
-    if (m_batch) {
-        SegmentBatch::Curve& c = m_batch->time;
-        if (c.cached && c.cachedValue == m_prevRow[tc])
-            x0 = c.cachedPixel;
-        else if (!time->MapToPixel(m_prevRow[tc], x0))
-            return 0;
-        if (!time->MapToPixel(row[tc], x1))
-            return 0;
-        c.cached = true;
-        c.cachedValue = row[tc];
-        c.cachedPixel = x1;
-    } else if (!time->ValueToPixels(m_prevRow[tc], row[tc], x0, x1)) {
+    if (m_batch ? !m_batch->time.Map(*time, m_prevRow[tc], row[tc], x0, x1)
+                : !time->ValueToPixels(m_prevRow[tc], row[tc], x0, x1))
         return 0;
-    }
     const int drawMode = GetDrawMode();
     if (r > 1 && drawMode > 0 && std::abs(x1 - x0) < drawMode)
         return 1;
