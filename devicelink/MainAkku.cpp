@@ -368,34 +368,12 @@ int CMainAkku::DispatchComment(const char* line, int length)
     return 0;
 }
 
-int CMainAkku::ReplayedComment(const char* line, int length)
-{
-    // A replayed comment changes only what the recorded device announced: the
-    // parsers and pack 1's time base. It never reaches the live controller's
-    // parameter image (no raw value written, no parameter read armed).
-    CVantorCmtParsers& parsers = GetParsers();
-    switch (parsers.Offer(line + 2, length - 2)) {
-    case CVantorCmtParsers::Item::Output:
-        return 2;
-    case CVantorCmtParsers::Item::SuppressedLines:
-        return 3;
-    case CVantorCmtParsers::Item::Timebase:
-        ClosePack(0, 1);
-        ApplyTimebaseToPack1(parsers.timebase);
-        return 1;
-    case CVantorCmtParsers::Item::None:
-        return -1;
-    default:
-        return 1;
-    }
-}
-
 int CMainAkku::OnDeviceMessage(const char* line, int length)
 {
     if (length < 0)
         length = static_cast<int>(std::strlen(line));
-    if (!IsLiveLine())
-        return ReplayedComment(line, length);
+    // A replayed comment that no controller parser takes comes back as -1,
+    // so the device list below only ever sees lines from the port.
     int r = CMainVantor::OnDeviceMessage(line, length);
     if (r != 0)
         return r;

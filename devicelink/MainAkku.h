@@ -128,7 +128,6 @@ protected:
     int DispatchCellCount(const char* line, int length);
     int DispatchComment(const char* line, int length);
     int DispatchChargerData(const char* line, int length, int n);
-    int ReplayedComment(const char* line, int length);
     // A status word: the pack gets its status text and, when `ends`, its
     // online recording ends with the word.
     void StatusEndsPack(int index, const char* word, bool ends);

@@ -199,7 +199,9 @@ void CMainVantor::EchoList(const std::string& text)
 
 void CMainVantor::ParameterReadRequest()
 {
-    if (IsParameterDocumentOpen() || IsPropertiesSheetOpen())
+    // A replayed line tells what the recorded device announced, not what the
+    // attached controller holds: it never starts a parameter transfer.
+    if (IsLiveLine() && (IsParameterDocumentOpen() || IsPropertiesSheetOpen()))
         RequestParameterRead(1);
 }
 

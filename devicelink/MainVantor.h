@@ -89,7 +89,8 @@ public:
 
 protected:
     void ResetIdentity();
-    // Arms a parameter read while a parameter document or the sheet is open.
+    // Arms a parameter read while a parameter document or the sheet is open
+    // and the line being dispatched comes from the port.
     void ParameterReadRequest();
     void SendClockTexts(bool date, bool time, bool pauses);
 
