@@ -30,7 +30,7 @@ BOOL CTessarinDoc::ExportCsv(CWnd* /*parent*/, BOOL forceComputed)
 {
     kv::FilePromptRequest request;
     request.open = false;
-    request.fileName = FileTitle(GetPathName().empty() ? GetDisplayName() : GetPathName());
+    request.fileName = FileTitle(GetDisplayName());   // the path, else the source name
     request.initialFolder = CurrentOnlineDataFolder();
     request.filters = {{"Export (*.csv)", "*.csv"}, {"Export all (*.csv)", "*.csv"}};
     // The file type is counted from 1 (0 shows the first type).
