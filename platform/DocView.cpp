@@ -266,14 +266,17 @@ BOOL CDocument::DoSave(const std::string& path, BOOL replace)
     std::string newName = path;
     if (newName.empty()) {
         newName = ProposedSaveName(replace);
-        bool ok = AfxGetApp() ? AfxGetApp()->DoPromptFileName(newName, AFX_IDS_SAVEFILE,
-                                                              OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE,
-                                                              template_)
-                              : false;
-        if (!ok)
+        if (!PromptSaveName(newName))
             return FALSE;
     }
     return SaveUnderName(newName, path.empty(), replace);
+}
+
+BOOL CDocument::PromptSaveName(std::string& name)
+{
+    return AfxGetApp() ? AfxGetApp()->DoPromptFileName(name, AFX_IDS_SAVEFILE, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
+                                                       FALSE, template_)
+                       : FALSE;
 }
 
 std::string CDocument::ProposedSaveName(BOOL replace) const

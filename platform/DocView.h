@@ -85,6 +85,9 @@ protected:
     // The name a save proposes: the path, or (replace, no path) the title cut
     // before the first colon, slash or backslash plus the template's first extension.
     std::string ProposedSaveName(BOOL replace) const;
+    // The Save As prompt of DoSave (title "Save As"), starting with `name`:
+    // the application's file prompt. FALSE when cancelled.
+    virtual BOOL PromptSaveName(std::string& name);
     // Saves under newName (OnSaveDocument); on failure removes the file when
     // newFileAllowed and this save created it, else leaves it; on success with
     // replace the name becomes the document's path.

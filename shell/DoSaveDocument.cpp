@@ -1,5 +1,4 @@
 #include "DoSaveDocument.h"
-#include "Strings.h"
 #include <algorithm>
 
 namespace {
@@ -45,34 +44,16 @@ BOOL CDoSaveDocument::OnNewDocument()
     return CDocument::OnNewDocument() ? TRUE : FALSE;
 }
 
-std::string CDoSaveDocument::DefaultSaveName(BOOL replace) const
+BOOL CDoSaveDocument::PromptSaveName(std::string& name)
 {
-    return ProposedSaveName(replace);
-}
-
-BOOL CDoSaveDocument::DoSave(const std::string& path, BOOL replace)
-{
-    std::string newName = path;
-    if (newName.empty())
-        newName = DefaultSaveName(replace);
-
-    if (path.empty()) {
-        CDocManager* manager = GetDocTemplate() ? GetDocTemplate()->GetDocManager() : nullptr;
-        if (!manager && AfxGetApp())
-            manager = AfxGetApp()->m_pDocManager;
-        CDocManager fallback;
-        if (!manager)
-            manager = &fallback;
-        if (!manager->DoPromptFileName(newName, AFX_IDS_SAVEFILE,
-                                       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING, FALSE,
-                                       GetDocTemplate()))
-            return FALSE;
-    }
-
-    // A save never destroys the file it replaces: the document's save writes
-    // beside it and renames on success. Only a file this save created is
-    // removed after a failure.
-    return SaveUnderName(newName, path.empty(), replace);
+    CDocManager* manager = GetDocTemplate() ? GetDocTemplate()->GetDocManager() : nullptr;
+    if (!manager && AfxGetApp())
+        manager = AfxGetApp()->m_pDocManager;
+    CDocManager fallback;
+    if (!manager)
+        manager = &fallback;
+    return manager->DoPromptFileName(name, AFX_IDS_SAVEFILE, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING,
+                                     FALSE, GetDocTemplate());
 }
 
 void CDoSaveDocument::OnUpdateFileSave(CCmdUI* cmdUI)

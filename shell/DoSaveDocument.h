@@ -12,8 +12,6 @@ public:
 
     // The library's new-document result normalised to TRUE or FALSE.
     BOOL OnNewDocument() override;
-    // path empty: Save As (prompts). replace: the name becomes the document's path.
-    BOOL DoSave(const std::string& path, BOOL replace = TRUE) override;
 
     void OnUpdateFileSave(CCmdUI* cmdUI);
     void OnUpdateFileSaveAs(CCmdUI* cmdUI);
@@ -23,9 +21,12 @@ public:
     // order; returns the last view's answer, 0 without views.
     LRESULT SendToViews(UINT message, LPARAM lParam);
 
-    // The name DoSave proposes: path, or (replace) the title cut before the
-    // first ':', '/' or '\' plus the template's first filter extension.
-    std::string DefaultSaveName(BOOL replace) const;
+protected:
+    // DoSave's prompt is the document manager's (the template's, else the
+    // application's), resizable. A save never destroys the file it replaces:
+    // the document's save writes beside it and renames on success; only a
+    // file this save created is removed after a failure.
+    BOOL PromptSaveName(std::string& name) override;
 };
 
 namespace kv {
