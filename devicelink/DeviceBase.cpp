@@ -19,6 +19,13 @@ int CDeviceBase::SetType(const QString&)
     return m_name.isEmpty() ? 0 : 1;
 }
 
+int CDeviceBase::TakeName(bool accepted, const QString& typeText)
+{
+    if (accepted)
+        m_name = typeText;
+    return m_name.isEmpty() ? 0 : 1;
+}
+
 int CDeviceBase::ParseIdentLine(const char*, int)
 {
     return 0;

@@ -49,6 +49,10 @@ public:
     double GetVersion() const { return m_version; }
 
 protected:
+    // The SetType step of the device classes: an accepted type text becomes the name;
+    // the answer is whether a name is set afterwards.
+    int TakeName(bool accepted, const QString& typeText);
+
     int32_t m_kind = -1;
     QString m_versionText;
     QString m_name;

@@ -12,7 +12,16 @@ namespace {
 using fieldscan::StartsWithTwoOf;
 using fieldscan::TextOf;
 
+// The display's hardware and software versions run from 1 to 254.
+bool IsDisplayVersion(double v)
+{
+    return v >= 1.0 && v <= 254.0;
+}
 
+std::string_view View(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 QString Text(const std::string& s)
 {
@@ -39,8 +48,7 @@ int CVantorVal::CVantorValType::Parse(const QString& text)
     const QByteArray t = text.toLatin1();
     int32_t first = 0, second = 0;
     char letter = 0;
-    if (ScanFields(std::string_view(t.constData(), static_cast<std::size_t>(t.size())), "%d.%2d%c", first, second,
-                   letter) != 3)
+    if (ScanFields(View(t), "%d.%2d%c", first, second, letter) != 3)
         return 0;
     if ((first != 12 && first != 18 && first != 24) || (second != 40 && second != 60) ||
         (letter != 'e' && letter != 'o'))
@@ -58,7 +66,7 @@ int CVantorVal::CVantorValType::ParseSeries(const QString& text, const char* sho
     Clear();
     const QByteArray t = text.toLatin1();
     int32_t first = 0, second = 0;
-    if (ScanFields(std::string_view(t.constData(), static_cast<std::size_t>(t.size())), "%d.%3d", first, second) != 2)
+    if (ScanFields(View(t), "%d.%3d", first, second) != 2)
         return 0;
     if (first < 10 || first > 99 || second < 20 || second > 999) {
         if (flagInvalid)
@@ -100,9 +108,7 @@ void CVantorVal::Reset()
 
 int CVantorVal::TakeType(CVantorValType& parser, const QString& typeText)
 {
-    if (parser.Parse(typeText))
-        m_name = typeText;
-    return m_name.isEmpty() ? 0 : 1;
+    return TakeName(parser.Parse(typeText) != 0, typeText);
 }
 
 int CVantorVal::SetType(const QString& typeText)
@@ -154,7 +160,7 @@ int CZelmark::CZelmarkType::Parse(const QString& typeText)
     Clear();
     const QByteArray t = typeText.toLatin1();
     int32_t a = 0, b = 0, c = 0;
-    if (ScanFields(std::string_view(t.constData(), static_cast<std::size_t>(t.size())), "%d.%2d-%d", a, b, c) != 3)
+    if (ScanFields(View(t), "%d.%2d-%d", a, b, c) != 3)
         return 0;
     if ((a != 6 && a != 7 && a != 10) || (b != 30 && b != 36) || (c != 5 && c != 6 && c != 8 && c != 12))
         return 0;
@@ -178,7 +184,7 @@ int CZelmark2::CZelmark2Type::Parse(const QString& typeText)
 {
     Clear();
     const QByteArray raw = typeText.toLatin1();
-    const std::string_view t(raw.constData(), static_cast<std::size_t>(raw.size()));
+    const std::string_view t = View(raw);
     int32_t a = 0, b = 0, c = 0;
     bool ok = false;
     if (ScanFields(t, "II-%dx%d.%d", a, b, c) == 3 || ScanFields(t, "%dx%d-%d", a, b, c) == 3) {
@@ -243,9 +249,7 @@ bool CZelmark::IsIdentified() const
 
 int CZelmark::SetType(const QString& typeText)
 {
-    if (m_zType.Parse(typeText))
-        m_name = typeText;
-    return m_name.isEmpty() ? 0 : 1;
+    return TakeName(m_zType.Parse(typeText) != 0, typeText);
 }
 
 int CZelmark::SetDeviceNumber(uint32_t number)
@@ -256,7 +260,7 @@ int CZelmark::SetDeviceNumber(uint32_t number)
 
 int CZelmark::SetDisplayHardware(double version)
 {
-    if (!(version >= 1.0 && version <= 254.0))
+    if (!IsDisplayVersion(version))
         return 0;
     m_displayHardware = version;
     return 1;
@@ -264,7 +268,7 @@ int CZelmark::SetDisplayHardware(double version)
 
 int CZelmark::SetDisplaySoftware(double version)
 {
-    if (!(version >= 1.0 && version <= 254.0))
+    if (!IsDisplayVersion(version))
         return 0;
     m_displaySoftware = version;
     return 1;
@@ -272,8 +276,7 @@ int CZelmark::SetDisplaySoftware(double version)
 
 bool CZelmark::AreDisplayVersionsValid() const
 {
-    return m_displayHardware >= 1.0 && m_displayHardware <= 254.0 && m_displaySoftware >= 1.0 &&
-           m_displaySoftware <= 254.0;
+    return IsDisplayVersion(m_displayHardware) && IsDisplayVersion(m_displaySoftware);
 }
 
 void CZelmark::GetDeviceNumberText(QString& out) const
@@ -297,29 +300,29 @@ int CZelmark::ParseDetailLine(const char* line, int length, bool fullSet)
     uint32_t number = 0;
     double value = 0.0;
     if (fullSet && StartsWithTwoOf(l, "Device Number")) {
-        if (!IsNameEmpty() && ScanFields(l, FormatString("%s = %%u", "Device Number"), number) == 1)
+        if (!IsNameEmpty() && ScanFields(l, "Device Number = %u", number) == 1)
             return SetDeviceNumber(number);
         return 0;
     }
     if (fullSet && StartsWithTwoOf(l, "Displayhardware")) {
         if (!IsVersionValid())
             return 0;
-        if (ScanFields(l, FormatString("%s = %%lf", "Displayhardware"), value) == 1 && SetDisplayHardware(value))
+        if (ScanFields(l, "Displayhardware = %lf", value) == 1 && SetDisplayHardware(value))
             return 1;
-        if (ScanFields(l, FormatString("%s = %%lf", "Displaysoftware"), value) == 1)
+        if (ScanFields(l, "Displaysoftware = %lf", value) == 1)
             return SetDisplaySoftware(value);
         return 0;
     }
     if (StartsWithTwoOf(l, "Serialnumber")) {
         if (IsNameEmpty())
             return 0;
-        if (ScanFields(l, FormatString("%s = %%u", "Serialnumber"), number) == 1 ||
-            (fullSet && ScanFields(l, FormatString("%s = %%u", "Serial Number"), number) == 1))
+        if (ScanFields(l, "Serialnumber = %u", number) == 1 ||
+            (fullSet && ScanFields(l, "Serial Number = %u", number) == 1))
             return SetDeviceNumber(number);
         return 0;
     }
     if (StartsWithTwoOf(l, "Softwareversion")) {
-        if (!IsNameEmpty() && ScanFields(l, FormatString("%s = %%lf", "Softwareversion"), value) == 1)
+        if (!IsNameEmpty() && ScanFields(l, "Softwareversion = %lf", value) == 1)
             return SetVersion(value);
         return 0;
     }
@@ -333,7 +336,7 @@ int CZelmark::ParseIdentLine(const char* line, int length)
     const std::string_view l = TextOf(line, length);
     if (StartsWithTwoOf(l, "zelmarkion")) {
         char typeText[81] = {};
-        if (length < 25 && ScanFields(l, FormatString("%s%%80s", "zelmarkion"), typeText) == 1)
+        if (length < 25 && ScanFields(l, "zelmarkion%80s", typeText) == 1)
             return SetType(QString::fromLatin1(typeText));
         return 0;
     }
@@ -348,9 +351,7 @@ void CZelmark2::Reset()
 
 int CZelmark2::SetType(const QString& typeText)
 {
-    if (m_z2Type.Parse(typeText))
-        m_name = typeText;
-    return m_name.isEmpty() ? 0 : 1;
+    return TakeName(m_z2Type.Parse(typeText) != 0, typeText);
 }
 
 int CZelmark2::ParseIdentLine(const char* line, int length)
@@ -364,14 +365,12 @@ int CZelmark2::ParseIdentLine(const char* line, int length)
         char typeText[41] = {};
         double version = 0.0;
         if (length <= 40) {
-            if (ScanFields(l, FormatString("%s%%40s V%%lf", "zelmarkion"), typeText, version) == 2 &&
-                SetType(QString::fromLatin1(typeText)))
+            if (ScanFields(l, "zelmarkion%40s V%lf", typeText, version) == 2 && SetType(QString::fromLatin1(typeText)))
                 return SetVersion(version);
             return 0;
         }
         uint32_t number = 0;
-        if (ScanFields(l, FormatString("%s%%40s Num=%%u, HW=%%*lf, FW=V%%lf-Update", "zelmarkion"), typeText, number,
-                       version) == 3 &&
+        if (ScanFields(l, "zelmarkion%40s Num=%u, HW=%*lf, FW=V%lf-Update", typeText, number, version) == 3 &&
             SetType(QString::fromLatin1(typeText))) {
             SetDeviceNumber(number);
             return SetVersion(version);
@@ -389,9 +388,7 @@ void CDovrinak3::Reset()
 
 int CDovrinak3::SetType(const QString& typeText)
 {
-    if (m_d3Type.Parse(typeText))
-        m_name = typeText;
-    return m_name.isEmpty() ? 0 : 1;
+    return TakeName(m_d3Type.Parse(typeText) != 0, typeText);
 }
 
 int CDovrinak3::ParseIdentLine(const char* line, int length)
@@ -402,7 +399,7 @@ int CDovrinak3::ParseIdentLine(const char* line, int length)
     if (StartsWithTwoOf(l, "Dovrinak")) {
         char typeText[41] = {};
         double version = 0.0;
-        if (length <= 40 && ScanFields(l, FormatString("%s%%40s V%%lf", "Dovrinak"), typeText, version) == 2 &&
+        if (length <= 40 && ScanFields(l, "Dovrinak%40s V%lf", typeText, version) == 2 &&
             SetType(QString::fromLatin1(typeText)))
             return SetVersion(version);
         return 0;
