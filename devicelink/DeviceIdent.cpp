@@ -10,8 +10,6 @@ namespace {
 using fieldscan::StartsWithTwoOf;
 using fieldscan::TextOf;
 
-
-
 // Type codes and line prefixes of the controllers, in the order the banner tries them.
 struct ControllerForm {
     const char* format;
@@ -106,7 +104,7 @@ int32_t CDeviceIdent::SetCardOrControllerModel(const char* typeText, double vers
     const int fields = ScanFields(typeText, "%d.%d%c", first, second, letter);
     if (fields == 3 && (first == 12 || first == 18 || first == 24) && (second == 40 || second == 60) &&
         (letter == 'e' || letter == 'o')) {
-        m_modelText = FormatString("van-val-%s%s", "", typeText);
+        m_modelText = FormatString("van-val-%s", typeText);
         m_typeCode = TypeVantorValue;
         m_longModelName = LongModelName(m_modelText, true);
         SetVersion(version);
@@ -116,7 +114,7 @@ int32_t CDeviceIdent::SetCardOrControllerModel(const char* typeText, double vers
         kind >= TypeVantorM && kind <= TypeVantorXXL) {
         for (const ControllerForm& form : kControllerForms) {
             if (form.kind == kind)
-                m_modelText = FormatString("%s%s%s", form.modelPrefix, "", typeText);
+                m_modelText = FormatString("%s%s", form.modelPrefix, typeText);
         }
         m_typeCode = kind;
         m_longModelName = LongModelName(m_modelText, false);
@@ -162,7 +160,7 @@ int32_t CDeviceIdent::SetZelmarkModel(const char* typeText)
     if (len >= 7 && len <= 10) {
         int32_t a = 0, b = 0, c = 0;
         if ((ScanFields(typeText, "II-%d.%d", a, b) == 2 || ScanFields(typeText, "%d-%d", a, b) == 2) && a == 14) {
-            m_modelText = FormatString("zelm-%s%d-%d", "", 14, b);
+            m_modelText = FormatString("zelm-%d-%d", 14, b);
             m_typeCode = TypeZelmark2;
             return 1;
         }
@@ -209,10 +207,10 @@ int32_t CDeviceIdent::ParseBannerLine(const char* line, int length, int lenient)
                 c = ' ';
         int32_t number = 0;
         double version = 0.0;
-        if (ScanFields(copy, FormatString("%s %%d", "Software Version"), number) == 1) {
+        if (ScanFields(copy, "Software Version %d", number) == 1) {
             if (number >= 1 && number <= 254)
                 SetSoftwareNumber(static_cast<uint32_t>(number));
-        } else if (ScanFields(l, FormatString("%s = %%lf", "Softwareversion"), version) == 1) {
+        } else if (ScanFields(l, "Softwareversion = %lf", version) == 1) {
             SetVersion(version);
         }
         return 0;
@@ -220,13 +218,11 @@ int32_t CDeviceIdent::ParseBannerLine(const char* line, int length, int lenient)
     if (StartsWithTwoOf(l, "Terrune") || StartsWithTwoOf(l, "Qarvenok") || StartsWithTwoOf(l, "Dovrinak")) {
         int32_t result = 0;
         if (m_bannerState == 2) {
-            const char* name = l[0] == 'Q' ? "Qarvenok" : "Terrune";
+            const char* const format = l[0] == 'Q' ? "Qarvenok %02u" : "Terrune %02u";
             uint32_t number = 0;
-            if (ScanFields(l, FormatString("%s %%02u", name), number) == 1 && (number == 8 || number == 14)) {
-                m_modelText = FormatString("%s %02u", name, number);
+            if (ScanFields(l, format, number) == 1 && (number == 8 || number == 14)) {
+                m_modelText = FormatString(format, number);
                 m_typeCode = TypeBalancer;
-                m_version = 0.0;
-                m_bannerState = 3;
                 result = 1;
             }
         }
@@ -234,7 +230,7 @@ int32_t CDeviceIdent::ParseBannerLine(const char* line, int length, int lenient)
         m_bannerState = 3;
         char typeText[41] = {};
         double version = 0.0;
-        if (n <= 40 && ScanFields(l, FormatString("%s%%40s V%%lf", "Dovrinak"), typeText, version) == 2)
+        if (n <= 40 && ScanFields(l, "Dovrinak%40s V%lf", typeText, version) == 2)
             result = SetCardOrControllerModel(typeText, version, TypeDovrinak3);
         return result;
     }
