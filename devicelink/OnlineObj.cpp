@@ -390,12 +390,7 @@ int COnlineObj::ApplyValueWindows(OnlineLineRecord& r)
     const int32_t cellCount = m_cellcount.GetIntValue();
     r.cellSlots = cellCount > 7 ? 14 : (cellCount >= 1 ? 7 : 0);
 
-    if (r.temperature != kNone) {
-        if (r.temperature < -50)
-            r.temperature = kNone;
-        else if (r.temperature > 200)
-            r.temperature = 200;
-    }
+    Window(r.temperature, -50, 200);
     Window(r.throttle, 0, 1020);
     Window(r.motorSpeed, 0, 999999);
     Window(r.hallSpeed, 0, 999999);
