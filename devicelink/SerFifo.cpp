@@ -8,10 +8,8 @@ CSerFifo::CSerFifo(char skipByte, char endByte, int size)
 {
     // A ring needs two places at least (one always stays free); a smaller one is
     // treated as having no buffer, so every operation fails instead of dividing by 0.
-    if (m_size >= 2) {
-        m_buffer = std::make_unique<unsigned char[]>(static_cast<std::size_t>(m_size) + 2);
-        std::memset(m_buffer.get(), 0, static_cast<std::size_t>(m_size));
-    }
+    if (m_size >= 2)
+        m_buffer = std::make_unique<unsigned char[]>(static_cast<std::size_t>(m_size));
 }
 
 CSerFifo::~CSerFifo() = default;
