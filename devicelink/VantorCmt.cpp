@@ -114,7 +114,7 @@ int CCellcount::Parse(const char* text, int length)
     const std::string_view t = TextOf(text, length);
     int32_t v = 0;
     if (ScanFields(t, "cellcount = %d", v) == 1) {
-        if (v == 0 || (v >= 2 && v <= 14))
+        if (IsValidCount(v))
             m_intValue = v;
         return 1; // other counts are recognised but not taken
     }
@@ -133,7 +133,7 @@ int CSuppressedLines::Parse(const char* text, int length)
     int32_t v = 0;
     if (ScanFields(TextOf(text, length), "suppressed lines = %ld", v) != 1)
         return 0;
-    m_intValue = (v >= 1 && v <= 99999) ? v : 0;
+    m_intValue = IsPendingCount(v) ? v : 0;
     return 1;
 }
 

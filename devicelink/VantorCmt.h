@@ -108,7 +108,8 @@ public:
     explicit CCellcount(int32_t value) : CVantorCmtBase(value) {}
     void Reset() override { m_intValue = 0; }
     int Parse(const char* text, int length) override;
-    bool IsValid() const { return m_intValue == 0 || (m_intValue >= 2 && m_intValue <= 14); }
+    bool IsValid() const { return IsValidCount(m_intValue); }
+    static bool IsValidCount(int32_t v) { return v == 0 || (v >= 2 && v <= 14); }
 };
 
 // Pending count of samples that the controller did not send: 1 to 99999, 0 none.
@@ -119,7 +120,8 @@ public:
     explicit CSuppressedLines(int32_t value) : CVantorCmtBase(value) {}
     void Reset() override { m_intValue = 0; }
     int Parse(const char* text, int length) override;
-    bool IsActive() const { return m_intValue >= 1 && m_intValue <= 99999; }
+    bool IsActive() const { return IsPendingCount(m_intValue); }
+    static bool IsPendingCount(int32_t v) { return v >= 1 && v <= 99999; }
 };
 
 // The eight parsers in their fixed order, with the dependency resets that an
