@@ -192,6 +192,7 @@ TEST(LineStreams, ControllerAnnouncesItsFormatThenSendsAsciiAndShortRecords)
         std::string normalised;
     };
     std::vector<Seen> seen;
+    int readBack = 0;
     for (const std::string& line : s.lines) {
         if (IsComment(line)) {
             const std::string text = line.substr(2);
@@ -216,8 +217,10 @@ TEST(LineStreams, ControllerAnnouncesItsFormatThenSendsAsciiAndShortRecords)
             EXPECT_EQ(back.GetLineRecord().current, r.current);
             EXPECT_EQ(back.GetLineRecord().cells[2], r.cells[2]);
             EXPECT_EQ(back.GetLineRecord().ticks, r.ticks);
+            ++readBack;
         }
     }
+    EXPECT_GT(readBack, 0); // the stream must reach the read-back above
     EXPECT_EQ(ident.GetTypeCode(), CDeviceIdent::TypeVantorM);
     ASSERT_EQ(seen.size(), 16u);
     const std::vector<int32_t> asciiTicks = {0, 1, 2, 3};
