@@ -110,9 +110,11 @@ bool ParseDoubleC(std::string_view text, double& value)
 bool ParseIntC(std::string_view text, long long& value, int base)
 {
     text = Trim(text);
-    if (!text.empty() && text.front() == '+')
+    // from_chars reads a '-' but no '+'; a text carries one sign at most.
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus)
         text.remove_prefix(1);
-    if (text.empty())
+    if (text.empty() || (plus && text.front() == '-'))
         return false;
     long long v = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), v, base);

@@ -73,6 +73,9 @@ TEST(CNumber, StrictParsingRejectsPartialText)
     EXPECT_TRUE(kv::ParseIntC("ff", i, 16));
     EXPECT_EQ(i, 255);
     EXPECT_FALSE(kv::ParseIntC("4 2", i));
+    EXPECT_TRUE(kv::ParseIntC("+7", i));
+    EXPECT_EQ(i, 7);
+    EXPECT_FALSE(kv::ParseIntC("+-5", i)) << "two signs";
     EXPECT_FALSE(kv::ParseIntC("99999999999999999999", i));
 }
 
