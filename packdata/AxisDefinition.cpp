@@ -54,9 +54,6 @@ constexpr std::array<COLORREF, 14> BuiltInCellColors = {0x004080, 0x0000FF, 0x00
                                                         0x004080, 0x0000FF, 0x0080FF, 0x00D0D0};
 constexpr std::array<int, 14> BuiltInCellPenSizes = {1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 2, 2, 2, 2};
 
-constexpr int QuantityStringIds[AxisQuantityCount] = {1001, 1002, 1003, 1004, 1005, 1006, 1009,
-                                                      1010, 1011, 1012, 1013, 1014, 1016, 1017,
-                                                      1018, 1019, 1020, 1021, 1022, 1023, 1024};
 const wchar_t* const QuantityNames[AxisQuantityCount] = {
     L"Time", L"Voltage", L"Current", L"Power", L"Capacity", L"Energy", L"Temperature",
     L"Slope", L"Average Voltage", L"Cells Voltage", L"Voltage 12bit", L"Average Voltage 12bit",
@@ -121,7 +118,7 @@ int RangeIndexToMode(int rangeIndex)
 
 int QuantityStringId(int quantity)
 {
-    return quantity >= 0 && quantity < AxisQuantityCount ? QuantityStringIds[quantity] : 0;
+    return quantity >= 0 && quantity < AxisQuantityCount ? BuiltInDefinitions[size_t(quantity)].stringId : 0;
 }
 
 const wchar_t* QuantityDisplayName(int quantity)

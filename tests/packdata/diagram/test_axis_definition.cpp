@@ -29,6 +29,12 @@ TEST(AxisDefinitions, TableRowsAsBuiltIn)
     EXPECT_EQ(t[3].ranges[0].set, -1);
     EXPECT_EQ(t[20].stringId, 1024);
     EXPECT_EQ(QuantityStringId(6), 1009);
+    // The display names skip 1007, 1008 and 1015.
+    const int ids[AxisQuantityCount] = {1001, 1002, 1003, 1004, 1005, 1006, 1009, 1010, 1011, 1012, 1013,
+                                        1014, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024};
+    for (int q = 0; q < AxisQuantityCount; ++q)
+        EXPECT_EQ(QuantityStringId(q), ids[q]) << q;
+    EXPECT_EQ(QuantityStringId(AxisQuantityCount), 0);
     EXPECT_STREQ(QuantityDisplayName(17), L"Motor RPM");
 }
 
