@@ -42,9 +42,11 @@ int64_t Temperature(int32_t t)
     return t < -273 ? 0 : t;
 }
 
-bool HasU12Column(const CAkkuData& r)
+// The record's cells, at most 14.
+int ExportedCells(const CAkkuData& r)
 {
-    return r.GetCellCount() >= 7 && HasValue(r.GetValue(PackRecord::Voltage12));
+    const int cells = r.GetCellCount();
+    return cells < 14 ? cells : 14;
 }
 } // namespace
 
@@ -53,14 +55,19 @@ CPackTextWriter::CPackTextWriter(bool computed, bool tessarinLayout)
 {
 }
 
+// The raw set, and Tessarin's computed set, end with U12 when the record has
+// at least 7 cells and its U12 has a value.
+bool CPackTextWriter::HasU12Column(const CAkkuData& r) const
+{
+    return (!m_computed || m_tessarin) && r.GetCellCount() >= 7 && HasValue(r.GetValue(PackRecord::Voltage12));
+}
+
 void CPackTextWriter::AppendMilli(std::string& out, int64_t v)
 {
     const uint64_t a = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
     if (v < 0)
         out += '-';
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, a / 1000);
-    out.append(buf, res.ptr);
+    AppendInt(out, int64_t(a / 1000));
     const unsigned rest = unsigned(a % 1000);
     out += ',';
     out += char('0' + rest / 100);
@@ -102,18 +109,12 @@ void CPackTextWriter::AppendColumnHeader(std::string& out, const CAkkuData& firs
         Field(out, "Uavg[V]");
         Field(out, "Us[mV/s]");
     }
-    const int cells = first.GetCellCount();
-    for (int k = 1; k <= cells && k <= 14; ++k) {
-        char name[16];
-        char* p = name;
-        *p++ = 'C';
-        p = std::to_chars(p, name + sizeof name, k).ptr;
-        for (const char* s = "[V]"; *s; ++s)
-            *p++ = *s;
-        *p = 0;
-        Field(out, name);
+    for (int k = 1, n = ExportedCells(first); k <= n; ++k) {
+        out += "\"C";
+        AppendInt(out, k);
+        out += "[V]\";";
     }
-    if ((!m_computed || m_tessarin) && HasU12Column(first))
+    if (HasU12Column(first))
         Field(out, "U12bit[V]");
     out += kCrLf;
 }
@@ -142,10 +143,9 @@ void CPackTextWriter::AppendRecord(std::string& out, const CAkkuData& r)
         milli(Truncated(row.col[CAkkuDataClw::ColUavg]));
         milli(Truncated(row.col[CAkkuDataClw::ColSlope]));
     }
-    const int cells = r.GetCellCount();
-    for (int k = 0; k < cells && k < 14; ++k)
+    for (int k = 0, n = ExportedCells(r); k < n; ++k)
         milli(r.GetValue(PackRecord::CellIndex(k)));
-    if ((!m_computed || m_tessarin) && HasU12Column(r))
+    if (HasU12Column(r))
         milli(r.GetValue(PackRecord::Voltage12));
     out += kCrLf;
 }

@@ -34,6 +34,7 @@ public:
 
 private:
     void AppendColumnHeader(std::string& out, const CAkkuData& first) const;
+    bool HasU12Column(const CAkkuData& r) const;
     bool m_computed;
     bool m_tessarin;
     bool m_headerDone = false;
