@@ -102,6 +102,26 @@ TEST(TextExport, HeaderLineTakesTheFirstRecord)
                    "\"0,000\";\"0,000\";\"0,000\";\"0,000\";" + cells + "\"3,999\";\"0,100\";\r\n");
 }
 
+TEST(TextExport, CellsStopAtFourteen)
+{
+    // A 112-byte record would count 23 cells by its length; the export names
+    // and writes 14, then U12.
+    CAkkuData r(112);
+    for (int k = 0; k < 14; ++k)
+        r.SetValue(PackRecord::CellIndex(k), 3000 + k);
+    r.SetValue(PackRecord::Voltage12, 100);
+    r.SetValue(PackRecord::Reserved, 7777);
+    std::string out;
+    CPackTextWriter(false, false).AppendRecord(out, r);
+    std::string heads, cells;
+    for (int k = 0; k < 14; ++k) {
+        heads += "\"C" + std::to_string(k + 1) + "[V]\";";
+        cells += "\"3,0" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "\";";
+    }
+    EXPECT_EQ(out, "\"t[s]\";\"U[V]\";\"I[A]\";\"T[\xB0" "C]\";" + heads + "\"U12bit[V]\";\r\n"
+                   "\"0,000\";\"0,000\";\"0,000\";\"0,000\";" + cells + "\"0,100\";\r\n");
+}
+
 TEST(TextExport, ComputedSet)
 {
     CAkkuData r = Record7(5, 12345, -1500, 25);
