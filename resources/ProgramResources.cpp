@@ -107,19 +107,21 @@ void InstallProgramResources(const ProgramVariant& program)
         return;
     RegisterStringTable(ShellStrings);
 
-    // Texts that carry the program's words, kept alive for the process.
-    static std::deque<std::string>* keep = new std::deque<std::string>; // stable addresses
+    // Texts that carry the program's words. The string table copies what it
+    // registers, so they need to live only until then (a deque keeps the
+    // addresses the entries point at).
+    std::deque<std::string> texts;
     std::vector<StringEntry> entries;
     for (const DocString& d : DocStrings) {
-        keep->push_back(Substitute(d.fields, program.FileTypePrefix()));
-        entries.push_back({d.id, keep->back().c_str(), nullptr});
+        texts.push_back(Substitute(d.fields, program.FileTypePrefix()));
+        entries.push_back({d.id, texts.back().c_str(), nullptr});
     }
     const std::string patterns = "(*.ak1;*.ak2;*.ak3;*.lad;*.zx2;*.zmx;*.dq3;*.val;*.m;*.l;*.xl;*.xxl;*.vpf)";
-    keep->push_back(std::string("All ") + program.BrandFilesWord() + " " + patterns);
-    const char* allEnglish = keep->back().c_str();
-    keep->push_back(std::string("Alle ") + (program.IsTessarin() ? "Tessarin-Dateien " : "Korvath-Dateien ")
-                    + patterns);
-    entries.push_back({151, allEnglish, keep->back().c_str()});
+    const std::string& allEnglish =
+        texts.emplace_back(std::string("All ") + program.BrandFilesWord() + " " + patterns);
+    const std::string& allGerman = texts.emplace_back(
+        std::string("Alle ") + (program.IsTessarin() ? "Tessarin-Dateien " : "Korvath-Dateien ") + patterns);
+    entries.push_back({151, allEnglish.c_str(), allGerman.c_str()});
     RegisterStringTable(entries.data(), entries.size());
 }
 
