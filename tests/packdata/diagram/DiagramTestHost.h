@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class TestHost : public CDiagramHost
@@ -90,4 +91,27 @@ inline QImage WhiteImage(int w = 1058, int h = 768)
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
+}
+
+// A selection showing exactly the given quantities (1..20).
+inline CCrvSelDlgXfer SelectionOf(std::initializer_list<int> quantities)
+{
+    CCrvSelDlgXfer s;
+    s.Clear();
+    for (int q : quantities)
+        s.flags[q - 1] = 1;
+    return s;
+}
+
+// Feeds values to an axis as a pack does: the first starts it.
+inline void FeedValues(CYAxis& axis, std::initializer_list<double> values)
+{
+    bool first = true;
+    for (double v : values) {
+        if (first)
+            axis.StartValues(v);
+        else
+            axis.AddValue(v);
+        first = false;
+    }
 }

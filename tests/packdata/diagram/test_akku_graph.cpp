@@ -32,19 +32,10 @@ Row MakeRow(double t, double u, double i, double temp = NoValueMarkerD, std::ini
     return row;
 }
 
-CCrvSelDlgXfer Selection(std::initializer_list<int> quantities)
-{
-    CCrvSelDlgXfer s;
-    s.Clear();
-    for (int q : quantities)
-        s.flags[q - 1] = 1;
-    return s;
-}
-
 struct GraphFixture
 {
     GraphFixture(std::initializer_list<int> quantities, int pack = 1, int cx = 1058, int cy = 768)
-        : units(BuildDiagramUnits(Selection(quantities), false, false)), graph(&host, &units, pack, 0)
+        : units(BuildDiagramUnits(SelectionOf(quantities), false, false)), graph(&host, &units, pack, 0)
     {
         host.graph = &graph;
         graph.Layout(cx, cy);
@@ -167,7 +158,7 @@ TEST(DiagramAxes, ColoursPensAndNames)
     EXPECT_EQ(f.graph.GetAxis(99), nullptr);
 
     // Colour by creation order: the third shown quantity takes the third Y colour.
-    std::vector<CYAxisUnit> units = BuildDiagramUnits(Selection({1, 2, 4}), false, false);
+    std::vector<CYAxisUnit> units = BuildDiagramUnits(SelectionOf({1, 2, 4}), false, false);
     TestHost host;
     CAkkuGraph byOrder(&host, &units, 1, 1);
     EXPECT_EQ(byOrder.GetAxis(4)->GetColor(), DiagramCurveColors[3]);
@@ -177,7 +168,7 @@ TEST(DiagramAxes, AGrownUnitListGetsAxesWithUsablePens)
 {
     // A unit list longer than the 21 quantities: the extra axes still get a
     // pen from the 21 curve pen sizes.
-    std::vector<CYAxisUnit> units = BuildDiagramUnits(Selection({1}), false, false);
+    std::vector<CYAxisUnit> units = BuildDiagramUnits(SelectionOf({1}), false, false);
     for (int k = 0; k < 4; ++k)
         units.push_back(units[1]);
     TestHost host;

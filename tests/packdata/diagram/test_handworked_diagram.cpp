@@ -26,21 +26,12 @@ Row EmptyRow()
     return row;
 }
 
-CCrvSelDlgXfer Shown(std::initializer_list<int> quantities)
-{
-    CCrvSelDlgXfer s;
-    s.Clear();
-    for (int q : quantities)
-        s.flags[q - 1] = 1;
-    return s;
-}
-
 const uint8_t NoGrid[11] = {};
 
 struct Diagram
 {
     Diagram(std::initializer_list<int> quantities, int colorMode = 0, int pack = 1)
-        : units(BuildDiagramUnits(Shown(quantities), false, false, NoGrid)), graph(&host, &units, pack, colorMode)
+        : units(BuildDiagramUnits(SelectionOf(quantities), false, false, NoGrid)), graph(&host, &units, pack, colorMode)
     {
         host.graph = &graph;
         graph.SetDrawMode(0);
@@ -171,14 +162,7 @@ struct StandaloneAxis
     }
     void Feed(std::initializer_list<double> values)
     {
-        bool first = true;
-        for (double v : values) {
-            if (first)
-                axis.StartValues(v);
-            else
-                axis.AddValue(v);
-            first = false;
-        }
+        FeedValues(axis, values);
     }
     void Manual(double low, double high)
     {
@@ -679,7 +663,7 @@ TEST(HandworkedMapping, StandardisedVoltage)
 
 TEST(HandworkedMapping, CellCurvesAndTheHighlightedCell)
 {
-    CCrvSelDlgXfer sel = Shown({9});
+    CCrvSelDlgXfer sel = SelectionOf({9});
     sel.rangeIndices[9] = 1;   // cells range A: 2.6 .. 4 V
     TestHost host;
     std::vector<CYAxisUnit> units = BuildDiagramUnits(sel, false, false, NoGrid);
@@ -918,7 +902,7 @@ TEST(HandworkedColors, ByQuantityAndByOrderOfCreation)
 
 TEST(HandworkedColors, UnitsFromTheSelection)
 {
-    CCrvSelDlgXfer sel = Shown({1, 2, 4, 6});
+    CCrvSelDlgXfer sel = SelectionOf({1, 2, 4, 6});
     sel.rangeIndices[1] = 2;   // Voltage B (set 1)
     sel.rangeIndices[2] = 3;   // Current C (not defined)
     sel.rangeIndices[4] = 1;   // Capacity A (set 2)

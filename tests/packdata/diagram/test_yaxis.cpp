@@ -32,14 +32,7 @@ struct AxisFixture
     }
     void Feed(std::initializer_list<double> values)
     {
-        bool first = true;
-        for (double v : values) {
-            if (first)
-                axis.StartValues(v);
-            else
-                axis.AddValue(v);
-            first = false;
-        }
+        FeedValues(axis, values);
         axis.Recalc();
     }
     TestHost host;
