@@ -1,9 +1,12 @@
 #pragma once
-// Pack files built byte by byte from the file layout, for the reader's tests.
+// Pack files built byte by byte from the file layout, for the reader's tests,
+// and the plain file reads and writes around them.
 #include "Archive.h"
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,5 +106,17 @@ inline Bytes Record(int valueCount, int r)
 }
 
 inline void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+inline void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline Bytes ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
 
 } // namespace packfix

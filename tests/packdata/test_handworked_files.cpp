@@ -1,6 +1,7 @@
 // The files a user keeps, checked against bytes worked out by hand from the
 // file layouts: pack files (current and both older versions), the text export
 // in both column sets, and the titles and save rules of online and file packs.
+#include "PackFixtures.h"
 #include "PackGlobals.h"
 #include "TessarinDoc.h"
 #include "TextExport.h"
@@ -15,31 +16,20 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using packfix::Append;
+using packfix::Bytes;
+using packfix::ReadFile;
+using packfix::WriteFile;
 
 std::string TempFile(const std::string& name)
 {
     return (kvtest::TempPath("handworked") + "/").toStdString() + name;
-}
-
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -81,8 +71,6 @@ Bytes RecordBytes(const std::vector<int32_t>& values)
         PutI32(b, i * 4, values[i]);
     return b;
 }
-
-void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 // The magic of the current version: "qz ozb 83" and a NUL.
 void PutMagic83(Bytes& b)

@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,18 +38,6 @@ public:
 std::string TempFile(const std::string& name)
 {
     return (kvtest::TempPath("packs") + "/").toStdString() + name;
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 CAkkuData MakeRecord(int length, int32_t t, int32_t u = 12000, int32_t i = 3600)
