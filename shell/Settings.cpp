@@ -140,7 +140,7 @@ template class CIntSetting<double>;
 
 // ---- CBoolSetting -------------------------------------------------------------------------
 
-CBoolSetting::CBoolSetting(int initial) : CIntSetting<int>(initial < 0 ? 0 : (initial > 1 ? 1 : initial), 0, 1)
+CBoolSetting::CBoolSetting(int initial) : CIntSetting<int>(Clamp(initial, 0, 1), 0, 1)
 {
 }
 

@@ -41,6 +41,8 @@ TEST_F(SettingsTest, StoredValuesAreClampedIntoTheRange)
     CBoolSetting b(0);
     b.Init("Presets", "Bool", 1, 0, FALSE, TRUE);
     EXPECT_EQ(b.GetValue(), 1);
+    EXPECT_EQ(CBoolSetting(7).GetValue(), 1) << "an unbound flag is clamped too";
+    EXPECT_EQ(CBoolSetting(-2).GetValue(), 0);
 
     CIntSetting<unsigned> u;
     u.Init("Presets", "Unsigned", 0, 10u, 1u, 1000u, FALSE, FALSE);
