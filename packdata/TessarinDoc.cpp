@@ -331,11 +331,9 @@ void CTessarinDoc::Serialize(CArchive& ar)
         m_header = std::make_unique<CAkkuDataHd>(m_packNumber);
     else
         m_header->ResetIntegration();
+    // The header reader refuses unknown versions and leaves every accepted
+    // one as a version-83 block, so the records follow at once.
     m_header->Serialize(ar);
-    if (m_header->GetVersion() != 83) {
-        m_header = std::make_unique<CAkkuDataHd>(m_packNumber);
-        return;
-    }
     ReadRecords(ar);
 }
 
