@@ -10,14 +10,12 @@
 #include "PackGlobals.h"
 #include "PackRecords.h"
 #include "ProgramVariant.h"
-#include "SerComm.h"
 #include "SerFifo.h"
 #include "TessarinDoc.h"
 #include "UiServices.h"
 #include "VantorCmt.h"
 
 #include <QString>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,12 +62,17 @@ void CMainAkku::OnTick()
     if (m_inTick)
         return;
     m_inTick = true;
+    // The connection layer's read keeps a failure report while its own tick
+    // flag is set; a tick run without the timer tick around it sets it here.
+    const bool connectionTick = CMainCom::m_inTick;
+    CMainCom::m_inTick = true;
     try {
         RunTick();
     } catch (const CException&) {
         ClosePort();
         MessageBeep(MB_ICONHAND);
     }
+    CMainCom::m_inTick = connectionTick;
     m_inTick = false;
     ShowPendingReports();
 }
@@ -100,7 +103,8 @@ void CMainAkku::RunTick()
     if (RingHighFlag && !ring->IsHigh())
         RingHighFlag = 0;
 
-    if (!ReadPort(readBuffer))
+    unsigned count = kReadBufferSize - 1;
+    if (!Read(readBuffer, count))
         return;
     if (PollParameterTransfer())
         return;
@@ -164,40 +168,15 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
     return lines;
 }
 
-bool CMainAkku::ReadPort(char* buffer)
-{
-    // The connection layer's read reports a failure with a message box; inside
-    // the tick that box would let further ticks run. So the tick reads itself
-    // and keeps the report until the tick is over.
-    CSerComm* port = GetSerComm();
-    if (!port || !port->IsOpen())
-        return false;
-    unsigned count = kReadBufferSize - 1;
-    if (port->Read(buffer, count))
-        return true;
-    int error = port->GetLastError();
-    if (error == 0 || error == EAGAIN || error == EINTR)
-        return false;
-    if (CSerComm::IsPortGone(error)) {
-        // A pulled adapter (or a hung-up line) closes quietly, as a removal.
-        ClosePort();
-        m_portList.NotifyWindows(0, 0);
-        return false;
-    }
-    std::string name = port->GetPortName();
-    ClosePort();
-    m_portReports.push_back(std::string(std::strerror(error)) + " [Port: " + name + "]");
-    return false;
-}
-
 void CMainAkku::ShowPendingReports()
 {
     if (m_inTick)
         return;
-    std::vector<std::string> port;
-    port.swap(m_portReports);
-    for (const std::string& text : port)
+    if (!m_pendingReport.empty()) {
+        const std::string text = std::move(m_pendingReport);
+        m_pendingReport.clear();
         kv::Ui().MessageBox(text, kv::CurrentProgram().ProgramName(), MB_ICONHAND);
+    }
     for (const std::string& text : m_lad.TakeReports())
         ShowReport(text);
 }

@@ -133,7 +133,6 @@ protected:
     void StatusEndsPack(int index, const char* word, bool ends);
     void RunTick();
     void ShowPendingReports();
-    bool ReadPort(char* buffer);
     int OutputMode() const;
 
     // CLadSession::Sink
@@ -168,7 +167,6 @@ protected:
     bool m_inTick = false;
     char m_lineBuffer[4097] = {};
     char m_statusBuffer[160] = {};
-    std::vector<std::string> m_portReports;
     std::string m_adminUser;
     std::string m_adminCompany;
 };

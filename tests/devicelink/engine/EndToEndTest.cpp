@@ -9,9 +9,12 @@
 #include "DeviceIdent.h"
 #include "Settings.h"
 #include "VantorCmt.h"
+#include "Window.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -315,6 +318,41 @@ TEST_F(EndToEnd, FailingRecordingWriteIsReportedAfterTheTickAndTicksNeverNest)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(doc->GetRecord(i)->GetValue(PackRecord::Ticks), i + 1); // in order
     EXPECT_EQ(engine.reports.size(), 1u); // one failed write, reported once
+}
+
+TEST_F(EndToEnd, PortReadErrorClosesThePortAndIsReportedAfterTheTick)
+{
+    // Both ways a tick runs: from the frame's timer and on its own.
+    for (bool timer : {true, false}) {
+        SCOPED_TRACE(timer ? "timer tick" : "engine tick");
+        ui->Clear();
+        kvsim::SimDevice dev;
+        ASSERT_TRUE(dev.IsValid());
+        TestEngine engine;
+        CWnd window;
+        engine.SetTimerWindow(&window);
+        ASSERT_EQ(engine.OpenPort(dev.SlavePath().c_str()), 1);
+        int boxesInTick = -1;
+        engine.host.onEcho = [&] {
+            engine.FailRead(EPROTO);
+            boxesInTick = ui->CountOf(kv::RecordingUiServices::Kind::MessageBox);
+        };
+        dev.Send("(1) dran\r\n");
+        for (int i = 0; i < 2000 && boxesInTick < 0; ++i) {
+            if (timer)
+                engine.OnTimer();
+            else
+                engine.OnTick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(boxesInTick, 0);
+        EXPECT_FALSE(engine.IsPortOpen());
+        const auto boxes = ui->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, std::string(std::strerror(EPROTO)) + " [Port: " + dev.SlavePath() + "]");
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONHAND));
+        engine.SetTimerWindow(nullptr);
+    }
 }
 
 TEST_F(EndToEnd, SilentOutputGetsItsStatusAfterTheWatchdogTicks)

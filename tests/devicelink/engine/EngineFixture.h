@@ -87,6 +87,9 @@ public:
         return r;
     }
     int Replayed(const std::string& line) { return OnLine(line.c_str(), -1); }
+    // A read of the port failing with `error`, as the connection layer sees it.
+    void FailRead(int error) { OnReadFailure(error); }
+    void SetTimerWindow(CWnd* window) { m_window = window; }
 
     RecordingHost host;
     std::vector<std::unique_ptr<CTessarinDoc>> docs;
