@@ -1,16 +1,11 @@
 // The files a user keeps, checked against bytes worked out by hand from the
 // file layouts: pack files (current and both older versions), the text export
 // in both column sets, and the titles and save rules of online and file packs.
+#include "PackDocFixture.h"
 #include "PackFixtures.h"
-#include "PackGlobals.h"
-#include "TessarinDoc.h"
-#include "TextExport.h"
 
 #include "ProgramVariant.h"
-#include "Settings.h"
-#include "Strings.h"
 #include "TestSupport.h"
-#include "UiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -109,52 +104,13 @@ CAkkuData Rec(int length, std::vector<std::pair<int, int32_t>> values)
     return r;
 }
 
-class HandworkedTest : public ::testing::Test
+class HandworkedTest : public PackDocFixture
 {
 protected:
-    void SetUp() override
-    {
-        savedDoNotSave_ = DoNotSavePackFilesSetting.GetValue();
-        savedFullPath_ = DisplayFullPathSetting.GetValue();
-        DoNotSavePackFilesSetting.SetValue(0);
-        DisplayFullPathSetting.SetValue(0);
-        NewPackNumber = 0;
-        LiveLineFlag = 0;
-        ExportFilterIndex = 0;
-        for (auto& s : PackDocSlotTable)
-            s = nullptr;
-    }
-    void TearDown() override
-    {
-        DoNotSavePackFilesSetting.SetValue(savedDoNotSave_);
-        DisplayFullPathSetting.SetValue(savedFullPath_);
-        NewPackNumber = 0;
-        LiveLineFlag = 0;
-        ExportFilterIndex = 0;
-        EngineTimebase = nullptr;
-        OnlineDataFolderHook = nullptr;
-        RecordingFilePath.clear();
-        ReplayFilePath.clear();
-        kv::SetLanguageIndex(0);
-    }
-
-    static std::unique_ptr<CTessarinDoc> NewDoc(int pack = 0, int live = 0)
-    {
-        NewPackNumber = pack;
-        LiveLineFlag = live;
-        auto doc = std::make_unique<CTessarinDoc>();
-        NewPackNumber = 0;
-        LiveLineFlag = 0;
-        doc->m_bAutoDelete = false;
-        EXPECT_TRUE(doc->OnNewDocument());
-        return doc;
-    }
-
     // Opened as the framework does: load, then take the path, not modified.
     static std::unique_ptr<CTessarinDoc> OpenDoc(const std::string& path)
     {
-        auto doc = std::make_unique<CTessarinDoc>();
-        doc->m_bAutoDelete = false;
+        auto doc = NewDoc(0, 0, false);
         if (!doc->OnOpenDocument(path))
             return nullptr;
         doc->SetPathName(path, FALSE);
@@ -170,10 +126,6 @@ protected:
         EXPECT_TRUE(doc.ExportCsv(nullptr, FALSE));
         return AsText(ReadFile(path));
     }
-
-    kv::ScopedRecordingUi ui_;
-    int savedDoNotSave_ = 1;
-    int savedFullPath_ = 0;
 };
 
 // ===========================================================================

@@ -1,12 +1,8 @@
+#include "PackDocFixture.h"
 #include "PackFixtures.h"
-#include "PackGlobals.h"
-#include "TessarinDoc.h"
-#include "TextExport.h"
 
 #include "ProgramVariant.h"
-#include "Settings.h"
 #include "TestSupport.h"
-#include "UiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -49,42 +45,9 @@ CAkkuData MakeRecord(int length, int32_t t, int32_t u = 12000, int32_t i = 3600)
     return r;
 }
 
-class PackDocTest : public ::testing::Test
+class PackDocTest : public PackDocFixture
 {
 protected:
-    void SetUp() override
-    {
-        savedDoNotSave_ = DoNotSavePackFilesSetting.GetValue();
-        DoNotSavePackFilesSetting.SetValue(0);
-        DisplayFullPathSetting.SetValue(0);
-        NewPackNumber = 0;
-        LiveLineFlag = 0;
-        for (auto& s : PackDocSlotTable)
-            s = nullptr;
-    }
-    void TearDown() override
-    {
-        DoNotSavePackFilesSetting.SetValue(savedDoNotSave_);
-        NewPackNumber = 0;
-        LiveLineFlag = 0;
-        RecordingFilePath.clear();
-        ReplayFilePath.clear();
-    }
-
-    // A document as the engine or the framework builds it.
-    static std::unique_ptr<CTessarinDoc> NewDoc(int pack = 0, int live = 0, bool init = true)
-    {
-        NewPackNumber = pack;
-        LiveLineFlag = live;
-        auto doc = std::make_unique<CTessarinDoc>();
-        NewPackNumber = 0;
-        LiveLineFlag = 0;
-        doc->m_bAutoDelete = false;
-        if (init)
-            EXPECT_TRUE(doc->OnNewDocument());
-        return doc;
-    }
-
     static std::unique_ptr<CTessarinDoc> OpenDoc(const std::string& path)
     {
         auto doc = NewDoc(0, 0, false);
@@ -92,9 +55,6 @@ protected:
             return nullptr;
         return doc;
     }
-
-    kv::ScopedRecordingUi ui_;
-    int savedDoNotSave_ = 1;
 };
 
 } // namespace
