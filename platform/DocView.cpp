@@ -1118,9 +1118,7 @@ BOOL CWinApp::WriteProfileString(const std::string& section, const std::string& 
 
 void CWinApp::AddDocTemplate(CDocTemplate* tmpl)
 {
-    if (!m_pDocManager)
-        m_pDocManager = CreateDocManager();
-    m_pDocManager->AddDocTemplate(tmpl);
+    DocManager().AddDocTemplate(tmpl);
 }
 
 CDocManager* CWinApp::CreateDocManager()
@@ -1152,9 +1150,7 @@ void CWinApp::LoadStdProfileSettings(UINT maxFiles)
 BOOL CWinApp::DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
                                CDocTemplate* tmpl)
 {
-    if (!m_pDocManager)
-        m_pDocManager = CreateDocManager();
-    return m_pDocManager->DoPromptFileName(fileName, titleId, flags, openFileDialog, tmpl);
+    return DocManager().DoPromptFileName(fileName, titleId, flags, openFileDialog, tmpl);
 }
 
 BOOL CWinApp::SaveAllModified()
@@ -1176,9 +1172,14 @@ void CWinApp::OnFileNew()
 
 void CWinApp::OnFileOpen()
 {
+    DocManager().OnFileOpen();
+}
+
+CDocManager& CWinApp::DocManager()
+{
     if (!m_pDocManager)
         m_pDocManager = CreateDocManager();
-    m_pDocManager->OnFileOpen();
+    return *m_pDocManager;
 }
 
 BOOL CWinApp::OnOpenRecentFile(UINT id)

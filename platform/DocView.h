@@ -367,6 +367,10 @@ public:
     CDocManager* m_pDocManager = nullptr;
     CWnd* m_pMainWnd = nullptr;
     CRecentFileList* m_pRecentFileList = nullptr;
+
+private:
+    // The document manager, created (CreateDocManager) on first use.
+    CDocManager& DocManager();
 };
 
 // The one application object (null before it is built and after it is gone).
