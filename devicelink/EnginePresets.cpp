@@ -1,10 +1,10 @@
 #include "EnginePresets.h"
 
 #include "AxisDefinition.h"
+#include "CNumber.h"
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 
 namespace EnginePresets {
 
@@ -17,27 +17,6 @@ const char* const AdminUserDefault = "qz";
 const char* const AdminCompanyDefault = "varnhold maschinen kgaa";
 
 namespace {
-// Locale-independent number reading with scanf's prefix rules: leading white
-// space and an optional '+' are skipped. `used` is 0 when nothing was read.
-const char* SkipBlanks(const char* p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
-        ++p;
-    return p;
-}
-
-template <class T>
-T ScanNumber(const char* text, std::size_t* used)
-{
-    const char* p = SkipBlanks(text);
-    if (*p == '+' && p[1] != '-')
-        ++p;
-    T value{};
-    auto r = std::from_chars(p, p + std::strlen(p), value);
-    *used = r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - text) : 0;
-    return value;
-}
-
 // Reads up to `count` "%d" values separated by white space.
 int ScanInts(const std::string& text, int* values, int count)
 {
@@ -45,7 +24,7 @@ int ScanInts(const std::string& text, int* values, int count)
     int read = 0;
     while (read < count) {
         std::size_t used = 0;
-        long long v = ScanNumber<long long>(p, &used);
+        long long v = kv::StrToLongC(p, 10, &used);
         if (used == 0)
             break;
         values[read++] = static_cast<int>(v);
@@ -182,15 +161,15 @@ void ParseRange(const std::string& text, AxisRange& range)
     int mode = range.set;
     const char* p = text.c_str();
     std::size_t used = 0;
-    double v = ScanNumber<double>(p, &used);
+    double v = kv::StrToDoubleC(p, &used);
     if (used) {
         mn = v;
         p += used;
-        v = ScanNumber<double>(p, &used);
+        v = kv::StrToDoubleC(p, &used);
         if (used) {
             mx = v;
             p += used;
-            long long m = ScanNumber<long long>(p, &used);
+            long long m = kv::StrToLongC(p, 10, &used);
             if (used)
                 mode = static_cast<int>(m);
         }
