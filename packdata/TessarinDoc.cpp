@@ -252,12 +252,15 @@ const std::string& CTessarinDoc::GetPackName()
     return m_packName;
 }
 
-std::string CTessarinDoc::GetTitleFileName(const std::string& path)
+std::string CTessarinDoc::FileNamePart(const std::string& path)
 {
-    if (DisplayFullPathSetting.GetValue())
-        return path;
     const size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string CTessarinDoc::GetTitleFileName(const std::string& path)
+{
+    return DisplayFullPathSetting.GetValue() ? path : FileNamePart(path);
 }
 
 std::string CTessarinDoc::GetDisplayName() const

@@ -94,6 +94,8 @@ private:
     void FreeRecords();
     void ReleaseSlot();
     std::string PackTitle();
+    // The last component of a path with either kind of separator.
+    static std::string FileNamePart(const std::string& path);
     void ReadRecords(CArchive& ar);
     void OnUpdateSave(CCmdUI* cmdUI);
     void OnUpdateSaveAs(CCmdUI* cmdUI);

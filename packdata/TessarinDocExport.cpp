@@ -9,16 +9,6 @@
 namespace {
 // The export is written in pieces of about this size.
 constexpr size_t kChunk = 1 << 20;
-
-std::string FileTitle(const std::string& path)
-{
-    const size_t cut = path.find_last_of("/\\");
-    std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
-    return name;
-}
 } // namespace
 
 void CTessarinDoc::OnFileExport()
@@ -30,7 +20,10 @@ BOOL CTessarinDoc::ExportCsv(CWnd* /*parent*/, BOOL forceComputed)
 {
     kv::FilePromptRequest request;
     request.open = false;
-    request.fileName = FileTitle(GetDisplayName());   // the path, else the source name
+    // The file name of the path, else of the source name, without its extension.
+    request.fileName = FileNamePart(GetDisplayName());
+    if (const size_t dot = request.fileName.rfind('.'); dot != std::string::npos)
+        request.fileName.erase(dot);
     request.initialFolder = CurrentOnlineDataFolder();
     request.filters = {{"Export (*.csv)", "*.csv"}, {"Export all (*.csv)", "*.csv"}};
     // The file type is counted from 1 (0 shows the first type).
