@@ -640,10 +640,22 @@ void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt)
                 const bool valid = c.axis->MapToPixel(row[c.column], y1);
                 if (forward && valid && c.valid) {
                     const int sy = bottom - c.y, ey = bottom - y1;
-                    // Most records of a large pack share their pixel column with
-                    // the one before: the batch extends its running vertical line.
-                    if (inside(sx, sy) || inside(ex, ey))
-                        batch.Add(c.key, c.color, c.width, c.copy, QPoint(sx, sy), QPoint(ex, ey));
+                    if (inside(sx, sy) || inside(ex, ey)) {
+                        SegmentBatch::Curve& b = batch.curves[size_t(c.key)];
+                        // Most records of a large pack share their pixel column
+                        // with the one before: extend the running vertical line.
+                        // (Add does the same; done here in place, the full
+                        // repaint of a large pack is measurably faster.)
+                        const int lo = sy < ey ? sy : ey, hi = sy < ey ? ey : sy;
+                        if (sx == ex && b.run && b.runX == sx && lo <= b.runBottom + 1 && hi >= b.runTop - 1) {
+                            if (lo < b.runTop)
+                                b.runTop = lo;
+                            if (hi > b.runBottom)
+                                b.runBottom = hi;
+                        } else {
+                            batch.Add(c.key, c.color, c.width, c.copy, QPoint(sx, sy), QPoint(ex, ey));
+                        }
+                    }
                 }
                 c.valid = valid;
                 c.y = y1;
