@@ -9,6 +9,15 @@
 
 namespace fieldscan {
 
+int32_t ClampToInt32(long long v)
+{
+    if (v > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
 namespace {
 
 // Character classes of the scanner, one table lookup instead of a chain of comparisons.
@@ -56,13 +65,10 @@ int DigitValue(int c)
     return c - 'A' + 10;
 }
 
-inline int32_t Clamp32(long long v)
+// A sign and a magnitude read from the text, bounded to the 32-bit range.
+inline int32_t SignedToInt32(bool negative, unsigned long long magnitude)
 {
-    if (v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
+    return ClampToInt32(negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude));
 }
 
 // Reading position over the text with the width limit of the current conversion.
@@ -448,8 +454,7 @@ RunEnd ReadRun(ScanState& state, const char* const fe, const unsigned char* cons
                     result = RunEnd::Mismatch;
                     break;
                 }
-                const long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-                *static_cast<int32_t*>(arg.ptr()) = Clamp32(v);
+                *static_cast<int32_t*>(arg.ptr()) = SignedToInt32(negative, magnitude);
             } else if (!ReadDoubleAt(p, end, *static_cast<double*>(arg.ptr()))) {
                 result = RunEnd::Mismatch;
                 break;
@@ -466,23 +471,19 @@ RunEnd ReadRun(ScanState& state, const char* const fe, const unsigned char* cons
     return result;
 }
 
-bool StoreInteger(const ScanArg& arg, bool negative, unsigned long long magnitude)
+// Into an Int32 or UInt32 destination; the caller has checked the kind.
+void StoreInteger(const ScanArg& arg, bool negative, unsigned long long magnitude)
 {
     if (arg.kind() == ScanArg::Kind::Int32) {
-        const long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-        *static_cast<int32_t*>(arg.ptr()) = Clamp32(v);
-        return true;
-    }
-    if (arg.kind() == ScanArg::Kind::UInt32) {
+        *static_cast<int32_t*>(arg.ptr()) = SignedToInt32(negative, magnitude);
+    } else if (arg.kind() == ScanArg::Kind::UInt32) {
         const unsigned long long m =
             magnitude > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : magnitude;
         uint32_t v = static_cast<uint32_t>(m);
         if (negative)
             v = static_cast<uint32_t>(0u - v); // C's unsigned negation, as the runtime does
         *static_cast<uint32_t*>(arg.ptr()) = v;
-        return true;
     }
-    return false;
 }
 
 // Direct: decimal integers and floating-point numbers take the shortcuts above. The
@@ -657,7 +658,7 @@ int Scan(std::string_view text, std::string_view format, const ScanArg* args, st
             if (dest) {
                 if (dest->kind() != ScanArg::Kind::Int32)
                     return assigned;
-                *static_cast<int32_t*>(dest->ptr()) = Clamp32(static_cast<long long>(in.Pos()));
+                *static_cast<int32_t*>(dest->ptr()) = ClampToInt32(static_cast<long long>(in.Pos()));
                 ++next;
             }
             continue; // not a field
@@ -849,8 +850,7 @@ void FormatFloat(Sink& out, const Directive& s, int conv, const FormatArg& arg)
     const double a = std::fabs(v);
     std::string_view sign = neg ? "-" : s.plus ? "+" : s.space ? " " : "";
     if (!std::isfinite(a)) {
-        Directive t = s;
-        Emit(out, t, sign, std::isnan(a) ? "nan" : "inf", false);
+        Emit(out, s, sign, std::isnan(a) ? "nan" : "inf", false);
         return;
     }
     int precision = s.precision < 0 ? 6 : s.precision;
@@ -1006,11 +1006,6 @@ std::string_view TextOf(const char* text, int length)
     const void* nul = std::memchr(text, '\0', static_cast<std::size_t>(length));
     return std::string_view(text, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
                                       : static_cast<std::size_t>(length));
-}
-
-int32_t ClampToInt32(long long v)
-{
-    return Clamp32(v);
 }
 
 } // namespace fieldscan
