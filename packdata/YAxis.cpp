@@ -460,7 +460,7 @@ void CYAxis::UpdateRangeItem(int command, bool& enabled, bool& checked) const
         return;
     const int s = m_unit.definition.ranges[k].set;
     enabled = s == 0 || s == 1 || s == 2;
-    checked = command == m_mode + 32809;
+    checked = m_mode == AxisModeRangeA + k;
 }
 
 MenuModel CYAxis::BuildMenu() const
@@ -491,16 +491,13 @@ MenuModel CYAxis::BuildMenu() const
         ranges.submenu.push_back(item);
     }
     menu.push_back(ranges);
-    if (!IsYAxis()) {
+    if (!IsYAxis())
         add(ID_AXIS_PERCENT, "0..100%");
-        separator();
-        add(ID_AXIS_COLOR, "&Color...");
-        add(ID_AXIS_GRID, "&Grid", HasGrid());
-        return menu;
-    }
     separator();
     add(ID_AXIS_COLOR, "&Color...");
     add(ID_AXIS_GRID, "&Grid", HasGrid());
+    if (!IsYAxis())
+        return menu;
     add(ID_AXIS_INFO, "&Info...");
     if (voltage)
         add(ID_AXIS_STANDARDIZE, "Standardize...", m_normalize);

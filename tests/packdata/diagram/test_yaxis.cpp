@@ -336,6 +336,9 @@ TEST(YAxisModes, RangeModesFollowTheSetValues)
     current.axis.UpdateRangeItem(ID_AXIS_RANGE_A, enabled, checked);
     EXPECT_TRUE(enabled);
     EXPECT_TRUE(checked);
+    current.axis.UpdateRangeItem(ID_AXIS_RANGE_A + 1, enabled, checked);
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(checked);
     current.axis.UpdateRangeItem(ID_AXIS_RANGE_A + 2, enabled, checked);
     EXPECT_FALSE(enabled);
 }
@@ -460,6 +463,18 @@ TEST(YAxisMenu, ItemsPerAxisKind)
     EXPECT_EQ(ids(current.axis.BuildMenu()),
               (std::vector<int>{ID_AXIS_FIT, ID_AXIS_MINMAX, ID_AXIS_COLOR, ID_AXIS_GRID, ID_AXIS_INFO,
                                 ID_AXIS_HIDE, ID_AXIS_DELETE}));
+    // Where the separators sit: -1 a separator, 0 the range sub-menu.
+    auto shape = [](const MenuModel& menu) {
+        std::vector<int> out;
+        for (const MenuItem& item : menu)
+            out.push_back(item.separator ? -1 : item.id);
+        return out;
+    };
+    EXPECT_EQ(shape(time.axis.BuildMenu()),
+              (std::vector<int>{ID_AXIS_FIT, ID_AXIS_MINMAX, 0, ID_AXIS_PERCENT, -1, ID_AXIS_COLOR, ID_AXIS_GRID}));
+    EXPECT_EQ(shape(current.axis.BuildMenu()), (std::vector<int>{ID_AXIS_FIT, ID_AXIS_MINMAX, 0, -1, ID_AXIS_COLOR,
+                                                                 ID_AXIS_GRID, ID_AXIS_INFO, -1, ID_AXIS_HIDE,
+                                                                 ID_AXIS_DELETE}));
     const MenuModel menu = voltage.axis.BuildMenu();
     const MenuItem& range = menu[2];
     ASSERT_EQ(range.submenu.size(), 6u);
