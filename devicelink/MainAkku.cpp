@@ -172,11 +172,7 @@ void CMainAkku::ShowPendingReports()
 {
     if (m_inTick)
         return;
-    if (!m_pendingReport.empty()) {
-        const std::string text = std::move(m_pendingReport);
-        m_pendingReport.clear();
-        kv::Ui().MessageBox(text, kv::CurrentProgram().ProgramName(), MB_ICONHAND);
-    }
+    ShowPendingReport();
     for (const std::string& text : m_lad.TakeReports())
         ShowReport(text);
 }

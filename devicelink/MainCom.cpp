@@ -109,11 +109,16 @@ void CMainCom::OnTimerTick()
     m_inTick = true;
     OnTick();
     m_inTick = false;
-    if (!m_pendingReport.empty()) {
-        const std::string text = std::move(m_pendingReport);
-        m_pendingReport.clear();
-        kv::Ui().MessageBox(text, kv::CurrentProgram().ProgramName(), MB_ICONHAND);
-    }
+    ShowPendingReport();
+}
+
+void CMainCom::ShowPendingReport()
+{
+    if (m_pendingReport.empty())
+        return;
+    const std::string text = std::move(m_pendingReport);
+    m_pendingReport.clear();
+    kv::Ui().MessageBox(text, kv::CurrentProgram().ProgramName(), MB_ICONHAND);
 }
 
 void CMainCom::EchoAdminText(const std::string& text)

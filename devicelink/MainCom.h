@@ -94,6 +94,8 @@ public:
 protected:
     // The port went away or failed while reading: close it and tell the user.
     void OnReadFailure(int error);
+    // Shows the read failure kept during the tick, once.
+    void ShowPendingReport();
     // Same device node as the open port (by-id links, a node already gone).
     bool IsOpenPortName(const std::string& name) const;
 
