@@ -349,6 +349,11 @@ double CYAxis::PixelToValue(QPoint point)
 {
     const double pos = IsYAxis() ? 2.0 * m_margin + m_length - point.y() : point.x();
     ComputeScale();
+    return ValueAtOffset(pos);
+}
+
+double CYAxis::ValueAtOffset(double pos) const
+{
     if (m_length <= 0)
         return m_scaleLow;
     return m_scaleLow + (m_scaleHigh - m_scaleLow) * (pos - m_margin) / m_length;
@@ -597,8 +602,7 @@ void CYAxis::DrawRubberBand(QPainter& dc)
     dc.setPen(QPen(ColorFromRef(0xFF7878), 1, Qt::DotLine));
     dc.setBrush(Qt::NoBrush);
     dc.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    const LRect r = RubberBandRect();
-    dc.drawRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    dc.drawRect(RubberBandRect().ToQRect());
     dc.restore();
 }
 
@@ -619,15 +623,12 @@ bool CYAxis::EndZoomDrag(QPainter* dc)
         p2 = m_currentPoint.x() - m_dragRect.left;
     }
     ComputeScale();
-    auto valueAt = [this](int p) {
-        return m_length > 0 ? m_scaleLow + (p - m_margin) * (m_scaleHigh - m_scaleLow) / m_length : m_scaleLow;
-    };
     bool applied = false;
     if (p2 - p1 > 4) {
-        SetRange(valueAt(p1), valueAt(p2));
+        SetRange(ValueAtOffset(p1), ValueAtOffset(p2));
         applied = true;
     } else if (p2 - p1 < -4) {
-        SetRange(valueAt(p2), valueAt(p1));
+        SetRange(ValueAtOffset(p2), ValueAtOffset(p1));
         applied = true;
     }
     InvalidateView();

@@ -198,6 +198,9 @@ private:
     int LabelDecimalsFor(bool milli) const;
     QString UnitLabelFor(bool milli) const;
     LRect RubberBandRect() const;
+    // Value at a pixel offset from the start of the axis, under the scale as
+    // last computed.
+    double ValueAtOffset(double pos) const;
 
     CDiagramHost* m_view = nullptr;
     COLORREF m_background;
