@@ -84,11 +84,7 @@ void OnlineLineRecord::Clear()
 
 COnlineObj::COnlineObj()
 {
-    m_line.Clear();
-    m_previous.Clear();
-    std::memset(m_values, 0, sizeof m_values);
-    m_row.Reset();
-    m_cellInfo.Reset();
+    Reset();
     m_lineText[0] = '\0';
     m_normalised[0] = '\0';
 }
