@@ -110,7 +110,6 @@ CYAxis::CYAxis(CDiagramHost* view, const CYAxisUnit* unit, const QString* name)
         SetUnit(CYAxisUnit());
     Reset();
     m_name = name ? *name : QStringLiteral("Axis Y");
-    m_margin = IsYAxis() ? 6 : 8;
     m_pen = QPen(ColorFromRef(m_color), 1);
 }
 
@@ -139,7 +138,6 @@ void CYAxis::SetUnit(const CYAxisUnit& unit)
 {
     m_unit = unit;
     m_divisor = unit.definition.divisor > 0 ? unit.definition.divisor : 1.0;
-    m_mode = unit.startMode;
     m_margin = IsYAxis() ? 6 : 8;
     m_cache.valid = false;
     ApplyStartMode();
