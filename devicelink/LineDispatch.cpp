@@ -8,6 +8,7 @@
 namespace LineDispatch {
 
 const char* const PackWords[8] = {"Pack", "Akku", "batt", "accu", "akum", "Batt", "Bat", "AKU"};
+const char* const StatusWords[4] = {"dran", "leer", "ab", "voll"};
 
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -46,6 +47,18 @@ int MatchStatusLine(const char* line, const char* word)
         int len = std::snprintf(prefix, sizeof prefix, "(A%1d) Akku_%s", n, word);
         if (std::strncmp(line, prefix, static_cast<size_t>(len)) == 0)
             return n;
+    }
+    return 0;
+}
+
+int MatchStatusWords(const char* line, int* word)
+{
+    for (int w = 0; w < 4; ++w) {
+        if (int n = MatchStatusLine(line, StatusWords[w])) {
+            if (word)
+                *word = w;
+            return n;
+        }
     }
     return 0;
 }
@@ -147,13 +160,9 @@ LineKind Classify(const char* line, int length, int outputMode, int* output)
     if (length < 2)
         return LineNone;
     switch (line[0]) {
-    case '(': {
-        static const char* const words[4] = {"dran", "leer", "ab", "voll"};
-        for (const char* w : words)
-            if ((*output = MatchStatusLine(line, w)) != 0)
-                break;
+    case '(':
+        *output = MatchStatusWords(line, nullptr);
         return LineStatus;
-    }
     case '*': {
         if ((*output = MatchHeaderLine(line, length)) != 0)
             return LineHeader;

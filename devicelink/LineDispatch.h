@@ -38,6 +38,13 @@ LineKind Classify(const char* line, int length, int outputMode, int* output);
 // 0 when it does not start with '(' or the word is longer than 14 characters.
 int MatchStatusLine(const char* line, const char* word);
 
+// The status words, in the order they are tried.
+extern const char* const StatusWords[4];
+
+// MatchStatusLine for each status word in turn: the output 1..3 of the first
+// that matches, its index in StatusWords in `word` (when given); 0 for none.
+int MatchStatusWords(const char* line, int* word);
+
 // The output a header line names (starts with '*', 35 to 68 characters), or 0.
 int MatchHeaderLine(const char* line, int length);
 

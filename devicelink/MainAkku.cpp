@@ -228,11 +228,8 @@ void CMainAkku::StatusEndsPack(int index, const char* word, bool ends)
 
 int CMainAkku::DispatchStatus(const char* line)
 {
-    static const char* const words[4] = {"dran", "leer", "ab", "voll"};
-    int n = 0, w = 0;
-    for (; w < 4; ++w)
-        if ((n = LineDispatch::MatchStatusLine(line, words[w])) != 0)
-            break;
+    int w = 0;
+    const int n = LineDispatch::MatchStatusWords(line, &w);
     if (n) {
         int i = n - 1;
         CTessarinDoc* doc = PackDocSlotTable[i];

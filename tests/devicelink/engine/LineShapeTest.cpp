@@ -23,6 +23,19 @@ TEST(LineShape, StatusLineNamesItsOutput)
     EXPECT_EQ(MatchStatusLine("A1) Akku_dran", "dran"), 0);
     EXPECT_EQ(MatchStatusLine("(A4) Akku_dran", "dran"), 0);
     EXPECT_EQ(MatchStatusLine("(A1) Akku_abcdefghijklmnop", "abcdefghijklmno"), 0); // word too long
+
+    // All status words at once: the output and which word matched.
+    int word = -1;
+    EXPECT_EQ(MatchStatusWords("(A3) Akku_voll", &word), 3);
+    EXPECT_EQ(word, 3);
+    EXPECT_EQ(MatchStatusWords("(A2) Akku_leer", &word), 2);
+    EXPECT_EQ(word, 1);
+    EXPECT_EQ(MatchStatusWords("(A1) Akku_abgeschaltet", &word), 1); // "ab" is a prefix match
+    EXPECT_EQ(word, 2);
+    word = -1;
+    EXPECT_EQ(MatchStatusWords("(A1) Akku_laden", &word), 0);
+    EXPECT_EQ(word, -1);
+    EXPECT_EQ(MatchStatusWords("(A2) Akku_dran", nullptr), 2);
 }
 
 TEST(LineShape, HeaderLineLengthWindowAndPackWords)
