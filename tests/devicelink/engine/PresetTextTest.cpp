@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
 
 using namespace EnginePresets;
 
@@ -60,7 +61,10 @@ TEST(PresetText, PenSizesAndCap)
 
 TEST(PresetText, RangesNeedMaximumAboveMinimumAndIgnoreTheLocale)
 {
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // may not exist; the C format must hold either way
+    // A comma locale where the system has one; the C format must hold either way.
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        std::setlocale(LC_NUMERIC, "de_DE.utf8");
     AxisRange r{0, 10, 1};
     ParseRange("5 5 2", r);
     EXPECT_EQ(r.min, 0);
@@ -74,7 +78,7 @@ TEST(PresetText, RangesNeedMaximumAboveMinimumAndIgnoreTheLocale)
     r.set = -1;
     EXPECT_EQ(FormatRange(r), "");
     EXPECT_EQ(RangeEntryName(7, 2), "RangeC07");
-    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
 TEST(PresetText, AdminPairIsCaseSensitive)
