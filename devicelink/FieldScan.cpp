@@ -9,15 +9,6 @@
 
 namespace fieldscan {
 
-int32_t ClampToInt32(long long v)
-{
-    if (v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
 namespace {
 
 // Character classes of the scanner, one table lookup instead of a chain of comparisons.

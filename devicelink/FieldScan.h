@@ -131,8 +131,12 @@ int32_t TruncToInt32(double v);
 // Nearest integer with halves rounded up (floor when the fraction is below 0.5, else ceil),
 // bounded like TruncToInt32.
 int32_t RoundHalfUpToInt32(double v);
-// Clamps a wide integer into the 32-bit range.
-int32_t ClampToInt32(long long v);
+// Clamps a wide integer into the 32-bit range. Inline: the scanner calls it for
+// every integer field of every line.
+inline int32_t ClampToInt32(long long v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
 
 // A device text of the given length as the scanner sees it: it ends at the length or at
 // a NUL, whichever comes first; empty for a null pointer or a length of 0 or less.
