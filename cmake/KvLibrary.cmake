@@ -1,13 +1,36 @@
 # kv_library(name DEPS ...): a static library from every .cpp/.h below the
-# current folder (not recursing into folders that are libraries of their own).
+# current folder, subfolders included, except subfolders that hold a
+# CMakeLists.txt of their own (they are libraries or test programs of their
+# own). Every folder with a header is on the include path, so a header is
+# included by its bare name: header names are unique across the project.
+function(kv_collect_sources dir out_srcs out_dirs)
+  file(GLOB here CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  set(srcs ${here})
+  set(dirs "")
+  file(GLOB headers ${dir}/*.h)
+  if(headers)
+    list(APPEND dirs ${dir})
+  endif()
+  file(GLOB children LIST_DIRECTORIES true ${dir}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND NOT EXISTS ${child}/CMakeLists.txt)
+      kv_collect_sources(${child} child_srcs child_dirs)
+      list(APPEND srcs ${child_srcs})
+      list(APPEND dirs ${child_dirs})
+    endif()
+  endforeach()
+  set(${out_srcs} ${srcs} PARENT_SCOPE)
+  set(${out_dirs} ${dirs} PARENT_SCOPE)
+endfunction()
+
 function(kv_library name)
   cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  kv_collect_sources(${CMAKE_CURRENT_SOURCE_DIR} srcs dirs)
   if(NOT srcs)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${dirs})
   target_link_libraries(${name} PUBLIC ${KV_DEPS})
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -23,6 +46,7 @@ function(kv_test name)
     return()
   endif()
   add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${KV_DEPS} kv_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
                                               KV_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -36,16 +36,16 @@ qt_libs="$(pkg-config --libs Qt6Core)"
 
 sources=(
   "$here/fuzz_lines.cpp"
-  "$root/devicelink/FieldScan.cpp"
-  "$root/devicelink/SerFifo.cpp"
-  "$root/devicelink/VantorCmt.cpp"
-  "$root/devicelink/DeviceIdent.cpp"
-  "$root/devicelink/DeviceBase.cpp"
-  "$root/devicelink/DeviceClasses.cpp"
-  "$root/devicelink/DeviceList.cpp"
-  "$root/devicelink/OnlineObj.cpp"
-  "$root/packdata/AkkuData.cpp"
-  "$root/packdata/PackGlobals.cpp"
+  "$root/devicelink/lines/FieldScan.cpp"
+  "$root/devicelink/lines/SerFifo.cpp"
+  "$root/devicelink/lines/VantorCmt.cpp"
+  "$root/devicelink/lines/DeviceIdent.cpp"
+  "$root/devicelink/lines/DeviceBase.cpp"
+  "$root/devicelink/lines/DeviceClasses.cpp"
+  "$root/devicelink/lines/DeviceList.cpp"
+  "$root/devicelink/lines/OnlineObj.cpp"
+  "$root/packdata/model/AkkuData.cpp"
+  "$root/packdata/model/PackGlobals.cpp"
   "$root/platform/ProgramVariant.cpp"
 )
 
@@ -54,7 +54,8 @@ objs=()
 for src in "${sources[@]}"; do
   obj="$work/$(basename "$src" .cpp).o"
   "$cxx" -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
-    -fno-omit-frame-pointer -I"$root/devicelink" -I"$root/packdata" -I"$root/platform" -I"$root/shell" \
+    -fno-omit-frame-pointer -I"$root/devicelink/lines" -I"$root/devicelink/engine" -I"$root/packdata/model" -I"$root/platform" \
+    -I"$root/shell/base/settings" -I"$root/shell/base/document" -I"$root/resources" \
     $qt_flags -c "$src" -o "$obj" &
   objs+=("$obj")
 done
