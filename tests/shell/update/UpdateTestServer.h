@@ -63,7 +63,7 @@ public:
     // The answer for a path (the target before "?"); other paths get 404.
     void Route(const QByteArray& path, HttpAnswer answer);
 
-    QList<SeenRequest> Requests() const { return m_requests; }
+    const QList<SeenRequest>& Requests() const { return m_requests; }
     // Raw bytes of every connection, HTTP or not.
     QList<QByteArray> RawConnections() const;
     int ConnectionCount() const { return int(m_connections.size()); }
