@@ -19,6 +19,7 @@ public:
     QString productName = QStringLiteral("Corvane");
     QString productVersion = QStringLiteral("1.1.4.37");
     bool hasDeviceList = true;
+    QString info;
     std::vector<kv::update::UpdateDevice> devices;
     bool admin = false;
     bool openResult = true;
@@ -27,6 +28,7 @@ public:
     QString ProductName() const override { return productName; }
     QString ProductVersion() const override { return productVersion; }
     bool HasDeviceList() const override { return hasDeviceList; }
+    QString InfoText() const override { return info; }
     std::vector<kv::update::UpdateDevice> Devices() const override { return devices; }
     bool IsAdminMode() const override { return admin; }
     bool OpenDocumentFile(const QString& path) override
