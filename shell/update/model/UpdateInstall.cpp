@@ -1,7 +1,6 @@
 #include "UpdateInstall.h"
-#include "Strings.h"
 #include "UiServices.h"
-#include "UpdateStrings.h"
+#include "UpdateText.h"
 #include <QFileInfo>
 #include <QUrl>
 
@@ -37,8 +36,7 @@ InstallResult InstallDownloads(const QStringList& paths, CUpdateHost& host)
             // There is no Windows Installer here: the package is kept for the
             // user, and only its folder is opened.
             const QString folder = QFileInfo(path).absolutePath();
-            result.status = QString::fromStdString(kv::FormatMessageText(
-                kv::LoadString(kv::resources::IDS_UPD_KEPT), path.toStdString(), folder.toStdString()));
+            result.status = UpdateText(kv::resources::IDS_UPD_KEPT, path, folder);
             kv::Ui().OpenUrl(QUrl::fromLocalFile(folder).toString().toStdString());
             result.outcome = InstallOutcome::Kept;
             break;

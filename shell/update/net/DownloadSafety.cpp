@@ -1,6 +1,5 @@
 #include "DownloadSafety.h"
-#include "Strings.h"
-#include "UpdateStrings.h"
+#include "UpdateText.h"
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -13,11 +12,6 @@ namespace kv::update {
 using namespace kv::resources;
 
 namespace {
-
-QString Text(UINT id, const QString& a1, const QString& a2 = QString())
-{
-    return QString::fromStdString(kv::FormatMessageText(kv::LoadString(id), a1.toStdString(), a2.toStdString()));
-}
 
 bool IsWebScheme(const QUrl& url)
 {
@@ -37,7 +31,7 @@ bool ParseServiceUrl(const QString& text, QUrl& service, QString* error)
     QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || !IsWebScheme(url) || url.host().isEmpty() || url.hasQuery() || url.hasFragment()) {
         if (error)
-            *error = Text(IDS_UPD_BAD_SERVICE, text);
+            *error = UpdateText(IDS_UPD_BAD_SERVICE, text);
         return false;
     }
     service = url;
@@ -81,14 +75,14 @@ QString RefusalText(UrlVerdict verdict, const QUrl& service, const QUrl& url)
     const QString shown = url.toDisplayString();
     switch (verdict) {
     case UrlVerdict::OtherHost:
-        return Text(IDS_UPD_OTHER_HOST, shown, service.host());
+        return UpdateText(IDS_UPD_OTHER_HOST, shown, service.host());
     case UrlVerdict::Downgrade:
-        return Text(IDS_UPD_DOWNGRADE, shown);
+        return UpdateText(IDS_UPD_DOWNGRADE, shown);
     case UrlVerdict::BadUrl:
     case UrlVerdict::Allowed:
         break;
     }
-    return Text(IDS_UPD_BAD_URL, shown);
+    return UpdateText(IDS_UPD_BAD_URL, shown);
 }
 
 bool DownloadFileName(const QUrl& url, QString& name)
@@ -145,7 +139,7 @@ QString CDownloadFolder::Ensure(QString* error)
     // mkdtemp creates the folder fresh, with mode 0700.
     if (!::mkdtemp(pattern.data())) {
         if (error)
-            *error = Text(IDS_UPD_NO_FOLDER, QString::fromLocal8Bit(std::strerror(errno)));
+            *error = UpdateText(IDS_UPD_NO_FOLDER, QString::fromLocal8Bit(std::strerror(errno)));
         return QString();
     }
     m_path = QFile::decodeName(pattern);
@@ -164,7 +158,7 @@ int CDownloadFolder::CreateFile(const QString& name, QString& path, QString* err
     ::unlink(native.constData());
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && error)
-        *error = Text(IDS_UPD_CREATE_FAILED, path, QString::fromLocal8Bit(std::strerror(errno)));
+        *error = UpdateText(IDS_UPD_CREATE_FAILED, path, QString::fromLocal8Bit(std::strerror(errno)));
     return fd;
 }
 

@@ -1,7 +1,6 @@
 #include "UpdateTransfer.h"
 #include "DownloadSafety.h"
-#include "Strings.h"
-#include "UpdateStrings.h"
+#include "UpdateText.h"
 #include <QFile>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -14,11 +13,6 @@ namespace kv::update {
 using namespace kv::resources;
 
 namespace {
-
-QString Text(UINT id, const QString& a1, const QString& a2 = QString())
-{
-    return QString::fromStdString(kv::FormatMessageText(kv::LoadString(id), a1.toStdString(), a2.toStdString()));
-}
 
 // The system's proxy settings for this manager only, not for the process.
 class SystemProxyFactory : public QNetworkProxyFactory {
@@ -89,7 +83,7 @@ bool CUpdateTransfer::Request(const QUrl& url)
     const quint64 generation = ++m_generation;
     if (!url.isValid() || url.isRelative() || url.host().isEmpty() ||
         (url.scheme() != u"http" && url.scheme() != u"https")) {
-        Fail(Text(IDS_UPD_BAD_SERVICE, url.toDisplayString()));
+        Fail(UpdateText(IDS_UPD_BAD_SERVICE, url.toDisplayString()));
         return true;
     }
     emit Step(0);
@@ -128,7 +122,7 @@ bool CUpdateTransfer::Download(const QUrl& url, long long expectedBlocks, const 
     }
     QString name;
     if (!DownloadFileName(url, name)) {
-        Fail(Text(IDS_UPD_BAD_NAME, url.toDisplayString()));
+        Fail(UpdateText(IDS_UPD_BAD_NAME, url.toDisplayString()));
         return true;
     }
     QString error;
@@ -190,7 +184,7 @@ void CUpdateTransfer::OnRedirected(const QUrl& url)
     const QUrl from = reply->url();
     const UrlVerdict verdict = CheckRedirect(m_service, from, url);
     if (verdict != UrlVerdict::Allowed) {
-        Fail(Text(IDS_UPD_REDIRECT, url.toDisplayString()));
+        Fail(UpdateText(IDS_UPD_REDIRECT, url.toDisplayString()));
         return;
     }
     emit reply->redirectAllowed();
@@ -231,7 +225,7 @@ void CUpdateTransfer::OnMetaData()
     }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_limit)
-        Fail(Text(IDS_UPD_TOO_LARGE, m_target));
+        Fail(UpdateText(IDS_UPD_TOO_LARGE, m_target));
 }
 
 void CUpdateTransfer::OnReadyRead()
@@ -245,7 +239,7 @@ void CUpdateTransfer::OnReadyRead()
     }
     const QByteArray data = reply->readAll();
     if (m_answer.size() + data.size() > kAnswerLimit) {
-        Fail(Text(IDS_UPD_ANSWER_TOO_LARGE, QString()));
+        Fail(UpdateText(IDS_UPD_ANSWER_TOO_LARGE));
         return;
     }
     m_answer += data;
@@ -259,11 +253,11 @@ bool CUpdateTransfer::ReadDownload()
         return true;
     // Not one byte beyond what the service announced reaches the file.
     if (m_received + data.size() > m_limit) {
-        Fail(Text(IDS_UPD_TOO_LARGE, m_target));
+        Fail(UpdateText(IDS_UPD_TOO_LARGE, m_target));
         return false;
     }
     if (!WriteAll(m_fd, data.constData(), data.size())) {
-        Fail(Text(IDS_UPD_WRITE_FAILED, m_target, QString::fromLocal8Bit(std::strerror(errno))));
+        Fail(UpdateText(IDS_UPD_WRITE_FAILED, m_target, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
     m_hash.addData(data);
@@ -282,7 +276,7 @@ void CUpdateTransfer::OnFinished()
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (m_kind == Kind::Download && reply->error() == QNetworkReply::RemoteHostClosedError && length.isValid() &&
             m_received < length.toLongLong())
-            Fail(Text(IDS_UPD_TRUNCATED, m_target));
+            Fail(UpdateText(IDS_UPD_TRUNCATED, m_target));
         else
             Fail(reply->errorString());
         return;
@@ -313,19 +307,19 @@ void CUpdateTransfer::FinishDownload()
     QNetworkReply* reply = m_reply.data();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (m_received == 0) {
-        Fail(Text(IDS_UPD_EMPTY, m_target));
+        Fail(UpdateText(IDS_UPD_EMPTY, m_target));
         return;
     }
     if (length.isValid() && length.toLongLong() != m_received) {
-        Fail(Text(IDS_UPD_TRUNCATED, m_target));
+        Fail(UpdateText(IDS_UPD_TRUNCATED, m_target));
         return;
     }
     if (!ReadCountFits(m_expected, m_received)) {
-        Fail(Text(IDS_UPD_BLOCKS, m_target));
+        Fail(UpdateText(IDS_UPD_BLOCKS, m_target));
         return;
     }
     if (!m_sha256.isEmpty() && !DigestMatches(m_hash.result(), m_sha256)) {
-        Fail(Text(IDS_UPD_DIGEST, m_target));
+        Fail(UpdateText(IDS_UPD_DIGEST, m_target));
         return;
     }
     int error = ::fsync(m_fd) == 0 ? 0 : errno;
@@ -334,7 +328,7 @@ void CUpdateTransfer::FinishDownload()
     m_fd = -1;
     if (error != 0) {
         ::unlink(QFile::encodeName(m_target).constData());
-        Fail(Text(IDS_UPD_WRITE_FAILED, m_target, QString::fromLocal8Bit(std::strerror(error))));
+        Fail(UpdateText(IDS_UPD_WRITE_FAILED, m_target, QString::fromLocal8Bit(std::strerror(error))));
         return;
     }
     const QString path = m_target;

@@ -1,8 +1,7 @@
 #include "ChkUpdPage.h"
 #include "DownloadSafety.h"
-#include "Strings.h"
 #include "UiServices.h"
-#include "UpdateStrings.h"
+#include "UpdateText.h"
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -18,15 +17,10 @@ using namespace kv::resources;
 
 namespace {
 
-QString Loaded(UINT id)
-{
-    return QString::fromStdString(kv::LoadString(id));
-}
-
 // "%s ..." of the string table with the application's title.
 QString WithTitle(UINT id, const QString& title)
 {
-    QString text = Loaded(id);
+    QString text = UpdateText(id);
     text.replace(QLatin1String("%s"), title);
     return text;
 }
@@ -35,8 +29,8 @@ QString WithTitle(UINT id, const QString& title)
 
 CChkUpdPage::CChkUpdPage(CUpdateHost& host, QWidget* parent) : CInternetPage(host, parent)
 {
-    setTitle(Loaded(IDS_UPD_CHECK_TITLE));
-    setSubTitle(Loaded(IDS_UPD_CHECK_SUBTITLE));
+    setTitle(UpdateText(IDS_UPD_CHECK_TITLE));
+    setSubTitle(UpdateText(IDS_UPD_CHECK_SUBTITLE));
 
     m_messageLine = new QLabel(this);
     m_messageLine->setWordWrap(true);
@@ -171,7 +165,7 @@ void CChkUpdPage::SetStep(int step, const QString& text)
         m_message = WithTitle(IDS_UPD_SEARCHING, AppTitle());
         break;
     case 5:
-        m_message = MarkDownloads() ? WithTitle(IDS_UPD_FOUND, AppTitle()) : Loaded(IDS_UPD_NONE);
+        m_message = MarkDownloads() ? WithTitle(IDS_UPD_FOUND, AppTitle()) : UpdateText(IDS_UPD_NONE);
         break;
     case 6:
         MessageBeep(MB_ICONHAND);
@@ -190,7 +184,7 @@ bool CChkUpdPage::OnAnswer(const QByteArray& answer)
 {
     bool anyRecord = false;
     if (!m_model.ApplyAnswer(answer, anyRecord)) {
-        AfxMessageBox(kv::LoadString(IDS_UPD_PARSE_ERROR), MB_OK | MB_ICONHAND);
+        AfxMessageBox(UpdateText(IDS_UPD_PARSE_ERROR).toStdString(), MB_OK | MB_ICONHAND);
         return false;
     }
     if (!anyRecord)

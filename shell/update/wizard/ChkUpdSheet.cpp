@@ -4,25 +4,15 @@
 #include "InstallPage.h"
 #include "ProgramVariant.h"
 #include "Settings.h"
-#include "Strings.h"
 #include "UiServices.h"
 #include "UpdateDownloadPage.h"
-#include "UpdateStrings.h"
+#include "UpdateText.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QStyle>
 
 using namespace kv::update;
 using namespace kv::resources;
-
-namespace {
-
-QString Loaded(UINT id)
-{
-    return QString::fromStdString(kv::LoadString(id));
-}
-
-} // namespace
 
 // ---- CBasePage ----------------------------------------------------------------------------
 
@@ -72,7 +62,7 @@ bool CInternetPage::CheckSession()
     // send; say so once instead of leaving the page waiting.
     if (!m_session && !m_sessionReported) {
         m_sessionReported = true;
-        AfxMessageBox(kv::LoadString(IDS_UPD_NO_SESSION), MB_OK | MB_ICONHAND);
+        AfxMessageBox(UpdateText(IDS_UPD_NO_SESSION).toStdString(), MB_OK | MB_ICONHAND);
     }
     return m_session;
 }
@@ -115,7 +105,7 @@ void CInternetPage::ReportError(const QString& message)
 
 CChkUpdSheet::CChkUpdSheet(CUpdateHost& host, QWidget* parent) : QWizard(parent), m_host(host)
 {
-    setWindowTitle(Loaded(IDS_UPD_CAPTION));
+    setWindowTitle(UpdateText(IDS_UPD_CAPTION));
     setWizardStyle(QWizard::ModernStyle);
     setOption(QWizard::NoBackButtonOnStartPage, false);
     const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_BrowserReload)

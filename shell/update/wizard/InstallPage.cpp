@@ -1,7 +1,6 @@
 #include "InstallPage.h"
-#include "Strings.h"
 #include "UpdateDownloadPage.h"
-#include "UpdateStrings.h"
+#include "UpdateText.h"
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,8 +9,8 @@ using namespace kv::resources;
 
 CInstallPage::CInstallPage(QWidget* parent) : CBasePage(parent)
 {
-    setTitle(QString::fromStdString(kv::LoadString(IDS_UPD_INSTALL_TITLE)));
-    setSubTitle(QString::fromStdString(kv::LoadString(IDS_UPD_INSTALL_SUBTITLE)));
+    setTitle(UpdateText(IDS_UPD_INSTALL_TITLE));
+    setSubTitle(UpdateText(IDS_UPD_INSTALL_SUBTITLE));
     setFinalPage(true);
     m_status = new QLabel(this);
     m_status->setWordWrap(true);

@@ -1,8 +1,6 @@
 #include "UpdateDownloadPage.h"
 #include "ChkUpdPage.h"
-#include "Strings.h"
-#include "UiServices.h"
-#include "UpdateStrings.h"
+#include "UpdateText.h"
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,8 +11,8 @@ using namespace kv::resources;
 
 CUpdateDownloadPage::CUpdateDownloadPage(CUpdateHost& host, QWidget* parent) : CInternetPage(host, parent)
 {
-    setTitle(QString::fromStdString(kv::LoadString(IDS_UPD_DOWNLOAD_TITLE)));
-    setSubTitle(QString::fromStdString(kv::LoadString(IDS_UPD_DOWNLOAD_SUBTITLE)));
+    setTitle(UpdateText(IDS_UPD_DOWNLOAD_TITLE));
+    setSubTitle(UpdateText(IDS_UPD_DOWNLOAD_SUBTITLE));
 
     // The animation while a download runs: a bar that moves without end.
     m_animation = new QProgressBar(this);
