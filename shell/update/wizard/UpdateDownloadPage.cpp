@@ -19,6 +19,9 @@ CUpdateDownloadPage::CUpdateDownloadPage(CUpdateHost& host, QWidget* parent) : C
     m_animation->setRange(0, 0);
     m_animation->setTextVisible(false);
     m_animation->setMaximumHeight(8);
+    QSizePolicy keepPlace = m_animation->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_animation->setSizePolicy(keepPlace);
     m_progress = new QProgressBar(this);
     m_progress->setTextVisible(false);
     m_amount = new QLabel(this);

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace kv::update;
@@ -100,10 +101,11 @@ TEST_F(TransferTest, AnAnswerOverOneMebibyteIsStopped)
 
 TEST_F(TransferTest, ARefusedConnectionIsReported)
 {
-    UpdateTestServer closed;
-    const QString url = closed.BaseUrl() + "/updates.aspx";
-    closed.~UpdateTestServer();
-    new (&closed) UpdateTestServer(QHostAddress("127.0.0.3"));
+    // A port that was free a moment ago: nobody listens there now.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/updates.aspx").arg(probe.serverPort());
+    probe.close();
     ASSERT_TRUE(transfer.Request(QUrl(url)));
     ASSERT_TRUE(WaitUntil([this] { return Ended(); }));
     EXPECT_EQ(answers, 0);
