@@ -1,4 +1,5 @@
 #include "ProgramResources.h"
+#include "DialogStrings.h"
 #include "Strings.h"
 #include "UpdateStrings.h"
 #include "WinTypes.h"
@@ -108,6 +109,7 @@ void InstallProgramResources(const ProgramVariant& program)
         return;
     RegisterStringTable(ShellStrings);
     RegisterUpdateStrings();
+    RegisterDialogStrings();
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the
