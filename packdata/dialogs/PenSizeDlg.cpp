@@ -53,14 +53,15 @@ CPenSizeDlg::CPenSizeDlg(QWidget* parent, int* widths, int count, int minimum, i
         label->setVisible(i < shown);
         edit->setVisible(i < shown);
         if (i < shown) {
-            const int column = (i / RowsPerColumn) * 2;
+            // Two label-and-field columns with a gap between them.
+            const int column = (i / RowsPerColumn) * 3;
             grid->addWidget(label, i % RowsPerColumn, column);
             grid->addWidget(edit, i % RowsPerColumn, column + 1);
         }
         m_labels[size_t(i)] = label;
         m_edits[size_t(i)] = edit;
     }
-    grid->setColumnMinimumWidth(2, 90);
+    grid->setColumnMinimumWidth(2, 16);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CPenSizeDlg::OnOK);

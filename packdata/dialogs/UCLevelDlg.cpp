@@ -68,9 +68,10 @@ void CUCLevelDlg::Build(const std::string& caption, const std::string& label)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CUCLevelDlg::OnOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Wide enough for the caption in the title bar.
+    buttons->setMinimumWidth(240);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(240);
 
     if (m_setting) {
         m_edit->SetRange(RangeEnd(m_setting->GetMin()), RangeEnd(m_setting->GetMax()));
