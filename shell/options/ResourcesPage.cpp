@@ -1,0 +1,122 @@
+#include "ResourcesPage.h"
+#include "DialogText.h"
+#include "ProgramVariant.h"
+#include "UiServices.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using kv::dialogs::Q;
+
+namespace {
+QFrame* EtchedLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+} // namespace
+
+CResourcesPage::CResourcesPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ResourcesPage"));
+    auto* layout = new QVBoxLayout(this);
+    m_updatesLabel = new QLabel(QStringLiteral("Updates download"), this);
+    m_updatesLabel->setProperty("controlId", 1000);
+    layout->addWidget(m_updatesLabel);
+    layout->addWidget(EtchedLine(this));
+    layout->addWidget(new QLabel(QStringLiteral("Halten Sie die Software auf dem Laufenden."), this));
+    layout->addWidget(new QLabel(QStringLiteral("Laden Sie die neuesten verfügbaren Updates herunter."), this));
+    m_check = new QPushButton(QStringLiteral("Check for &Updates "), this);
+    m_check->setProperty("controlId", 1001);
+    m_check->setAutoDefault(false);
+    layout->addWidget(m_check, 0, Qt::AlignLeft);
+    layout->addSpacing(16);
+
+    m_aboutLabel = new QLabel(QStringLiteral("About %s"), this);
+    m_aboutLabel->setProperty("controlId", 1192);
+    layout->addWidget(m_aboutLabel);
+    layout->addWidget(EtchedLine(this));
+    m_versionLine = new QLabel(QStringLiteral("Version"), this);
+    m_versionLine->setProperty("controlId", 1093);
+    layout->addWidget(m_versionLine);
+    m_about = new QPushButton(QStringLiteral("&About"), this);
+    m_about->setProperty("controlId", 1002);
+    m_about->setAutoDefault(false);
+    layout->addWidget(m_about, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+
+    connect(m_check, &QPushButton::clicked, this, [this] { OnCheckForUpdates(); });
+    connect(m_about, &QPushButton::clicked, this, [this] { OnAbout(); });
+}
+
+CResourcesPage::~CResourcesPage() = default;
+
+void CResourcesPage::ApplyLabelFonts()
+{
+    for (QLabel* label : {m_updatesLabel, m_aboutLabel}) {
+        QFont font = label->font();
+        font.setBold(true);
+        font.setPointSize(LabelPoints);
+        label->setFont(font);
+    }
+}
+
+QString CResourcesPage::FormatVersionLine(const std::string& name, const std::string& version)
+{
+    const char* architecture = kv::CurrentProgram().IsTessarin() ? "" : " x64";
+    return QStringLiteral("%1%2 (%3 %4)").arg(Q(name), QString::fromLatin1(architecture),
+                                              QStringLiteral("Version"), Q(version));
+}
+
+void CResourcesPage::OnInitDialog()
+{
+    ApplyLabelFonts();
+    QString about = m_aboutLabel->text();
+    about.replace(QLatin1String("%s"), QString::fromUtf8(kv::CurrentProgram().ProgramName()));
+    m_aboutLabel->setText(about);
+    std::string name, version;
+    // Without a version block the line keeps its own text.
+    if (m_version && m_version(name, version))
+        m_versionLine->setText(FormatVersionLine(name, version));
+}
+
+void CResourcesPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The system's colours changed: the labels keep their size.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        ApplyLabelFonts();
+}
+
+void CResourcesPage::EnableButtons(bool enable)
+{
+    m_check->setEnabled(enable);
+    m_about->setEnabled(enable);
+}
+
+void CResourcesPage::OnCheckForUpdates()
+{
+    if (m_busy) {
+        MessageBeep(MB_ICONASTERISK);
+        return;
+    }
+    m_busy = 1;
+    EnableButtons(false);
+    if (m_actions.checkForUpdates)
+        m_actions.checkForUpdates();
+    EnableButtons(true);
+    m_busy = 0;
+}
+
+void CResourcesPage::OnAbout()
+{
+    EnableButtons(false);
+    if (m_actions.about)
+        m_actions.about();
+    EnableButtons(true);
+}
