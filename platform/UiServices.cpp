@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QUrl>
 #include <atomic>
 
@@ -127,6 +129,12 @@ bool QtUiServices::OpenUrl(const std::string& url)
     return QDesktopServices::openUrl(QUrl(Q(url)));
 }
 
+bool QtUiServices::PrintSetup(QPrinter& printer)
+{
+    QPageSetupDialog dlg(&printer);
+    return dlg.exec() == QDialog::Accepted;
+}
+
 void QtUiServices::BeginWaitCursor()
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -196,6 +204,18 @@ bool RecordingUiServices::OpenUrl(const std::string& url)
     std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back(Event{Kind::OpenUrl, url, std::string(), 0, urlResult_ ? 1 : 0, {}});
     return urlResult_;
+}
+
+bool RecordingUiServices::PrintSetup(QPrinter&)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Event e{Kind::PrintSetup, std::string(), std::string(), 0, IDCANCEL, {}};
+    if (!answers_.empty()) {
+        e.answer = answers_.front();
+        answers_.pop_front();
+    }
+    events_.push_back(e);
+    return e.answer == IDOK;
 }
 
 void RecordingUiServices::QueueAnswer(int id)
