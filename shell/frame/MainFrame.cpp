@@ -327,6 +327,9 @@ BOOL CMainFrame::DestroyWindow()
     events_ = nullptr;
     panes_.clear();
     ribbon_.onChanged = nullptr;
+    // Child windows whose documents are still open go before their area does.
+    while (!GetChildren().empty())
+        DestroyChild(GetChildren().back());
     BOOL result = CPersistentMDIFrameWnd::DestroyWindow();
     destroying_ = false;
     created_ = false;
