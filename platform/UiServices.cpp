@@ -98,6 +98,10 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
                                        : name + " (" + pattern + ")");
     }
     QFileDialog dlg(nullptr, Q(request.title));
+    // Files come from Windows too: "*.ak1" finds "A.AK1". Qt's own dialog
+    // matches without regard to case; a desktop's dialog may not.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
     dlg.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(request.open ? (request.flags & OFN_FILEMUSTEXIST ? QFileDialog::ExistingFile
                                                                       : QFileDialog::AnyFile)
