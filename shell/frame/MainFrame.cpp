@@ -208,6 +208,8 @@ int CMainFrame::OnCreate()
     if (!CreateDockingWindows())
         return -1;
     LoadWorkspace();
+    // Export dialogs start in the online-data folder of the selected device kind.
+    OnlineDataFolderHook = [this] { return GetLadFolder(-1); };
     created_ = true;
     OnUpdateFrameTitle(TRUE);
     return 0;
@@ -319,6 +321,7 @@ BOOL CMainFrame::DestroyWindow()
     SaveWorkspace();
     // No timer tick may reach a frame that is half gone.
     Stop(this);
+    OnlineDataFolderHook = nullptr;
     if (statusTimer_)
         statusTimer_->stop();
     ribbonWidget_ = nullptr;

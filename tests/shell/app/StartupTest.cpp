@@ -179,6 +179,20 @@ TEST_F(AppTest, NamedFileThatCannotOpenIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(selections.size(), 1u);
 }
 
+TEST_F(AppTest, PrintFlagOpensTheFilePrintsItAndEnds)
+{
+    const std::string pack = File("print.ak1");
+    kvtest::WritePackFile(pack);
+    for (std::vector<std::string> args : {std::vector<std::string>{"-p", pack},
+                                          std::vector<std::string>{"-pt", pack, "Office", "drv", "port"}}) {
+        EXPECT_FALSE(Start(args));
+        EXPECT_EQ(app->GetExitCode(), 0);
+        EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
+        EXPECT_FALSE(app->GetMainFrame()->GetWidget()->isVisible());
+        EXPECT_TRUE(selections.empty());
+    }
+}
+
 TEST_F(AppTest, DroppedFilesOpenThroughTheApplication)
 {
     const std::string pack = File("dropped.ak2");
