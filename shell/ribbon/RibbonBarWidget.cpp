@@ -79,6 +79,14 @@ QString LargeButtonText(const std::string& text)
     return t;
 }
 
+bool HasCommand(const std::vector<CRibbonElement>& items, UINT id)
+{
+    for (const CRibbonElement& e : items)
+        if (e.id == id)
+            return true;
+    return false;
+}
+
 class CRibbonCmdUI : public CCmdUI {
 public:
     using CCmdUI::CCmdUI;
@@ -439,8 +447,18 @@ void CRibbonBarWidget::FillMenu(QMenu* menu, const std::vector<CRibbonElement>& 
         a->setProperty(CommandProperty, item.id);
         if (!item.description.empty())
             a->setToolTip(Q(item.description));
-        if (item.HasMenu())
-            a->setMenu(BuildMenu(item.menu, menu));
+        if (item.HasMenu()) {
+            // A menu entry that opens a sub-menu runs nothing itself: an
+            // element with a command of its own leads its sub-menu.
+            std::vector<CRibbonElement> sub = item.menu;
+            if (item.defaultCommand && item.id != 0 && !HasCommand(item.menu, item.id)) {
+                CRibbonElement own = item;
+                own.menu.clear();
+                sub.insert(sub.begin(), {own, MakeRibbonSeparator()});
+            }
+            a->setMenu(BuildMenu(sub, menu));
+            continue;
+        }
         const UINT id = item.id;
         if (id != 0)
             connect(a, &QAction::triggered, this, [this, id] { Run(id); });

@@ -217,6 +217,8 @@ TEST_F(FrameTest, RibbonWidgetShowsUpdateStatesAndSendsCommands)
     EXPECT_TRUE(texts.contains("&Open...")) << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("E&xit"));
     EXPECT_TRUE(texts.contains("Recent Documents"));
+    menu->adjustSize();
+    kvtest::SaveShot(menu, "ribbon-file-menu");
     delete menu;
 
     // A narrow window folds panels from the right instead of cutting texts.
