@@ -1,10 +1,38 @@
 #include "DocumentFactories.h"
 #include "DoSaveDocument.h"
 #include <QLabel>
-#include <QPointer>
 #include <filesystem>
 
 CDocument* OpenVantorParameterDocument = nullptr;
+
+CStandInView::CStandInView() : label_(new QLabel)
+{
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setMinimumSize(320, 200);
+    label_->setWordWrap(true);
+    SetWidget(label_);
+}
+
+CStandInView::~CStandInView()
+{
+    // The label normally goes with its sub-window; one never placed is ours.
+    if (label_ && !label_->parent())
+        delete label_.data();
+}
+
+void CStandInView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    if (CDocument* doc = GetDocument(); doc && label_)
+        label_->setText(QString::fromStdString(Describe(*doc)));
+}
+
+std::string CStandInView::Describe(CDocument& doc) const
+{
+    std::string text = doc.GetTitle();
+    if (!doc.GetPathName().empty())
+        text += "\n" + doc.GetPathName();
+    return text;
+}
 
 namespace {
 
@@ -40,40 +68,10 @@ public:
     }
 };
 
-// A plain view that names its document.
-class CStandInFormView : public CView {
-public:
-    CStandInFormView() : label_(new QLabel)
-    {
-        label_->setAlignment(Qt::AlignCenter);
-        label_->setMinimumSize(320, 200);
-        SetWidget(label_);
-    }
-    ~CStandInFormView() override
-    {
-        // The label normally goes with its sub-window; one never placed is ours.
-        if (label_ && !label_->parent())
-            delete label_.data();
-    }
-    void OnUpdate(CView*, LPARAM, CObject*) override
-    {
-        if (!label_)
-            return;
-        CDocument* doc = GetDocument();
-        std::string text = doc ? doc->GetTitle() : std::string();
-        if (doc && !doc->GetPathName().empty())
-            text += "\n" + doc->GetPathName();
-        label_->setText(QString::fromStdString(text));
-    }
-
-private:
-    QPointer<QLabel> label_;
-};
-
 CDocTemplateClasses FirmwareClasses()
 {
     return {MakeFactoryAs<CStandInFileDocument, CDocument>(), FrameFactory(),
-            MakeFactoryAs<CStandInFormView, CView>()};
+            MakeFactoryAs<CStandInView, CView>()};
 }
 
 } // namespace
@@ -92,7 +90,7 @@ CDocTemplateClasses VantorXXLDocumentClasses() { return FirmwareClasses(); }
 CDocTemplateClasses VantorSoftDocumentClasses()
 {
     return {MakeFactoryAs<CStandInParameterDocument, CDocument>(), FrameFactory(),
-            MakeFactoryAs<CStandInFormView, CView>()};
+            MakeFactoryAs<CStandInView, CView>()};
 }
 
 } // namespace kv::deviceconfig

@@ -7,6 +7,8 @@
 // view. The parameter-file stand-in keeps OpenVantorParameterDocument as the
 // real class will: set while it exists, cleared when it goes.
 #include "DocView.h"
+#include <QLabel>
+#include <QPointer>
 
 // The classes a document template makes: document, child frame (empty: a
 // plain MDI child) and view.
@@ -18,6 +20,21 @@ struct CDocTemplateClasses {
 
 // The open vantor parameter document (at most one); null when none.
 extern CDocument* OpenVantorParameterDocument;
+
+// The stand-ins' view: a label that names its document (title and path).
+class CStandInView : public CView {
+public:
+    CStandInView();
+    ~CStandInView() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+
+protected:
+    // The label's text for the document.
+    virtual std::string Describe(CDocument& doc) const;
+
+private:
+    QPointer<QLabel> label_; // goes with its sub-window
+};
 
 namespace kv::deviceconfig {
 

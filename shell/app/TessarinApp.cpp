@@ -406,11 +406,8 @@ void CTessarinApp::OnFilePrintSetup()
 BOOL CTessarinApp::DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
                                     CDocTemplate* tmpl)
 {
-    kv::FilePromptRequest request;
-    request.open = openFileDialog != FALSE;
-    request.title = kv::LoadString(titleId);
-    request.fileName = fileName;
-    request.flags = flags | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING;
+    kv::FilePromptRequest request =
+        CDocManager::MakePromptRequest(fileName, titleId, flags | OFN_ENABLESIZING, openFileDialog);
     auto add = [&request](UINT id) {
         const std::string name = kv::LoadString(id);
         request.filters.push_back({name, PatternOf(name)});

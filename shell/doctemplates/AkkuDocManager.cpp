@@ -3,8 +3,7 @@
 #include "ShellCommandIds.h"
 #include "ShellFrameStringIds.h"
 #include "Strings.h"
-#include <QDir>
-#include <QFileInfo>
+#include <QString>
 #include <climits>
 #include <filesystem>
 
@@ -88,27 +87,13 @@ CDocument* CAkkuDocManager::OpenDocumentFile(const std::string& name, BOOL addTo
     return CDocManager::OpenDocumentFile(path, addToMRU);
 }
 
-BOOL CAkkuDocManager::DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
-                                       CDocTemplate* tmpl)
+bool CAkkuDocManager::ShowFilePrompt(kv::FilePromptRequest& request)
 {
-    kv::FilePromptRequest request;
-    request.open = openFileDialog != FALSE;
-    request.title = kv::LoadString(titleId);
-    request.fileName = fileName;
-    request.flags = flags | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    if (tmpl)
-        AppendTemplateFilter(request, tmpl);
-    else
-        for (CDocTemplate* t : templates_)
-            AppendTemplateFilter(request, t);
-    std::string all = kv::LoadString(AFX_IDS_ALLFILTER);
-    request.filters.push_back({all.empty() ? std::string("All Files (*.*)") : all, "*.*"});
     request.initialFolder = CurrentDialogFolder();
-    if (!kv::Ui().PromptFile(request))
-        return FALSE;
-    fileName = request.fileName;
-    StoreDialogFolder(fileName);
-    return TRUE;
+    if (!CDocManager::ShowFilePrompt(request))
+        return false;
+    StoreDialogFolder(request.fileName);
+    return true;
 }
 
 void CAkkuMultiDocTemplate::LoadTemplate()

@@ -10,16 +10,17 @@ public:
     // Reached from the Open command, the recent files, the command line, a
     // file handed over by another start and files dropped on the frame.
     CDocument* OpenDocumentFile(const std::string& name, BOOL addToMRU = TRUE) override;
-    // The dialog of document saving: the template's filter (or every
-    // template's), starting in the online-data folder of the device kind,
-    // whose entry then keeps the chosen file's folder.
-    BOOL DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
-                          CDocTemplate* tmpl) override;
 
     // The name as opening reads it: a leading double quote skipped, a closing
     // one ends it; then the full path, a symbolic link replaced by its target.
     // False (and `error` set) when no full path can be formed.
     static bool ResolveOpenName(const std::string& name, std::string& path, std::string& error);
+
+protected:
+    // The dialog of document saving (the library's filters) starts in the
+    // online-data folder of the device kind, whose entry then keeps the
+    // chosen file's folder.
+    bool ShowFilePrompt(kv::FilePromptRequest& request) override;
 };
 
 // The template class of the program's documents (document strings 130 to 144).

@@ -4,41 +4,20 @@
 #include "Strings.h"
 #include "TessarinApp.h"
 #include "TessarinDoc.h"
-#include <QLabel>
-#include <QPointer>
 
 namespace {
 
-// Until the diagram, list and online views are plugged in: a plain view that
-// names its document and counts a pack's records.
-class CDocumentViewStandIn : public CView {
-public:
-    CDocumentViewStandIn() : label_(new QLabel)
+// Until the diagram, list and online views are plugged in: the stand-in
+// view, which for a pack counts its records too.
+class CDocumentViewStandIn : public CStandInView {
+protected:
+    std::string Describe(CDocument& doc) const override
     {
-        label_->setAlignment(Qt::AlignCenter);
-        label_->setMinimumSize(320, 200);
-        SetWidget(label_);
+        const std::string name = doc.GetPathName().empty() ? doc.GetTitle() : doc.GetPathName();
+        auto* pack = dynamic_cast<CTessarinDoc*>(&doc);
+        return kv::FormatMessageText(kv::LoadString(kv::resources::IDS_PACK_PLACEHOLDER), name,
+                                     std::to_string(pack ? pack->GetRecordCount() : 0));
     }
-    ~CDocumentViewStandIn() override
-    {
-        if (label_ && !label_->parent())
-            delete label_.data();
-    }
-    void OnUpdate(CView*, LPARAM, CObject*) override
-    {
-        CDocument* doc = GetDocument();
-        if (!label_ || !doc)
-            return;
-        std::string name = doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName();
-        int records = 0;
-        if (auto* pack = dynamic_cast<CTessarinDoc*>(doc))
-            records = pack->GetRecordCount();
-        label_->setText(QString::fromStdString(kv::FormatMessageText(
-            kv::LoadString(kv::resources::IDS_PACK_PLACEHOLDER), name, std::to_string(records))));
-    }
-
-private:
-    QPointer<QLabel> label_;
 };
 
 CDocTemplate* Make(UINT id, const CDocTemplateClasses& classes)
