@@ -13,8 +13,12 @@
 #include "ShellOpenChannel.h"
 #include "Strings.h"
 #include "TessarinDoc.h"
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QPrinter>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <pwd.h>
@@ -54,6 +58,12 @@ kv::DesktopDatabase*& Desktop()
 {
     static kv::DesktopDatabase* database = nullptr;
     return database;
+}
+
+CTessarinApp::SplashFactory& Splash()
+{
+    static CTessarinApp::SplashFactory factory;
+    return factory;
 }
 
 std::function<void()>& AboutBox()
@@ -128,6 +138,69 @@ void CTessarinApp::SetDesktopDatabase(kv::DesktopDatabase* database)
     Desktop() = database;
 }
 
+void CTessarinApp::SetSplashFactory(SplashFactory factory)
+{
+    Splash() = std::move(factory);
+}
+
+// While the start-up picture is up, a key or mouse press anywhere closes it.
+class CTessarinApp::SplashCloser : public QObject {
+public:
+    explicit SplashCloser(CTessarinApp& app) : app_(app) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+            // The press itself goes on to where it was meant.
+            QTimer::singleShot(0, this, [this] { app_.CloseSplash(); });
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CTessarinApp& app_;
+};
+
+void CTessarinApp::ShowSplash()
+{
+    if (!Splash() || !mainFrame_)
+        return;
+    splash_ = Splash()(*mainFrame_);
+    if (!splash_)
+        return;
+    splash_->show();
+    splash_->repaint();
+    splashCloser_ = std::make_unique<SplashCloser>(*this);
+    qApp->installEventFilter(splashCloser_.get());
+    // The picture stays at most this long.
+    QTimer::singleShot(kSplashMilliseconds, splashCloser_.get(), [this] { CloseSplash(); });
+}
+
+void CTessarinApp::CloseSplash()
+{
+    if (splashCloser_)
+        qApp->removeEventFilter(splashCloser_.get());
+    if (splash_)
+        delete splash_.data();
+    if (mainFrame_ && mainFrame_->GetWidget())
+        mainFrame_->GetWidget()->repaint();
+    // The closer may be the caller; it goes once the call is over.
+    if (splashCloser_)
+        splashCloser_.release()->deleteLater();
+}
+
+bool CTessarinApp::IsSplashShown() const
+{
+    return !splash_.isNull();
+}
+
 void CTessarinApp::SetAboutBox(std::function<void()> show)
 {
     AboutBox() = std::move(show);
@@ -142,6 +215,9 @@ CTessarinApp::CTessarinApp(const kv::ProgramVariant& program)
 
 CTessarinApp::~CTessarinApp()
 {
+    splashCloser_.reset();
+    if (splash_)
+        delete splash_.data();
     openServer_.reset();
     // The documents go while their windows still stand.
     CloseAllDocuments(TRUE);
@@ -215,6 +291,7 @@ BOOL CTessarinApp::InitInstance()
     if (!kv::shell::CreateDocumentTemplates(*this))
         return FALSE;
 
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::shell::DocumentTypeIcon(0, std::string()))));
     mainFrame_ = new CMainFrame;
     m_pMainWnd = mainFrame_;
     CWnd::SetMainWnd(mainFrame_);
@@ -239,8 +316,10 @@ BOOL CTessarinApp::InitInstance()
 
     if (!cmdInfo_.m_bRunEmbedded) {
         if (program_.IsTessarin()) {
-            // Tessarin offers no device selection; its splash belongs to its
-            // classic window layer.
+            // Tessarin offers no device selection; it shows its start-up picture.
+            if (!window->isMinimized() && cmdInfo_.m_bShowSplash)
+                ShowSplash();
+            startTime_.start();
         } else {
             showDevSelOnStart.Init("Presets", "ShowDevSelOnStart", 1226, 1, TRUE, TRUE);
             newVantorParameter.Init("Presets", "NewVantorParameter", 1225, 1, TRUE, TRUE);

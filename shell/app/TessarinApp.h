@@ -10,6 +10,9 @@
 #include "DocView.h"
 #include "ProgramVariant.h"
 #include "Settings.h"
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,8 +100,19 @@ public:
     static void SetDesktopDatabase(kv::DesktopDatabase* database);
     // The about box (null: the default message).
     static void SetAboutBox(std::function<void()> show);
+    // Tessarin's start-up picture over the frame (null: none). It closes at
+    // the first key or mouse press, or after kSplashMilliseconds.
+    using SplashFactory = std::function<QWidget*(CMainFrame& frame)>;
+    static void SetSplashFactory(SplashFactory factory);
+    static constexpr int kSplashMilliseconds = 2501;
+    bool IsSplashShown() const;
+    void CloseSplash();
+    // Since the end of a Tessarin start (the splash time is measured from it).
+    const QElapsedTimer& GetStartTime() const { return startTime_; }
 
 private:
+    class SplashCloser;
+    void ShowSplash();
     void RegisterCommands();
     bool CreateDocumentTemplates();
     bool OfferFileToRunningProgram();
@@ -112,6 +126,9 @@ private:
     CMainFrame* mainFrame_ = nullptr;
     std::unique_ptr<CShellOpenServer> openServer_;
     std::unique_ptr<QPrinter> printer_;
+    QPointer<QWidget> splash_;
+    std::unique_ptr<SplashCloser> splashCloser_;
+    QElapsedTimer startTime_;
     int exitCode_ = 0;
     int openFilterIndex_ = -1;     // remembered between calls without a template
     int templateFilterIndex_ = -1; // ... and with one

@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QPointer>
 
 namespace {
 
@@ -65,6 +68,41 @@ TEST_F(AppTest, TessarinStartsWithItsOwnRootAndNoDeviceSelection)
     EXPECT_TRUE(selections.empty());
     app.reset();
     kv::Profile::DeleteRoot("Ondel7");
+}
+
+TEST_F(AppTest, TessarinSplashClosesAtTheFirstPress)
+{
+    kv::ScopedProgramVariant tessarin(kv::ProgramVariant::Tessarin());
+    ResetProfile("Ondel", "Tessarin");
+    QPointer<QWidget> made;
+    CTessarinApp::SetSplashFactory([&](CMainFrame& frame) {
+        made = new QWidget(frame.GetWidget(), Qt::SplashScreen);
+        return made.data();
+    });
+    struct Case { const char* what; std::vector<std::string> args; bool minimised; bool splash; };
+    const Case cases[] = {{"plain start", {}, false, true},
+                          {"minimised", {}, true, false},
+                          {"automated", {"-Automation"}, false, false}};
+    for (const Case& c : cases) {
+        made = nullptr;
+        app.reset();
+        app = std::make_unique<CTessarinApp>(kv::ProgramVariant::Tessarin());
+        app->SetCommandLine(c.args);
+        app->startMinimized = c.minimised;
+        ASSERT_TRUE(app->InitInstance()) << c.what;
+        EXPECT_EQ(app->IsSplashShown(), c.splash) << c.what;
+        EXPECT_TRUE(app->GetStartTime().isValid()) << c.what;
+    }
+    // A start with the picture: a key press closes it.
+    app.reset();
+    ASSERT_TRUE(Start({}, kv::ProgramVariant::Tessarin()));
+    ASSERT_TRUE(app->IsSplashShown());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(app->GetMainFrame()->GetWidget(), &press);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return !app->IsSplashShown(); }, 5000));
+    EXPECT_TRUE(made.isNull());
+    app.reset();
+    CTessarinApp::SetSplashFactory(nullptr);
 }
 
 TEST_F(AppTest, AdminFlagSwitchesAdminModeOn)
