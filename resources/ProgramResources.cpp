@@ -1,4 +1,5 @@
 #include "ProgramResources.h"
+#include "ShellFrameStrings.h"
 #include "Strings.h"
 #include "UpdateStrings.h"
 #include "WinTypes.h"
@@ -107,6 +108,7 @@ void InstallProgramResources(const ProgramVariant& program)
     if (program.IsTessarinFull())
         return;
     RegisterStringTable(ShellStrings);
+    RegisterShellFrameStrings();
     RegisterUpdateStrings();
 
     // Texts that carry the program's words. The string table copies what it
