@@ -1,5 +1,6 @@
 #include "ProgramResources.h"
 #include "DialogStrings.h"
+#include "ShellFrameStrings.h"
 #include "Strings.h"
 #include "UpdateStrings.h"
 #include "WinTypes.h"
@@ -108,6 +109,7 @@ void InstallProgramResources(const ProgramVariant& program)
     if (program.IsTessarinFull())
         return;
     RegisterStringTable(ShellStrings);
+    RegisterShellFrameStrings();
     RegisterUpdateStrings();
     RegisterDialogStrings();
 
