@@ -93,74 +93,81 @@ void CSettingsPage::MarkModified()
         m_changed();
 }
 
-void CSettingsPage::OnInitDialog()
+CSettingsPage::Bound CSettingsPage::BindList() const
 {
-    m_initialising = true;
+    Bound bound;
+    // Tessarin's page has no number field and no slider.
     const bool numbers = !kv::CurrentProgram().IsTessarin();
-    bool haveThreshold = false, haveDrawMode = false;
     int bools = 0;
     const int count = m_settings ? int(m_settings->size()) : 0;
     for (int i = 0; i < count; ++i) {
         CSettingsBase* setting = (*m_settings)[size_t(i)];
-        if (!setting)
-            continue;
         if (auto* flag = dynamic_cast<CBoolSetting*>(setting)) {
             // The box is the one of the list place; a bool setting placed
             // after the tenth has none.
-            if (bools < BoxCount && i < BoxCount) {
-                QCheckBox* box = m_boxes[size_t(i)];
-                const std::string& label = flag->GetLabel();
-                if (!label.empty())
-                    box->setText(Q(label));
-                box->setChecked(flag->GetValue() == 1);
-                box->setEnabled(flag->IsEnabled() == TRUE);
-                box->setVisible(true);
-            }
+            if (bools < BoxCount && i < BoxCount)
+                bound.boxes[size_t(i)] = flag;
             ++bools;
-        } else if (auto* threshold = dynamic_cast<CUcellMin*>(setting); threshold && numbers && !haveThreshold) {
-            haveThreshold = true;
-            m_valueLabel->setText(Q(kv::LoadString(kv::resources::IDS_THRESHOLD_CAPTION)));
-            m_unitLabel->setText(Q(kv::LoadString(kv::resources::IDS_THRESHOLD_UNIT)));
-            m_valueEdit->SetRange(RangeEnd(threshold->GetMin()), RangeEnd(threshold->GetMax()));
-            m_valueEdit->SetText(Q(kv::FormatC("%g", threshold->GetValue())));
-            m_valueLabel->setVisible(true);
-            m_valueEdit->setVisible(true);
-            m_unitLabel->setVisible(true);
-        } else if (auto* mode = dynamic_cast<CGraphDrawMode*>(setting); mode && numbers && !haveDrawMode) {
-            haveDrawMode = true;
-            m_slider->setRange(mode->GetMin(), mode->GetMax());
-            m_slider->setValue(mode->GetValue());
-            m_slider->setVisible(true);
+        } else if (auto* threshold = dynamic_cast<CUcellMin*>(setting)) {
+            if (numbers && !bound.threshold)
+                bound.threshold = threshold;
+        } else if (auto* mode = dynamic_cast<CGraphDrawMode*>(setting)) {
+            if (numbers && !bound.drawMode)
+                bound.drawMode = mode;
         }
+    }
+    return bound;
+}
+
+void CSettingsPage::OnInitDialog()
+{
+    m_initialising = true;
+    const Bound bound = BindList();
+    for (int i = 0; i < BoxCount; ++i) {
+        CBoolSetting* flag = bound.boxes[size_t(i)];
+        if (!flag)
+            continue;
+        QCheckBox* box = m_boxes[size_t(i)];
+        const std::string& label = flag->GetLabel();
+        if (!label.empty())
+            box->setText(Q(label));
+        box->setChecked(flag->GetValue() == 1);
+        box->setEnabled(flag->IsEnabled() == TRUE);
+        box->setVisible(true);
+    }
+    if (CUcellMin* threshold = bound.threshold) {
+        m_valueLabel->setText(Q(kv::LoadString(kv::resources::IDS_THRESHOLD_CAPTION)));
+        m_unitLabel->setText(Q(kv::LoadString(kv::resources::IDS_THRESHOLD_UNIT)));
+        m_valueEdit->SetRange(RangeEnd(threshold->GetMin()), RangeEnd(threshold->GetMax()));
+        m_valueEdit->SetText(Q(kv::FormatC("%g", threshold->GetValue())));
+        m_valueLabel->setVisible(true);
+        m_valueEdit->setVisible(true);
+        m_unitLabel->setVisible(true);
+    }
+    if (CGraphDrawMode* mode = bound.drawMode) {
+        m_slider->setRange(mode->GetMin(), mode->GetMax());
+        m_slider->setValue(mode->GetValue());
+        m_slider->setVisible(true);
     }
     m_initialising = false;
 }
 
 void CSettingsPage::OnOK()
 {
-    const bool numbers = !kv::CurrentProgram().IsTessarin();
-    bool haveThreshold = false, haveDrawMode = false, drawModeChanged = false;
-    int bools = 0;
-    const int count = m_settings ? int(m_settings->size()) : 0;
-    for (int i = 0; i < count; ++i) {
-        CSettingsBase* setting = (*m_settings)[size_t(i)];
-        if (!setting)
-            continue;
-        if (auto* flag = dynamic_cast<CBoolSetting*>(setting)) {
-            if (bools < BoxCount && i < BoxCount)
-                flag->SetValue(m_boxes[size_t(i)]->isChecked() ? 1 : 0);
-            ++bools;
-        } else if (auto* threshold = dynamic_cast<CUcellMin*>(setting); threshold && numbers && !haveThreshold) {
-            haveThreshold = true;
-            // An empty field reads as 0; the setting clamps into its range.
-            const double value = kv::StrToDoubleC(m_valueEdit->Text().toStdString().c_str());
-            threshold->SetValue(std::isfinite(value) ? value : 0.0);
-        } else if (auto* mode = dynamic_cast<CGraphDrawMode*>(setting); mode && numbers && !haveDrawMode) {
-            haveDrawMode = true;
-            const int before = mode->GetValue();
-            mode->SetValue(m_slider->value());
-            drawModeChanged = mode->GetValue() != before;
-        }
+    const Bound bound = BindList();
+    for (int i = 0; i < BoxCount; ++i)
+        if (CBoolSetting* flag = bound.boxes[size_t(i)])
+            flag->SetValue(m_boxes[size_t(i)]->isChecked() ? 1 : 0);
+    if (CUcellMin* threshold = bound.threshold) {
+        // An empty field reads as 0; the setting clamps into its range.
+        const double value = kv::StrToDoubleC(m_valueEdit->Text().toStdString().c_str());
+        threshold->SetValue(std::isfinite(value) ? value : 0.0);
+    }
+    bool drawModeChanged = false;
+    if (CGraphDrawMode* mode = bound.drawMode) {
+        const int before = mode->GetValue();
+        mode->SetValue(m_slider->value());
+        drawModeChanged = mode->GetValue() != before;
     }
     m_modified = false;
     if (drawModeChanged && m_redraw)

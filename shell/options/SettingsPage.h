@@ -46,6 +46,13 @@ public:
     QSlider* Slider() const { return m_slider; }
 
 private:
+    // Which element of the list each control stands for.
+    struct Bound {
+        std::array<CBoolSetting*, BoxCount> boxes{};
+        CUcellMin* threshold = nullptr;
+        CGraphDrawMode* drawMode = nullptr;
+    };
+    Bound BindList() const;
     void MarkModified();
 
     const CSettingsArray* m_settings = nullptr;
