@@ -1,4 +1,6 @@
 #include "ProgramResources.h"
+#include "ProgramPictures.h"
+#include "ViewStrings.h"
 #include "Strings.h"
 #include "WinTypes.h"
 #include <deque>
@@ -106,6 +108,8 @@ void InstallProgramResources(const ProgramVariant& program)
     if (program.IsTessarinFull())
         return;
     RegisterStringTable(ShellStrings);
+    RegisterViewStrings();
+    RegisterProgramPictures(program);
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the
