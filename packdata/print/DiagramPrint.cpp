@@ -63,6 +63,8 @@ void PrintHeader(QPainter& dc, CTessarinDoc* doc, QSize layout, const QDateTime&
     if (doc) {
         dc.setFont(HeaderFont(21));
         dc.drawText(r, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(doc->GetPackName()));
+        // The lines below are 20 apart: they take the small font again.
+        dc.setFont(HeaderFont(7));
         r.setTop(r.top() + 30);
         const std::string name = doc->GetDisplayName();
         if (!name.empty())
