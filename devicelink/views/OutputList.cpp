@@ -5,63 +5,96 @@
 #include "UiServices.h"
 
 #include <QContextMenuEvent>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QStringListModel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
 
 COutputList::COutputList(QWidget* parent)
-    : QListView(parent), CMyFontColor(nullptr, QStringLiteral("Courier New"), -12, 0, 0, 0, 700)
+    : QAbstractScrollArea(parent), CMyFontColor(nullptr, QStringLiteral("Courier New"), -12, 0, 0, 0, 700)
 {
     SetOwner(this);
-    m_model = new QStringListModel(this);
-    setModel(m_model);
-    setUniformItemSizes(true);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) {
-                if (!m_selecting)
-                    OnUserSelection(current.isValid() ? current.row() : -1);
-            });
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(1);
     RegisterCommands();
+    UpdateScrollBars();
 }
 
 COutputList::~COutputList() = default;
 
-int COutputList::GetCount() const
+int COutputList::LineHeight() const
 {
-    return m_model->rowCount();
+    return std::max(1, fontMetrics().height() + 1);
+}
+
+int COutputList::VisibleLineCount() const
+{
+    return std::max(1, viewport()->height() / LineHeight());
+}
+
+int COutputList::GetTopIndex() const
+{
+    return verticalScrollBar()->value();
 }
 
 QString COutputList::GetLine(int index) const
 {
-    return m_model->data(m_model->index(index), Qt::DisplayRole).toString();
+    return index >= 0 && index < GetCount() ? m_lines[index] : QString();
+}
+
+void COutputList::UpdateScrollBars()
+{
+    QScrollBar* v = verticalScrollBar();
+    v->setPageStep(VisibleLineCount());
+    v->setRange(0, std::max(0, GetCount() - VisibleLineCount()));
+    QScrollBar* h = horizontalScrollBar();
+    h->setPageStep(viewport()->width());
+    h->setRange(0, std::max(0, m_widest + 4 - viewport()->width()));
+}
+
+void COutputList::EnsureVisible(int index)
+{
+    QScrollBar* v = verticalScrollBar();
+    if (index < v->value())
+        v->setValue(index);
+    else if (index >= v->value() + VisibleLineCount())
+        v->setValue(index - VisibleLineCount() + 1);
 }
 
 void COutputList::SelectLine(int index)
 {
-    m_selecting = true;
-    const QModelIndex at = m_model->index(index);
-    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
-    scrollTo(at, QAbstractItemView::EnsureVisible);
-    m_selecting = false;
+    if (index < 0 || index >= GetCount())
+        return;
+    m_current = index;
+    EnsureVisible(index);
+    viewport()->update();
 }
 
 void COutputList::AddLine(const QString& text)
 {
-    const int n = m_model->rowCount();
-    m_model->insertRows(n, 1);
-    m_model->setData(m_model->index(n), text);
+    m_lines.append(text);
+    m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
+    UpdateScrollBars();
     if (m_autoScroll)
-        SelectLine(n);
+        SelectLine(GetCount() - 1);
+    else
+        viewport()->update();
 }
 
 void COutputList::Clear()
 {
-    m_model->setStringList(QStringList());
+    m_lines.clear();
+    m_current = -1;
+    m_widest = 0;
+    UpdateScrollBars();
+    viewport()->update();
 }
 
 void COutputList::OnUserSelection(int s)
@@ -85,7 +118,7 @@ void COutputList::ToggleScroll()
 QString COutputList::WholeText() const
 {
     QString text;
-    for (const QString& line : m_model->stringList())
+    for (const QString& line : m_lines)
         text += line + QStringLiteral("\r\n");
     return text;
 }
@@ -95,16 +128,82 @@ void COutputList::SaveAs()
     OutputSave::SaveText(WholeText(), COutputWnd::ListFilterIndex(), m_pane ? m_pane->GetEngine() : nullptr, this);
 }
 
+void COutputList::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    const int h = LineHeight();
+    const int top = GetTopIndex();
+    const int x = 2 - horizontalScrollBar()->value();
+    const int last = std::min(GetCount(), top + VisibleLineCount() + 1);
+    const QPalette& pal = palette();
+    for (int i = top; i < last; ++i) {
+        const QRect row(0, (i - top) * h, viewport()->width(), h);
+        if (i == m_current) {
+            p.fillRect(row, pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+            p.setPen(pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
+        } else {
+            p.setPen(pal.color(QPalette::Text));
+        }
+        p.drawText(QRect(x, row.top(), std::max(row.width(), m_widest + 4), h), Qt::AlignLeft | Qt::AlignVCenter,
+                   m_lines[i]);
+    }
+}
+
+void COutputList::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void COutputList::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_widest = 0;
+        for (const QString& line : m_lines)
+            m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(line));
+        UpdateScrollBars();
+    }
+}
+
+void COutputList::mousePressEvent(QMouseEvent* event)
+{
+    const int index = GetTopIndex() + int(event->position().y()) / LineHeight();
+    if (event->button() == Qt::LeftButton && index >= 0 && index < GetCount()) {
+        SelectLine(index);
+        OnUserSelection(index);
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
 void COutputList::keyPressEvent(QKeyEvent* event)
 {
-    if (!event->text().isEmpty()) {
-        for (QChar c : event->text())
-            if (m_pane)
-                m_pane->SendKey(c);
-        event->accept();
+    int target = -1;
+    switch (event->key()) {
+    case Qt::Key_Up: target = m_current - 1; break;
+    case Qt::Key_Down: target = m_current + 1; break;
+    case Qt::Key_PageUp: target = m_current - VisibleLineCount(); break;
+    case Qt::Key_PageDown: target = m_current + VisibleLineCount(); break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = GetCount() - 1; break;
+    default:
+        // Every character typed goes to the device (Return and the other
+        // control characters too).
+        if (!event->text().isEmpty()) {
+            for (QChar c : event->text())
+                if (m_pane)
+                    m_pane->SendKey(c);
+            event->accept();
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    QListView::keyPressEvent(event);
+    if (GetCount() == 0)
+        return;
+    target = std::clamp(target, 0, GetCount() - 1);
+    SelectLine(target);
+    OnUserSelection(target);
 }
 
 void COutputList::RegisterCommands()

@@ -1,5 +1,6 @@
 #include "DiagramPrint.h"
 #include "CNumber.h"
+#include "ProgramVariant.h"
 #include "Strings.h"
 #include "TessarinDoc.h"
 
@@ -12,6 +13,12 @@
 namespace DiagramPrint {
 
 const char* const FooterText = "(C) 2015 http://www.korvath.example";
+const char* const TessarinFooterText = "(C) 2012 http://www.korvath.example";
+
+const char* ProgramFooterText()
+{
+    return kv::CurrentProgram().IsTessarin() ? TessarinFooterText : FooterText;
+}
 
 namespace {
 std::mutex ClockMutex;
@@ -59,7 +66,7 @@ void PrintHeader(QPainter& dc, CTessarinDoc* doc, QSize layout, const QDateTime&
     QRect r(0, 0, layout.width(), layout.height());
     dc.setFont(HeaderFont(7));
     dc.setPen(Qt::black);
-    dc.drawText(r, Qt::AlignRight | Qt::AlignTop, QString::fromLatin1(FooterText));
+    dc.drawText(r, Qt::AlignRight | Qt::AlignTop, QString::fromLatin1(ProgramFooterText()));
     if (doc) {
         dc.setFont(HeaderFont(21));
         dc.drawText(r, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(doc->GetPackName()));

@@ -24,8 +24,11 @@ constexpr int LayoutWidth = 1058;
 constexpr int LayoutHeight = 768;
 constexpr int MaxImageDpi = 300;
 
-// The maker's footer line: 35 characters, address and year.
+// The maker's footer line: 35 characters, address and year (Corvane's 2015,
+// Tessarin's 2012).
 extern const char* const FooterText;
+extern const char* const TessarinFooterText;
+const char* ProgramFooterText();
 
 // The print time comes from this clock (tests set a fixed one; empty: now).
 void SetClock(std::function<QDateTime()> clock);

@@ -141,7 +141,7 @@ TEST_F(OutputPane, ListAutoScrollFollowsTheUsersSelection)
     EXPECT_TRUE(list->IsAutoScroll()) << "one line changes nothing";
     for (int i = 1; i < 100; ++i)
         list->AddLine(QStringLiteral("line %1").arg(i));
-    EXPECT_EQ(list->currentIndex().row(), 99) << "each new line is selected";
+    EXPECT_EQ(list->GetCurSel(), 99) << "each new line is selected";
     struct Case
     {
         int diff, selected;
@@ -155,14 +155,24 @@ TEST_F(OutputPane, ListAutoScrollFollowsTheUsersSelection)
     }
     OnlineDataScrollDiffSetting.SetValue(1);
     // A selection the user makes counts; the list's own selection of a new line does not.
-    list->setCurrentIndex(list->model()->index(10, 0));
+    list->resize(300, 200);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &home);
+    EXPECT_EQ(list->GetCurSel(), 0);
+    EXPECT_EQ(list->GetTopIndex(), 0);
     EXPECT_FALSE(list->IsAutoScroll());
     list->AddLine(QStringLiteral("line 100"));
-    EXPECT_EQ(list->currentIndex().row(), 10);
-    // Turning Scroll on selects the last line at once.
+    EXPECT_EQ(list->GetCurSel(), 0);
+    EXPECT_EQ(list->GetTopIndex(), 0) << "no scrolling while auto-scroll is off";
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &end);
+    EXPECT_TRUE(list->IsAutoScroll()) << "the last line selected turns it on again";
+    QCoreApplication::sendEvent(list, &home);
+    // Turning Scroll on selects the last line at once and shows it.
     list->OnCmdMsg(ID_OUTPUT_SCROLL, nullptr);
     EXPECT_TRUE(list->IsAutoScroll());
-    EXPECT_EQ(list->currentIndex().row(), 100);
+    EXPECT_EQ(list->GetCurSel(), 100);
+    EXPECT_EQ(list->GetTopIndex(), 101 - list->VisibleLineCount());
 }
 
 TEST_F(OutputPane, TypedKeysReachTheDeviceFromTheListAndTheTerminalOnly)

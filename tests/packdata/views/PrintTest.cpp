@@ -1,6 +1,7 @@
 // The print-out: header texts, one PDF page rendered back with pdftoppm,
 // curves where the mapping puts them and crossings darker than each curve.
 #include "DiagramPrint.h"
+#include "ProgramVariant.h"
 #include "Strings.h"
 #include "TessarinView.h"
 #include "ViewFixture.h"
@@ -38,6 +39,11 @@ TEST(PrintHeaderText, PrintTimeAndFooter)
     }
     kv::SetLanguageIndex(0);
     EXPECT_EQ(std::strlen(DiagramPrint::FooterText), 35u);
+    EXPECT_EQ(std::strlen(DiagramPrint::TessarinFooterText), 35u);
+    {
+        kv::ScopedProgramVariant tessarin(kv::ProgramVariant::Tessarin());
+        EXPECT_NE(std::string(DiagramPrint::ProgramFooterText()).find("2012"), std::string::npos);
+    }
     EXPECT_NE(std::string(DiagramPrint::FooterText).find("korvath.example"), std::string::npos);
     EXPECT_NE(std::string(DiagramPrint::FooterText).find("2015"), std::string::npos);
     EXPECT_EQ(DiagramPrint::ImageDpi(1200), 300);
