@@ -67,6 +67,24 @@ std::string ReplaceAppendText(const FilePromptRequest& request)
     return text;
 }
 
+// The step after a file was chosen: for an existing file the replace-or-
+// append question when asked for. False when it was cancelled (back to the
+// file dialog); otherwise request.append holds the choice.
+bool ConfirmChosenFile(UiServices& ui, FilePromptRequest& request)
+{
+    request.append = false;
+    if (!request.askReplaceAppend || !QFileInfo::exists(Q(request.fileName)))
+        return true;
+    const std::string& caption =
+        request.replaceAppendCaption.empty() ? request.title : request.replaceAppendCaption;
+    const int answer =
+        ui.AskReplaceAppend(ReplaceAppendText(request), caption, MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3);
+    if (answer != IDREPLACE && answer != IDAPPEND)
+        return false;
+    request.append = answer == IDAPPEND;
+    return true;
+}
+
 QMessageBox::Icon IconOf(UINT type)
 {
     switch (type & MB_ICONMASK) {
@@ -189,17 +207,8 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
         request.filterIndex = int(filters.indexOf(dlg.selectedNameFilter()));
         if (request.filterIndex < 0)
             request.filterIndex = 0;
-        request.append = false;
-        if (!request.askReplaceAppend || !QFileInfo::exists(Q(request.fileName)))
+        if (ConfirmChosenFile(*this, request))
             return true;
-        const int answer = AskReplaceAppend(ReplaceAppendText(request),
-                                            request.replaceAppendCaption.empty() ? request.title
-                                                                                 : request.replaceAppendCaption,
-                                            MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3);
-        if (answer == IDREPLACE || answer == IDAPPEND) {
-            request.append = answer == IDAPPEND;
-            return true;
-        }
         // Cancel: back to the file dialog with the name still chosen.
         dlg.selectFile(Q(request.fileName));
     }
@@ -300,17 +309,8 @@ bool RecordingUiServices::PromptFile(FilePromptRequest& request)
         }
         if (!ok)
             return false;
-        request.append = false;
-        if (!request.askReplaceAppend || !QFileInfo::exists(Q(request.fileName)))
+        if (ConfirmChosenFile(*this, request))
             return true;
-        const int answer = AskReplaceAppend(ReplaceAppendText(request),
-                                            request.replaceAppendCaption.empty() ? request.title
-                                                                                 : request.replaceAppendCaption,
-                                            MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3);
-        if (answer == IDREPLACE || answer == IDAPPEND) {
-            request.append = answer == IDAPPEND;
-            return true;
-        }
         // Cancel returns to the file dialog: the next scripted file answers it.
     }
 }

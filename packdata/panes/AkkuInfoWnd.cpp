@@ -2,12 +2,9 @@
 #include "ColorStatic.h"
 #include "InfoPanes.h"
 #include "Settings.h"
-#include "UiServices.h"
 #include "Window.h"
 
-#include <QAction>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QTimer>
 
 namespace {
@@ -79,13 +76,8 @@ void CAkkuInfoWnd::Redraw()
 
 void CAkkuInfoWnd::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
-    QAction* timeSec = menu.addAction(QStringLiteral("Time as &sec"));
-    timeSec->setData(int(ID_PACKINFO_TIME_SEC));
-    timeSec->setCheckable(true);
-    timeSec->setChecked(PackInfoTimeSecSetting.GetValue() != 0);
     // The main frame keeps the setting; the pane only asks it to toggle.
-    if (kv::Ui().RunPopupMenu(menu, event->globalPos()) == timeSec)
+    if (RunTimeAsSecondsMenu(ID_PACKINFO_TIME_SEC, PackInfoTimeSecSetting.GetValue() != 0, event->globalPos()))
         if (CWnd* frame = CWnd::GetMainWnd())
             frame->PostMessage(WM_COMMAND, ID_PACKINFO_TIME_SEC, 0);
 }

@@ -3,11 +3,8 @@
 #include "InfoPaneTexts.h"
 #include "InfoPanes.h"
 #include "Settings.h"
-#include "UiServices.h"
 
-#include <QAction>
 #include <QContextMenuEvent>
-#include <QMenu>
 
 namespace {
 constexpr int CaptionLength = 79;
@@ -69,12 +66,7 @@ void CCrsInfoWnd::UpdateValues()
 
 void CCrsInfoWnd::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu menu(this);
-    QAction* timeSec = menu.addAction(QStringLiteral("Time as &sec"));
-    timeSec->setData(int(ID_CURSORINFO_TIME_SEC));
-    timeSec->setCheckable(true);
-    timeSec->setChecked(CursorInfoTimeSecSetting.GetValue() != 0);
-    if (kv::Ui().RunPopupMenu(menu, event->globalPos()) == timeSec) {
+    if (RunTimeAsSecondsMenu(ID_CURSORINFO_TIME_SEC, CursorInfoTimeSecSetting.GetValue() != 0, event->globalPos())) {
         CursorInfoTimeSecSetting.SetValue(CursorInfoTimeSecSetting.GetValue() ? 0 : 1);
         UpdateValues();
     }

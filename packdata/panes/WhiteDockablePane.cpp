@@ -2,7 +2,11 @@
 #include "ColorStatic.h"
 #include "MyFontColor.h"
 
+#include "UiServices.h"
+
+#include <QAction>
 #include <QEvent>
+#include <QMenu>
 
 CWhiteDockablePane::CWhiteDockablePane(const QString& title, QWidget* parent) : QDockWidget(title, parent)
 {
@@ -43,4 +47,14 @@ CColorStatic* CWhiteDockablePane::MakeStatic(const QString& text, int alignment,
     auto* s = new CColorStatic(text, alignment, m_client);
     s->setGeometry(x, y, width, 16);
     return s;
+}
+
+bool CWhiteDockablePane::RunTimeAsSecondsMenu(UINT commandId, bool checked, const QPoint& globalPos)
+{
+    QMenu menu(this);
+    QAction* timeSec = menu.addAction(QStringLiteral("Time as &sec"));
+    timeSec->setData(int(commandId));
+    timeSec->setCheckable(true);
+    timeSec->setChecked(checked);
+    return kv::Ui().RunPopupMenu(menu, globalPos) == timeSec;
 }

@@ -23,6 +23,8 @@ protected:
     void changeEvent(QEvent* event) override;
     // A static at (x, y) of the client area, 16 pixels high.
     CColorStatic* MakeStatic(const QString& text, int alignment, int x, int y, int width);
+    // The panes' menu "Time as &sec" with its check mark; true when chosen.
+    bool RunTimeAsSecondsMenu(UINT commandId, bool checked, const QPoint& globalPos);
 
 private:
     QWidget* m_client = nullptr;

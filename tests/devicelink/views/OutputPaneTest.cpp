@@ -61,6 +61,21 @@ public:
     PaneHost host;
 };
 
+// A pane whose engine has the simulated device's port open.
+struct PaneOnDevice
+{
+    PaneOnDevice()
+    {
+        pane.SetEngine(&engine);
+        open = dev.IsValid() && engine.OpenPort(dev.SlavePath().c_str()) == 1;
+    }
+    ~PaneOnDevice() { engine.ClosePort(); }
+    kvsim::SimDevice dev;
+    COutputWnd pane;
+    PaneEngine engine{&pane};
+    bool open = false;
+};
+
 void Type(QWidget* w, QChar c)
 {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -177,12 +192,10 @@ TEST_F(OutputPane, ListAutoScrollFollowsTheUsersSelection)
 
 TEST_F(OutputPane, TypedKeysReachTheDeviceFromTheListAndTheTerminalOnly)
 {
-    kvsim::SimDevice dev;
-    ASSERT_TRUE(dev.IsValid());
-    COutputWnd pane;
-    PaneEngine engine(&pane);
-    pane.SetEngine(&engine);
-    ASSERT_EQ(engine.OpenPort(dev.SlavePath().c_str()), 1);
+    PaneOnDevice on;
+    ASSERT_TRUE(on.open);
+    kvsim::SimDevice& dev = on.dev;
+    COutputWnd& pane = on.pane;
     // Opening the port asks the device who it is ('S'); that is not ours.
     EXPECT_EQ(dev.WaitForBytes(1, 5000), "S");
     dev.ClearReceived();
@@ -203,18 +216,15 @@ TEST_F(OutputPane, TypedKeysReachTheDeviceFromTheListAndTheTerminalOnly)
     Type(pane.List(), QChar(0x20AC));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(dev.ReceivedText(), "St");
-    engine.ClosePort();
 }
 
 TEST_F(OutputPane, SavedTextKeepsEveryReceivedByteAndAppendAddsBehind)
 {
-    kvsim::SimDevice dev;
-    ASSERT_TRUE(dev.IsValid());
-    COutputWnd pane;
-    PaneEngine engine(&pane);
-    pane.SetEngine(&engine);
-    ASSERT_EQ(engine.OpenPort(dev.SlavePath().c_str()), 1);
-    ASSERT_TRUE(dev.Send(std::string("T=\xE4\xB0\r\n", 6)));
+    PaneOnDevice on;
+    ASSERT_TRUE(on.open);
+    COutputWnd& pane = on.pane;
+    PaneEngine& engine = on.engine;
+    ASSERT_TRUE(on.dev.Send(std::string("T=\xE4\xB0\r\n", 6)));
     const QString expected = QStringLiteral("T=\u00E4\u00B0");
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!pane.Terminal()->toPlainText().contains(expected) && std::chrono::steady_clock::now() < end) {
