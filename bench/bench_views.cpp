@@ -62,6 +62,26 @@ void BM_ListWindowOpen(benchmark::State& state)
 }
 BENCHMARK(BM_ListWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A record arriving online in an open list of the large pack (auto-scroll on).
+void BM_ListWindowNewRecord(benchmark::State& state)
+{
+    CTessarinDoc& doc = LargePack();
+    auto view = std::make_unique<CTessarinListView>();
+    doc.AddView(view.get());
+    view->OnInitialUpdate();
+    view->Widget()->resize(900, 600);
+    view->Widget()->show();
+    QApplication::processEvents();
+    CAkkuData r(76);
+    r.SetValue(PackRecord::Voltage, 12000);
+    for (auto _ : state) {
+        doc.AddRecord(r);
+        QApplication::processEvents();
+    }
+    doc.RemoveView(view.get());
+}
+BENCHMARK(BM_ListWindowNewRecord)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
 COutputWnd& LargePane()
 {
     static COutputWnd* pane = [] {
