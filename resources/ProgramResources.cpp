@@ -1,5 +1,7 @@
 #include "ProgramResources.h"
 #include "ShellFrameStrings.h"
+#include "ProgramPictures.h"
+#include "ViewStrings.h"
 #include "Strings.h"
 #include "UpdateStrings.h"
 #include "WinTypes.h"
@@ -110,6 +112,8 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterStringTable(ShellStrings);
     RegisterShellFrameStrings();
     RegisterUpdateStrings();
+    RegisterViewStrings();
+    RegisterProgramPictures(program);
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the
