@@ -121,5 +121,5 @@ void CCellColorDlg::OnOK()
 
 int CCellColorDlg::DoModal()
 {
-    return kv::dialogs::RunDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return kv::dialogs::DoModal(*this);
 }

@@ -244,5 +244,5 @@ void CCrvDesSheet::OnOK()
 
 int CCrvDesSheet::DoModal()
 {
-    return kv::dialogs::RunDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return kv::dialogs::DoModal(*this);
 }

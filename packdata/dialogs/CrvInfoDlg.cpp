@@ -69,5 +69,5 @@ void CCrvInfoDlg::OnOK()
 
 int CCrvInfoDlg::DoModal()
 {
-    return RunDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return kv::dialogs::DoModal(*this);
 }

@@ -68,9 +68,9 @@ void WarnAttention(const std::string& text, bool beep)
     Ui().MessageBox(text, LoadString(resources::IDS_ATTENTION), MB_OK | MB_ICONEXCLAMATION);
 }
 
-int RunDialog(QDialog& dialog)
+int DoModal(QDialog& dialog)
 {
-    return dialog.exec();
+    return Ui().RunModal(dialog) == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 } // namespace kv::dialogs

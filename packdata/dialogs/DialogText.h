@@ -38,7 +38,8 @@ void ReportIntegerRange(int minimum, int maximum);
 // exclamation icon, after an exclamation beep when asked.
 void WarnAttention(const std::string& text, bool beep);
 
-// Runs a dialog modally through the UI seam; QDialog::Accepted or Rejected.
-int RunDialog(QDialog& dialog);
+// Runs a dialog modally through the UI seam: IDOK when it was accepted,
+// else IDCANCEL.
+int DoModal(QDialog& dialog);
 
 } // namespace kv::dialogs

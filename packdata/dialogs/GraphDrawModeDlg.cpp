@@ -52,7 +52,7 @@ void CGraphDrawModeDlg::OnOK()
 
 int CGraphDrawModeDlg::DoModal()
 {
-    return kv::dialogs::RunDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return kv::dialogs::DoModal(*this);
 }
 
 void UpdateAllPackViews()

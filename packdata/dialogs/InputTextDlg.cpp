@@ -45,5 +45,5 @@ void CInputTextDlg::OnOK()
 
 int CInputTextDlg::DoModal()
 {
-    return kv::dialogs::RunDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return kv::dialogs::DoModal(*this);
 }

@@ -169,5 +169,5 @@ void CMinMaxDlg::OnOK()
 
 int CMinMaxDlg::DoModal()
 {
-    return kv::dialogs::RunDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return kv::dialogs::DoModal(*this);
 }

@@ -68,5 +68,5 @@ void CNormDlg::OnOK()
 
 int CNormDlg::DoModal()
 {
-    return kv::dialogs::RunDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return kv::dialogs::DoModal(*this);
 }

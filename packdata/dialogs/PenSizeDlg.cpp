@@ -99,5 +99,5 @@ void CPenSizeDlg::OnOK()
 
 int CPenSizeDlg::DoModal()
 {
-    return RunDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return kv::dialogs::DoModal(*this);
 }

@@ -97,5 +97,5 @@ void CUCLevelDlg::OnOK()
 
 int CUCLevelDlg::DoModal()
 {
-    return RunDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return kv::dialogs::DoModal(*this);
 }

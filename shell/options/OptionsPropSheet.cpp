@@ -90,7 +90,7 @@ int COptionsPropSheet::DoModal()
 {
     if (m_resourcesPage)
         m_resourcesPage->OnInitDialog();
-    return kv::dialogs::RunDialog(*this) == QDialog::Accepted ? IDOK : IDCANCEL;
+    return kv::dialogs::DoModal(*this);
 }
 
 int RunOptionsSheet(QWidget* parent, const CSettingsArray& settings, CResourcesPage::Actions actions,

@@ -58,7 +58,8 @@ private:
     CComSettingsPage* m_beepPage = nullptr;
 };
 
-// The Options command: the sheet on the engine's settings, modal. The
-// resources page runs the given actions.
-int RunOptionsSheet(QWidget* parent, const CSettingsArray& settings, CResourcesPage::Actions actions,
+// The Options command: the sheet on the engine's settings, modal; IDOK or
+// IDCANCEL. The resources page runs the program's commands unless actions
+// are given.
+int RunOptionsSheet(QWidget* parent, const CSettingsArray& settings, CResourcesPage::Actions actions = {},
                     CResourcesPage::VersionSource version = {});

@@ -1,6 +1,9 @@
 #include "ResourcesPage.h"
 #include "DialogText.h"
+#include "DocView.h"
 #include "ProgramVariant.h"
+#include "ProjectRCVersion.h"
+#include "ShellCommandIds.h"
 #include "UiServices.h"
 
 #include <QEvent>
@@ -80,8 +83,15 @@ void CResourcesPage::OnInitDialog()
     about.replace(QLatin1String("%s"), QString::fromUtf8(kv::CurrentProgram().ProgramName()));
     m_aboutLabel->setText(about);
     std::string name, version;
+    bool read = false;
+    if (m_version) {
+        read = m_version(name, version);
+    } else {
+        const CProjectRCVersion block;
+        read = block.GetProductName(name) && block.GetProductVersion(version);
+    }
     // Without a version block the line keeps its own text.
-    if (m_version && m_version(name, version))
+    if (read)
         m_versionLine->setText(FormatVersionLine(name, version));
 }
 
@@ -109,6 +119,8 @@ void CResourcesPage::OnCheckForUpdates()
     EnableButtons(false);
     if (m_actions.checkForUpdates)
         m_actions.checkForUpdates();
+    else if (CWnd* frame = AfxGetMainWnd())
+        frame->OnCmdMsg(ID_CHECK_FOR_UPDATES, nullptr);
     EnableButtons(true);
     m_busy = 0;
 }
@@ -118,5 +130,7 @@ void CResourcesPage::OnAbout()
     EnableButtons(false);
     if (m_actions.about)
         m_actions.about();
+    else if (CWinApp* app = AfxGetApp())
+        app->OnCmdMsg(ID_APP_ABOUT, nullptr);
     EnableButtons(true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // "Resources": the program's version and the buttons for the update check
-// and the about box. The page runs them through the actions its opener
-// gives (the frame's Check for Updates command and the application's About).
+// and the about box, which run the main frame's Check for Updates command
+// and the application's About command (or the actions the opener gives).
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +26,7 @@ public:
     explicit CResourcesPage(QWidget* parent = nullptr);
     ~CResourcesPage() override;
 
+    // An empty action runs the program's command.
     void SetActions(Actions actions) { m_actions = std::move(actions); }
     // Empty: the running program's own version block.
     void SetVersionSource(VersionSource source) { m_version = std::move(source); }

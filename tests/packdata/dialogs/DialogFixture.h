@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QPushButton>
 #include <QWidget>
 
@@ -51,11 +50,9 @@ inline void SaveGrab(QWidget& widget, const QString& name)
 {
     widget.show();
     QApplication::processEvents();
-    const QString folder = QStringLiteral(KV_BINARY_DIR) + "/test-artifacts/dialogs";
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + name + ".png";
+    const QString path = kvtest::ArtifactPath(QStringLiteral("dialog-") + name + ".png");
     ASSERT_TRUE(widget.grab().save(path)) << path.toStdString();
-    std::printf("[ grab ] %s\n", qPrintable(path));
+    std::printf("window picture: %s\n", qPrintable(path));
     widget.hide();
 }
 

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -34,11 +33,9 @@ void SaveGrab(QWidget& widget, const QString& name)
 {
     widget.show();
     QApplication::processEvents();
-    const QString folder = QStringLiteral(KV_BINARY_DIR) + "/test-artifacts/options";
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + name + ".png";
+    const QString path = kvtest::ArtifactPath(QStringLiteral("options-") + name + ".png");
     ASSERT_TRUE(widget.grab().save(path)) << path.toStdString();
-    std::printf("[ grab ] %s\n", qPrintable(path));
+    std::printf("window picture: %s\n", qPrintable(path));
     widget.hide();
 }
 
