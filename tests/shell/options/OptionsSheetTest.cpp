@@ -4,7 +4,10 @@
 #include "PackGlobals.h"
 #include "Profile.h"
 #include "ProgramVariant.h"
+#include "ProjectRCVersion.h"
 #include "ResourcesPage.h"
+#include "ShellCommandIds.h"
+#include "DocView.h"
 #include "Settings.h"
 #include "SettingsPage.h"
 #include "TestSupport.h"
@@ -312,6 +315,29 @@ TEST(ResourcesPageTest, ASecondCheckForUpdatesWhileOneRunsOnlyBeeps)
     page.AboutButton()->click();
     EXPECT_EQ(abouts, 1);
     EXPECT_TRUE(page.AboutButton()->isEnabled());
+}
+
+TEST(ResourcesPageTest, WithoutActionsThePageRunsTheProgramsCommandsAndReadsItsVersionBlock)
+{
+    CProjectRCVersion::SetProgramReader([] {
+        return std::optional<VersionBlock>(VersionBlock{{"ProductName", "Corvane"}, {"ProductVersion", "3.4.5"}});
+    });
+    CWinApp app("Corvane");
+    CWnd frame;
+    app.m_pMainWnd = &frame;
+    int abouts = 0, checks = 0;
+    app.OnCommandId(ID_APP_ABOUT, [&] { ++abouts; });
+    frame.OnCommandId(ID_CHECK_FOR_UPDATES, [&] { ++checks; });
+
+    CResourcesPage page;
+    page.OnInitDialog();
+    EXPECT_EQ(page.VersionLine()->text(), QStringLiteral("Corvane x64 (Version 3.4.5)"));
+    page.CheckButton()->click();
+    page.AboutButton()->click();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(abouts, 1);
+    app.m_pMainWnd = nullptr;
+    CProjectRCVersion::SetProgramReader({});
 }
 
 } // namespace
