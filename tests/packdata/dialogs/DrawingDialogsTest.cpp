@@ -237,7 +237,7 @@ TEST(DllVersionTest, AMissingLibraryOrExportAnswersFalseWithACleanRecord)
     EXPECT_EQ(info.cbSize, 20u);
     EXPECT_EQ(info.dwMajorVersion, 0u);
     // A library that loads but exports no such function.
-    EXPECT_FALSE(GetDllVersion("libz.so.1", info));
+    EXPECT_FALSE(GetDllVersion("libc.so.6", info));
     EXPECT_EQ(info.dwMajorVersion, 0u);
     EXPECT_FALSE(GetDllVersion(nullptr, info));
 }
