@@ -130,7 +130,9 @@ bool TDrawDocument::Open(const std::string& path)
     m_header = std::make_unique<TAkkuDataHd>(m_pack, 0, m_ucMin);
     m_opened = true;
     if (path.empty()) {
-        SetDirty(false);
+        m_dirty = false;
+        if (m_pack >= 1 && m_pack <= 3)
+            BuildTitle();
         return true;
     }
 

@@ -323,12 +323,13 @@ void CMainAkku::StoreRecord(const char* line, int n)
             ResetPack(n);
         }
     }
-    m_lastTime[n - 1] = t;
-
     if (!PackDocuments[n - 1] && m_autoWindowGraph[n - 1])
         m_startPending[n - 1] = 1;
     if (m_startPending[n - 1])
         StartRecording(n);
+    // After the start, whose reset forgets the last time: the following line
+    // must still see a step backwards against this one.
+    m_lastTime[n - 1] = t;
 
     m_integrators[n - 1].AddWithCells(record.GetValueBlock(), record.GetClw(), record.GetCellInfo());
     if (IsLive()) {
