@@ -8,6 +8,9 @@
 #include "Window.h"
 
 #include <QCoreApplication>
+#include <QAction>
+#include <QFileInfo>
+#include <QToolBar>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -141,6 +144,20 @@ TEST_F(LegacyApp, APlainStartWithSplashWaitsASecondThenShowsConnectsAndPolls)
     sim.Send("* 12.12.26    18:30        Pack 1         \r\n1:00001:11100:+1500 C024i\r\n");
     ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Doc(1) && Doc(1)->GetRecordCount() == 1; }, 5000));
     EXPECT_EQ(app->GetCaption(), "Tessarin");
+    // The window as a user sees it: tool bar, an online pack, the status bar.
+    app->GetFrame()->UpdateToolBar();
+    for (QAction* a : app->GetFrame()->GetToolBar()->actions()) {
+        if (a->isSeparator())
+            continue;
+        const UINT id = a->data().toUInt();
+        // The core handles Connect and Disconnect; the other buttons wait for their commands.
+        EXPECT_EQ(a->isEnabled(), id == CM_DISCONNECT) << id;
+    }
+    kv::ProcessMessages(50);
+    const QString png = QString(KV_BINARY_DIR) + "/test-artifacts/legacy-main-window.png";
+    QDir().mkpath(QFileInfo(png).path());
+    EXPECT_TRUE(window->grab().save(png));
+    std::printf("main window: %s\n", png.toStdString().c_str());
 }
 
 TEST_F(LegacyApp, TicksNeverNestAndTicksQueuedBehindASlowOneGiveOnePoll)
