@@ -115,6 +115,7 @@ public:
 
 private:
     std::string BaseTitle() const;
+    std::string TitleWithNames(const char* onlineWord) const;
     void BuildTitle();
     void Release();
 
