@@ -408,6 +408,12 @@ std::string TDrawDocument::GetDisplayPath() const
     return DisplayForm(GetPathName());
 }
 
+BOOL TDrawDocument::PromptSaveName(std::string& name)
+{
+    SetDefaultExtension();
+    return CDocument::PromptSaveName(name);
+}
+
 void TDrawDocument::SetDefaultExtension()
 {
     PackFileDefaultExtension = FormatString("ak%1d", m_pack);

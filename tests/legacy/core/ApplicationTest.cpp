@@ -3,6 +3,7 @@
 #include "FieldScan.h"
 #include "LegacyMessages.h"
 #include "LegacyMirelFrame.h"
+#include "LegacySerDocManager.h"
 #include "LegacyWindowsHooks.h"
 #include "SimDevice.h"
 #include "Window.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QFileInfo>
+#include <QRect>
 #include <QToolBar>
 #include <QMainWindow>
 #include <QTimer>
@@ -480,6 +482,121 @@ TEST_F(LegacyApp, AnExceptionThatEscapesEndsTheRunWithAnError)
     guard.start(10000);
     EXPECT_THROW(app->Run({}), std::runtime_error);
     EXPECT_TRUE(guard.isActive());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LegacyApp, EveryReceivedByteIsRecordedAZeroByteIncluded)
+{
+    MakeApp(PortIni());
+    Start();
+    app->EvTimer();
+    app->Stop();
+    ASSERT_TRUE(app->OpenRecordingFile(Path("zero.lad")));
+    const std::string bytes("noise\0\r\n2:00001:11100:+1500 C024i\r\n", 35);
+    ASSERT_TRUE(sim.Send(bytes));
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] {
+        app->Poll();
+        return Doc(2) && Doc(2)->GetRecordCount() == 1;
+    }, 3000));
+    app->CloseRecordingFile();
+    EXPECT_EQ(kvtest::ReadAll(Path("zero.lad")), bytes);
+}
+
+TEST_F(LegacyApp, AStartWithoutIniHasTheDefaultFrameAndQuotesItsOpenCommand)
+{
+    MakeApp();
+    app->InitMainWindow();
+    EXPECT_EQ(app->GetFrame()->GetWidget()->geometry(), QRect(5, 5, 640, 480));
+    const std::vector<FileTypeEntry> types = app->FileTypeTable();
+    ASSERT_EQ(types.size(), 4u);
+    EXPECT_EQ(types[0].extension, ".ak1");
+    EXPECT_EQ(types[3].extension, ".lad");
+    EXPECT_EQ(types[3].typeId, "Tessarin.Document.2");
+    EXPECT_EQ(types[0].openCommand.front(), '"');
+    EXPECT_NE(types[0].openCommand.find("\" %1"), std::string::npos);
+}
+
+TEST_F(LegacyApp, OnlineListsExportAsTextAndSaveAsPackFiles)
+{
+    MakeApp(PortIni());
+    Start();
+    const std::string one = "1:00100:26700:01000:B024i03801;03802;03803;03804;03805;03806;03807;26700;";
+    const std::string two = "2:00100:26800:01000:B024i03808;03809;03810;03811;03812;03813;03814;26800;";
+    Live("* 12.12.26    18:30        Pack 1         ");
+    ASSERT_TRUE(app->WriteOnlineExport(1, Path("empty.csv"), true));
+    EXPECT_EQ(kvtest::ReadAll(Path("empty.csv")),
+              "***** ozb export *****\r\n* 12.12.26    18:30        Pack 1         \r\n***** ozb end *****\r\n"
+              "\"t[s]\";\"U[V]\";\"I[A]\";\"T[\xB0" "C]\";\r\n");
+    Live(one);
+    Live(two);      // joined: 14 cells
+    Live(one);      // held
+    Live(one);      // the held one alone (7 cells), then this one, and joining goes off
+    ASSERT_TRUE(app->WriteOnlineExport(1, Path("cells.csv"), true));
+    const std::string csv = kvtest::ReadAll(Path("cells.csv"));
+    EXPECT_NE(csv.find("\"C14[V]\";\"U12bit[V]\";\r\n\"100,000\";\"26,700\";\"1,000\";\"24,000\";\"3,801\";"), std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\"3,814\";\"26,800\";\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\"3,807\";\r\n"), std::string::npos); // seven cells, no 12-bit value
+    ASSERT_TRUE(app->WriteOnlineExport(1, Path("text.txt"), false));
+    EXPECT_EQ(kvtest::ReadAll(Path("text.txt")),
+              "***** ozb export *****\r\n* 12.12.26    18:30        Pack 1         \r\n***** ozb end *****\r\n"
+              "A: t[s]:U[mV]:I[mA]: T[\xB0" "C]\r\n");
+
+    // Saved as a pack file: an offline document written although it is never dirty.
+    ASSERT_TRUE(app->SaveOnlineDataTo(1, Path("online.ak1")));
+    TDrawDocument saved;
+    ASSERT_TRUE(saved.OnOpenDocument(Path("online.ak1")));
+    ASSERT_EQ(saved.GetRecordCount(), 3);
+    EXPECT_EQ(saved.GetRecordLength(), 76);
+    EXPECT_EQ(saved.GetRecord(0)->GetValue(Rec::CellSlot(13)), 3814);
+    EXPECT_EQ(saved.GetRecord(1)->GetValue(Rec::CellSlot(13)), NoValue);
+    EXPECT_EQ(saved.GetRecord(2)->GetValue(Rec::CellSlot(6)), 3807);
+    EXPECT_EQ(PackPath, folder);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LegacyApp, OpenedAndSavedPacksGoIntoTheIniRecentFilesAndThePackFolder)
+{
+    MakeApp(PortIni("[MRU]\nCount=2\n"));
+    Start();
+    for (const char* name : {"a.ak1", "b.ak2", "c.ak3"}) {
+        TDrawDocument doc;
+        doc.OnNewDocument();
+        doc.SetPathName(Path(name), FALSE);
+        ASSERT_TRUE(doc.Commit(true));
+    }
+    EXPECT_EQ(app->GetRecentFiles()->GetSize(), 2);
+    for (const char* name : {"a.ak1", "b.ak2", "c.ak3"})
+        ASSERT_NE(app->OpenFile(Path(name)), nullptr) << name;
+    EXPECT_EQ(Ini("MRU", "File1"), Path("c.ak3"));
+    EXPECT_EQ(Ini("MRU", "File2"), Path("b.ak2"));
+    EXPECT_EQ(Ini("MRU", "File3"), "<missing>");
+    app->CloseAllDocuments(FALSE);
+    app->GetFrame()->ExecuteCommand(ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
+
+    // Save As: the pack's filters and extension, the new path, a forced write, the folder.
+    std::filesystem::create_directories(Path("elsewhere"));
+    TDrawDocument* doc = dynamic_cast<TDrawDocument*>(app->m_pDocManager->GetAllDocuments().front());
+    ASSERT_NE(doc, nullptr);
+    kvtest::Ui().QueueFile(Path("elsewhere/copy.ak2"));
+    auto* manager = dynamic_cast<TSerDocManager*>(app->m_pDocManager);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->FileSaveAs(*doc));
+    const auto prompts = kvtest::Ui().EventsOf(RecordingUiServices::Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].prompt.defaultExtension, ".ak2");
+    ASSERT_EQ(prompts[0].prompt.filters.size(), 4u);
+    EXPECT_EQ(prompts[0].prompt.filters[0].pattern, "*.ak?");
+    EXPECT_EQ(doc->GetPathName(), Path("elsewhere/copy.ak2"));
+    EXPECT_TRUE(std::filesystem::exists(Path("elsewhere/copy.ak2")));
+    EXPECT_EQ(PackPath, Path("elsewhere"));
 }
 
 } // namespace
