@@ -2,6 +2,7 @@
 
 #include "FieldScan.h"
 #include "SerCommBaud.h"
+#include "SerialPortAccess.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,7 +55,7 @@ bool PollHangUp(int fd)
 
 bool CSerComm::IsPortGone(int error)
 {
-    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
+    return kvserial::IsPortGone(error);
 }
 
 CSerComm::CSerComm()
@@ -104,24 +105,7 @@ CSerComm::LineSettings CSerComm::ParseSettings(const std::string& text)
 
 int CSerComm::OpenPath(const std::string& path, int& error) const
 {
-    error = 0;
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    // TIOCEXCL turns away other openers, but not root; the lock covers that.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = (errno == EWOULDBLOCK) ? EBUSY : errno;
-        ::close(fd);
-        return -1;
-    }
-    if (!::isatty(fd)) {
-        error = ENOTTY;
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return kvserial::OpenExclusive(path, error);
 }
 
 int CSerComm::Open(const char* name, int probe)
