@@ -22,15 +22,14 @@ constexpr double WideBand = 1000000.0;
 // Single-precision 1/1.05, as the scale has always used it.
 constexpr double StepShrink = 0.9523809956314903;
 constexpr double ShortTick = 0.7142857;
+} // namespace
 
-// "%s%ld:%02u" of a whole number of seconds.
-QString MinutesText(double value)
+QString MinutesSecondsText(double seconds)
 {
-    const long v = static_cast<long>(value);   // toward zero
+    const long v = static_cast<long>(seconds);   // toward zero
     const char* sign = v > -60 && v < 0 ? "-" : "";
     return QString::asprintf("%s%ld:%02u", sign, v / 60, static_cast<unsigned>(std::labs(v % 60)));
 }
-} // namespace
 
 TYAxis::TYAxis(TDiagramWindow* window, const TYAxisUnit* unit, const char* title)
     : TMyFontColor(nullptr, QStringLiteral("Terminal"), -9, 0, 0, 0, 400)
@@ -342,7 +341,7 @@ QString TYAxis::FormatValue(int k, double value, bool compact, const QString& fo
     if (m_rangeMode == AxisPercent)
         return QString::number(m_intervals ? k * 100 / m_intervals : 0);
     if (!m_vertical || m_divisor == 60.0)
-        return MinutesText(value);
+        return MinutesSecondsText(value);
     if (format.isEmpty())
         return QString();
     return QString::asprintf(format.toLatin1().constData(), value / (compact ? 1.0 : m_divisor));

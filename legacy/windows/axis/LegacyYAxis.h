@@ -32,6 +32,10 @@ inline bool IsDrawable(double v)
     return v > NoValueD && v < 1.0e300;
 }
 
+// "%s%ld:%02u" of a value in seconds, truncated to whole seconds: a minus
+// sign only where the minutes cannot carry it (-5 s reads -0:05).
+QString MinutesSecondsText(double seconds);
+
 class TYAxis : public TMyFontColor {
 public:
     TYAxis(TDiagramWindow* window = nullptr, const TYAxisUnit* unit = nullptr, const char* title = nullptr);
@@ -85,6 +89,12 @@ public:
     // and reports whether the scale changed.
     bool NeedsRescale();
     void SelectRange(int i);
+    // The axis's own ranges A to F (its copy of the definition).
+    void SetRanges(const TAxisDefinition::Range* ranges)
+    {
+        for (int i = 0; i < RangeCount; ++i)
+            m_unit.row.ranges[i] = ranges[i];
+    }
     void SetRangeIndex(int r);
 
     double GetDisplayMinimum() const { return m_displayMin; }

@@ -3,6 +3,7 @@
 #include "CNumber.h"
 #include "LegacyMessages.h"
 #include "LegacyPresets.h"
+#include "LegacyYAxis.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,8 +20,7 @@ std::string TMinMaxDlg::FormatValue(double value, double divisor)
 {
     if (divisor != 60.0)
         return kv::FormatC("%.3lf", value / divisor);
-    const long v = static_cast<long>(value);
-    return kv::FormatC("%s%ld:%02ld", v > -60 && v < 0 ? "-" : "", v / 60, std::labs(v % 60));
+    return MinutesSecondsText(value).toStdString();
 }
 
 double TMinMaxDlg::ReadValue(const std::string& input, double divisor)
