@@ -101,8 +101,8 @@ namespace {
 // The lines of one curve in a full repaint. The mask pen ANDs the pen into
 // the image, so the order of lines does not matter and drawing a pixel twice
 // changes nothing: a run of segments inside one pixel column is one vertical
-// line from the lowest to the highest point of the run, and every line of a
-// curve goes out in one call.
+// line from the lowest to the highest point of the run (the painter leaves
+// out the higher end of a line whichever way it runs, so the run does too).
 struct CurveBatch {
     QPen pen;
     std::vector<QLine> lines;
@@ -139,7 +139,10 @@ struct CurveBatch {
         if (lines.empty())
             return;
         dc.setPen(pen);
-        dc.drawLines(lines.data(), static_cast<int>(lines.size()));
+        // One call per line: the painter joins the lines of one call where
+        // they meet, which single segments are not.
+        for (const QLine& line : lines)
+            dc.drawLine(line);
         lines.clear();
     }
 };

@@ -26,7 +26,16 @@ QPen GdiPen(COLORREF color, int width, Qt::PenStyle style)
 
 void GdiLine(QPainter& dc, QPoint from, QPoint to)
 {
-    if (from != to)
+    if (from == to)
+        return;
+    // The painter covers a straight line from its lower to its higher end
+    // and leaves the higher end out, whichever way it runs; a line drawn
+    // towards lower coordinates has to leave out its lower end instead.
+    if (from.y() == to.y() && to.x() < from.x())
+        dc.drawLine(QPoint(to.x() + 1, from.y()), QPoint(from.x() + 1, from.y()));
+    else if (from.x() == to.x() && to.y() < from.y())
+        dc.drawLine(QPoint(from.x(), to.y() + 1), QPoint(from.x(), from.y() + 1));
+    else
         dc.drawLine(from, to);
 }
 

@@ -185,6 +185,10 @@ void TMirelWindowView::Attach()
 void TMirelWindowView::OnInitialUpdate()
 {
     Attach();
+    // The rows of a document read from a file were fed before there was a
+    // view: fitted axes show what they collected from the start.
+    if (TAkkuGraph* graph = GetGraph())
+        graph->RefitAutoAxes();
     ApplyHighlight(false, -1);
 }
 
