@@ -153,41 +153,17 @@ void TAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowAt& rowAt, boo
     TYAxis* time = GetAxis(0);
     if (!time || count <= 0 || m_count < 2)
         return;
-    // The rows and their time columns, once for every curve.
-    std::vector<const TAkkuDataClw*> rows;
-    rows.reserve(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) {
-        const TAkkuDataClw* row = rowAt(k);
-        if (!row)
-            break;
-        rows.push_back(row);
-    }
-    if (rows.empty())
-        return;
     time->ComputeScale();
-    const int n = static_cast<int>(rows.size());
-    std::vector<int> xs(static_cast<std::size_t>(n));
-    std::vector<char> xValid(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k)
-        xValid[static_cast<std::size_t>(k)] = time->MapValue(rows[static_cast<std::size_t>(k)]->v[0], xs[static_cast<std::size_t>(k)]);
-    // The rows that draw, as DrawRecord picks them: the first one, then every
-    // row far enough from the last drawn one. Each draws from its predecessor.
-    std::vector<int> drawn;
-    drawn.reserve(static_cast<std::size_t>(n));
-    drawn.push_back(0);
-    for (int k = 1; k < n; ++k) {
-        const int p = drawn.back();
-        if (GraphDrawMode > 0 && xValid[static_cast<std::size_t>(p)] && xValid[static_cast<std::size_t>(k)] &&
-            std::abs(xs[static_cast<std::size_t>(p)] - xs[static_cast<std::size_t>(k)]) < GraphDrawMode)
-            continue;
-        drawn.push_back(k);
-    }
 
     struct Curve {
         TYAxis* axis;
         int column;
         COLORREF color;
         int axisIndex;
+        CurveBatch batch;
+        int y = 0;            // pixel of the last drawn row
+        bool valid = false;   // that row had a value
+        bool continues = false;
     };
     std::vector<Curve> curves;
     for (int i = 1; i < m_count; ++i) {
@@ -197,86 +173,90 @@ void TAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowAt& rowAt, boo
         axis->ComputeScale();
         const int c = CurveCount(*axis);
         for (int j = 0; j < c; ++j) {
-            const int k = AxisValueIndex[i] + j;
-            if (k >= TAkkuDataClw::Count)
+            const int column = AxisValueIndex[i] + j;
+            if (column >= TAkkuDataClw::Count)
                 break;
-            curves.push_back({axis, k, c > 1 ? GetCellColor(j) : axis->GetColor(), i});
+            Curve curve{axis, column, c > 1 ? GetCellColor(j) : axis->GetColor(), i, {}};
+            curve.batch.pen = c > 1 ? GdiPen(curve.color, GetCellPenWidth(j)) : axis->GetPen();
+            curves.push_back(std::move(curve));
         }
+    }
+
+    const int left = m_plot.left, bottom = m_plot.bottom;
+    // The first row: the first point of every curve.
+    const TAkkuDataClw* first = rowAt(0);
+    if (!first)
+        return;
+    int lastX = 0;
+    bool lastXValid = time->MapValue(first->v[0], lastX);
+    for (Curve& c : curves)
+        c.valid = lastXValid && c.axis->MapValue(first->v[c.column], c.y);
+    const TAkkuDataClw* lastDrawn = first;
+
+    // One pass over the rows for every curve. A row draws, as DrawRecord
+    // picks them, when it lies far enough from the last drawn one; its
+    // segments start at that row.
+    for (int k = 1; k < count; ++k) {
+        const TAkkuDataClw* row = rowAt(k);
+        if (!row)
+            break;
+        int x = 0;
+        const bool xValid = time->MapValue(row->v[0], x);
+        if (GraphDrawMode > 0 && lastXValid && xValid && std::abs(lastX - x) < GraphDrawMode)
+            continue;
+        for (Curve& c : curves) {
+            int y = 0;
+            const bool valid = xValid && c.axis->MapValue(row->v[c.column], y);
+            bool added = false;
+            if (c.valid && valid) {
+                const QPoint a(left + lastX, bottom - c.y);
+                const QPoint b(left + x, bottom - y);
+                if (PlotContains(a) || PlotContains(b)) {
+                    c.batch.Add(a, b, c.continues);
+                    added = true;
+                }
+            }
+            c.continues = added;
+            c.y = y;
+            c.valid = valid;
+        }
+        lastX = x;
+        lastXValid = xValid;
+        lastDrawn = row;
     }
 
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
     dc.setClipRect(m_plot.ToQRect());
-    const QPainter::CompositionMode mode = dc.compositionMode();
-    const int left = m_plot.left, bottom = m_plot.bottom;
-
-    auto dot = [&](const Curve& curve) {
-        int y;
-        if (xValid[0] && curve.axis->MapValue(rows[0]->v[curve.column], y)) {
-            const QPoint a(left + xs[0], bottom - y);
+    auto dot = [&](const Curve& c) {
+        int x = 0, y = 0;
+        if (time->MapValue(first->v[0], x) && c.axis->MapValue(first->v[c.column], y)) {
+            const QPoint a(left + x, bottom - y);
             if (PlotContains(a))
-                SetPixel(dc, a, curve.color);
+                SetPixel(dc, a, c.color);
         }
     };
-    auto lines = [&](const Curve& curve, CurveBatch& batch) {
-        const int c = curve.axis->GetValueCount();
-        const int j = curve.column - AxisValueIndex[curve.axisIndex];
-        batch.pen = c > 1 ? GdiPen(curve.color, GetCellPenWidth(j)) : curve.axis->GetPen();
-        int previous = drawn[0];
-        int py = 0;
-        bool pyValid = xValid[static_cast<std::size_t>(previous)] &&
-                       curve.axis->MapValue(rows[static_cast<std::size_t>(previous)]->v[curve.column], py);
-        bool continues = false;
-        for (std::size_t d = 1; d < drawn.size(); ++d) {
-            const int k = drawn[d];
-            int y = 0;
-            const bool yValid =
-                xValid[static_cast<std::size_t>(k)] && curve.axis->MapValue(rows[static_cast<std::size_t>(k)]->v[curve.column], y);
-            bool added = false;
-            if (pyValid && yValid) {
-                const QPoint a(left + xs[static_cast<std::size_t>(previous)], bottom - py);
-                const QPoint b(left + xs[static_cast<std::size_t>(k)], bottom - y);
-                if (PlotContains(a) || PlotContains(b)) {
-                    batch.Add(a, b, continues);
-                    added = true;
-                }
-            }
-            continues = added;
-            previous = k;
-            py = y;
-            pyValid = yValid;
-        }
-    };
-
-    CurveBatch batch;
-    dc.setCompositionMode(mode);
     if (fast) {
         // Row by row: every first point comes before any line.
-        for (const Curve& curve : curves)
-            dot(curve);
-        for (const Curve& curve : curves) {
-            lines(curve, batch);
-            batch.Flush(dc);
-        }
+        for (const Curve& c : curves)
+            dot(c);
+        for (Curve& c : curves)
+            c.batch.Flush(dc);
     } else {
         // Axis by axis: an axis's first points come after the lines of the axes before it.
-        std::size_t c = 0;
-        while (c < curves.size()) {
-            const int axisIndex = curves[c].axisIndex;
+        for (std::size_t c = 0; c < curves.size();) {
             std::size_t end = c;
-            while (end < curves.size() && curves[end].axisIndex == axisIndex)
+            while (end < curves.size() && curves[end].axisIndex == curves[c].axisIndex)
                 ++end;
             for (std::size_t i = c; i < end; ++i)
                 dot(curves[i]);
-            for (std::size_t i = c; i < end; ++i) {
-                lines(curves[i], batch);
-                batch.Flush(dc);
-            }
+            for (std::size_t i = c; i < end; ++i)
+                curves[i].batch.Flush(dc);
             c = end;
         }
     }
     dc.restore();
-    m_previous = *rows[static_cast<std::size_t>(drawn.back())];
+    m_previous = *lastDrawn;
 }
 
 // ---------------------------------------------------------------------------

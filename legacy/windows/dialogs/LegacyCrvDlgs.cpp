@@ -87,11 +87,14 @@ bool EditTableRange(QWidget* parent, TAxisDefinition& row, int b)
     TAxisDefinition::Range& range = row.ranges[b - 1];
     const double divisor = row.divisor;
     double low = range.minimum * divisor, high = range.maximum * divisor;
-    TMinMaxDlg dialog(parent, &low, &high, divisor, &range.mode);
+    // The table is packed: the dialog works on aligned copies.
+    int32_t mode = range.mode;
+    TMinMaxDlg dialog(parent, &low, &high, divisor, &mode);
     if (RunModal(dialog) != QDialog::Accepted)
         return false;
     range.minimum = low / divisor;
     range.maximum = high / divisor;
+    range.mode = mode;
     return true;
 }
 

@@ -263,8 +263,12 @@ void TColorButton::paintEvent(QPaintEvent*)
     if (isDefault() || (autoDefault() && hasFocus()))
         dc.drawRect(item.adjusted(1, 1, -2, -2));
     if (!text().isEmpty()) {
+        // Dark faces get a light text, so that every label stays readable.
+        const QColor face = ColorFromRef(m_buttonColor);
+        dc.setPen(qGray(face.rgb()) < 128 ? Qt::white : Qt::black);
         dc.setBrush(Qt::NoBrush);
         dc.drawText(item, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
+        dc.setPen(QPen(Qt::black, 1));
     }
     if (hasFocus()) {
         QStyleOptionFocusRect option;
