@@ -1,5 +1,6 @@
 #include "ProgramResources.h"
 #include "Strings.h"
+#include "UpdateStrings.h"
 #include "WinTypes.h"
 #include <deque>
 #include <vector>
@@ -106,6 +107,7 @@ void InstallProgramResources(const ProgramVariant& program)
     if (program.IsTessarinFull())
         return;
     RegisterStringTable(ShellStrings);
+    RegisterUpdateStrings();
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the

@@ -70,6 +70,16 @@ int PackFileHeader::Version() const
     return version;
 }
 
+void PackFileHeader::TerminateTexts()
+{
+    bytes[OffDate + DateSize - 1] = 0;
+    bytes[OffTime + TimeSize - 1] = 0;
+    bytes[OffText1 + TextSize - 1] = 0;
+    bytes[OffText2 + TextSize - 1] = 0;
+    for (int i = 0; i < TagCount; ++i)
+        UnitTag(i)[TagSize - 1] = 0;
+}
+
 CAkkuDataHd::CAkkuDataHd(int packNumber) : m_packNumber(packNumber)
 {
     SetDefaults();
@@ -199,18 +209,6 @@ constexpr int kV82Size = 596, kV82Tags = 316, kV82Scales = 516;
 constexpr int kV8Size = 444, kV8Text1 = 64, kV8Text1Size = 100, kV8Tags = 164, kV8Scales = 364;
 constexpr int kOldTagCount = 10;
 
-// Every text ends inside its own field, also when a broken file filled one up:
-// readers take the fields as NUL-terminated strings.
-void TerminateTexts(PackFileHeader& h)
-{
-    h.bytes[PackFileHeader::OffDate + PackFileHeader::DateSize - 1] = 0;
-    h.bytes[PackFileHeader::OffTime + PackFileHeader::TimeSize - 1] = 0;
-    h.bytes[PackFileHeader::OffText1 + PackFileHeader::TextSize - 1] = 0;
-    h.bytes[PackFileHeader::OffText2 + PackFileHeader::TextSize - 1] = 0;
-    for (int i = 0; i < PackFileHeader::TagCount; ++i)
-        h.UnitTag(i)[PackFileHeader::TagSize - 1] = 0;
-}
-
 [[noreturn]] void ThrowBadFormat(CArchive& ar)
 {
     std::string name;
@@ -267,6 +265,6 @@ void CAkkuDataHd::Serialize(CArchive& ar)
     // Whatever the file's version, the header in memory is a version-83 one.
     std::memset(result.bytes, 0, PackFileHeader::MagicSize);
     std::memcpy(result.bytes, kMagic, sizeof kMagic);
-    TerminateTexts(result);
+    result.TerminateTexts();
     m_block = result;
 }

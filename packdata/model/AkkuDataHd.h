@@ -50,6 +50,9 @@ struct PackFileHeader
     void SetDateTimeNow();
     // The number after "qz ozb" (leading blanks skipped), 0 without the prefix.
     int Version() const;
+    // Every text ends inside its own field, also when a broken file filled
+    // one up: readers take the fields as NUL-terminated strings.
+    void TerminateTexts();
 };
 
 class CAkkuDataHd : public CAkkuKap

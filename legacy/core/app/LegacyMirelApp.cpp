@@ -173,6 +173,9 @@ TMirelApp::TMirelApp() : CWinApp(kTessarin)
     OnCommandId(CM_HELP, [this] { HandleHelpKey(Qt::Key_F1, false); });
     OnUpdateCommandId(CM_HELP, [](CCmdUI* ui) { ui->Enable(HelpViewer() != nullptr); });
     OnCommandId(CM_WHATS_THIS, [this] { EnterHelpMode(); });
+    // The recent-file choice: the ini's list, not the profile's.
+    OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16,
+                   [this](UINT id) { OpenRecent(int(id) - int(ID_FILE_MRU_FILE1)); });
     OnUpdateCommandId(CM_WHATS_THIS, [](CCmdUI* ui) { ui->Enable(HelpViewer() != nullptr); });
 
     if (!LegacyWindows().AddDocTemplates(*this))

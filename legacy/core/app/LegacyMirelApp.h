@@ -166,6 +166,7 @@ public:
     AppPresets& Presets() { return m_presets; }
     bool IsPlainStart() const { return m_plainStart; }
     bool IsFirstTickDone() const { return m_firstTickDone; }
+    bool IsInTick() const { return m_inTick; }
     int GetTickCount() const { return m_polls; }
     double GetUcMin() const { return m_presets.ucMin; }
     // Writes the presets now (the destructor does it too).

@@ -140,6 +140,9 @@ bool TMirelApp::UpdatePack(TDrawDocument* doc, const TAkkuDataClw& row, bool sav
             SaveIfDirty(doc);
         return false;
     }
+    // The header's field holds 125 characters; the online list shows the same text.
+    if (work.size() > std::size_t(TAkkuDataHd::TextChars))
+        work.resize(std::size_t(TAkkuDataHd::TextChars));
     const int pack = doc->GetPackNumber();
     if (pack >= 1 && pack <= 3 && PackDocuments[pack - 1] == doc && !m_onlineLists[pack - 1].empty())
         m_onlineLists[pack - 1].front() = TOnlineObj(work.c_str(), TOnlineObj::KindText);

@@ -88,9 +88,9 @@ QPixmap Lamp(const QColor& colour)
 }
 
 struct ToolButton {
-    UINT id;
-    const char* text;
-    QStyle::StandardPixmap icon;
+    UINT id = 0;
+    const char* text = nullptr;
+    QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
 };
 
 } // namespace
@@ -187,15 +187,15 @@ void TMirelFrame::BuildToolBar()
     m_toolBar->setObjectName(QStringLiteral("Toolbar"));
     window->addToolBar(Qt::TopToolBarArea, m_toolBar);
     const ToolButton groups[][3] = {
-        {{11851, "Open Pack File", QStyle::SP_DialogOpenButton}, {24333, "Save", QStyle::SP_DialogSaveButton}, {0}},
+        {{11851, "Open Pack File", QStyle::SP_DialogOpenButton}, {24333, "Save", QStyle::SP_DialogSaveButton}, {}},
         {{11853, "Read Original Data", QStyle::SP_MediaPlay},
          {11854, "Save Original Data", QStyle::SP_DriveHDIcon},
          {11855, "Close Original Data File", QStyle::SP_DialogCloseButton}},
-        {{11961, "Connect", QStyle::SP_DialogYesButton}, {11962, "Disconnect", QStyle::SP_DialogNoButton}, {0}},
-        {{11963, "Connection Properties", QStyle::SP_FileDialogDetailedView}, {0}, {0}},
-        {{11946, "Auto Save", QStyle::SP_DialogApplyButton}, {0}, {0}},
-        {{24337, "Print", QStyle::SP_FileIcon}, {24340, "Print Preview", QStyle::SP_FileDialogContentsView}, {0}},
-        {{2001, "Help", QStyle::SP_DialogHelpButton}, {2002, "What's This?", QStyle::SP_TitleBarContextHelpButton}, {0}},
+        {{11961, "Connect", QStyle::SP_DialogYesButton}, {11962, "Disconnect", QStyle::SP_DialogNoButton}, {}},
+        {{11963, "Connection Properties", QStyle::SP_FileDialogDetailedView}, {}, {}},
+        {{11946, "Auto Save", QStyle::SP_DialogApplyButton}, {}, {}},
+        {{24337, "Print", QStyle::SP_FileIcon}, {24340, "Print Preview", QStyle::SP_FileDialogContentsView}, {}},
+        {{2001, "Help", QStyle::SP_DialogHelpButton}, {2002, "What's This?", QStyle::SP_TitleBarContextHelpButton}, {}},
     };
     bool first = true;
     for (const auto& group : groups) {

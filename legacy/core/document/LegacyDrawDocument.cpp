@@ -130,7 +130,9 @@ bool TDrawDocument::Open(const std::string& path)
     m_header = std::make_unique<TAkkuDataHd>(m_pack, 0, m_ucMin);
     m_opened = true;
     if (path.empty()) {
-        SetDirty(false);
+        m_dirty = false;
+        if (m_pack >= 1 && m_pack <= 3)
+            BuildTitle();
         return true;
     }
 
@@ -406,6 +408,12 @@ std::string TDrawDocument::GetDisplayPath() const
     return DisplayForm(GetPathName());
 }
 
+BOOL TDrawDocument::PromptSaveName(std::string& name)
+{
+    SetDefaultExtension();
+    return CDocument::PromptSaveName(name);
+}
+
 void TDrawDocument::SetDefaultExtension()
 {
     PackFileDefaultExtension = FormatString("ak%1d", m_pack);
@@ -416,18 +424,23 @@ std::string TDrawDocument::BaseTitle() const
     return FormatString("%s%s%1d %s(%d)", Tr("Graph ", ""), "Pack", m_pack, Tr("", "Kurve "), m_number);
 }
 
-void TDrawDocument::BuildTitle()
+// "Graph Pack1 (1)", then " [<onlineWord>]" for an online document or the
+// replay's name without a path, then the path when there is one.
+std::string TDrawDocument::TitleWithNames(const char* onlineWord) const
 {
     std::string title = BaseTitle();
     if (m_online)
-        title += " [Online]";
+        title += std::string(" [") + onlineWord + "]";
     else if (GetPathName().empty())
         title += " [" + DisplayForm(m_nameText) + "]";
     if (!GetPathName().empty())
         title += " [" + DisplayForm(GetPathName()) + "]";
-    if (m_dirty)
-        title += " *";
-    CDocument::SetTitle(title);
+    return title;
+}
+
+void TDrawDocument::BuildTitle()
+{
+    CDocument::SetTitle(TitleWithNames("Online") + (m_dirty ? " *" : ""));
 }
 
 void TDrawDocument::SetTitle(const std::string& title)
@@ -464,13 +477,7 @@ void TDrawDocument::FinishOnline(const char* status, bool update)
                 title.resize(title.size() - 2);
             title += FormatString(" [%s%s]", m_online ? "Online " : "", Tr("inactive", "inaktiv"));
         } else {
-            title = BaseTitle();
-            if (m_online)
-                title += " [Offline]";
-            else if (GetPathName().empty())
-                title += " [" + DisplayForm(m_nameText) + "]";
-            if (!GetPathName().empty())
-                title += " [" + DisplayForm(GetPathName()) + "]";
+            title = TitleWithNames("Offline");
         }
         if (m_dirty)
             title += " *";

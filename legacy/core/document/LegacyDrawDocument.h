@@ -113,8 +113,13 @@ public:
 
     void NotifyViews(DocNotification event, long argument = 0);
 
+protected:
+    // The save prompt of a document without a name: its pack's extension first.
+    BOOL PromptSaveName(std::string& name) override;
+
 private:
     std::string BaseTitle() const;
+    std::string TitleWithNames(const char* onlineWord) const;
     void BuildTitle();
     void Release();
 

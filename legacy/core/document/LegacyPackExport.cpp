@@ -8,7 +8,6 @@
 #include "LegacyPresets.h"
 #include "TextExport.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace legacy {
@@ -26,31 +25,6 @@ CAkkuData SharedRecord(const TAkkuData& r)
     return CAkkuData(block, r.GetLength());
 }
 
-int64_t Whole(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= 9.2e18)
-        return INT64_C(9200000000000000000);
-    if (v <= -9.2e18)
-        return -INT64_C(9200000000000000000);
-    return int64_t(v);
-}
-
-void Milli(std::string& out, int64_t v)
-{
-    out += '"';
-    CPackTextWriter::AppendMilli(out, v);
-    out += "\";";
-}
-
-void WholeField(std::string& out, int64_t v)
-{
-    out += '"';
-    CPackTextWriter::AppendWhole(out, v);
-    out += "\";";
-}
-
 void ComputedColumns(std::string& out)
 {
     out += "\"t[s]\";\"U[V]\";\"I[A]\";\"C[Ah]\";\"E[Wh]\";\"Umit[V]\";\"T[\xB0" "C]\";";
@@ -60,14 +34,13 @@ void ComputedColumns(std::string& out)
 void ComputedRow(std::string& out, const TAkkuData& r)
 {
     const TAkkuDataClw& row = r.GetClw();
-    WholeField(out, Whole(row.v[TAkkuDataClw::Time]));
-    Milli(out, Whole(row.v[TAkkuDataClw::Voltage]));
-    Milli(out, Whole(row.v[TAkkuDataClw::Current]));
-    Milli(out, Whole(row.v[TAkkuDataClw::Capacity]));
-    Milli(out, Whole(row.v[TAkkuDataClw::Energy]));
-    Milli(out, Whole(row.v[TAkkuDataClw::AverageVoltage]));
+    const auto whole = [](double v) { return CPackTextWriter::Truncated(v); };
+    CPackTextWriter::AppendWholeField(out, whole(row.v[TAkkuDataClw::Time]));
+    for (int column : {TAkkuDataClw::Voltage, TAkkuDataClw::Current, TAkkuDataClw::Capacity, TAkkuDataClw::Energy,
+                       TAkkuDataClw::AverageVoltage})
+        CPackTextWriter::AppendMilliField(out, whole(row.v[column]));
     const int32_t t = r.GetValue(Rec::Temperature);
-    WholeField(out, t < -273 ? 0 : t);
+    CPackTextWriter::AppendWholeField(out, t < -273 ? 0 : t);
     out += kCrLf;
 }
 

@@ -153,15 +153,6 @@ int CMainAkku::DispatchStatus(const char* line)
                     ResetPack(n);
                 }
                 break;
-            case 1: // "leer": empty
-                if (automatic && doc) {
-                    UpdatePack(doc, m_rows[n - 1], true, true);
-                    if (!PresetFlags[FlagTrickle])
-                        doc->FinishOnline("leer", true);
-                }
-                if (IsLive())
-                    m_emptyBeeps = 2;
-                break;
             case 2: // "ab": removed
                 if (automatic && doc) {
                     UpdatePack(doc, m_rows[n - 1], true, true);
@@ -170,13 +161,15 @@ int CMainAkku::DispatchStatus(const char* line)
                 if (IsLive())
                     m_emptyBeeps = 0;
                 break;
-            default: // "voll": full
+            default: // "leer" (empty) and "voll" (full); a trickle charge keeps its pack
                 if (automatic && doc) {
                     UpdatePack(doc, m_rows[n - 1], true, true);
                     if (!PresetFlags[FlagTrickle])
-                        doc->FinishOnline("voll", true);
+                        doc->FinishOnline(words[w], true);
                 }
-                if (IsLive())
+                if (IsLive() && w == 1)
+                    m_emptyBeeps = 2;
+                else if (IsLive())
                     m_fullBeeps = 3;
                 break;
             }
@@ -323,12 +316,13 @@ void CMainAkku::StoreRecord(const char* line, int n)
             ResetPack(n);
         }
     }
-    m_lastTime[n - 1] = t;
-
     if (!PackDocuments[n - 1] && m_autoWindowGraph[n - 1])
         m_startPending[n - 1] = 1;
     if (m_startPending[n - 1])
         StartRecording(n);
+    // After the start, whose reset forgets the last time: the following line
+    // must still see a step backwards against this one.
+    m_lastTime[n - 1] = t;
 
     m_integrators[n - 1].AddWithCells(record.GetValueBlock(), record.GetClw(), record.GetCellInfo());
     if (IsLive()) {

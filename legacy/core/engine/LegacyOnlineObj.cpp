@@ -23,20 +23,6 @@ void CopyText(char* dst, const char* src, std::size_t maxChars)
     dst[n] = 0;
 }
 
-void Field(std::string& out, int64_t milli)
-{
-    out += '"';
-    CPackTextWriter::AppendMilli(out, milli);
-    out += "\";";
-}
-
-void WholeField(std::string& out, int64_t v)
-{
-    out += '"';
-    CPackTextWriter::AppendWhole(out, v);
-    out += "\";";
-}
-
 } // namespace
 
 TOnlineObj::TOnlineObj()
@@ -179,16 +165,16 @@ void TOnlineObj::WriteCsvRow(std::string& out) const
     if (!CsvMode)
         return;
     if (m_kind == KindData) {
-        WholeField(out, m_values[Rec::Time]);
-        Field(out, m_values[Rec::Voltage]);
-        Field(out, m_values[Rec::Current]);
+        CPackTextWriter::AppendWholeField(out, m_values[Rec::Time]);
+        CPackTextWriter::AppendMilliField(out, m_values[Rec::Voltage]);
+        CPackTextWriter::AppendMilliField(out, m_values[Rec::Current]);
         const int32_t t = m_values[Rec::Temperature];
-        WholeField(out, t < -273 ? 0 : t);
+        CPackTextWriter::AppendWholeField(out, t < -273 ? 0 : t);
         const int cells = m_parse.cellCount < 14 ? m_parse.cellCount : 14;
         for (int k = 0; k < cells; ++k)
-            Field(out, m_values[Rec::CellSlot(k)]);
+            CPackTextWriter::AppendMilliField(out, m_values[Rec::CellSlot(k)]);
         if (m_parse.cellCount == 14)
-            Field(out, m_values[Rec::Voltage12]);
+            CPackTextWriter::AppendMilliField(out, m_values[Rec::Voltage12]);
         out += "\r\n";
     } else if (m_kind == KindText) {
         out += "***** ozb export *****\r\n\r\n***** ozb end *****\r\n";

@@ -35,18 +35,6 @@ std::string GetText(const PackFileHeader& block, int offset, int fieldSize)
     return std::string(p, strnlen(p, std::size_t(fieldSize)));
 }
 
-// Every text of the block ends inside its own field, whatever the file held.
-void TerminateFields(PackFileHeader& h)
-{
-    h.bytes[31] = 0;
-    h.bytes[PackFileHeader::OffDate + PackFileHeader::DateSize - 1] = 0;
-    h.bytes[PackFileHeader::OffTime + PackFileHeader::TimeSize - 1] = 0;
-    h.bytes[PackFileHeader::OffText1 + PackFileHeader::TextSize - 1] = 0;
-    h.bytes[PackFileHeader::OffText2 + PackFileHeader::TextSize - 1] = 0;
-    for (int i = 0; i < PackFileHeader::TagCount; ++i)
-        h.UnitTag(i)[PackFileHeader::TagSize - 1] = 0;
-}
-
 } // namespace
 
 PackChartFactory SetPackChartFactory(PackChartFactory factory)
@@ -195,7 +183,7 @@ void TAkkuDataHd::CopyHeaderOut(unsigned char* block) const
 void TAkkuDataHd::CopyHeaderIn(const unsigned char* block)
 {
     std::memcpy(m_block.bytes, block, HeaderSize);
-    TerminateFields(m_block);
+    m_block.TerminateTexts();
 }
 
 void TAkkuDataHd::Add(const int32_t* values)
@@ -252,7 +240,7 @@ int TAkkuDataHd::Read(CFile& file)
         if (got >= UINT(kV82Records))
             file.Seek(kV82Records, CFile::begin);
     }
-    TerminateFields(m_block);
+    m_block.TerminateTexts();
     return int(got);
 }
 

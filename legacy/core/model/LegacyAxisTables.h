@@ -16,9 +16,10 @@ constexpr int RangeCount = 6;      // A to F
 constexpr int CurveRowCount = 12;  // rows of the graph dialogs
 constexpr int CheckCount = 11;     // check boxes of rows 1 to 11
 
-#pragma pack(push, 1)
-// One axis definition, 194 bytes as the program keeps it. Texts are 8-bit
-// (Windows-1252: the degree sign 0xB0, the diameter sign 0xF8).
+// One axis definition, its fields in the order of the program's record.
+// Texts are 8-bit (Windows-1252: the degree sign 0xB0, the diameter sign 0xF8).
+// The record is never stored as bytes, so its fields keep their natural
+// alignment and may be bound by reference.
 struct TAxisDefinition {
     struct Range {
         double minimum;
@@ -34,8 +35,6 @@ struct TAxisDefinition {
     uint8_t flags[4];
     Range ranges[RangeCount];
 };
-#pragma pack(pop)
-static_assert(sizeof(TAxisDefinition) == 194, "axis definition layout");
 
 // Range mode names of a range's mode field.
 enum RangeDefinitionMode : int32_t { RangeFit = 0, RangeFixed = 1, RangeUndefined = 2 };

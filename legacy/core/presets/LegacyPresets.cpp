@@ -90,8 +90,11 @@ void ReadColor(const char* section, const std::string& key, COLORREF& color)
 void ReadPenSizes()
 {
     std::string def;
-    for (int i = 0; i < 14; ++i)
-        def += (i ? " " : "") + FormatString("%u", unsigned(CellPenSizes[i]));
+    for (int i = 0; i < 14; ++i) {
+        if (i)
+            def += ' ';
+        def += FormatString("%u", unsigned(CellPenSizes[i]));
+    }
     const std::string text = Get(kPresets, "PenSizeUC", def);
     std::size_t pos = 0;
     for (int i = 0; i < 14 && pos <= text.size(); ++i) {
@@ -186,7 +189,9 @@ std::string FormatGraphSelection()
         for (int j = 0; j < CheckCount; ++j)
             if (CurrentCurveSelections[pack].checks[j] == 1)
                 bits |= 1u << j;
-        out += (pack ? " " : "") + FormatString("%04x", bits & 0xFFFFu);
+        if (pack)
+            out += ' ';
+        out += FormatString("%04x", bits & 0xFFFFu);
     }
     return out;
 }
@@ -312,8 +317,11 @@ bool WritePresets(const AppPresets& app)
         for (int i = 0; i < 10; ++i)
             put("ColorsUcell", ColorKey(i + 1), FormatString("#%06X", unsigned(CellColors[i])));
         std::string pens;
-        for (int i = 0; i < 14; ++i)
-            pens += (i ? " " : "") + FormatString("%u", unsigned(CellPenSizes[i]));
+        for (int i = 0; i < 14; ++i) {
+            if (i)
+                pens += ' ';
+            pens += FormatString("%u", unsigned(CellPenSizes[i]));
+        }
         put(kPresets, "PenSizeUC", pens);
         for (int r = 0; r < RangeCount; ++r)
             for (int row = 0; row < AxisRowCount; ++row) {

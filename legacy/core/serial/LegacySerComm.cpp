@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -22,34 +21,18 @@ namespace {
 
 const char kSection[] = "Commport";
 
-int64_t NowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 void DebugOut(const std::string& text)
 {
     if (!text.empty())
         std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-int DataBitsFlag(int bits)
-{
-    switch (bits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
-    }
-}
-
-// DTR and RTS up or down; a pseudo-terminal has no modem lines and refuses,
-// which changes nothing for the connection.
-void SetModemLines(int fd, bool on)
+// DTR and RTS up; a pseudo-terminal has no modem lines and refuses, which
+// changes nothing for the connection.
+void RaiseModemLines(int fd)
 {
     int lines = TIOCM_DTR | TIOCM_RTS;
-    (void)::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &lines);
+    (void)::ioctl(fd, TIOCMBIS, &lines);
 }
 
 void RaiseDtr(int fd)
@@ -201,7 +184,7 @@ bool CSerComm::Setup(const std::string& settings, bool report)
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~(CRTSCTS | PARENB | PARODD | CMSPAR | CSTOPB | CSIZE);
-    tio.c_cflag |= tcflag_t(DataBitsFlag(dataBits));
+    tio.c_cflag |= tcflag_t(kvserial::DataBitsFlag(dataBits));
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
@@ -214,7 +197,7 @@ bool CSerComm::Setup(const std::string& settings, bool report)
         m_lastError = errno ? errno : EINVAL;
         return false;
     }
-    SetModemLines(m_fd, true);
+    RaiseModemLines(m_fd);
     m_state = State();
     m_state.baud = baud;
     m_state.dataBits = dataBits;
@@ -225,14 +208,8 @@ int CSerComm::Close(bool report)
 {
     if (m_fd < 0)
         return 0;
-    SetModemLines(m_fd, false);
-    ::tcflush(m_fd, TCIOFLUSH);
-    if (m_savedValid)
-        ::tcsetattr(m_fd, TCSANOW, &m_saved); // fails harmlessly on a port that went away
+    kvserial::CloseRestoring(m_fd, m_savedValid ? &m_saved : nullptr);
     m_savedValid = false;
-    // Linux releases the descriptor even when close reports an error; the port
-    // counts as closed either way.
-    ::close(m_fd);
     m_fd = -1;
     return 1;
 }
@@ -325,33 +302,17 @@ int CSerComm::WriteCount(const void* block, int length)
 {
     if (m_fd < 0 || !block || length <= 0)
         return 0;
-    const auto* p = static_cast<const unsigned char*>(block);
-    const int64_t deadline = NowMs() + WriteTimeoutMs(length);
-    int total = 0;
+    int error = 0;
+    const unsigned total = kvserial::WriteWithin(m_fd, block, unsigned(length), WriteTimeoutMs(length), error);
     std::string note;
-    while (total < length) {
-        const ssize_t r = ::write(m_fd, p + total, std::size_t(length - total));
-        if (r > 0) {
-            total += int(r);
-            continue;
-        }
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0 && errno != EAGAIN) {
-            m_lastError = errno;
-            note = FormatString("<CE-%u>", unsigned(errno));
-            break;
-        }
-        const int64_t left = deadline - NowMs();
-        if (left <= 0)
-            break;
-        pollfd pfd{m_fd, POLLOUT, 0};
-        ::poll(&pfd, 1, int(std::min<int64_t>(left, 1000)));
+    if (error) {
+        m_lastError = error;
+        note = FormatString("<CE-%u>", unsigned(error));
     }
-    if (total != length)
+    if (total != unsigned(length))
         note += FormatString("\nProbable Write Timeout: Total of %ld bytes sent", long(total));
     DebugOut(note);
-    return total;
+    return int(total);
 }
 
 int CSerComm::Write(const void* block, int length)
