@@ -114,7 +114,7 @@ QFont GdiFont(const QString& face, int height, int weight)
 
 COLORREF WindowColor()
 {
-    return RefFromColor(QGuiApplication::palette().color(QPalette::Base));
+    return SystemWindowColor();
 }
 
 COLORREF MenuColor()

@@ -137,11 +137,11 @@ TMirelWindowView::TMirelWindowView(TDrawDocument* document) : m_document(documen
 
 TMirelWindowView::~TMirelWindowView()
 {
-    if (TPackChart* chart = GetChart()) {
-        // The texts and the diagram outlive the view.
-        if (m_attached)
+    // The texts and the diagram outlive the view; another view of the
+    // document that took them over keeps them.
+    if (TPackChart* chart = GetChart())
+        if (chart->Graph().GetWindow() == static_cast<TDiagramWindow*>(this))
             chart->SetDiagramWindow(nullptr);
-    }
     SetWidget(nullptr);
     if (m_widget) {
         m_widget->Detach();
@@ -194,12 +194,16 @@ void TMirelWindowView::OnInitialUpdate()
 
 void TMirelWindowView::OnUpdate(CView*, LPARAM hint, CObject* hintObject)
 {
+    // The window library's commit notification changes nothing shown.
+    constexpr LPARAM CommitNotification = 5;
     if (!m_attached)
         Attach();
     const auto* notice = dynamic_cast<TDocNotice*>(hintObject);
     switch (hint) {
     case vnRecordAppended:
         VnRecordAppended(notice ? static_cast<int>(notice->arg) : 0);
+        break;
+    case CommitNotification:
         break;
     default:
         // Revert, deleted, replaced and header changes repaint the whole view.

@@ -253,3 +253,26 @@ TEST_F(MirelWindowViewTest, CommandsAndTheirEnablers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MirelWindowViewTest, TheLastAttachedViewKeepsTheTextsAndTheDiagram)
+{
+    MakePack();
+    Show();
+    auto second = std::make_unique<RecordingView>();
+    doc->AddView(second.get());
+    second->OnInitialUpdate();
+    TPackChart* chart = second->GetChart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->Graph().GetWindow(), static_cast<TDiagramWindow*>(second.get()));
+    view.reset();
+    EXPECT_EQ(chart->Graph().GetWindow(), static_cast<TDiagramWindow*>(second.get()));
+    EXPECT_EQ(chart->Text(0).GetWindow(), static_cast<TDiagramWindow*>(second.get()));
+    second.reset();
+    EXPECT_EQ(chart->Graph().GetWindow(), nullptr);
+    EXPECT_EQ(chart->Text(0).GetWindow(), nullptr);
+    EXPECT_EQ(chart->Graph().GetAxis(1)->GetWindow(), nullptr);
+}
+
+} // namespace

@@ -32,15 +32,16 @@ protected:
             axis->SetRect(LRect{20, 83, 74, 534});
         return *axis;
     }
-    // Fits the axis to values fed as a document feeds them.
-    void Feed(std::initializer_list<double> values)
+    // Feeds values as a document feeds them, then fits the axis (or takes
+    // the 0..100% scale).
+    void Feed(const std::vector<double>& values, bool percent = false)
     {
         bool first = true;
         for (double v : values) {
             first ? axis->TakeFirstValue(v) : axis->TakeValue(v);
             first = false;
         }
-        axis->CmFit();
+        percent ? axis->Cm0to100() : axis->CmFit();
     }
 
     TYAxisUnit unit;
@@ -77,12 +78,7 @@ TEST_F(YAxisTest, ScalesOfFittedRanges)
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.name);
         Axis(c.row);
-        bool first = true;
-        for (double v : c.values) {
-            first ? axis->TakeFirstValue(v) : axis->TakeValue(v);
-            first = false;
-        }
-        axis->CmFit();
+        Feed(c.values);
         EXPECT_DOUBLE_EQ(axis->GetScaleStart(), c.start);
         EXPECT_DOUBLE_EQ(axis->GetScaleEnd(), c.end);
         EXPECT_NEAR(axis->GetStep(), c.step, 1e-9);
@@ -148,12 +144,7 @@ TEST_F(YAxisTest, DegenerateRangesStillGiveAScale)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Axis(c.row);
-        bool first = true;
-        for (double v : c.values) {
-            first ? axis->TakeFirstValue(v) : axis->TakeValue(v);
-            first = false;
-        }
-        c.percent ? axis->Cm0to100() : axis->CmFit();
+        Feed(c.values, c.percent);
         EXPECT_GE(axis->GetIntervals(), 2);
         EXPECT_GT(axis->GetStep(), 0);
         EXPECT_LT(axis->GetScaleStart(), c.values.front());
