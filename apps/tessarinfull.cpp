@@ -1,6 +1,13 @@
-#include "ProgramMain.h"
+#include "LegacyGraphTemplate.h"
+#include "LegacyMirelApp.h"
+#include "ProgramResources.h"
+#include "ProgramVariant.h"
 
+// TessarinFull: the legacy program's own entry on its application object.
 int main(int argc, char** argv)
 {
-    return RunProgram(kv::ProgramVariant::TessarinFull(), argc, argv);
+    kv::SetCurrentProgram(kv::ProgramVariant::TessarinFull());
+    kv::resources::InstallProgramResources(kv::ProgramVariant::TessarinFull());
+    legacy::InstallLegacyDiagramWindows();
+    return legacy::OwlMain(argc, argv);
 }
