@@ -1,4 +1,5 @@
 #include "ProgramResources.h"
+#include "FirmwareStrings.h"
 #include "Strings.h"
 #include "WinTypes.h"
 #include <deque>
@@ -105,6 +106,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterStringTable(FrameworkStrings);
     if (program.IsTessarinFull())
         return;
+    RegisterFirmwareStrings();
     RegisterStringTable(ShellStrings);
 
     // Texts that carry the program's words. The string table copies what it
