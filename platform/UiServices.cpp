@@ -96,6 +96,9 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
                                        : name + " (" + pattern + ")");
     }
     QFileDialog dlg(nullptr, Q(request.title));
+    // Qt's own dialog on every desktop: its filters match names without regard
+    // to case, as files made on other systems need.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(request.open ? (request.flags & OFN_FILEMUSTEXIST ? QFileDialog::ExistingFile
                                                                       : QFileDialog::AnyFile)
