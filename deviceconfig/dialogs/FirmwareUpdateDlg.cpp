@@ -110,7 +110,8 @@ void CFirmwareUpdateDlg::OnInitDialog()
     m_counters->setRootIsDecorated(false);
     m_counters->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_counters->setMinimumSize(420, 170);
-    m_counters->hide();
+    // No info text yet: the counter list shows.
+    m_info->hide();
     m_written->setMinimumWidth(300);
     m_rate->setMinimumWidth(300);
 

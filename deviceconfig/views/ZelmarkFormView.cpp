@@ -82,6 +82,13 @@ class CZelmarkFormView::Form : public QWidget
 public:
     explicit Form(CZelmarkFormView* view) : m_view(view) {}
     void Detach() { m_view = nullptr; }
+    // The size of the form's template: what a new child frame shows.
+    void SetTemplateSize(QSize size)
+    {
+        m_templateSize = size;
+        resize(size);
+    }
+    QSize sizeHint() const override { return m_templateSize; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -102,6 +109,7 @@ protected:
 
 private:
     CZelmarkFormView* m_view;
+    QSize m_templateSize{345, 336};
 };
 
 // ---------------------------------------------------------------------------
@@ -214,7 +222,7 @@ void CZelmarkFormView::BuildForm()
     const bool serial = m_spec.dialog != Dialog::Controller205;
     const int width = 345;
     const int height = big ? 336 : (serial ? 262 : 244);
-    form->resize(width, height);
+    form->SetTemplateSize(QSize(width, height));
 
     auto add = [this](int id, QWidget* w) {
         m_controls.emplace_back(id, w);
