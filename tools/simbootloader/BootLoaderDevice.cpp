@@ -61,6 +61,9 @@ std::string BootLoaderDevice::Receive(unsigned char byte)
         ++m_unexpected;
         return std::string();
     case Phase::AwaitStart:
+        // Asked again who it is before the start command began: the banner again.
+        if (m_startBytes == 0 && m_row.wakeChar != 0 && byte == static_cast<unsigned char>(m_row.wakeChar))
+            return PowerOn();
         if (++m_startBytes < m_row.startLength)
             return std::string();
         m_erased = true;

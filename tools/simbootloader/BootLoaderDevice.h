@@ -1,7 +1,8 @@
 #pragma once
 // The device side of a boot-loader conversation, as a device's boot loader
 // plays it: woken (by its wake character or by being powered), it sends its
-// banner lines and 'H'; the start command makes it erase and answer 'B'; each
+// banner lines and 'H' (again for each wake character until the start
+// command begins); the start command makes it erase and answer 'B'; each
 // 'P' opens a block of records, each record of 17 bytes is answered 'g' and
 // every full block 'G'; the four-bank loaders select their banks with 'F',
 // 'A', 'B', 'C' and the display loader with 'D', each answered by its own
