@@ -8,21 +8,24 @@ SimBootLoader::SimBootLoader(BootRow row, BootFaults faults, std::string banner)
     : m_device(row, faults, std::move(banner))
 {
     m_port.SetResponder([this](unsigned char byte) {
-        // The byte took its time on the line before the device could see it.
-        Pace(1);
         std::string answer;
+        Clock::time_point answered{};
         {
             std::lock_guard lock(m_mutex);
             if (m_hungUp)
                 return std::string();
+            // The byte was on the line until its last bit arrived; an answer
+            // follows it and takes its own time.
+            const Clock::time_point received = LineTime(1);
             answer = m_device.Receive(byte);
             m_wireBytes += 1 + answer.size();
             if (m_device.WantsHangUp())
                 m_hangUpWanted = true;
+            answered = answer.empty() ? received : LineTime(answer.size());
         }
         m_changed.notify_all();
-        // The answer's own time on the line.
-        Pace(answer.size());
+        if (!answer.empty())
+            std::this_thread::sleep_until(answered);
         return answer;
     });
     // The reader thread cannot close the line it reads: a watcher does.
@@ -46,32 +49,33 @@ void SimBootLoader::SetBaud(int baud)
     m_baud = baud;
 }
 
-void SimBootLoader::Pace(std::size_t bytes) const
+SimBootLoader::Clock::time_point SimBootLoader::LineTime(std::size_t bytes)
 {
-    int baud = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        baud = m_baud;
-    }
-    if (baud <= 0 || bytes == 0)
-        return;
-    // Ten bits a byte: start, eight data bits, stop.
-    std::this_thread::sleep_for(std::chrono::microseconds(bytes * 10'000'000ULL / static_cast<unsigned>(baud)));
+    const auto now = Clock::now();
+    if (m_baud <= 0)
+        return now;
+    // Ten bits a byte: start, eight data bits, stop. Bytes queue up behind
+    // the ones still on the line; the schedule is kept in points of time, so
+    // a late wake-up of this thread adds no time to the line itself.
+    if (m_lineFree < now)
+        m_lineFree = now;
+    m_lineFree += std::chrono::nanoseconds(10'000'000'000LL / m_baud) * static_cast<long long>(bytes);
+    return m_lineFree;
 }
 
 void SimBootLoader::PowerOn()
 {
     std::string text;
+    Clock::time_point sent{};
     {
         std::lock_guard lock(m_mutex);
         text = m_device.PowerOn();
         m_wireBytes += text.size();
+        sent = LineTime(text.size());
     }
     m_changed.notify_all();
-    for (char c : text) {
-        Pace(1);
-        m_port.Send(std::string(1, c));
-    }
+    std::this_thread::sleep_until(sent);
+    m_port.Send(text);
 }
 
 void SimBootLoader::HangUp()

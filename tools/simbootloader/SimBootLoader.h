@@ -7,6 +7,7 @@
 #include "BootLoaderDevice.h"
 #include "SimDevice.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -41,7 +42,9 @@ public:
     std::size_t WireBytes() const;
 
 private:
-    void Pace(std::size_t bytes) const;
+    using Clock = std::chrono::steady_clock;
+    // When the line is free again after `bytes` more (under the lock).
+    Clock::time_point LineTime(std::size_t bytes);
     void WatchHangUp();
 
     SimDevice m_port;
@@ -49,6 +52,7 @@ private:
     mutable std::condition_variable m_changed;
     BootLoaderDevice m_device;
     int m_baud = 0;
+    Clock::time_point m_lineFree{};
     std::size_t m_wireBytes = 0;
     bool m_hangUpWanted = false;
     bool m_hungUp = false;
