@@ -13,6 +13,7 @@
 #include "UiServices.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -55,6 +56,23 @@ void CMainFirmUpd::SetRecordDeadline()
 bool CMainFirmUpd::DeadlinePassed() const
 {
     return m_clock->Seconds() > m_deadline;
+}
+
+bool CMainFirmUpd::ReadWaiting(const std::function<bool(int)>& take, bool errorEnds)
+{
+    bool acted = false;
+    for (int reads = 0; reads < kReadsPerCall && FwBytesAvailable() > 0; ++reads) {
+        acted = true;
+        const int c = ReadChar();
+        if (IsReadError(c)) {
+            m_bootState = 28;
+            if (errorEnds)
+                break;
+        } else if (take(c)) {
+            break;
+        }
+    }
+    return acted;
 }
 
 void CMainFirmUpd::BootLoaderStep(int /*baud*/, int /*reserved*/)
@@ -303,21 +321,21 @@ void CMainFirmUpd::StateWaitBootLoader()
             return;
         }
     }
-    for (int reads = 0; reads < kReadsPerCall && FwBytesAvailable() > 0; ++reads) {
-        acted = true;
-        const int c = ReadChar();
-        if (IsReadError(c)) {
-            m_bootState = 28;
-        } else if (c == 'Z' || (c == 'S' && row && row->id == 0)) {
-            // The device answered from its normal firmware.
-            m_bootState = 22;
-            m_retryCount = 0;
-        } else if (c == 'H') {
-            found();
-            break;
-        }
-    }
-    if (acted)
+    // A read error does not end the reading: an 'H' behind it still counts.
+    const bool read = ReadWaiting(
+        [&](int c) {
+            if (c == 'Z' || (c == 'S' && row && row->id == 0)) {
+                // The device answered from its normal firmware.
+                m_bootState = 22;
+                m_retryCount = 0;
+            } else if (c == 'H') {
+                found();
+                return true;
+            }
+            return false;
+        },
+        false);
+    if (acted || read)
         EndCall();
 }
 
@@ -402,22 +420,15 @@ void CMainFirmUpd::StateWaitErase()
         m_bootState = 20;
         return;
     }
-    bool acted = false;
-    for (int reads = 0; reads < kReadsPerCall && FwBytesAvailable() > 0; ++reads) {
-        acted = true;
-        const int c = ReadChar();
-        if (IsReadError(c)) {
-            m_bootState = 28;
-            break;
-        }
-        if (c == 'B') {
-            m_bootState = 7;
-            m_retryCount = 0;
-            OnUpdateAnimate(1);
-            OnUpdateTotals(m_totals);
-            break;
-        }
-    }
+    const bool acted = ReadWaiting([this](int c) {
+        if (c != 'B')
+            return false;
+        m_bootState = 7;
+        m_retryCount = 0;
+        OnUpdateAnimate(1);
+        OnUpdateTotals(m_totals);
+        return true;
+    });
     if (acted)
         EndCall();
 }
@@ -464,20 +475,13 @@ void CMainFirmUpd::StateWaitBankAck()
     }
     const bool banked = row->id == 8 || row->id == 9;
     const char ack = banked && m_bankIndex >= 0 && m_bankIndex < 4 ? row->bankAcks[m_bankIndex] : 0;
-    bool acted = false;
-    for (int reads = 0; reads < kReadsPerCall && FwBytesAvailable() > 0; ++reads) {
-        acted = true;
-        const int c = ReadChar();
-        if (IsReadError(c)) {
-            m_bootState = 28;
-            break;
-        }
-        if (ack != 0 && c == static_cast<unsigned char>(ack)) {
-            m_bootState = 9;
-            m_retryCount = 0;
-            break;
-        }
-    }
+    const bool acted = ReadWaiting([&](int c) {
+        if (ack == 0 || c != static_cast<unsigned char>(ack))
+            return false;
+        m_bootState = 9;
+        m_retryCount = 0;
+        return true;
+    });
     if (acted)
         EndCall();
 }
@@ -559,22 +563,21 @@ void CMainFirmUpd::StateWaitRecordAck()
         m_bootState = 20;
         return;
     }
-    for (int reads = 0; m_bootState == 19 && reads < kReadsPerCall && FwBytesAvailable() > 0; ++reads) {
-        const int c = ReadChar();
-        if (IsReadError(c)) {
-            m_bootState = 28;
-        } else if (c == 'f') {
+    // Nothing read: the state repeats within this call.
+    ReadWaiting([this](int c) {
+        if (c == 'f') {
             m_bootState = 25;
-            m_retryCount = 0;
             EndCall();
         } else if (c == 'g') {
             m_bootState = 26;
-            m_retryCount = 0;
         } else {
             m_bootState = 22;
             EndCall();
+            return true;
         }
-    }
+        m_retryCount = 0;
+        return true;
+    });
 }
 
 // 26: a record was written.
@@ -604,13 +607,8 @@ void CMainFirmUpd::StateWaitBlockAck()
         m_bootState = 20;
         return;
     }
-    bool acted = false;
-    for (int reads = 0; m_bootState == 27 && reads < kReadsPerCall && FwBytesAvailable() > 0; ++reads) {
-        acted = true;
-        const int c = ReadChar();
-        if (IsReadError(c)) {
-            m_bootState = 28;
-        } else if (c == 'F') {
+    const bool acted = ReadWaiting([this](int c) {
+        if (c == 'F') {
             OnUpdateStatus(bootloader::FlashErrorText(Language()));
             m_bootState = 29;
             m_retryCount = 0;
@@ -621,7 +619,8 @@ void CMainFirmUpd::StateWaitBlockAck()
         } else {
             m_bootState = 22;
         }
-    }
+        return true;
+    });
     if (acted)
         EndCall();
 }

@@ -286,19 +286,23 @@ bool VantorUpdateAllowed(const CDeviceBase* device, double fileVersion)
 
 } // namespace
 
+int CMainFirmUpd::LoadChosenPartBank()
+{
+    const int result = LoadImage(m_container.GetBankData(m_partIndex, m_partBank),
+                                 m_container.GetBankSize(m_partIndex, m_partBank));
+    if (!result)
+        ShowInfoId(IDS_FW_UPDATE_ERROR);
+    return result;
+}
+
 int CMainFirmUpd::SelectVantorPart(CDeviceBase* device)
 {
     if (!device)
         return 0;
     m_partIndex = FindVantorPart(device);
     const bool allowed = VantorUpdateAllowed(device, m_container.version);
-    if (m_partIndex >= 0 && m_container.closedPartCount > 0 && allowed) {
-        const int result = LoadImage(m_container.GetBankData(m_partIndex, m_partBank),
-                                     m_container.GetBankSize(m_partIndex, m_partBank));
-        if (!result)
-            ShowInfoId(IDS_FW_UPDATE_ERROR);
-        return result;
-    }
+    if (m_partIndex >= 0 && m_container.closedPartCount > 0 && allowed)
+        return LoadChosenPartBank();
     const auto* vantor = dynamic_cast<const CVantorVal*>(device);
     const std::string name = std::string(vantor ? vantor->GetPrefixA() : "") + Latin1(device->GetNameRef());
     const bool german = Language() == 1;
@@ -322,13 +326,8 @@ int CMainFirmUpd::SelectZelmarkPart(CDeviceBase* device)
         return 0;
     m_partIndex = FindZelmarkPart(device);
     const bool allowed = ChargerUpdateAllowed(device, m_container.version);
-    if (m_partIndex >= 0 && m_container.closedPartCount > 0 && allowed) {
-        const int result = LoadImage(m_container.GetBankData(m_partIndex, m_partBank),
-                                     m_container.GetBankSize(m_partIndex, m_partBank));
-        if (!result)
-            ShowInfoId(IDS_FW_UPDATE_ERROR);
-        return result;
-    }
+    if (m_partIndex >= 0 && m_container.closedPartCount > 0 && allowed)
+        return LoadChosenPartBank();
     const std::string type = Latin1(device->GetTypeText());
     const UINT id = !device->IsVersionValid() || allowed ? IDS_FW_NOT_FOUND : IDS_FW_UP_TO_DATE;
     OnUpdateInfoText(bootloader::FormatS(kv::LoadString(id), {type}), 0, 0);

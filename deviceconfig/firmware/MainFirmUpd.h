@@ -21,6 +21,7 @@
 #include "MainVantor.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -209,6 +210,13 @@ protected:
     void SetDeadline(int64_t seconds);
     void SetRecordDeadline();
     bool DeadlinePassed() const;
+    // Reads what waits at the port, each byte to take() until it returns true;
+    // a read error sets state 28 and ends the reading when errorEnds. True
+    // when anything was read.
+    bool ReadWaiting(const std::function<bool(int)>& take, bool errorEnds = true);
+    // Loads bank partBank of part partIndex of the container (the part
+    // choosers' last step); info 452 when that fails.
+    int LoadChosenPartBank();
     void StateStart();
     void StateInstructions();
     void StateProceed();

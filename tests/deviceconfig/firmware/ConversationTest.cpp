@@ -258,11 +258,8 @@ TEST_F(Conversation, NoBootLoaderWithinSixtySeconds)
 TEST_F(Conversation, TheSecondChargerGenerationThatNeverAnswers)
 {
     CFirmwareContainer c;
-    c.partCount = c.closedPartCount = c.chargerPartCount = 1;
-    c.partName[0] = "II";
-    c.bankCount[0] = 1;
-    c.bankSize[0][0] = 68;
-    c.bankData[0][0].assign(68, 1);
+    kvtest::AddPart(c, "II", 1);
+    c.chargerPartCount = 1;
     c.version = 2.0;
     e.SetContainer(c);
     ToConnect(7, "/tmp/firmware.zx2");
@@ -283,11 +280,8 @@ TEST_F(Conversation, TheSecondChargerGenerationThatNeverAnswers)
 TEST_F(Conversation, AControllerWithNewerFirmwareIsLeftAlone)
 {
     CFirmwareContainer c;
-    c.partCount = c.closedPartCount = c.vantorPartCount = 1;
-    c.partName[0] = "24.120";
-    c.bankCount[0] = 1;
-    c.bankSize[0][0] = 68;
-    c.bankData[0][0].assign(68, 1);
+    kvtest::AddPart(c, "24.120", 1);
+    c.vantorPartCount = 1;
     c.version = 1.0;
     e.SetContainer(c);
     e.Attach(BootRow::FromTable(12), {}, "* vantor-m-24.120 V2.00\r\n");

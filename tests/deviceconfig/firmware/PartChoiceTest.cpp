@@ -7,19 +7,8 @@
 
 namespace {
 
+using kvtest::AddPart;
 using kvtest::ScriptedFirmwareEngine;
-
-void AddPart(CFirmwareContainer& c, const std::string& name, int banks, int size = 68)
-{
-    const int p = c.partCount++;
-    c.partName[p] = name;
-    c.bankCount[p] = banks;
-    for (int b = 0; b < banks; ++b) {
-        c.bankSize[p][b] = size;
-        c.bankData[p][b].assign(static_cast<std::size_t>(size), static_cast<unsigned char>(p * 4 + b));
-    }
-    c.closedPartCount = c.partCount;
-}
 
 // The engine's own device objects, identified from their lines.
 void Identify(ScriptedFirmwareEngine& e, std::initializer_list<const char*> lines)

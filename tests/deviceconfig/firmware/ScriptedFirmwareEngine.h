@@ -17,6 +17,19 @@
 
 namespace kvtest {
 
+// One more part of `banks` banks of `size` bytes each, every part closed.
+inline void AddPart(CFirmwareContainer& c, const std::string& name, int banks, int size = 68)
+{
+    const int p = c.partCount++;
+    c.partName[p] = name;
+    c.bankCount[p] = banks;
+    for (int b = 0; b < banks; ++b) {
+        c.bankSize[p][b] = size;
+        c.bankData[p][b].assign(static_cast<std::size_t>(size), static_cast<unsigned char>(p * 4 + b));
+    }
+    c.closedPartCount = c.partCount;
+}
+
 struct FakeClock : CFirmwareClock
 {
     int64_t seconds = 1000;

@@ -122,6 +122,26 @@ protected:
         return beeps;
     }
     // What the update sent the device.
+    // An image for the balancer (row 0) written into sim: the command's path,
+    // Next, the device powered; waits for the end.
+    void ImageUpdate(SimBootLoader& sim, const std::string& path)
+    {
+        Attach(sim);
+        engine->SetTargetId(0);
+        engine->SetFirmwarePath(path);
+        Next();
+        ASSERT_TRUE(AtState(4));
+        sim.PowerOn();
+    }
+    void ExpectFlashed(const SimBootLoader& sim, const std::string& image)
+    {
+        ASSERT_TRUE(AtState(31, 30000));
+        EXPECT_TRUE(DeviceEnded(sim));
+        sim.Inspect([&](const BootLoaderDevice& d) {
+            EXPECT_EQ(Bytes(d.Flash(0)), image);
+            EXPECT_EQ(d.EndCount(), 1);
+        });
+    }
     std::string ProgramBytes(const SimBootLoader& sim)
     {
         std::string bytes;
@@ -193,20 +213,9 @@ TEST_F(SerialUpdate, AControllerContainerWokenByItsCharacter)
 TEST_F(SerialUpdate, AnImageFileForTheBalancer)
 {
     const std::string image = TestImage(68 * 8, 7);
-    const std::string path = WriteFile("QBAL01.PSD", image);
     SimBootLoader sim(BootRow::FromTable(0));
-    Attach(sim);
-    engine->SetTargetId(0);
-    engine->SetFirmwarePath(path);
-    Next();
-    ASSERT_TRUE(AtState(4));
-    sim.PowerOn();
-    ASSERT_TRUE(AtState(31, 30000));
-    EXPECT_TRUE(DeviceEnded(sim));
-    sim.Inspect([&](const BootLoaderDevice& d) {
-        EXPECT_EQ(Bytes(d.Flash(0)), image);
-        EXPECT_EQ(d.EndCount(), 1);
-    });
+    ImageUpdate(sim, WriteFile("QBAL01.PSD", image));
+    ExpectFlashed(sim, image);
     CloseAndExpectIdle();
 }
 
@@ -240,12 +249,7 @@ TEST_F(SerialUpdate, InterruptionsAndTheUpdateAfterThem)
         frame->infos.clear();
         frame->status.clear();
         SimBootLoader sim(BootRow::FromTable(0), c.faults);
-        Attach(sim);
-        engine->SetTargetId(0);
-        engine->SetFirmwarePath(path);
-        Next();
-        ASSERT_TRUE(AtState(4));
-        sim.PowerOn();
+        ImageUpdate(sim, path);
         ASSERT_TRUE(Until([&] {
             int records = 0;
             sim.Inspect([&](const BootLoaderDevice& d) { records = d.RecordsReceived(); });
@@ -274,18 +278,8 @@ TEST_F(SerialUpdate, InterruptionsAndTheUpdateAfterThem)
 
     // The following update succeeds.
     SimBootLoader sim(BootRow::FromTable(0));
-    Attach(sim);
-    engine->SetTargetId(0);
-    engine->SetFirmwarePath(path);
-    Next();
-    ASSERT_TRUE(AtState(4));
-    sim.PowerOn();
-    ASSERT_TRUE(AtState(31, 30000));
-    EXPECT_TRUE(DeviceEnded(sim));
-    sim.Inspect([&](const BootLoaderDevice& d) {
-        EXPECT_EQ(Bytes(d.Flash(0)), image);
-        EXPECT_EQ(d.EndCount(), 1);
-    });
+    ImageUpdate(sim, path);
+    ExpectFlashed(sim, image);
     CloseAndExpectIdle();
 }
 
