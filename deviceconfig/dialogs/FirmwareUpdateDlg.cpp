@@ -137,6 +137,7 @@ void CFirmwareUpdateDlg::OnInitDialog()
 
     m_languageLabel->hide();
     m_language->hide();
+    resize(460, 440);
     m_animation->Open();
     BuildCounterList(std::string());
     SetProgressTotal(100);
