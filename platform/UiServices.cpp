@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QUrl>
 #include <atomic>
 
@@ -96,9 +98,10 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
                                        : name + " (" + pattern + ")");
     }
     QFileDialog dlg(nullptr, Q(request.title));
-    // Qt's own dialog on every desktop: its filters match names without regard
-    // to case, as files made on other systems need.
+    // Files come from Windows too: "*.ak1" finds "A.AK1". Qt's own dialog
+    // matches without regard to case; a desktop's dialog may not.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
     dlg.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(request.open ? (request.flags & OFN_FILEMUSTEXIST ? QFileDialog::ExistingFile
                                                                       : QFileDialog::AnyFile)
@@ -128,6 +131,12 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
 bool QtUiServices::OpenUrl(const std::string& url)
 {
     return QDesktopServices::openUrl(QUrl(Q(url)));
+}
+
+bool QtUiServices::PrintSetup(QPrinter& printer)
+{
+    QPageSetupDialog dlg(&printer);
+    return dlg.exec() == QDialog::Accepted;
 }
 
 void QtUiServices::BeginWaitCursor()
@@ -199,6 +208,18 @@ bool RecordingUiServices::OpenUrl(const std::string& url)
     std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back(Event{Kind::OpenUrl, url, std::string(), 0, urlResult_ ? 1 : 0, {}});
     return urlResult_;
+}
+
+bool RecordingUiServices::PrintSetup(QPrinter&)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Event e{Kind::PrintSetup, std::string(), std::string(), 0, IDCANCEL, {}};
+    if (!answers_.empty()) {
+        e.answer = answers_.front();
+        answers_.pop_front();
+    }
+    events_.push_back(e);
+    return e.answer == IDOK;
 }
 
 void RecordingUiServices::QueueAnswer(int id)

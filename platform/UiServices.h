@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+class QPrinter;
+
 namespace kv {
 
 struct FileFilter {
@@ -40,6 +42,8 @@ public:
     virtual bool PromptFile(FilePromptRequest& request) = 0;
     // Opens a URL in the user's browser; true when it could be handed on.
     virtual bool OpenUrl(const std::string& url) = 0;
+    // The printer and page set-up (Print Setup) on `printer`; true on OK.
+    virtual bool PrintSetup(QPrinter& printer) { (void)printer; return false; }
     // The busy cursor around long synchronous work (nested calls count).
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
@@ -57,6 +61,7 @@ public:
     void MessageBeep(UINT type) override;
     bool PromptFile(FilePromptRequest& request) override;
     bool OpenUrl(const std::string& url) override;
+    bool PrintSetup(QPrinter& printer) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 };
@@ -66,7 +71,7 @@ public:
 // Abort for abort/retry/ignore; unscripted file prompts are cancelled.
 class RecordingUiServices : public UiServices {
 public:
-    enum class Kind { MessageBox, Beep, FilePrompt, OpenUrl };
+    enum class Kind { MessageBox, Beep, FilePrompt, OpenUrl, PrintSetup };
     struct Event {
         Kind kind;
         std::string text;     // message text, URL, or proposed file name
@@ -80,6 +85,8 @@ public:
     void MessageBeep(UINT type) override;
     bool PromptFile(FilePromptRequest& request) override;
     bool OpenUrl(const std::string& url) override;
+    // Answers from the script like a message box (IDOK: OK); Cancel by default.
+    bool PrintSetup(QPrinter& printer) override;
 
     // Script: answers used in order; when empty the defaults above apply.
     void QueueAnswer(int id);

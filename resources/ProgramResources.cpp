@@ -1,6 +1,8 @@
 #include "ProgramResources.h"
 #include "FirmwareStrings.h"
+#include "ShellFrameStrings.h"
 #include "Strings.h"
+#include "UpdateStrings.h"
 #include "WinTypes.h"
 #include <deque>
 #include <vector>
@@ -108,6 +110,8 @@ void InstallProgramResources(const ProgramVariant& program)
         return;
     RegisterFirmwareStrings();
     RegisterStringTable(ShellStrings);
+    RegisterShellFrameStrings();
+    RegisterUpdateStrings();
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the
