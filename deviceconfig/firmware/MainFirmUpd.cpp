@@ -90,7 +90,7 @@ CMainFirmUpd* CMainFirmUpd::GetMainEngine()
 {
     if (RegisteredEngine)
         return RegisteredEngine;
-    return dynamic_cast<CMainFirmUpd*>(CWnd::GetMainWnd());
+    return dynamic_cast<CMainFirmUpd*>(AfxGetMainWnd());
 }
 
 void CMainFirmUpd::SetMainEngine(CMainFirmUpd* engine)
