@@ -1,4 +1,5 @@
 #include "ProgramResources.h"
+#include "FirmwareStrings.h"
 #include "ShellFrameStrings.h"
 #include "ProgramPictures.h"
 #include "ViewStrings.h"
@@ -109,6 +110,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterStringTable(FrameworkStrings);
     if (program.IsTessarinFull())
         return;
+    RegisterFirmwareStrings();
     RegisterStringTable(ShellStrings);
     RegisterShellFrameStrings();
     RegisterUpdateStrings();
