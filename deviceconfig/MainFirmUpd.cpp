@@ -1,5 +1,6 @@
 #include "MainFirmUpd.h"
 
+#include "EngineParameterImage.h"
 #include "SerComm.h"
 #include "Strings.h"
 #include "UiServices.h"
@@ -26,20 +27,16 @@ void AppendLatin1(std::string& text, unsigned char byte)
 
 bool TxActivityFlag = false;
 
-// No parameter transfer runs until the parameter image brings one.
-int PollParameterTransfer()
+CMainFirmUpd::CMainFirmUpd()
 {
-    return 0;
+    SetParameterImage(CreateEngineParameterImage(*this));
 }
 
-int IsParameterWritePending()
+CMainFirmUpd::~CMainFirmUpd()
 {
-    return 0;
+    // The image reaches the port through this layer: it goes first.
+    SetParameterImage(nullptr);
 }
-
-CMainFirmUpd::CMainFirmUpd() = default;
-
-CMainFirmUpd::~CMainFirmUpd() = default;
 
 void CMainFirmUpd::RequestIdentification()
 {
