@@ -1,4 +1,5 @@
 #include "ProgramResources.h"
+#include "ParameterStrings.h"
 #include "Strings.h"
 #include "WinTypes.h"
 #include <deque>
@@ -106,6 +107,7 @@ void InstallProgramResources(const ProgramVariant& program)
     if (program.IsTessarinFull())
         return;
     RegisterStringTable(ShellStrings);
+    RegisterParameterStrings();
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the
