@@ -223,8 +223,11 @@ void CVantorBinData::StepTransfer(const char* bytes, int count, CTimebase* timeb
         if (!m_dataStarted && m_receivedCount == 0) {
             const auto first = static_cast<unsigned char>(p[0]);
             if (first == '*') {
+                // No data will follow. The owner hears that the read is over
+                // (nothing arrived), so its page does not wait for ever.
                 ClearReadFlags();
                 Stop();
+                SendToOwner(WM_VANTOR_READDONE, 0);
                 return;
             }
             if (first != 0x98)

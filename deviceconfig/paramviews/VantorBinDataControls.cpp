@@ -96,7 +96,7 @@ void CVantorBinData::BindControls(CVantorPage& page, bool disable)
             edit->SetName(d.name);
             edit->SetRange(d.limitLow, d.limitHigh);
             SetEditDefaultText(*edit, &d);
-            edit->setMaxLength(7);
+            edit->SetTextLimit(7);
             BuildTip(*edit, &d, &m_unitData);
             if (disable) {
                 edit->setText(QString::fromStdString(FormatValue(&d)));

@@ -129,7 +129,7 @@ CVantorEdit::CVantorEdit(int controlId, QWidget* parent) : QLineEdit(parent)
 
 CVantorEdit::~CVantorEdit()
 {
-    delete m_tip;
+    delete m_tip.data();
 }
 
 void CVantorEdit::SetRange(double min, double max)
@@ -238,6 +238,9 @@ void CVantorEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    // At the limit a character is dropped without a sound.
+    if (m_textLimit > 0 && text().size() - selectedText().size() + typed.size() > m_textLimit)
+        return;
     QLineEdit::keyPressEvent(event);
 }
 

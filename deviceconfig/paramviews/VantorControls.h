@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -89,6 +90,10 @@ public:
     // A given text replaces the tip text; an empty tip text is loaded from
     // the string with the edit's control id.
     const std::string& GetTipText(const std::string* text = nullptr);
+    // The most characters the user can type (a text set by the program may
+    // be longer, as with the window system's edit).
+    void SetTextLimit(int limit) { m_textLimit = limit; }
+    int GetTextLimit() const { return m_textLimit; }
     // The grey text shown while the edit is empty.
     void SetCueBanner(const QString& text) { setPlaceholderText(text); }
 
@@ -125,11 +130,13 @@ private:
     bool AcceptsCharacter(QChar c) const;
 
     int m_type = 0;
+    int m_textLimit = 0;
     double m_min = 0;
     double m_max = 0;
     std::string m_name;
     std::string m_tipText;
-    CPopupText* m_tip = nullptr;
+    // The tip belongs to the edit's window and may go with it.
+    QPointer<CPopupText> m_tip;
     bool m_tipShown = false;
     bool m_invalid = false;
     bool m_updatingPalette = false;

@@ -183,6 +183,7 @@ void CVantorPage::BuildLayout()
 
     // Left: model, unit, pack and the general parameters.
     auto* config = new QGridLayout;
+    config->setColumnMinimumWidth(1, 180);
     config->addWidget(MakeLabel(1180), 0, 0);
     config->addWidget(Make<CVantorComboBox>(IdConfig), 0, 1, 1, 3);
     config->addWidget(MakeLabel(1186), 1, 0);
@@ -195,10 +196,13 @@ void CVantorPage::BuildLayout()
     auto* cells = Make<CVantorEdit>(IdCellCount);
     cells->setFixedWidth(76);
     cells->setEnabled(false);
-    config->addWidget(cells, 3, 1);
     auto* cellSpin = Make<CVantorSpin>(IdCellSpin);
     cellSpin->setEnabled(false);
-    config->addWidget(cellSpin, 3, 2);
+    auto* cellRow = new QHBoxLayout;
+    cellRow->addWidget(cells);
+    cellRow->addWidget(cellSpin);
+    cellRow->addStretch(1);
+    config->addLayout(cellRow, 3, 1, 1, 3);
     config->setColumnStretch(0, 1);
     left->addLayout(config);
 

@@ -125,6 +125,7 @@ public:
     CDeviceIdent* GetIdent() const { return m_ident; }
     bool IsSeries() const { return m_isSeries; }
     bool IsInitialised() const { return m_initialised; }
+    bool IsInSetup() const { return m_inSetup; }
     int brakeChecked = 0;
     int backwardChecked = 0;
 
@@ -154,6 +155,7 @@ private:
     bool m_isSeries = false;
     bool m_changed = false;
     bool m_questionOpen = false;
+    bool m_inSetup = false;
 
     CVantorList<CConfigData> m_models;
     CVantorList<CUnitData> m_units;

@@ -115,6 +115,11 @@ void CVantorPage::UpdateData(bool save)
 
 BOOL CVantorPage::Setup(CDocument* document)
 {
+    m_inSetup = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_inSetup};
     m_document = document;
     auto* nameLabel = ControlAs<CVantorStatic>(IdName);
     if (!m_ident || !m_image) {

@@ -35,13 +35,16 @@ TEST_F(TransferFixture, ReadInThreePiecesReportsProgressAndTakesTheTimebase)
     EXPECT_EQ(PollParameterTransfer(), 0);
 }
 
-TEST_F(TransferFixture, RefusedReadEndsSilently)
+TEST_F(TransferFixture, RefusedReadEndsWithoutData)
 {
     StartRead();
     Tick("*");
     EXPECT_EQ(GetTransferStatus().state, 0);
     EXPECT_EQ(PollParameterTransfer(), 0);
-    EXPECT_EQ(owner.Count(WM_VANTOR_COMMERROR) + owner.Count(WM_VANTOR_READDONE), 0);
+    // The owner learns the read is over; nothing arrived to check.
+    EXPECT_EQ(owner.Count(WM_VANTOR_COMMERROR), 0);
+    EXPECT_EQ(owner.Count(WM_VANTOR_READDONE), 1);
+    EXPECT_FALSE(image.IsChecksumValid());
 }
 
 TEST_F(TransferFixture, RetryAfterAPauseStartsTheImageAfresh)
