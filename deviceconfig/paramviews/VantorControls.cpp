@@ -418,6 +418,22 @@ QSize CVantorStatic::sizeHint() const
     return QSize(text.width() + 4, text.height() + 2);
 }
 
+QSize CVantorStatic::minimumSizeHint() const
+{
+    // A wrapping label may become narrow; its height follows its width.
+    if (wordWrap())
+        return QSize(40, heightForWidth(40));
+    return sizeHint();
+}
+
+int CVantorStatic::heightForWidth(int width) const
+{
+    const QFontMetrics metrics(m_fontMade ? m_madeFont : FontToMake());
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, std::max(width - 4, 1), 100000), Qt::TextWordWrap | alignment(), text());
+    return needed.height() + 2;
+}
+
 void CVantorStatic::paintEvent(QPaintEvent*)
 {
     if (!m_fontMade) {

@@ -182,13 +182,19 @@ public:
     explicit CVantorStatic(int controlId = 0, QWidget* parent = nullptr);
     void SetTextColor(COLORREF color);
     COLORREF GetTextColor() const { return m_textColor; }
-    void SetFontSize(int points) { m_fontSize = points; }
+    void SetFontSize(int points)
+    {
+        m_fontSize = points;
+        updateGeometry();
+    }
     int GetFontSize() const { return m_fontSize; }
     void SetText(const QString& text);
     bool HasFont() const { return m_fontMade; }
     const QFont& GetMadeFont() const { return m_madeFont; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wordWrap(); }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

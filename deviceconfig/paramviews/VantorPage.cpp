@@ -10,6 +10,7 @@
 #include "VantorBinData.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -145,6 +146,9 @@ void CVantorPage::BuildLayout()
     auto* note = Make<CVantorStatic>(IdNote);
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
+    // Room for two lines of the status and the note, whatever they say.
+    status->setMinimumHeight(2 * QFontMetrics(status->font()).lineSpacing() + 6);
+    note->setMinimumHeight(2 * QFontMetrics(note->font()).lineSpacing() + 6);
     auto* progress = new QProgressBar;
     SetControlId(progress, IdProgress);
     m_controls[IdProgress] = progress;
@@ -251,7 +255,11 @@ void CVantorPage::BuildLayout()
     auto* travelGrid = new QGridLayout(travel);
     travelGrid->addWidget(new QLabel(QStringLiteral("Forward:")), 0, 0);
     addRow(travelGrid, 0, 0, 1113, QString(), 1167);
-    travelGrid->addWidget(new QLabel(QStringLiteral("Backward:")), 1, 0);
+    m_travelBackwardCaption = new QLabel(QStringLiteral("Backward:"));
+    QSizePolicy keepCaption = m_travelBackwardCaption->sizePolicy();
+    keepCaption.setRetainSizeWhenHidden(true);
+    m_travelBackwardCaption->setSizePolicy(keepCaption);
+    travelGrid->addWidget(m_travelBackwardCaption, 1, 0);
     addRow(travelGrid, 1, 0, 1114, QString(), 1168);
     positionGrid->addWidget(travel, 4, 0, 1, 4);
     right->addWidget(positions);

@@ -146,6 +146,8 @@ private:
     void PostSheetClose();
 
     std::map<int, QWidget*> m_controls;
+    // The caption of the backward travel (no control of its own) goes with it.
+    QLabel* m_travelBackwardCaption = nullptr;
     CDeviceIdent* m_ident = nullptr;
     CVantorBinData* m_image = nullptr;
     CTimebase* m_timebase = nullptr;

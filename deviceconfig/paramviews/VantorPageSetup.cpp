@@ -361,6 +361,8 @@ void CVantorPage::ApplyEnablingRules(bool wing, bool heli)
     SetGroup(*this, kForwardPositions, !locked, false);
     const bool backwardPositions = !locked && !wing && !heli;
     SetGroup(*this, kBackwardPositions, backwardPositions, true);
+    if (m_travelBackwardCaption)
+        m_travelBackwardCaption->setVisible(backwardPositions);
     EnableControl(IdBackward, backwardPositions);
     ShowControl(IdBackward, backwardPositions);
     EnableControl(IdBrake, !locked && !heli);

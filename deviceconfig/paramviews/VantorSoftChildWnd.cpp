@@ -39,6 +39,6 @@ void CVantorSoftChildWnd::ActivateFrame(int showCommand)
     sub->showNormal();
     if (!m_fitted) {
         m_fitted = true;
-        sub->adjustSize();
+        sub->resize(sub->sizeHint());
     }
 }
