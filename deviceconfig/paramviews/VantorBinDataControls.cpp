@@ -89,6 +89,15 @@ QString TextOf(int id)
 void CVantorBinData::BindControls(CVantorPage& page, bool disable)
 {
     m_startPowerAccepted = 0;
+    // The check boxes of the TeachMode word: named by their place, captioned
+    // from the string table, enabled later by the page's rules.
+    auto bindButton = [disable](CVantorButton* button, const char* name, int id) {
+        button->setEnabled(false);
+        button->SetName(name);
+        button->setText(TextOf(id));
+        if (disable)
+            button->setChecked(false);
+    };
     for (CEditDefinition& d : m_definitions) {
         QWidget* first = d.firstControl ? page.Control(d.firstControl) : nullptr;
         if (auto* edit = dynamic_cast<CVantorEdit*>(first)) {
@@ -107,11 +116,7 @@ void CVantorBinData::BindControls(CVantorPage& page, bool disable)
             if (disable)
                 combo->setEnabled(false);
         } else if (auto* button = dynamic_cast<CVantorButton*>(first)) {
-            button->setEnabled(false);
-            button->SetName("Brake");
-            button->setText(TextOf(d.firstControl));
-            if (disable)
-                button->setChecked(false);
+            bindButton(button, "Brake", d.firstControl);
         } else if (first) {
             first->setEnabled(false);
         }
@@ -122,11 +127,7 @@ void CVantorBinData::BindControls(CVantorPage& page, bool disable)
             if (d.defaultRaw != NoRaw)
                 spin->SetPos32(d.defaultRaw);
         } else if (auto* button = dynamic_cast<CVantorButton*>(second)) {
-            button->setEnabled(false);
-            button->SetName("Backward");
-            button->setText(TextOf(d.secondControl));
-            if (disable)
-                button->setChecked(false);
+            bindButton(button, "Backward", d.secondControl);
         }
 
         if (QWidget* label = d.labelControl ? page.Control(d.labelControl) : nullptr) {
@@ -204,32 +205,22 @@ void CVantorBinData::CheckPositions(CVantorEdit& edit, CVantorPage& page)
             SetEditValue(*target, value);
     };
 
+    // A position beyond its limit is held there and shown.
+    auto hold = [&](double& value, double limit, int editId) {
+        if (!beyond(value, limit))
+            return false;
+        value = limit;
+        show(editId, value);
+        return true;
+    };
     bool correctedA = false, correctedB = false, correctedC = false;
     if (id >= IdFullPosFW && id <= IdFullPosBW) {
-        if (has(F) && has(S)) {
-            const double limit = F - gapF;
-            if (beyond(S, limit)) {
-                S = limit;
-                show(IdStopPosFW, S);
-                correctedA = true;
-            }
-        }
-        if (has(S) && has(B)) {
-            const double limit = S - gapF / 200 * 30;
-            if (beyond(B, limit)) {
-                B = limit;
-                show(IdStopPosBW, B);
-                correctedB = true;
-            }
-        }
-        if (has(B) && has(R)) {
-            const double limit = B - gapB;
-            if (beyond(R, limit)) {
-                R = limit;
-                show(IdFullPosBW, R);
-                correctedC = true;
-            }
-        }
+        if (has(F) && has(S))
+            correctedA = hold(S, F - gapF, IdStopPosFW);
+        if (has(S) && has(B))
+            correctedB = hold(B, S - gapF / 200 * 30, IdStopPosBW);
+        if (has(B) && has(R))
+            correctedC = hold(R, B - gapB, IdFullPosBW);
     }
     auto difference = [&](double a, double b) { return has(a) && has(b) ? a - b : NoValue; };
     auto sum = [&](double a, double b) { return has(a) && has(b) ? a + b : NoValue; };

@@ -59,8 +59,8 @@ public:
     // The set-up: vocabulary, controls, enabling; TRUE.
     BOOL Setup(CDocument* document);
     virtual void SerializeControls(CVantorArchive& archive);
-    void Lock();
-    void Unlock();
+    void Lock() { SetLocked(true); }
+    void Unlock() { SetLocked(false); }
     // Sets the document's modified flag (when there is one) and the page's.
     void MarkModified(bool modified);
     bool IsPageModified() const { return m_changed; }
@@ -143,6 +143,7 @@ private:
     void RefreshUnitLabels();
     void OpenParameterWebPage();
     void ApplyCurrentEnablingRules();
+    void SetLocked(bool locked);
     void PostSheetClose();
 
     std::map<int, QWidget*> m_controls;

@@ -380,21 +380,12 @@ void CVantorPage::ApplyCurrentEnablingRules()
     ApplyEnablingRules(known && (word & MaskWing), known && (word & MaskHeli));
 }
 
-void CVantorPage::Unlock()
+void CVantorPage::SetLocked(bool locked)
 {
-    PageLocked = false;
-    SetGroup(*this, kCommands, true, false);
-    EditLocked = false;
-    SetGroup(*this, kParameters, true, false);
-    ApplyCurrentEnablingRules();
-}
-
-void CVantorPage::Lock()
-{
-    PageLocked = true;
-    SetGroup(*this, kCommands, false, false);
-    EditLocked = true;
-    SetGroup(*this, kParameters, false, false);
+    PageLocked = locked;
+    SetGroup(*this, kCommands, !locked, false);
+    EditLocked = locked;
+    SetGroup(*this, kParameters, !locked, false);
     ApplyCurrentEnablingRules();
 }
 

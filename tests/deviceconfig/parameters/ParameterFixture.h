@@ -137,6 +137,21 @@ public:
         Tick();          // 'g', state 3
     }
 
+    // A write up to the controller's sum: the delay, 'p', its
+    // acknowledgement, the pause and the 64 chunks.
+    void SendWholeWrite()
+    {
+        image.RequestWrite();
+        Advance(501);
+        Tick();
+        Tick();
+        port.incoming = {0x8F};
+        Tick();
+        Advance(50);
+        for (int i = 0; i < 64; ++i)
+            Tick();
+    }
+
     uint64_t now = 1000000;
     FakePort port;
     RecordingOwner owner;

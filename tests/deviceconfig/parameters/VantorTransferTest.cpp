@@ -181,15 +181,7 @@ TEST_F(TransferFixture, WriteSendsTheMemoryInChunksAndChecksTheSum)
 
 TEST_F(TransferFixture, WriteWithAnotherSumIsReported)
 {
-    image.RequestWrite();
-    Advance(501);
-    Tick();
-    Tick();
-    port.incoming = {0x8F};
-    Tick();
-    Advance(50);
-    for (int i = 0; i < 64; ++i)
-        Tick();
+    SendWholeWrite();
     port.incoming = {static_cast<unsigned char>(image.Checksum() + 1)};
     Tick();
     EXPECT_EQ(owner.messages.back(), std::make_pair(WM_VANTOR_WRITTEN, LPARAM(0)));
@@ -214,15 +206,7 @@ TEST_F(TransferFixture, EveryWriteGetsFourTriesAndNoSumIsAnError)
     }
     // Acknowledged, sent, but no sum within a second.
     owner.messages.clear();
-    image.RequestWrite();
-    Advance(501);
-    Tick();
-    Tick();
-    port.incoming = {0x8F};
-    Tick();
-    Advance(50);
-    for (int i = 0; i < 64; ++i)
-        Tick();
+    SendWholeWrite();
     Advance(1001);
     Tick();
     EXPECT_EQ(owner.messages.back().first, WM_VANTOR_COMMERROR);

@@ -8,6 +8,7 @@
 #include "EngineHost.h"
 #include "MainAkku.h"
 #include "PackGlobals.h"
+#include "Profile.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 #include "VantorBinData.h"
@@ -16,6 +17,7 @@
 #include "VantorSheet.h"
 #include "VantorSoftDoc.h"
 #include "VantorTransfer.h"
+#include "VantorVocabulary.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,14 +114,17 @@ inline bool FrameHost::IsPropertiesSheetOpen()
     return frame && frame->sheet && frame->sheet->IsWindow();
 }
 
-// Every test starts without a transfer, with a recording UI and a scripted
-// model prompt (no model unless a test gives one).
+// Every test starts without a transfer, with a recording UI, a scripted
+// model prompt (no model unless a test gives one) and the page's settings
+// as a fresh profile has them.
 class ParamViewTest : public ::testing::Test
 {
 public:
     void SetUp() override
     {
         vantor::ResetTransferForTest();
+        WriteProfileString("Settings", "Unit", vantor::DefaultUnitName);
+        WriteProfileString("Settings", "TypeofPack", "Auto");
         CVantorPage::ModelPrompt() = [this](QWidget*) -> std::optional<std::string> {
             ++prompts;
             return chosenModel;

@@ -23,8 +23,6 @@ public:
     void SetUp() override
     {
         ParamViewTest::SetUp();
-        WriteProfileString("Settings", "Unit", DefaultUnitName);
-        WriteProfileString("Settings", "TypeofPack", "Auto");
     }
     void TearDown() override
     {

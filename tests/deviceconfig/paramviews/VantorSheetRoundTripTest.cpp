@@ -41,7 +41,6 @@ public:
     {
         ParamViewTest::SetUp();
         previous = kv::SetUiServices(&probe);
-        WriteProfileString("Settings", "Unit", DefaultUnitName);
         ASSERT_TRUE(device.IsValid());
         controller = std::make_unique<kvsim::SimController>(device);
         controller->SetWord(DefConfig, MaskCar);

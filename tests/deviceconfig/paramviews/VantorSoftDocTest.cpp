@@ -42,8 +42,6 @@ public:
     void SetUp() override
     {
         ParamViewTest::SetUp();
-        WriteProfileString("Settings", "Unit", DefaultUnitName);
-        WriteProfileString("Settings", "TypeofPack", "Auto");
         kv::Profile::Current().DeleteEntry("Settings", "VantorSoftChildWndMaxmized");
         app = std::make_unique<CWinApp>("Corvane");
         frame = std::make_unique<kvtest::TestFrame>();
