@@ -1,7 +1,25 @@
 #include "ProgramMain.h"
 #include "Settings.h"
+#include "TessarinApp.h"
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    return RunProgram(kv::ProgramVariant::Corvane(), argc, argv, [] { kv::SaveProcessWideSettings(); });
+    return RunProgramWith(kv::ProgramVariant::Corvane(), argc, argv, [](const std::vector<std::string>& arguments) {
+        int rc = 0;
+        {
+            CTessarinApp app(kv::ProgramVariant::Corvane());
+            app.SetCommandLine(arguments);
+            if (app.InitInstance()) {
+                rc = QApplication::exec();
+                app.ExitInstance();
+            } else {
+                app.ExitInstance();
+                rc = app.GetExitCode();
+            }
+            // Settings first, while the profile and everything else still stand.
+            kv::SaveProcessWideSettings();
+        }
+        return rc;
+    });
 }

@@ -945,21 +945,33 @@ void CDocManager::AppendTemplateFilter(kv::FilePromptRequest& request, const CDo
         request.defaultExtension = tmpl->GetFilterExtensions().front();
 }
 
-BOOL CDocManager::DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
-                                   CDocTemplate* tmpl)
+kv::FilePromptRequest CDocManager::MakePromptRequest(const std::string& fileName, UINT titleId, DWORD flags,
+                                                     BOOL openFileDialog)
 {
     kv::FilePromptRequest request;
     request.open = openFileDialog != FALSE;
     request.title = kv::LoadString(titleId);
     request.fileName = fileName;
     request.flags = flags | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    return request;
+}
+
+bool CDocManager::ShowFilePrompt(kv::FilePromptRequest& request)
+{
+    return kv::Ui().PromptFile(request);
+}
+
+BOOL CDocManager::DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+                                   CDocTemplate* tmpl)
+{
+    kv::FilePromptRequest request = MakePromptRequest(fileName, titleId, flags, openFileDialog);
     if (tmpl)
         AppendTemplateFilter(request, tmpl);
     else
         for (CDocTemplate* t : templates_)
             AppendTemplateFilter(request, t);
     request.filters.push_back({TextOr(AFX_IDS_ALLFILTER, "All Files (*.*)"), "*.*"});
-    if (!kv::Ui().PromptFile(request))
+    if (!ShowFilePrompt(request))
         return FALSE;
     fileName = request.fileName;
     return TRUE;

@@ -300,8 +300,16 @@ public:
 
     // Adds the template's filter (filter name, "*" + each extension joined by ';').
     static void AppendTemplateFilter(kv::FilePromptRequest& request, const CDocTemplate* tmpl);
+    // A prompt with its kind, title (string id), proposed name and flags,
+    // hide-read-only and overwrite-prompt among them; no filters yet.
+    static kv::FilePromptRequest MakePromptRequest(const std::string& fileName, UINT titleId, DWORD flags,
+                                                   BOOL openFileDialog);
 
 protected:
+    // Shows the prompt that DoPromptFileName prepared (the UI seam's file
+    // prompt); a manager may choose the folder it starts in here.
+    virtual bool ShowFilePrompt(kv::FilePromptRequest& request);
+
     std::vector<CDocTemplate*> templates_;
 };
 

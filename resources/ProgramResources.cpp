@@ -1,6 +1,10 @@
 #include "ProgramResources.h"
 #include "ParameterStrings.h"
+#include "ShellFrameStrings.h"
+#include "ProgramPictures.h"
+#include "ViewStrings.h"
 #include "Strings.h"
+#include "UpdateStrings.h"
 #include "WinTypes.h"
 #include <deque>
 #include <vector>
@@ -107,7 +111,11 @@ void InstallProgramResources(const ProgramVariant& program)
     if (program.IsTessarinFull())
         return;
     RegisterStringTable(ShellStrings);
-    RegisterParameterStrings();
+    RegisterShellFrameStrings();
+    RegisterUpdateStrings();
+    RegisterViewStrings();
+    RegisterProgramPictures(program);
+    RegisterParameterResources();
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the

@@ -1,7 +1,7 @@
 #include "FileNewVantorDlg.h"
 
 #include "ControllerModels.h"
-#include "ControllerPictures.h"
+#include "ImageDeviceData.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -22,11 +22,11 @@ CFileNewVantorDlg::CFileNewVantorDlg(QWidget* parent) : QDialog(parent)
     m_list->setMovement(QListView::Static);
     m_list->setUniformItemSizes(true);
     for (const kv::resources::ControllerModel& model : kv::resources::ControllerModels()) {
-        const QPixmap picture = kv::resources::ControllerPicturePixmap(model.picture);
+        const CImageDeviceData entry(model.picture, model.designation, -1);
         auto* item = new QListWidgetItem(QString::fromLatin1(model.designation), m_list);
-        // A picture that cannot be made leaves the model listed without one.
-        if (!picture.isNull())
-            item->setIcon(QIcon(picture));
+        // A picture that cannot be loaded leaves the model listed without one.
+        if (!entry.IsEmpty())
+            item->setIcon(QIcon(entry.GetBitmap()));
     }
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

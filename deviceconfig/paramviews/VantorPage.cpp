@@ -1,7 +1,9 @@
 // The parameter page's controls and their layout.
 #include "VantorPage.h"
 
-#include "ControllerPictures.h"
+#include "Bitmaps.h"
+#include "ProgramPictures.h"
+#include "StaticLink.h"
 #include "DocView.h"
 #include "EngineParameterImage.h"
 #include "MainFirmUpd.h"
@@ -15,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,39 +29,6 @@ QString Text(UINT id)
 {
     return QString::fromStdString(kv::LoadString(id));
 }
-
-// The maker's logo: a click opens the maker's home page (the address of the
-// string with the logo's id); the stop sound when nothing opens.
-class CLogoLink : public QLabel
-{
-public:
-    explicit CLogoLink(QWidget* parent) : QLabel(parent)
-    {
-        SetControlId(this, IdLogo);
-        setPixmap(kv::resources::MakerLogoPixmap());
-    }
-    void MakeLink()
-    {
-        m_link = true;
-        setCursor(Qt::PointingHandCursor);
-    }
-    void Open()
-    {
-        const std::string address = kv::LoadString(IdLogo);
-        if (address.empty() || !kv::Ui().OpenUrl(address))
-            kv::Ui().MessageBeep(MB_ICONHAND);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (m_link && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            Open();
-    }
-
-private:
-    bool m_link = false;
-};
 
 const int kFurtherLabels[25] = {1186, 1187, 1189, 1198, 1199, 1200, 1201, 1203, 1204, 1205, 1210, 1211, 1212,
                                 1169, 1170, 1171, 1172, 1174, 1175, 1176, 1177, 1178, 1179, 1184, 1185};
@@ -161,7 +129,12 @@ void CVantorPage::BuildLayout()
     statusLayout->addWidget(note);
     statusLayout->addWidget(progress);
     top->addWidget(statusBox, 1);
-    auto* logo = new CLogoLink(this);
+    // The maker's logo; the set-up makes it the link to the maker's home page.
+    auto* logo = new CStaticLink(QString(), this);
+    QPixmap logoPicture;
+    if (kv::LoadBitmap(kv::resources::IDB_MAKER_LOGO, logoPicture))
+        logo->setPixmap(logoPicture);
+    SetControlId(logo, IdLogo);
     m_controls[IdLogo] = logo;
     top->addWidget(logo, 0, Qt::AlignTop);
     main->addLayout(top);
@@ -365,8 +338,8 @@ void CVantorPage::BuildLayout()
 
 void CVantorPage::InitDialog()
 {
-    if (auto* logo = dynamic_cast<CLogoLink*>(Control(IdLogo)))
-        logo->MakeLink();
+    if (auto* logo = dynamic_cast<CStaticLink*>(Control(IdLogo)))
+        logo->Attach(IdLogo);
     Setup(nullptr);
     // The open sheet reads the attached controller at once.
     constexpr UINT ID_READ_CONFIG = 32938;

@@ -6,8 +6,6 @@
 #include "VantorSoftView.h"
 #include "VantorTransfer.h"
 
-CVantorSoftDoc* OpenVantorParameterDocument = nullptr;
-
 namespace {
 
 class WaitCursorScope

@@ -3,7 +3,9 @@
 // Its view embeds the parameter page; the document writes the header and
 // lets each view write or read the page's lines. At most one exists at a time
 // (the frame offers no second one): OpenVantorParameterDocument names it.
+// The document, its child window and its view are made by template 144.
 #include "DoSaveDocument.h"
+#include "DocumentFactories.h"   // OpenVantorParameterDocument
 
 class CVantorArchive;
 
@@ -27,5 +29,3 @@ public:
     // The largest file that is read at all.
     static constexpr std::size_t kMaxFileSize = 4 * 1024 * 1024;
 };
-
-extern CVantorSoftDoc* OpenVantorParameterDocument;

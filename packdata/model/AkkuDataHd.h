@@ -90,6 +90,8 @@ public:
     const CAkkuDataClw& Row() const { return m_row; }
 
     const char* GetCellLabel(int k) const { return m_cellLabels[k]; }
+    // The label's buffer (CellLabelSize bytes), which the diagram's cell label edits.
+    char* GetCellLabelBuffer(int k) { return m_cellLabels[k]; }
 
     PackFileHeader& Block() { return m_block; }
     const PackFileHeader& Block() const { return m_block; }

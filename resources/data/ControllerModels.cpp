@@ -44,18 +44,17 @@ const VersionEntry kVersions[] = {
 
 const std::vector<ControllerModel>& ControllerModels()
 {
-    using P = ControllerPicture;
     static const std::vector<ControllerModel> models = {
-        {"vantor-value-12.40e", "van-val-12.40e", P::ValueE}, {"vantor-value-12.40o", "van-val-12.40o", P::ValueO},
-        {"vantor-value-18.40e", "van-val-18.40e", P::ValueE}, {"vantor-value-18.60e", "van-val-18.60e", P::ValueE},
-        {"vantor-value-18.60o", "van-val-18.60o", P::ValueO}, {"vantor-value-24.40e", "van-val-24.40e", P::ValueE},
-        {"vantor-value-24.60e", "van-val-24.60e", P::ValueE}, {"vantor-value-24.60o", "van-val-24.60o", P::ValueO},
-        {"vantor-m-16.40", "van-m-16.40", P::M},              {"vantor-m-24.60", "van-m-24.60", P::M},
-        {"vantor-m-36.120", "van-m-36.120", P::M},            {"vantor-m-40.80", "van-m-40.80", P::M40},
-        {"vantor-l-24.120", "van-l-24.120", P::L},            {"vantor-l-36.160", "van-l-36.160", P::L},
-        {"vantor-l-40.200", "van-l-40.200", P::L},            {"vantor-xl-40.300", "van-xl-40.300", P::XL},
-        {"vantor-xl-60.400", "van-xl-60.400", P::XL},         {"vantor-xxl-60.600", "van-xxl-60.600", P::XXL},
-        {"vantor-xxl-80.800", "van-xxl-80.800", P::XXL},
+        {"vantor-value-12.40e", "van-val-12.40e", IDB_CONTROLLER_VALUE_E}, {"vantor-value-12.40o", "van-val-12.40o", IDB_CONTROLLER_VALUE_O},
+        {"vantor-value-18.40e", "van-val-18.40e", IDB_CONTROLLER_VALUE_E}, {"vantor-value-18.60e", "van-val-18.60e", IDB_CONTROLLER_VALUE_E},
+        {"vantor-value-18.60o", "van-val-18.60o", IDB_CONTROLLER_VALUE_O}, {"vantor-value-24.40e", "van-val-24.40e", IDB_CONTROLLER_VALUE_E},
+        {"vantor-value-24.60e", "van-val-24.60e", IDB_CONTROLLER_VALUE_E}, {"vantor-value-24.60o", "van-val-24.60o", IDB_CONTROLLER_VALUE_O},
+        {"vantor-m-16.40", "van-m-16.40", IDB_CONTROLLER_M},              {"vantor-m-24.60", "van-m-24.60", IDB_CONTROLLER_M},
+        {"vantor-m-36.120", "van-m-36.120", IDB_CONTROLLER_M},            {"vantor-m-40.80", "van-m-40.80", IDB_CONTROLLER_M40},
+        {"vantor-l-24.120", "van-l-24.120", IDB_CONTROLLER_L},            {"vantor-l-36.160", "van-l-36.160", IDB_CONTROLLER_L},
+        {"vantor-l-40.200", "van-l-40.200", IDB_CONTROLLER_L},            {"vantor-xl-40.300", "van-xl-40.300", IDB_CONTROLLER_XL},
+        {"vantor-xl-60.400", "van-xl-60.400", IDB_CONTROLLER_XL},         {"vantor-xxl-60.600", "van-xxl-60.600", IDB_CONTROLLER_XXL},
+        {"vantor-xxl-80.800", "van-xxl-80.800", IDB_CONTROLLER_XXL},
     };
     return models;
 }

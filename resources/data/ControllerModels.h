@@ -5,18 +5,29 @@
 // (model text -> section name) and the model's section ("RefVoltage",
 // "MinVoltageLower", "MinVoltageUpper", millivolts). Values in the profile win
 // over the shipped ones.
+#include "WinTypes.h"
+
 #include <string>
 #include <vector>
 
 namespace kv::resources {
 
-enum class ControllerPicture { ValueE, ValueO, M, M40, L, XL, XXL };
+// Picture ids of the controller families (registered with the program's
+// pictures) and of the small list icon.
+constexpr UINT IDB_CONTROLLER_SMALL = 204;
+constexpr UINT IDB_CONTROLLER_VALUE_E = 229;
+constexpr UINT IDB_CONTROLLER_VALUE_O = 230;
+constexpr UINT IDB_CONTROLLER_M = 231;
+constexpr UINT IDB_CONTROLLER_M40 = 232;
+constexpr UINT IDB_CONTROLLER_L = 233;
+constexpr UINT IDB_CONTROLLER_XL = 234;
+constexpr UINT IDB_CONTROLLER_XXL = 235;
 
 struct ControllerModel
 {
     const char* designation;   // as the controller announces itself ("vantor-m-36.120")
     const char* modelText;     // the identification's model text ("van-m-36.120")
-    ControllerPicture picture;
+    UINT picture;              // the picture id of its family
 };
 
 // In the order the new-document dialog lists them.

@@ -1,9 +1,11 @@
 #include "ControllerPictures.h"
 
+#include "Bitmaps.h"
+#include "ControllerModels.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace kv::resources {
 
@@ -17,25 +19,22 @@ struct Look
     bool secondWires; // the "o" variants carry an opto-coupled receiver lead
 };
 
-Look LookOf(ControllerPicture picture)
+const struct
 {
-    switch (picture) {
-    case ControllerPicture::ValueE: return {"value", QColor(40, 90, 160), 70, false};
-    case ControllerPicture::ValueO: return {"value", QColor(40, 90, 160), 70, true};
-    case ControllerPicture::M: return {"m", QColor(30, 120, 60), 78, false};
-    case ControllerPicture::M40: return {"m 40", QColor(30, 120, 60), 92, false};
-    case ControllerPicture::L: return {"l", QColor(150, 90, 20), 92, false};
-    case ControllerPicture::XL: return {"xl", QColor(140, 30, 30), 100, false};
-    case ControllerPicture::XXL: return {"xxl", QColor(60, 60, 60), 108, false};
-    }
-    return {"", Qt::gray, 80, false};
-}
+    UINT id;
+    Look look;
+} kLooks[] = {
+    {IDB_CONTROLLER_VALUE_E, {"value", QColor(40, 90, 160), 70, false}},
+    {IDB_CONTROLLER_VALUE_O, {"value", QColor(40, 90, 160), 70, true}},
+    {IDB_CONTROLLER_M, {"m", QColor(30, 120, 60), 78, false}},
+    {IDB_CONTROLLER_M40, {"m 40", QColor(30, 120, 60), 92, false}},
+    {IDB_CONTROLLER_L, {"l", QColor(150, 90, 20), 92, false}},
+    {IDB_CONTROLLER_XL, {"xl", QColor(140, 30, 30), 100, false}},
+    {IDB_CONTROLLER_XXL, {"xxl", QColor(60, 60, 60), 108, false}},
+};
 
-} // namespace
-
-QPixmap ControllerPicturePixmap(ControllerPicture picture)
+QPixmap ControllerPicture(const Look& look)
 {
-    const Look look = LookOf(picture);
     QPixmap pixmap(128, 90);
     pixmap.fill(Qt::white);
     QPainter p(&pixmap);
@@ -95,31 +94,15 @@ QPixmap ControllerSmallIcon()
     return pixmap;
 }
 
-QPixmap MakerLogoPixmap()
+} // namespace
+
+void RegisterControllerPictures()
 {
-    QPixmap pixmap(150, 44);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath bolt;
-    bolt.moveTo(14, 2);
-    bolt.lineTo(4, 24);
-    bolt.lineTo(13, 24);
-    bolt.lineTo(8, 42);
-    bolt.lineTo(26, 16);
-    bolt.lineTo(16, 16);
-    bolt.lineTo(22, 2);
-    bolt.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(230, 150, 0));
-    p.drawPath(bolt);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPixelSize(22);
-    p.setFont(font);
-    p.setPen(QColor(20, 50, 120));
-    p.drawText(QRectF(32, 0, 118, 44), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Korvath"));
-    return pixmap;
+    for (const auto& entry : kLooks) {
+        const Look look = entry.look;
+        RegisterBitmap(entry.id, [look] { return ControllerPicture(look); });
+    }
+    RegisterBitmap(IDB_CONTROLLER_SMALL, [] { return ControllerSmallIcon(); });
 }
 
 } // namespace kv::resources

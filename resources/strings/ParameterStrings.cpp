@@ -1,5 +1,6 @@
 #include "ParameterStrings.h"
 
+#include "ControllerPictures.h"
 #include "Strings.h"
 
 namespace kv::resources {
@@ -137,9 +138,10 @@ const StringEntry ParameterStrings[] = {
 
 } // namespace
 
-void RegisterParameterStrings()
+void RegisterParameterResources()
 {
     RegisterStringTable(ParameterStrings);
+    RegisterControllerPictures();
 }
 
 } // namespace kv::resources

@@ -1,23 +1,123 @@
+#include "TessarinDoc.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 namespace {
+
+// A folder with the config, data and runtime folders of one program run; its
+// profile names a serial port that does not exist, so no real port is tried.
+QProcessEnvironment ProgramEnvironment(const QString& root)
+{
+    QDir(root).removeRecursively();
+    QDir().mkpath(root + "/config/Korvath");
+    QDir().mkpath(root + "/data");
+    QDir().mkpath(root + "/runtime");
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile profile(root + "/config/Korvath/Corvane.profile");
+    if (profile.open(QIODevice::WriteOnly))
+        profile.write("[CommPort]\nCommPort=sz:/nonexistent/ttyKV\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("XDG_DATA_HOME", root + "/data");
+    env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+    return env;
+}
+
+QString Program(const char* name)
+{
+    return QString(KV_BINARY_DIR) + "/apps/" + name;
+}
+
+// Waits with a deadline for a condition that another process brings about.
+bool Eventually(const std::function<bool()>& condition, int ms = 30000)
+{
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Each program starts, shows its main window offscreen and ends cleanly.
 TEST(Programs, StartAndEndCleanly)
 {
     for (const char* name : {"corvane", "tessarin", "tessarinfull"}) {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", kvtest::TempPath(QString("apps-") + name));
+        QProcessEnvironment env = ProgramEnvironment(kvtest::TempPath(QString("apps-") + name));
         env.insert("KV_QUIT_AFTER_MS", "200");
         p.setProcessEnvironment(env);
-        p.start(QString(KV_BINARY_DIR) + "/apps/" + name, {});
+        p.start(Program(name), {});
         ASSERT_TRUE(p.waitForFinished(60000)) << name;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << name;
         EXPECT_EQ(p.exitCode(), 0) << name << "\n" << p.readAllStandardError().toStdString();
+    }
+}
+
+// A file opened from the desktop goes to the Corvane already running; an
+// online-data file starts a program of its own.
+TEST(Programs, SecondStartHandsItsFileToTheRunningCorvane)
+{
+    const QString root = kvtest::TempPath("apps-handover");
+    QProcessEnvironment env = ProgramEnvironment(root);
+    const std::string pack = (root + "/handed over.ak1").toStdString();
+    {
+        CTessarinDoc doc;
+        doc.m_bAutoDelete = false;
+        ASSERT_TRUE(doc.OnNewDocument());
+        ASSERT_TRUE(doc.OnSaveDocument(pack));
+    }
+    const QString lad = root + "/run.lad";
+    {
+        QFile f(lad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Test line\r\n");
+    }
+
+    QProcess first;
+    env.insert("KV_QUIT_AFTER_MS", "120000");
+    first.setProcessEnvironment(env);
+    first.start(Program("corvane"), {});
+    ASSERT_TRUE(first.waitForStarted(30000));
+    const QString socket = root + "/runtime/Corvane-Korvath.open";
+    ASSERT_TRUE(Eventually([&] { return QFileInfo::exists(socket); })) << "the first start listens";
+    // The desktop registration of the first start names the hand-over in its command.
+    EXPECT_TRUE(ReadFile(root + "/data/applications/corvane.desktop").contains(" -dde %f\n"));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(Program("corvane"), {"-dde", QString::fromStdString(pack)});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    const QString profile = root + "/config/Korvath/Corvane.profile";
+    EXPECT_TRUE(Eventually([&] { return ReadFile(profile).contains(QByteArray::fromStdString("File1=sz:" + pack)); }))
+        << "the running program opened the file";
+
+    QProcess third;
+    third.setProcessEnvironment(env);
+    third.start(Program("corvane"), {"-dde", lad});
+    ASSERT_TRUE(third.waitForStarted(30000));
+    EXPECT_FALSE(third.waitForFinished(3000)) << "an online-data file is not handed over";
+    EXPECT_FALSE(ReadFile(profile).contains("run.lad"));
+
+    for (QProcess* p : {&third, &first}) {
+        p->terminate();
+        if (!p->waitForFinished(10000)) {
+            p->kill();
+            p->waitForFinished(10000);
+        }
     }
 }
 

@@ -1,8 +1,13 @@
+#include "TestSupport.h"
 #include "UiServices.h"
+#include "Window.h"
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -78,6 +83,37 @@ TEST(QtUiServices, CancelledFilePromptAnswersFalse)
     });
     EXPECT_FALSE(qt.PromptFile(req));
     EXPECT_EQ(req.fileName, "x.ak1");
+}
+
+TEST(QtUiServices, FilePatternsMatchWithoutRegardToCase)
+{
+    const QString folder = kvtest::TempPath("case-dialog");
+    for (const char* name : {"A.AK1", "b.ak1", "c.Ak1", "d.txt"}) {
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    kv::QtUiServices qt;
+    kv::FilePromptRequest req;
+    req.title = "Open";
+    req.initialFolder = folder.toStdString();
+    req.filters = {{"Pack1 Files (*.ak1)", "*.ak1"}};
+    QStringList shown;
+    WhenModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        auto* model = dlg->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex root = model->index(folder);
+        kv::ProcessMessagesUntil([&] { return model->rowCount(root) >= 3; }, 10000);
+        auto* proxy = dlg->findChild<QListView*>("listView");
+        ASSERT_NE(proxy, nullptr);
+        for (int i = 0; i < proxy->model()->rowCount(proxy->rootIndex()); ++i)
+            shown << proxy->model()->index(i, 0, proxy->rootIndex()).data().toString();
+        dlg->reject();
+    });
+    EXPECT_FALSE(qt.PromptFile(req));
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"A.AK1", "b.ak1", "c.Ak1"}));
 }
 
 } // namespace

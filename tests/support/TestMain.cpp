@@ -4,6 +4,8 @@
 #include "Profile.h"
 #include "UiServices.h"
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -18,8 +20,8 @@ kv::RecordingUiServices& Ui()
 }
 } // namespace kvtest
 
-// Every test process runs offscreen with its own config folder, so no test
-// touches the user's profile or needs a display. Message boxes, beeps and file
+// Every test process runs offscreen with its own config, data and runtime
+// folders, so no test touches the user's profile or desktop or needs a display. Message boxes, beeps and file
 // prompts go to a recording implementation that answers from a script and
 // never blocks.
 int main(int argc, char** argv)
@@ -28,6 +30,12 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("KV_TEST_ROOT", root.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toLocal8Bit());
+    // Desktop registrations and local sockets stay inside the test run too.
+    qputenv("XDG_DATA_HOME", (root.path() + "/data").toLocal8Bit());
+    QDir().mkpath(root.path() + "/runtime");
+    QFile::setPermissions(root.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", (root.path() + "/runtime").toLocal8Bit());
     QApplication app(argc, argv);
 
     static kv::RecordingUiServices ui;

@@ -367,4 +367,18 @@ void SaveProcessWideSettings()
     }
 }
 
+std::string UpdateServiceUrl()
+{
+    std::string url;
+    try {
+        url = ::GetProfileString("Settings", "UpdateServiceUrl", DefaultUpdateServiceUrl);
+    } catch (const CException&) {
+    }
+    std::size_t first = url.find_first_not_of(" \t");
+    std::size_t last = url.find_last_not_of(" \t/");
+    if (first == std::string::npos || last == std::string::npos || last < first)
+        return DefaultUpdateServiceUrl;
+    return url.substr(first, last - first + 1);
+}
+
 } // namespace kv

@@ -215,4 +215,11 @@ void BindProcessWideSettings(const ProgramVariant& program, bool adminMode,
 void SaveProcessWideSettings();
 // All process-wide objects except the two colour lists, in table order.
 CSettingsArray ProcessWideSettings();
+
+// The update service's base address, "Settings"/"UpdateServiceUrl": scheme,
+// host, optional port and path prefix. No real service stands behind the
+// default; the reserved domain never resolves.
+inline constexpr const char* DefaultUpdateServiceUrl = "http://updates.korvath.example";
+// The stored address without trailing slashes; the default when none is stored.
+std::string UpdateServiceUrl();
 } // namespace kv

@@ -1,0 +1,51 @@
+#pragma once
+// The document classes of the firmware containers (templates 136-143) and of
+// the vantor parameter files (template 144), one factory set per template.
+// Until the firmware and parameter editors bring their own classes, each set
+// makes a stand-in: a document that opens when its file can be read (and
+// fails otherwise), keeps the bytes for a save, and shows its name in a plain
+// view. The parameter-file stand-in keeps OpenVantorParameterDocument as the
+// real class will: set while it exists, cleared when it goes.
+#include "DocView.h"
+#include <QLabel>
+#include <QPointer>
+
+// The classes a document template makes: document, child frame (empty: a
+// plain MDI child) and view.
+struct CDocTemplateClasses {
+    DocumentFactory document;
+    FrameFactory frame;
+    ViewFactory view;
+};
+
+// The open vantor parameter document (at most one); null when none.
+extern CDocument* OpenVantorParameterDocument;
+
+// The stand-ins' view: a label that names its document (title and path).
+class CStandInView : public CView {
+public:
+    CStandInView();
+    ~CStandInView() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+
+protected:
+    // The label's text for the document.
+    virtual std::string Describe(CDocument& doc) const;
+
+private:
+    QPointer<QLabel> label_; // goes with its sub-window
+};
+
+namespace kv::deviceconfig {
+
+CDocTemplateClasses ZelmarkDocumentClasses();    // 136, .zmx
+CDocTemplateClasses Zelmark2DocumentClasses();   // 137, .zx2
+CDocTemplateClasses Dovrinak3DocumentClasses();  // 138, .dq3
+CDocTemplateClasses VantorValDocumentClasses();  // 139, .val
+CDocTemplateClasses VantorMDocumentClasses();    // 140, .m
+CDocTemplateClasses VantorLDocumentClasses();    // 141, .l
+CDocTemplateClasses VantorXLDocumentClasses();   // 142, .xl
+CDocTemplateClasses VantorXXLDocumentClasses();  // 143, .xxl
+CDocTemplateClasses VantorSoftDocumentClasses(); // 144, .vpf
+
+} // namespace kv::deviceconfig

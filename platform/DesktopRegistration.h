@@ -1,0 +1,82 @@
+#pragma once
+// Registration of a program's document types with the user's desktop
+// (freedesktop.org): one shared-mime-info package with a MIME type per
+// document kind, an icon per type, and one desktop entry that opens them.
+// Everything goes below $XDG_DATA_HOME (default ~/.local/share), never into a
+// system folder:
+//   mime/packages/<id>.xml
+//   icons/hicolor/<w>x<h>/mimetypes/<type with '/' as '-'>.png
+//   icons/hicolor/<w>x<h>/apps/<id>.png
+//   applications/<id>.desktop
+// A file is written only when it is missing or differs from what this
+// registration would write, so a start that changes nothing touches nothing;
+// the desktop's database tools run only after a change, and only where they
+// are installed. A glob that another installed type already claims is left
+// to its owner. Every file carries a marker, and unregistering removes only
+// files that carry it.
+#include <QImage>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct DesktopFileType {
+    std::string mimeType;           // "application/x-corvane-document-ak1"
+    std::string comment;            // "Pack1 File"
+    std::vector<std::string> globs; // "*.ak1"
+    QImage icon;                    // optional; PNG in the size folder of its own size
+};
+
+struct DesktopRegistration {
+    std::string id;      // file names; letters, digits, '-', '_' and '.' only
+    std::string name;    // Name= of the desktop entry
+    std::string comment; // Comment= of the desktop entry (may be empty)
+    std::string exec;    // Exec= line, arguments quoted (see QuoteExecArgument)
+    QImage programIcon;  // optional
+    std::vector<DesktopFileType> types;
+};
+
+struct DesktopRegistrationResult {
+    bool ok = true;       // every file that had to change did
+    bool changed = false; // some file was written or removed
+    std::vector<std::string> written;      // files written or removed, in order
+    std::vector<std::string> skippedTypes; // types left out because their icon could not be written
+    std::vector<std::string> cededGlobs;   // globs left to another type
+};
+
+// What the registration asks of the desktop. The default answers from
+// QMimeDatabase and runs the installed database tools; tests replace it.
+class DesktopDatabase {
+public:
+    virtual ~DesktopDatabase() = default;
+    // The installed type that files matching `glob` belong to, or empty.
+    virtual std::string ClaimingType(const std::string& glob);
+    // Runs a database tool (update-mime-database ...) when installed.
+    virtual void RunTool(const std::string& program, const std::vector<std::string>& arguments);
+    // The data folder ($XDG_DATA_HOME, else ~/.local/share).
+    virtual std::string DataHome();
+};
+
+DesktopDatabase& DefaultDesktopDatabase();
+
+DesktopRegistrationResult RegisterDesktopTypes(const DesktopRegistration& registration,
+                                               DesktopDatabase& database = DefaultDesktopDatabase());
+// Removes the files of the registration that carry its marker.
+DesktopRegistrationResult UnregisterDesktopTypes(const DesktopRegistration& registration,
+                                                 DesktopDatabase& database = DefaultDesktopDatabase());
+
+// The file contents the registration writes (tests and the comparison use them).
+std::string DesktopPackageText(const DesktopRegistration& registration,
+                               const std::vector<const DesktopFileType*>& types,
+                               const std::vector<std::vector<std::string>>& globs);
+std::string DesktopEntryText(const DesktopRegistration& registration,
+                             const std::vector<const DesktopFileType*>& types);
+
+// One argument of an Exec= line, quoted where the desktop entry rules need it
+// (blank, quote, backslash, dollar, back quote ...), '%' doubled, and the
+// whole escaped for the desktop file's string syntax.
+std::string QuoteExecArgument(const std::string& argument);
+// "application/x-corvane-document-ak1" -> "application-x-corvane-document-ak1".
+std::string MimeIconName(const std::string& mimeType);
+
+} // namespace kv

@@ -1,0 +1,62 @@
+#include "DockPaneFactory.h"
+#include "CNumber.h"
+#include "ShellCommandIds.h"
+#include "ShellFrameStringIds.h"
+#include "Strings.h"
+#include <QLabel>
+
+namespace {
+
+DockPaneContentFactory& InstalledFactory()
+{
+    static DockPaneContentFactory factory;
+    return factory;
+}
+
+std::string TextOr(UINT id, const std::string& fallback)
+{
+    std::string s;
+    return kv::LoadString(id, s) && !s.empty() ? s : fallback;
+}
+
+QWidget* Placeholder(const DockPaneSpec& pane)
+{
+    auto* label = new QLabel(QString::fromStdString(
+        kv::FormatMessageText(kv::LoadString(kv::resources::IDS_PANE_PLACEHOLDER), pane.caption)));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+std::vector<DockPaneSpec> DockPaneTable()
+{
+    using namespace kv::resources;
+    std::vector<DockPaneSpec> panes;
+    std::string pack;
+    const bool hasPack = kv::LoadString(IDS_PACK_INFO_PANE, pack) && !pack.empty();
+    for (unsigned n = 1; n <= 3; ++n) {
+        std::string caption = hasPack ? kv::FormatC(pack.c_str(), n) : kv::FormatC("%s%d Info", "Pack", int(n));
+        panes.push_back({ID_PANE_PACK1 + n - 1, caption, QSize(136, 300), Qt::LeftDockWidgetArea, n == 1});
+    }
+    panes.push_back({ID_PANE_CELL, TextOr(IDS_CELL_INFO_PANE, "Cells Info"), QSize(136, 300), Qt::LeftDockWidgetArea,
+                     false});
+    panes.push_back({ID_PANE_CURSOR, TextOr(IDS_CURSOR_INFO_PANE, "Cursor Info"), QSize(136, 300),
+                     Qt::RightDockWidgetArea, true});
+    panes.push_back({ID_PANE_OUTPUT, TextOr(IDS_ONLINE_DATA_PANE, "Online Data"), QSize(400, 150),
+                     Qt::BottomDockWidgetArea, true});
+    return panes;
+}
+
+void SetDockPaneContentFactory(DockPaneContentFactory factory)
+{
+    InstalledFactory() = std::move(factory);
+}
+
+QWidget* CreateDockPaneContent(const DockPaneSpec& pane, CMainFrame& frame)
+{
+    if (InstalledFactory())
+        return InstalledFactory()(pane, frame);
+    return Placeholder(pane);
+}

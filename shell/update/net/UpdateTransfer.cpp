@@ -1,0 +1,344 @@
+#include "UpdateTransfer.h"
+#include "DownloadSafety.h"
+#include "UpdateText.h"
+#include <QFile>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace kv::update {
+
+using namespace kv::resources;
+
+namespace {
+
+// The system's proxy settings for this manager only, not for the process.
+class SystemProxyFactory : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        return systemProxyForQuery(query);
+    }
+};
+
+bool WriteAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, std::size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+CUpdateTransfer::CUpdateTransfer(QObject* parent) : QObject(parent)
+{
+    m_manager.setProxyFactory(new SystemProxyFactory);
+}
+
+CUpdateTransfer::~CUpdateTransfer()
+{
+    Stop();
+}
+
+QNetworkRequest CUpdateTransfer::MakeRequest(const QUrl& url) const
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Every redirect is checked against the service's host before it is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    return request;
+}
+
+void CUpdateTransfer::Attach(QNetworkReply* reply)
+{
+    m_reply = reply;
+    m_headerSeen = false;
+    // Bounded buffering: a server that sends without end cannot fill memory.
+    reply->setReadBufferSize(64 * 1024);
+    connect(reply, &QNetworkReply::redirected, this, &CUpdateTransfer::OnRedirected);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &CUpdateTransfer::OnMetaData);
+    connect(reply, &QNetworkReply::readyRead, this, &CUpdateTransfer::OnReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &CUpdateTransfer::OnFinished);
+}
+
+bool CUpdateTransfer::Request(const QUrl& url)
+{
+    if (IsBusy())
+        return false;
+    m_answer.clear();
+    m_errorText.clear();
+    m_kind = Kind::Request;
+    const quint64 generation = ++m_generation;
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty() ||
+        (url.scheme() != u"http" && url.scheme() != u"https")) {
+        Fail(UpdateText(IDS_UPD_BAD_SERVICE, url.toDisplayString()));
+        return true;
+    }
+    emit Step(0);
+    if (generation != m_generation)
+        return true;
+    QNetworkRequest request = MakeRequest(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    Attach(m_manager.post(request, QByteArray()));
+    for (int step : {1, 2}) {
+        emit Step(step);
+        if (generation != m_generation)
+            return true;
+    }
+    return true;
+}
+
+bool CUpdateTransfer::Download(const QUrl& url, long long expectedBlocks, const QString& sha256,
+                               CDownloadFolder& folder)
+{
+    if (IsBusy())
+        return false;
+    m_kind = Kind::Download;
+    ++m_generation;
+    m_errorText.clear();
+    m_received = 0;
+    m_expected = expectedBlocks;
+    m_limit = qint64(expectedBlocks) * 1024;
+    m_sha256 = sha256.trimmed();
+    m_hash.reset();
+    m_target.clear();
+
+    const UrlVerdict verdict = CheckDownloadUrl(m_service, url);
+    if (verdict != UrlVerdict::Allowed) {
+        Fail(RefusalText(verdict, m_service, url));
+        return true;
+    }
+    QString name;
+    if (!DownloadFileName(url, name)) {
+        Fail(UpdateText(IDS_UPD_BAD_NAME, url.toDisplayString()));
+        return true;
+    }
+    QString error;
+    QString path;
+    m_fd = folder.CreateFile(name, path, &error);
+    if (m_fd < 0) {
+        Fail(error);
+        return true;
+    }
+    m_target = path;
+    Attach(m_manager.get(MakeRequest(url)));
+    return true;
+}
+
+void CUpdateTransfer::Cancel()
+{
+    if (!IsBusy())
+        return;
+    Stop();
+}
+
+void CUpdateTransfer::Stop()
+{
+    ++m_generation;
+    m_kind = Kind::None;
+    if (QNetworkReply* reply = m_reply.data()) {
+        m_reply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        // Aborted once control is back in the event loop: aborting inside
+        // the reply's own signal upsets its bookkeeping. Nothing reaches
+        // this transfer any more in between.
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                if (reply->isRunning())
+                    reply->abort();
+                reply->deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        ::unlink(QFile::encodeName(m_target).constData());
+    }
+}
+
+void CUpdateTransfer::Fail(const QString& message)
+{
+    Stop();
+    emit Failed(message);
+}
+
+void CUpdateTransfer::OnRedirected(const QUrl& url)
+{
+    QNetworkReply* reply = m_reply.data();
+    if (!reply || sender() != reply)
+        return;
+    const QUrl from = reply->url();
+    const UrlVerdict verdict = CheckRedirect(m_service, from, url);
+    if (verdict != UrlVerdict::Allowed) {
+        Fail(UpdateText(IDS_UPD_REDIRECT, url.toDisplayString()));
+        return;
+    }
+    emit reply->redirectAllowed();
+}
+
+void CUpdateTransfer::OnMetaData()
+{
+    QNetworkReply* reply = m_reply.data();
+    if (!reply || sender() != reply)
+        return;
+    const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusValue.isValid())
+        return;
+    const int status = statusValue.toInt();
+    // A redirect being checked or followed is not the answer yet.
+    if (status >= 300 && status < 400 && reply->hasRawHeader("Location"))
+        return;
+    if (m_headerSeen)
+        return;
+    m_headerSeen = true;
+    const quint64 generation = m_generation;
+    if (m_kind == Kind::Request) {
+        emit Step(3);
+        if (generation != m_generation)
+            return;
+        if (status != 200) {
+            m_errorText = QStringLiteral("HTTP Error: %1").arg(status);
+            Stop();
+            emit Step(6);
+            return;
+        }
+        emit Step(4);
+        return;
+    }
+    if (status != 200) {
+        Fail(QStringLiteral("HTTP Error: %1").arg(status));
+        return;
+    }
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > m_limit)
+        Fail(UpdateText(IDS_UPD_TOO_LARGE, m_target));
+}
+
+void CUpdateTransfer::OnReadyRead()
+{
+    QNetworkReply* reply = m_reply.data();
+    if (!reply || sender() != reply || !m_headerSeen)
+        return;
+    if (m_kind == Kind::Download) {
+        ReadDownload();
+        return;
+    }
+    const QByteArray data = reply->readAll();
+    if (m_answer.size() + data.size() > kAnswerLimit) {
+        Fail(UpdateText(IDS_UPD_ANSWER_TOO_LARGE));
+        return;
+    }
+    m_answer += data;
+}
+
+bool CUpdateTransfer::ReadDownload()
+{
+    QNetworkReply* reply = m_reply.data();
+    const QByteArray data = reply->readAll();
+    if (data.isEmpty())
+        return true;
+    // Not one byte beyond what the service announced reaches the file.
+    if (m_received + data.size() > m_limit) {
+        Fail(UpdateText(IDS_UPD_TOO_LARGE, m_target));
+        return false;
+    }
+    if (!WriteAll(m_fd, data.constData(), data.size())) {
+        Fail(UpdateText(IDS_UPD_WRITE_FAILED, m_target, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    m_hash.addData(data);
+    m_received += data.size();
+    const quint64 generation = m_generation;
+    emit Block(m_received / 1024, m_expected);
+    return generation == m_generation;
+}
+
+void CUpdateTransfer::OnFinished()
+{
+    QNetworkReply* reply = m_reply.data();
+    if (!reply || sender() != reply)
+        return;
+    if (reply->error() != QNetworkReply::NoError) {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (m_kind == Kind::Download && reply->error() == QNetworkReply::RemoteHostClosedError && length.isValid() &&
+            m_received < length.toLongLong())
+            Fail(UpdateText(IDS_UPD_TRUNCATED, m_target));
+        else
+            Fail(reply->errorString());
+        return;
+    }
+    if (!m_headerSeen) {
+        OnMetaData();
+        if (!IsBusy())
+            return;
+    }
+    if (m_kind == Kind::Download) {
+        if (ReadDownload())
+            FinishDownload();
+        return;
+    }
+    // Request: what is left in the buffer, then the answer.
+    OnReadyRead();
+    if (!IsBusy())
+        return;
+    const QByteArray answer = m_answer;
+    m_reply = nullptr;
+    m_kind = Kind::None;
+    reply->deleteLater();
+    emit Answer(answer);
+}
+
+void CUpdateTransfer::FinishDownload()
+{
+    QNetworkReply* reply = m_reply.data();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (m_received == 0) {
+        Fail(UpdateText(IDS_UPD_EMPTY, m_target));
+        return;
+    }
+    if (length.isValid() && length.toLongLong() != m_received) {
+        Fail(UpdateText(IDS_UPD_TRUNCATED, m_target));
+        return;
+    }
+    if (!ReadCountFits(m_expected, m_received)) {
+        Fail(UpdateText(IDS_UPD_BLOCKS, m_target));
+        return;
+    }
+    if (!m_sha256.isEmpty() && !DigestMatches(m_hash.result(), m_sha256)) {
+        Fail(UpdateText(IDS_UPD_DIGEST, m_target));
+        return;
+    }
+    int error = ::fsync(m_fd) == 0 ? 0 : errno;
+    if (::close(m_fd) != 0 && error == 0)
+        error = errno;
+    m_fd = -1;
+    if (error != 0) {
+        ::unlink(QFile::encodeName(m_target).constData());
+        Fail(UpdateText(IDS_UPD_WRITE_FAILED, m_target, QString::fromLocal8Bit(std::strerror(error))));
+        return;
+    }
+    const QString path = m_target;
+    m_reply = nullptr;
+    m_kind = Kind::None;
+    reply->deleteLater();
+    const quint64 generation = ++m_generation;
+    emit Block((m_received + 1023) / 1024, m_expected);
+    if (generation == m_generation)
+        emit Downloaded(path);
+}
+
+} // namespace kv::update

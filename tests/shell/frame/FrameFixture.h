@@ -1,0 +1,56 @@
+#pragma once
+// A main frame in a profile of its own; its engine never reaches a real
+// serial port (the configured port does not exist), and pictures of the
+// windows go to the build folder.
+#include "MainFrame.h"
+#include "PackGlobals.h"
+#include "Profile.h"
+#include "TestSupport.h"
+#include "UiServices.h"
+#include <QDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kvtest {
+
+inline QString SaveShot(QWidget* widget, const QString& name)
+{
+    const QString dir = QString(KV_BINARY_DIR) + "/artifacts/shell";
+    QDir().mkpath(dir);
+    const QString path = dir + "/" + name + ".png";
+    widget->grab().save(path);
+    std::printf("picture: %s\n", qPrintable(path));
+    return path;
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Ui().Clear();
+        AdminMode = 0;
+        kv::Profile::DeleteRoot("KvFrameTest");
+        kv::Profile::Current().SetRegistryKey("KvFrameTest", "Corvane");
+        WriteProfileString("CommPort", "CommPort", "/nonexistent/ttyKV");
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        CWnd::SetMainWnd(nullptr);
+        AdminMode = 0;
+        kv::Profile::DeleteRoot("KvFrameTest");
+        kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
+    }
+    CMainFrame& MakeFrame()
+    {
+        frame.reset();
+        frame = std::make_unique<CMainFrame>();
+        CWnd::SetMainWnd(frame.get());
+        EXPECT_TRUE(frame->LoadFrame());
+        return *frame;
+    }
+    std::unique_ptr<CMainFrame> frame;
+};
+
+} // namespace kvtest

@@ -1,0 +1,237 @@
+#include "ApplicationLooks.h"
+#include "FrameFixture.h"
+#include "ShellCommandIds.h"
+#include "StatusBarPanes.h"
+#include <QDateTime>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+namespace {
+
+using kvtest::FrameTest;
+
+QMainWindow* Window(CMainFrame& f)
+{
+    return qobject_cast<QMainWindow*>(f.GetWidget());
+}
+
+TEST_F(FrameTest, CreationBuildsPanesStatusBarAndStartsTheEngine)
+{
+    CMainFrame& f = MakeFrame();
+    QMainWindow* w = Window(f);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    EXPECT_TRUE(f.HasTimer(1)) << "the engine runs from the frame's creation";
+
+    struct Pane { UINT id; const char* caption; Qt::DockWidgetArea area; bool shown; };
+    const Pane panes[] = {{ID_PANE_PACK1, "Pack1 Info", Qt::LeftDockWidgetArea, true},
+                          {ID_PANE_PACK2, "Pack2 Info", Qt::LeftDockWidgetArea, false},
+                          {ID_PANE_PACK3, "Pack3 Info", Qt::LeftDockWidgetArea, false},
+                          {ID_PANE_CELL, "Cell Info", Qt::LeftDockWidgetArea, false},
+                          {ID_PANE_CURSOR, "Cursor Info", Qt::RightDockWidgetArea, true},
+                          {ID_PANE_OUTPUT, "Online Data", Qt::BottomDockWidgetArea, true}};
+    for (const Pane& p : panes) {
+        QDockWidget* dock = f.GetPane(p.id);
+        ASSERT_NE(dock, nullptr) << p.id;
+        EXPECT_EQ(dock->windowTitle().toStdString(), p.caption);
+        EXPECT_EQ(w->dockWidgetArea(dock), p.area) << p.caption;
+        EXPECT_EQ(dock->isVisible(), p.shown) << p.caption;
+        EXPECT_TRUE(dock->features() & QDockWidget::DockWidgetFloatable);
+        EXPECT_TRUE(dock->features() & QDockWidget::DockWidgetClosable);
+    }
+
+    // The four status panes, left to right, with their texts at creation and after the first update.
+    ASSERT_NE(f.GetStatusBar(), nullptr);
+    EXPECT_EQ(f.GetStatusBar()->GetPaneText(ID_STATUS_SELECTED_DEVICE), "");
+    EXPECT_EQ(f.GetStatusBar()->GetPaneText(ID_STATUS_CONNECTION), "/nonexistent/ttyKV");
+    EXPECT_EQ(f.GetStatusBar()->GetPaneText(ID_STATUS_DATE_TIME).size(), std::string("11.12.2026 15:07:42").size());
+    f.SetSelectedDeviceName("Charger");
+    f.UpdateStatusPanes();
+    EXPECT_EQ(f.GetStatusBar()->GetPaneText(ID_STATUS_SELECTED_DEVICE), "Charger");
+    EXPECT_EQ(f.GetWindowText(), "Corvane");
+    kv::ProcessMessages(50);
+    kvtest::SaveShot(w, "main-frame");
+}
+
+TEST_F(FrameTest, StoredLookIsClampedAndWrittenBack)
+{
+    struct Case { int stored; UINT look; };
+    for (const Case c : {Case{205, 215}, Case{0, 215}, Case{217, 217}, Case{219, 219}, Case{300, 219}}) {
+        WriteProfileInt("Workspace", "ApplicationLook", c.stored);
+        CMainFrame& f = MakeFrame();
+        EXPECT_EQ(f.GetApplicationLook(), c.look) << c.stored;
+        EXPECT_EQ(int(GetProfileInt("Workspace", "ApplicationLook", 0)), int(c.look)) << c.stored;
+        CCmdUI ui(c.look);
+        f.UpdateCommandUI(ui);
+        EXPECT_EQ(ui.m_check, 1) << c.stored;
+        EXPECT_EQ(Window(f)->palette().color(QPalette::Window), ApplicationLookPalette(c.look).color(QPalette::Window));
+    }
+    // A look command switches, stores and marks the new look.
+    CMainFrame& f = MakeFrame();
+    f.ExecuteCommand(ID_APP_LOOK_OFFICE_BLACK);
+    EXPECT_EQ(f.GetApplicationLook(), ID_APP_LOOK_OFFICE_BLACK);
+    EXPECT_EQ(int(GetProfileInt("Workspace", "ApplicationLook", 0)), int(ID_APP_LOOK_OFFICE_BLACK));
+    Window(f)->show();
+    kv::ProcessMessages(50);
+    kvtest::SaveShot(Window(f), "main-frame-black");
+}
+
+// Documents in sub-windows: arranged by the frame's commands; in tab mode the
+// arrange commands are off.
+class Document : public CDocument {};
+class View : public CView {
+public:
+    View() { SetWidget(new QLabel("view")); }
+};
+
+TEST_F(FrameTest, MdiTabsSettingChoosesTabsOrArrangedSubWindows)
+{
+    for (int tabs : {0, 1}) {
+        WriteProfileInt("Settings", "MDITabs", tabs);
+        AdminMode = 1; // the setting is changeable in admin mode only, but read in any
+        CMainFrame& f = MakeFrame();
+        QMainWindow* w = Window(f);
+        w->resize(800, 600);
+        w->show();
+        CMultiDocTemplate tmpl(130, MakeFactoryAs<Document, CDocument>(), nullptr, MakeFactoryAs<View, CView>());
+        tmpl.SetDocString("\nPack1 \nPack1\nPack1 Files (*.ak1)\n.ak1\nCorvane.Document.ak1\nPack1 File");
+        tmpl.OpenDocumentFile(std::string());
+        tmpl.OpenDocumentFile(std::string());
+        kv::ProcessMessages(20);
+        QMdiArea* area = f.GetMdiArea();
+        EXPECT_EQ(area->viewMode(), tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+        EXPECT_EQ(f.IsTabbedMdi(), tabs != 0);
+        for (UINT id : {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT}) {
+            CCmdUI ui(id);
+            f.UpdateCommandUI(ui);
+            EXPECT_EQ(ui.m_enabled, tabs == 0) << id;
+        }
+        if (!tabs) {
+            f.ExecuteCommand(ID_WINDOW_TILE_VERT);
+            QList<QMdiSubWindow*> subs = area->subWindowList();
+            ASSERT_EQ(subs.size(), 2);
+            EXPECT_EQ(subs[0]->geometry().top(), subs[1]->geometry().top());
+            EXPECT_NE(subs[0]->geometry().left(), subs[1]->geometry().left());
+            EXPECT_EQ(subs[0]->width() + subs[1]->width(), area->viewport()->width());
+            f.ExecuteCommand(ID_WINDOW_TILE_HORZ);
+            EXPECT_EQ(subs[0]->geometry().left(), subs[1]->geometry().left());
+            EXPECT_EQ(subs[0]->height() + subs[1]->height(), area->viewport()->height());
+        }
+        kvtest::SaveShot(w, tabs ? "main-frame-tabs" : "main-frame-subwindows");
+        tmpl.CloseAllDocuments(TRUE);
+        frame.reset();
+    }
+}
+
+TEST(TileRects, SplitsTheAreaWithoutGapsOrOverlap)
+{
+    struct Case { int count; bool horizontal; };
+    const QRect area(10, 20, 301, 200);
+    for (const Case c : {Case{1, true}, Case{3, true}, Case{3, false}, Case{7, false}}) {
+        std::vector<QRect> r = TileRects(c.count, area, c.horizontal);
+        ASSERT_EQ(int(r.size()), c.count);
+        int covered = 0;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            covered += c.horizontal ? r[i].height() : r[i].width();
+            if (i > 0)
+                EXPECT_EQ(c.horizontal ? r[i].top() : r[i].left(),
+                          c.horizontal ? r[i - 1].bottom() + 1 : r[i - 1].right() + 1);
+        }
+        EXPECT_EQ(covered, c.horizontal ? area.height() : area.width());
+    }
+    EXPECT_TRUE(TileRects(0, area, true).empty());
+}
+
+TEST_F(FrameTest, DockingLayoutIsKeptInTheWorkspace)
+{
+    {
+        CMainFrame& f = MakeFrame();
+        Window(f)->show();
+        f.GetPane(ID_PANE_CURSOR)->hide();
+        f.GetPane(ID_PANE_CELL)->show();
+        f.DestroyWindow();
+    }
+    EXPECT_TRUE(kv::Profile::Current().HasEntry("Workspace", "DockingLayout"));
+    CMainFrame& f = MakeFrame();
+    Window(f)->show();
+    EXPECT_FALSE(f.GetPane(ID_PANE_CURSOR)->isVisible());
+    EXPECT_TRUE(f.GetPane(ID_PANE_CELL)->isVisible());
+}
+
+TEST_F(FrameTest, ClosingTheWindowDestroysTheFrameAfterTheEvent)
+{
+    CMainFrame& f = MakeFrame();
+    bool destroyed = false;
+    f.onDestroyed = [&] { destroyed = true; };
+    Window(f)->show();
+    Window(f)->close();
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return destroyed; }, 5000));
+    EXPECT_EQ(f.GetWidget(), nullptr);
+    EXPECT_FALSE(f.HasTimer(1)) << "no tick reaches a frame without its window";
+}
+
+TEST_F(FrameTest, TitleNamesTheActiveDocumentOnlyWithTheSetting)
+{
+    CMainFrame& f = MakeFrame();
+    CMultiDocTemplate tmpl(130, MakeFactoryAs<Document, CDocument>(), nullptr, MakeFactoryAs<View, CView>());
+    tmpl.SetDocString("\nPack1 \nPack1\nPack1 Files (*.ak1)\n.ak1\nCorvane.Document.ak1\nPack1 File");
+    tmpl.OpenDocumentFile(std::string());
+    EXPECT_EQ(f.GetWindowText(), "Corvane");
+    AddToMainFrameTitleSetting.SetValue(1);
+    f.OnUpdateFrameTitle(TRUE);
+    EXPECT_EQ(f.GetWindowText(), "Pack1 1 - Corvane");
+    AddToMainFrameTitleSetting.SetValue(0);
+    tmpl.CloseAllDocuments(TRUE);
+}
+
+TEST(StatusBarTexts, ConnectionPane)
+{
+    using kv::statusbar::ConnectionPaneText;
+    using kv::statusbar::ConnectionState;
+    struct Case {
+        const char* what;
+        ConnectionState state;
+        int language;
+        bool tessarin;
+        const char* expected;
+    };
+    ConnectionState none;
+    ConnectionState autoFriendly{true, "/dev/ttyUSB0", 0, true, "Korvath USB (/dev/ttyUSB0)", true, 1};
+    ConnectionState numbered = autoFriendly;
+    numbered.portNumber = 2;
+    ConnectionState missing{true, "/dev/ttyS7", 3, false, "", false, 0};
+    ConnectionState unplugged{true, "/dev/ttyUSB1", 1, true, "", false, 1};
+    ConnectionState absent{true, "/dev/ttyUSB1", 0, true, "", false, 0};
+    ConnectionState windowsUsb{true, "\\\\?\\USB#VID_0403", 1, false, "", false, 0};
+    const Case cases[] = {
+        {"no port object", none, 0, false, ""},
+        {"automatic, friendly, connected", autoFriendly, 0, false, "Auto[Korvath USB (/dev/ttyUSB0) [connected]]"},
+        {"by number", numbered, 0, false, "Korvath USB (/dev/ttyUSB0) [connected]"},
+        {"German state", numbered, 1, false, "Korvath USB (/dev/ttyUSB0) [verbunden]"},
+        {"missing from the list", missing, 0, false, "/dev/ttyS7"},
+        {"interface flags, not connected", unplugged, 0, false, "/dev/ttyUSB1 [disconnected]"},
+        {"no interface flags", absent, 1, false, "Auto[/dev/ttyUSB1 [nicht vorhanden]]"},
+        {"device path shortened", windowsUsb, 0, false, "USB"},
+        {"Tessarin: name only", autoFriendly, 0, true, "Auto[/dev/ttyUSB0]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConnectionPaneText(c.state, c.language, c.tessarin), c.expected) << c.what;
+}
+
+TEST(StatusBarTexts, DetectedDeviceAndDate)
+{
+    using kv::statusbar::DetectedDevicePaneText;
+    EXPECT_EQ(DetectedDevicePaneText("Zelmark 6", false, true, "Zelmark 6 full", 11), "Zelmark 6");
+    EXPECT_EQ(DetectedDevicePaneText("Zelmark 6", true, true, "Zelmark 6 full", 11), "Zelmark 6 full");
+    EXPECT_EQ(DetectedDevicePaneText("Zelmark 6", true, true, "Zelmark 6 full", 12), "Zelmark 6");
+    EXPECT_EQ(DetectedDevicePaneText("Zelmark 6", true, false, "", 11), "Zelmark 6");
+    EXPECT_EQ(kv::statusbar::DateTimePaneText(QDateTime(QDate(2026, 12, 11), QTime(15, 7, 42))),
+              "11.12.2026 15:07:42");
+}
+
+} // namespace
