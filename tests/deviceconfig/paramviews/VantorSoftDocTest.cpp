@@ -140,6 +140,14 @@ TEST_F(DocTest, NewDocumentAsksForTheModelAndEditsMarkItModified)
 
     page->Edit(1115)->setText("7");
     EXPECT_TRUE(doc->IsModified());
+    // A failed write resets the page, which stays the document's page.
+    doc->SetModifiedFlag(FALSE);
+    page->OnVantorMessage(WM_VANTOR_WRITTEN, 0);
+    EXPECT_EQ(page->GetDocument(), doc);
+    EXPECT_EQ(prompts, 2);
+    page->Edit(1115)->setText("8");
+    EXPECT_TRUE(doc->IsModified());
+    ui->Clear();
     // Closing asks; Cancel keeps the document.
     auto* child = dynamic_cast<CFrameWnd*>(doc->GetFirstView()->GetParentFrame());
     EXPECT_FALSE(child->OnClose());
