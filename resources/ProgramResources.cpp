@@ -1,5 +1,6 @@
 #include "ProgramResources.h"
 #include "FirmwareStrings.h"
+#include "ParameterStrings.h"
 #include "ShellFrameStrings.h"
 #include "ProgramPictures.h"
 #include "ViewStrings.h"
@@ -116,6 +117,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterUpdateStrings();
     RegisterViewStrings();
     RegisterProgramPictures(program);
+    RegisterParameterResources();
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the
