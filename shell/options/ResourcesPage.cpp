@@ -5,6 +5,7 @@
 #include "ProjectRCVersion.h"
 #include "ShellCommandIds.h"
 #include "UiServices.h"
+#include "VantorControls.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -28,8 +29,8 @@ CResourcesPage::CResourcesPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ResourcesPage"));
     auto* layout = new QVBoxLayout(this);
-    m_updatesLabel = new QLabel(QStringLiteral("Updates download"), this);
-    m_updatesLabel->setProperty("controlId", 1000);
+    m_updatesLabel = new CVantorStatic(1000, this);
+    m_updatesLabel->setText(QStringLiteral("Updates download"));
     layout->addWidget(m_updatesLabel);
     layout->addWidget(EtchedLine(this));
     layout->addWidget(new QLabel(QStringLiteral("Halten Sie die Software auf dem Laufenden."), this));
@@ -40,8 +41,8 @@ CResourcesPage::CResourcesPage(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_check, 0, Qt::AlignLeft);
     layout->addSpacing(16);
 
-    m_aboutLabel = new QLabel(QStringLiteral("About %s"), this);
-    m_aboutLabel->setProperty("controlId", 1192);
+    m_aboutLabel = new CVantorStatic(1192, this);
+    m_aboutLabel->setText(QStringLiteral("About %s"));
     layout->addWidget(m_aboutLabel);
     layout->addWidget(EtchedLine(this));
     m_versionLine = new QLabel(QStringLiteral("Version"), this);
@@ -61,12 +62,8 @@ CResourcesPage::~CResourcesPage() = default;
 
 void CResourcesPage::ApplyLabelFonts()
 {
-    for (QLabel* label : {m_updatesLabel, m_aboutLabel}) {
-        QFont font = label->font();
-        font.setBold(true);
-        font.setPointSize(LabelPoints);
-        label->setFont(font);
-    }
+    m_updatesLabel->SetFontSize(LabelPoints);
+    m_aboutLabel->SetFontSize(LabelPoints);
 }
 
 QString CResourcesPage::FormatVersionLine(const std::string& name, const std::string& version)
@@ -81,7 +78,7 @@ void CResourcesPage::OnInitDialog()
     ApplyLabelFonts();
     QString about = m_aboutLabel->text();
     about.replace(QLatin1String("%s"), QString::fromUtf8(kv::CurrentProgram().ProgramName()));
-    m_aboutLabel->setText(about);
+    m_aboutLabel->SetText(about);
     std::string name, version;
     bool read = false;
     if (m_version) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+class CVantorStatic;
 class QLabel;
 class QPushButton;
 
@@ -40,8 +41,8 @@ public:
     // "%s%s (%s %s)": name, architecture, "Version", version.
     static QString FormatVersionLine(const std::string& name, const std::string& version);
 
-    QLabel* UpdatesLabel() const { return m_updatesLabel; }
-    QLabel* AboutLabel() const { return m_aboutLabel; }
+    CVantorStatic* UpdatesLabel() const { return m_updatesLabel; }
+    CVantorStatic* AboutLabel() const { return m_aboutLabel; }
     QLabel* VersionLine() const { return m_versionLine; }
     QPushButton* CheckButton() const { return m_check; }
     QPushButton* AboutButton() const { return m_about; }
@@ -56,8 +57,8 @@ private:
     int m_busy = 0;
     Actions m_actions;
     VersionSource m_version;
-    QLabel* m_updatesLabel = nullptr;
-    QLabel* m_aboutLabel = nullptr;
+    CVantorStatic* m_updatesLabel = nullptr;
+    CVantorStatic* m_aboutLabel = nullptr;
     QLabel* m_versionLine = nullptr;
     QPushButton* m_check = nullptr;
     QPushButton* m_about = nullptr;

@@ -233,13 +233,15 @@ TEST(DllVersionTest, AMissingLibraryOrExportAnswersFalseWithACleanRecord)
 {
     DLLVERSIONINFO info;
     std::memset(&info, 0x5A, sizeof info);
-    EXPECT_FALSE(GetDllVersion("comctl32.dll", info));
+    EXPECT_FALSE(GetDllVersion("comctl32.dll", &info));
     EXPECT_EQ(info.cbSize, 20u);
     EXPECT_EQ(info.dwMajorVersion, 0u);
     // A library that loads but exports no such function.
-    EXPECT_FALSE(GetDllVersion("libc.so.6", info));
+    std::memset(&info, 0x5A, sizeof info);
+    EXPECT_FALSE(GetDllVersion("libc.so.6", &info));
     EXPECT_EQ(info.dwMajorVersion, 0u);
-    EXPECT_FALSE(GetDllVersion(nullptr, info));
+    EXPECT_FALSE(GetDllVersion(nullptr, &info));
+    EXPECT_FALSE(GetDllVersion("comctl32.dll", nullptr));
 }
 
 } // namespace

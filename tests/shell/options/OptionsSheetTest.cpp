@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "UiServices.h"
 #include "UpDownEdit.h"
+#include "VantorControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -280,8 +281,8 @@ TEST(ResourcesPageTest, VersionLineForEachProgram)
         page.OnInitDialog();
         EXPECT_EQ(page.VersionLine()->text().toStdString(), c.line);
         EXPECT_EQ(page.AboutLabel()->text().toStdString(), c.about);
-        EXPECT_EQ(page.AboutLabel()->font().pointSize(), 11);
-        EXPECT_TRUE(page.UpdatesLabel()->font().bold());
+        EXPECT_EQ(page.AboutLabel()->GetFontSize(), 11);
+        EXPECT_EQ(page.UpdatesLabel()->GetFontSize(), 11);
     }
     CResourcesPage unread;
     unread.SetVersionSource([](std::string&, std::string&) { return false; });
