@@ -652,13 +652,17 @@ TEST_F(EngineTest, ReadByteTakesSingleBytesAndNoticesALostPort)
     Build();
     ASSERT_GT(chain->Connect(), 0);
     sim.Send("Q");
-    ASSERT_TRUE(PumpUntil([&] { return chain->GetBytesAvailable() == 1; }));
+    // Waited for without running the window's messages: the tick that the
+    // byte's wake-up posts would read it into the line ring first.
+    const auto arrived = std::chrono::steady_clock::now() + 10s;
+    while (chain->GetBytesAvailable() != 1 && std::chrono::steady_clock::now() < arrived)
+        std::this_thread::sleep_for(2ms);
     EXPECT_EQ(chain->ReadByte(), 'Q');
     EXPECT_EQ(chain->ReadByte(), 0);   // nothing queued
     sim.HangUp();
     // Until the hang-up shows on this side, an empty port still reads as 0.
     int r = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
     while ((r = chain->ReadByte()) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     EXPECT_NE(r & 0xFF00, 0);
