@@ -139,6 +139,7 @@ protected:
     // online recording ends with the word.
     void StatusEndsPack(int index, const char* word, bool ends);
     void RunTick();
+    void OnConnectionEnded() override;
     void ShowPendingReports();
     int OutputMode() const;
 
@@ -172,6 +173,8 @@ protected:
     int m_selectedKind = -1;        // kind of the confirmed device entry
     bool m_kindFlags[5] = {true, true, true, true, true};
     bool m_inTick = false;
+    bool m_dispatching = false;      // DispatchRingLines is running
+    bool m_connectionEnded = false;  // the port closed while it ran
     char m_lineBuffer[4097] = {};
     char m_statusBuffer[160] = {};
     std::string m_adminUser;
