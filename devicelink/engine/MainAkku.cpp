@@ -19,6 +19,7 @@
 #include "VantorCmt.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -203,6 +204,8 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
         }
     } running(*this, ring);
 
+    const auto start = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::milliseconds(kDispatchBudgetMs);
     int lines = 0;
     while (ring->GetLine(m_lineBuffer, 4096, 0, true)) {
         int len = static_cast<int>(std::strlen(m_lineBuffer));
@@ -217,7 +220,10 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
         if (m_host)
             EchoList(QString::fromLatin1(m_lineBuffer).toStdString());
         // Lines of a connection that ended never wait for a later tick.
-        if (!untilEmpty && !m_connectionEnded && !ring->IsHigh())
+        if (untilEmpty || m_connectionEnded)
+            continue;
+        // The high mark keeps the drain going past the budget.
+        if (std::chrono::steady_clock::now() - start >= budget && !ring->IsHigh())
             break;
     }
     return lines;

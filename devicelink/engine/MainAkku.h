@@ -69,10 +69,14 @@ public:
     void ResetPack(int n);
     const char* FormatStatus(const CAkkuDataClw& row);
     bool IsPackDocEmpty(int index) const;
-    // Takes lines out of the line ring and dispatches them as live lines: one,
-    // and more while the ring stays high, or (untilEmpty) all complete lines.
-    // Returns the number of lines dispatched.
+    // Takes lines out of the line ring and dispatches them as live lines:
+    // every complete line, within the tick's time budget (and beyond it while
+    // the ring stays high), or (untilEmpty) all of them. Returns the number of
+    // lines dispatched.
     int DispatchRingLines(bool untilEmpty);
+    // The time one tick may spend on dispatching lines before the rest waits
+    // for the next tick, so that the window stays responsive.
+    static constexpr int kDispatchBudgetMs = 20;
     CTessarinDoc* GetPackDoc(int n) const; // output 1..3
 
     // --- device kinds (set by the device selection) ---
