@@ -320,6 +320,8 @@ TEST_F(PackDocTest, BrokenFilesDoNotOpen)
         {"prefix.ak1", Head("qz ozc 83", 766)},
         {"version.ak1", Head("qz ozb 84", 766)},
         {"long.ak1", HeaderV83(29)},
+        {"short83.ak1", Cut(HeaderV83(4), 700)},
+        {"short82.ak1", Cut(HeaderV82(), 500)},
     };
     for (const auto& c : cases) {
         WriteFile(TempFile(c.name), c.bytes);
