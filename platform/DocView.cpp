@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
+#include <new>
 #include <filesystem>
 #include <unistd.h>
 
@@ -182,6 +183,14 @@ BOOL CDocument::OnOpenDocument(const std::string& path)
     } catch (const CException& e) {
         file.Abort();
         DeleteContents();
+        ReportSaveLoadException(path, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    } catch (const std::bad_alloc&) {
+        // The library's memory exception: a file too large to hold fails to
+        // open, the program and its other documents go on.
+        file.Abort();
+        DeleteContents();
+        const CMemoryException e;
         ReportSaveLoadException(path, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
         return FALSE;
     }

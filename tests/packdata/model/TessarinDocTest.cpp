@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -329,6 +330,29 @@ TEST_F(PackDocTest, BrokenFilesDoNotOpen)
         EXPECT_EQ(OpenDoc(TempFile(c.name)), nullptr) << c.name;
         EXPECT_EQ(ui_->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1) << c.name;
     }
+}
+
+// A valid header followed by a sparse hole to a terabyte: far more records
+// than memory holds. The open fails with the memory report and nothing is
+// allocated for them; an open pack keeps its records.
+TEST_F(PackDocTest, AFileLargerThanMemoryFailsToOpen)
+{
+    Bytes small = HeaderV83(4);
+    Append(small, Record(4, 0));
+    WriteFile(TempFile("small.ak1"), small);
+    auto kept = OpenDoc(TempFile("small.ak1"));
+    ASSERT_NE(kept, nullptr);
+
+    const std::string huge = TempFile("terabyte.ak1");
+    WriteFile(huge, HeaderV83(4));
+    std::filesystem::resize_file(huge, std::uintmax_t(1) << 40);
+    ui_->Clear();
+    EXPECT_EQ(OpenDoc(huge), nullptr);
+    const auto boxes = ui_->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, CMemoryException().GetErrorMessage());
+    std::filesystem::remove(huge);
+    EXPECT_EQ(kept->GetRecordCount(), 1);
 }
 
 TEST_F(PackDocTest, LongerRecordRaisesTheFileRecordLength)
