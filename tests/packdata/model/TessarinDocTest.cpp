@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace packfix;
 
@@ -466,6 +471,50 @@ TEST_F(PackDocTest, ExportFileErrorIsReported)
     ui_->QueueFile(TempFile("no/such/folder/x.csv"), 0);
     EXPECT_FALSE(doc->ExportCsv(nullptr, FALSE));
     EXPECT_EQ(ui_->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1);
+}
+
+// An export that fails on a full disk, or whose program is killed while it
+// writes, leaves the previous export as it was and no file beside it. The
+// child processes run into a file size limit: ignored, it fails the write as
+// a full disk would; not ignored, it kills the child in the middle.
+TEST_F(PackDocTest, AFailedOrKilledExportKeepsThePreviousExport)
+{
+    auto doc = NewDoc(0);
+    for (int t = 0; t < 4000; ++t)
+        doc->AddRecord(MakeRecord(48, t), TRUE);
+    const std::string folder = kvtest::TempPath("export-kept").toStdString();
+    const std::string path = folder + "/pack.csv";
+    const std::string previous = "the export of yesterday\r\n";
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed);
+        WriteFile(path, Bytes(previous.begin(), previous.end()));
+        ui_->QueueFile(path, 1);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+            const rlimit small{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            if (!killed)
+                ::signal(SIGXFSZ, SIG_IGN);
+            _exit(doc->ExportCsv(nullptr, FALSE) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (killed) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 1) << "the export reports the failure";
+        }
+        EXPECT_EQ(ReadFile(path), Bytes(previous.begin(), previous.end()));
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"pack.csv"});
+    }
 }
 
 TEST_F(PackDocTest, ExportDefaultNameAndTessarinColumns)
