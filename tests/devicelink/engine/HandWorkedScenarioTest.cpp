@@ -687,6 +687,7 @@ TEST_F(HandWorked, StatusTextOfTickRows)
         {0.5, 131, "t[min]:1:05.50"},
         {0.1, 7201, "t[min]:12:00.10"},
         {0.1, 599, "t[sec]:59.90"},
+        {0.1, 600, "t[min]:1:00.00"},   // 60 s is no longer seconds
         {0.0, 3599, "t[min]:59:59"},
     };
     for (const Case& c : cases) {
