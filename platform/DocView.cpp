@@ -338,7 +338,11 @@ void CDocument::ReportSaveLoadException(const std::string& path, const CExceptio
                                         UINT defaultPromptId)
 {
     std::string text;
-    if (e)
+    // An archive exception without a cause (a reader refusing a file that is
+    // not of its format) has no text of its own: "No error occurred." would
+    // tell the user the opposite of what happened.
+    const auto* archive = dynamic_cast<const CArchiveException*>(e);
+    if (e && !(archive && archive->m_cause == CArchiveException::none))
         text = e->GetErrorMessage();
     if (text.empty()) {
         text = kv::FormatMessageText(

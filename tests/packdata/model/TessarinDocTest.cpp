@@ -333,7 +333,10 @@ TEST_F(PackDocTest, BrokenFilesDoNotOpen)
         WriteFile(TempFile(c.name), c.bytes);
         ui_->Clear();
         EXPECT_EQ(OpenDoc(TempFile(c.name)), nullptr) << c.name;
-        EXPECT_EQ(ui_->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1) << c.name;
+        // The failed-open report, not the text of a cause the refusal has not.
+        const auto boxes = ui_->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_EQ(boxes[0].text, kv::LoadString(AFX_IDP_FAILED_TO_OPEN_DOC)) << c.name;
     }
 }
 
