@@ -292,6 +292,12 @@ void TMirelWindowView::PaintPrintPage(QPainter& dc, QSize page)
     Invalidate(true);
 }
 
+int TMirelWindowView::PaintPage(QPainter& dc, QSize size, int)
+{
+    PaintPrintPage(dc, size);
+    return 1;
+}
+
 void TMirelWindowView::Render()
 {
     const QSize size = ClientSize();

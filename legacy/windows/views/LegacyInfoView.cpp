@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -262,8 +263,10 @@ int TInfoView::PaintPage(QPainter& dc, QSize, int)
 {
     dc.save();
     dc.setPen(Qt::black);
-    if (m_widget)
-        dc.setFont(m_widget->font());
+    // In the page's screen pixels: the font by its pixel size, which the page's scale takes along.
+    QFont font = m_widget ? m_widget->font() : QFont();
+    font.setPixelSize(std::max(1, QFontInfo(font).pixelSize()));
+    dc.setFont(font);
     Paint(dc);
     dc.restore();
     return 1;
