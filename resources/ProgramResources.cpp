@@ -1,6 +1,7 @@
 #include "ProgramResources.h"
 #include "ShellFrameStrings.h"
 #include "ProgramPictures.h"
+#include "LegacyStrings.h"
 #include "ViewStrings.h"
 #include "Strings.h"
 #include "UpdateStrings.h"
@@ -107,8 +108,10 @@ std::string DocumentString(unsigned templateId, const ProgramVariant& program)
 void InstallProgramResources(const ProgramVariant& program)
 {
     RegisterStringTable(FrameworkStrings);
-    if (program.IsTessarinFull())
+    if (program.IsTessarinFull()) {
+        RegisterLegacyStrings();
         return;
+    }
     RegisterStringTable(ShellStrings);
     RegisterShellFrameStrings();
     RegisterUpdateStrings();

@@ -75,6 +75,12 @@ private:
     TMirelApp& m_app;
 };
 
+std::function<QDateTime()>& FrameClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
 QPixmap Lamp(const QColor& colour)
 {
     QPixmap p(12, 12);
@@ -167,17 +173,31 @@ void TMirelFrame::BuildStatusBar()
         m_gadgets[id] = lamp;
     }
     m_clock = new QLabel(bar);
+    m_clock->setObjectName(QStringLiteral("Clock"));
     bar->addPermanentWidget(m_clock);
-    auto tickClock = [this] {
-        const QDateTime now = QDateTime::currentDateTime();
-        m_clock->setText(QString::fromStdString(ClockText(now.date().day(), now.date().month(), now.date().year(),
-                                                          now.time().hour(), now.time().minute(),
-                                                          now.time().second())));
-    };
-    tickClock();
+    TickClock();
     m_clockTimer = new QTimer(window);
-    QObject::connect(m_clockTimer, &QTimer::timeout, window, tickClock);
+    QObject::connect(m_clockTimer, &QTimer::timeout, window, [this] { TickClock(); });
     m_clockTimer->start(1000);
+}
+
+void TMirelFrame::SetClock(std::function<QDateTime()> clock)
+{
+    FrameClock() = std::move(clock);
+}
+
+void TMirelFrame::TickClock()
+{
+    if (!m_clock)
+        return;
+    const QDateTime now = FrameClock() ? FrameClock()() : QDateTime::currentDateTime();
+    m_clock->setText(QString::fromStdString(ClockText(now.date().day(), now.date().month(), now.date().year(),
+                                                      now.time().hour(), now.time().minute(), now.time().second())));
+}
+
+std::string TMirelFrame::GetClockText() const
+{
+    return m_clock ? m_clock->text().toStdString() : std::string();
 }
 
 void TMirelFrame::BuildToolBar()
