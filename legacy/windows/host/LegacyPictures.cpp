@@ -96,6 +96,7 @@ QPixmap SplashPicture()
     p.fillRect(pixmap.rect(), sky);
     DrawBattery(p, QRectF(40, 150, 150, 70), 0.75, QColor(250, 200, 30));
     // A charge curve over the picture.
+    p.setBrush(Qt::NoBrush);
     QPainterPath curve;
     curve.moveTo(210, 230);
     curve.cubicTo(250, 140, 300, 170, 380, 90);
@@ -113,6 +114,7 @@ QPixmap SplashPicture()
     p.setFont(line);
     p.drawText(QRect(0, 88, 403, 24), Qt::AlignCenter, QStringLiteral("Korvath chargers and balancers"));
     p.setPen(QPen(QColor(255, 255, 255, 160), 1));
+    p.setBrush(Qt::NoBrush);
     p.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
     return pixmap;
 }
