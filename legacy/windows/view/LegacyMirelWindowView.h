@@ -55,6 +55,8 @@ class TMirelWidget : public QWidget {
 public:
     explicit TMirelWidget(TMirelWindowView* view);
     void Detach() { m_view = nullptr; }
+    // The size a new child window and the cascade give the diagram.
+    QSize sizeHint() const override { return QSize(720, 460); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

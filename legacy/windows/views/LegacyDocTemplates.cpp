@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
@@ -133,9 +134,18 @@ TMirelMDIChild::TMirelMDIChild() = default;
 
 void TMirelMDIChild::InitialUpdateFrame(CDocument* doc, BOOL makeVisible)
 {
-    if (QWidget* sub = GetWidget()) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget())) {
         sub->setWindowIcon(LegacyIcon(IconChild));
         WatchCloseBox();
+        // A new child takes a good part of the client area, each one a step
+        // further down and right of the one before.
+        if (QMdiArea* area = sub->mdiArea(); area && !m_placed) {
+            m_placed = true;
+            const QSize client = area->viewport()->size();
+            const QSize size(std::max(480, client.width() * 2 / 3), std::max(320, client.height() * 2 / 3));
+            const int step = 26 * int((area->subWindowList().size() - 1) % 8);
+            sub->setGeometry(QRect(QPoint(step, step), size));
+        }
     }
     CMDIChildWnd::InitialUpdateFrame(doc, makeVisible);
 }

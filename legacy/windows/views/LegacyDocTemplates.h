@@ -64,6 +64,7 @@ public:
 private:
     void WatchCloseBox();
     bool m_watching = false;
+    bool m_placed = false;
 };
 
 // Registers the three templates with the application (graph, list, info).

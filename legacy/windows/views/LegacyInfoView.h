@@ -55,6 +55,7 @@ class TInfoViewWidget : public QWidget {
 public:
     explicit TInfoViewWidget(TInfoView* view);
     void Detach() { m_view = nullptr; }
+    QSize sizeHint() const override { return QSize(520, 320); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -40,6 +40,7 @@ class TListViewBox : public TLineListBox {
 public:
     explicit TListViewBox(TMirelLView* view);
     void Detach() { m_view = nullptr; }
+    QSize sizeHint() const override { return QSize(640, 400); }
 
 protected:
     bool event(QEvent* event) override;
