@@ -185,6 +185,11 @@ void TProgramWindows::FrameCreated(TMirelApp& app)
     m_printing->RegisterCommands(*frame);
     window->setWindowIcon(LegacyIcon(IconProgram));
     window->statusBar()->setFont(GadgetWinFont(6, false, false));
+    // The start-up picture has no parent: it goes at the latest with the main window.
+    if (m_splash) {
+        QPointer<TSplashWin> splash = m_splash;
+        QObject::connect(window, &QObject::destroyed, [splash] { delete splash.data(); });
+    }
     InstallAccelerators(*window, *frame);
     RebuildMenu();
     // The active view brings its menu along.
