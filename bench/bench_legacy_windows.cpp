@@ -45,16 +45,22 @@ TDrawDocument& LargePack()
 }
 
 // The view made, its lines loaded, shown and painted once.
+TMirelLView* OpenListView(TDrawDocument& doc)
+{
+    auto* view = new TMirelLView;
+    doc.AddView(view);
+    view->OnInitialUpdate();
+    view->List()->resize(900, 600);
+    view->List()->show();
+    QApplication::processEvents();
+    return view;
+}
+
 void BM_LegacyListViewOpen(benchmark::State& state)
 {
     TDrawDocument& doc = LargePack();
     for (auto _ : state) {
-        auto* view = new TMirelLView;
-        doc.AddView(view);
-        view->OnInitialUpdate();
-        view->List()->resize(900, 600);
-        view->List()->show();
-        QApplication::processEvents();
+        TMirelLView* view = OpenListView(doc);
         benchmark::DoNotOptimize(view->List()->GetCount());
         state.PauseTiming();
         doc.RemoveView(view);
@@ -68,12 +74,7 @@ BENCHMARK(BM_LegacyListViewOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_LegacyListViewFormatSwitch(benchmark::State& state)
 {
     TDrawDocument& doc = LargePack();
-    auto* view = new TMirelLView;
-    doc.AddView(view);
-    view->OnInitialUpdate();
-    view->List()->resize(900, 600);
-    view->List()->show();
-    QApplication::processEvents();
+    TMirelLView* view = OpenListView(doc);
     int format = 1;
     for (auto _ : state) {
         view->SetFormat(format);

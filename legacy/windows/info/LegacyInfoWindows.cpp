@@ -58,6 +58,16 @@ void TimeMenu(QWidget* owner, QPoint at, int command, int32_t& flag)
         flag = flag ? 0 : 1;
 }
 
+// A frame made without a client shows an empty static in its place.
+void SetClientOrPlaceholder(TToolFrame* frame, QWidget* client)
+{
+    if (!client) {
+        client = new QLabel(QString(), frame);
+        client->setObjectName(QStringLiteral("id100"));
+    }
+    frame->SetClient(client);
+}
+
 bool IsPackOneTitle(const QString& title)
 {
     return title == QLatin1String("Akku1") || title == QLatin1String("Akku 1") || title == QLatin1String("Pack1")
@@ -123,13 +133,7 @@ TAkkuInfoClientWindow::TAkkuInfoClientWindow(QWidget* parent, const QString& tit
     : TToolFrame(parent, title, "AkkuInfo", title.toStdString() + " Info", IconPackInfo),
       m_packOne(IsPackOneTitle(title)), m_info(client)
 {
-    if (client) {
-        SetClient(client);
-    } else {
-        auto* placeholder = new QLabel(QString(), this);
-        placeholder->setObjectName(QStringLiteral("id100"));
-        SetClient(placeholder);
-    }
+    SetClientOrPlaceholder(this, client);
     const int maxHeight = CaptionHeight() + TAkkuInfoWindow::RowPitch * Rows() + 7;
     setFixedWidth(Width);
     setMaximumHeight(maxHeight);
@@ -233,13 +237,7 @@ TCursorInfoClientWindow::TCursorInfoClientWindow(QWidget* parent, const QString&
     : TToolFrame(parent, title, "CursorWindow", "Cursrinf", IconOnline), m_info(client)
 {
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-    if (client) {
-        SetClient(client);
-    } else {
-        auto* placeholder = new QLabel(QString(), this);
-        placeholder->setObjectName(QStringLiteral("id100"));
-        SetClient(placeholder);
-    }
+    SetClientOrPlaceholder(this, client);
     FramePlacement p{10, 10, 139, CaptionHeight() + 270};
     const std::string defaultText = FormatString("%d %d %d %d", p.left, p.top, p.width, p.height);
     ReadPlacement(m_section, m_key, defaultText, p);

@@ -24,15 +24,6 @@ namespace legacy {
 
 namespace {
 
-bool SameNoCase(char a, char b)
-{
-    if (a >= 'A' && a <= 'Z')
-        a = char(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z')
-        b = char(b - 'A' + 'a');
-    return a == b;
-}
-
 // The close box of a child asks the view's document first (later, when the
 // window is no longer in its own event).
 class CloseBoxFilter : public QObject {
@@ -87,16 +78,9 @@ std::string TMirelDocTemplate::DefaultExtension()
 
 bool TMirelDocTemplate::MatchesFilter(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    static const char pattern[] = ".ak?";
-    if (name.size() < 5)
-        return false;
-    const std::string tail = name.substr(name.size() - 4);
-    for (int i = 0; i < 4; ++i)
-        if (pattern[i] != '?' && !SameNoCase(tail[std::size_t(i)], pattern[i]))
-            return false;
-    return true;
+    // "*.ak?": a name, then ".ak" in any case and one character.
+    const QString name = QString::fromLocal8Bit(path.c_str()).section(QLatin1Char('/'), -1);
+    return name.size() >= 5 && name.mid(name.size() - 4, 3).compare(QLatin1String(".ak"), Qt::CaseInsensitive) == 0;
 }
 
 CDocTemplate::Confidence TMirelDocTemplate::MatchDocType(const std::string& path, CDocument*& match)

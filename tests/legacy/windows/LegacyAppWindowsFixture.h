@@ -3,6 +3,7 @@
 // application object made after the test wrote its ini file, its main
 // window built. Each test has its own folder and ini file and starts from
 // the program's start state.
+#include "../core/LegacyFixture.h"
 #include "LegacyDrawDocument.h"
 #include "LegacyStrings.h"
 #include "LegacyMainAkku.h"
@@ -22,20 +23,10 @@
 
 namespace legacytest {
 
+// The program's start state, as the core's tests have it.
 inline void ResetLegacyProgramState()
 {
-    legacy::ResetPresets();
-    for (int i = 0; i < 3; ++i) {
-        legacy::PackDocuments[i] = nullptr;
-        legacy::PackDocumentCounts[i] = 0;
-        legacy::CMainAkku::WatchdogCounts[i] = 0;
-    }
-    legacy::RecordingFileName.clear();
-    legacy::ReplayFileName.clear();
-    legacy::PackBeingStarted = 0;
-    legacy::PackFileDefaultExtension = "ak0";
-    legacy::LanguageGerman = 0;
-    legacy::MainMenuId = 100;
+    kvtest::ResetLegacyState();
 }
 
 class LegacyAppWindowsTest : public LegacyTest {
