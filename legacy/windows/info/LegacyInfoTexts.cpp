@@ -49,7 +49,9 @@ float RoundTo(double x, int decimals)
 std::string MinutesText(long seconds)
 {
     const long magnitude = std::labs(seconds);
-    const std::string minutes = (seconds < 0 ? "-" : "") + std::to_string(magnitude / 60);
+    std::string minutes = std::to_string(magnitude / 60);
+    if (seconds < 0)
+        minutes.insert(minutes.begin(), '-');
     return FormatString("%4s:%02ld", minutes.c_str(), magnitude % 60);
 }
 
