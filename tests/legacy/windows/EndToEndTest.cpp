@@ -152,6 +152,9 @@ TEST_F(EndToEnd, OpenWatchRecordReplayPrintAndExport)
     EXPECT_EQ(fileList->List()->GetCount(), 120);
     const auto infoLines = fileInfo->Lines();
     EXPECT_NE(std::find(infoLines.begin(), infoLines.end(), "Pack Data Count = 120"), infoLines.end());
+    QApplication::processEvents();
+    fileList->List()->grab().save(ArtifactPath(QStringLiteral("end-to-end-list-view.png")));
+    fileInfo->Widget()->grab().save(ArtifactPath(QStringLiteral("end-to-end-info-view.png")));
 
     // 2. The first tick connects; the info and online windows open.
     ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return app->IsPortOpen(); }, 5000));
