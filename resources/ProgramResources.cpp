@@ -1,4 +1,5 @@
 #include "ProgramResources.h"
+#include "CommandStrings.h"
 #include "ShellFrameStrings.h"
 #include "Strings.h"
 #include "UpdateStrings.h"
@@ -110,6 +111,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterStringTable(ShellStrings);
     RegisterShellFrameStrings();
     RegisterUpdateStrings();
+    RegisterCommandStrings();
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the

@@ -1,4 +1,6 @@
 #include "DocumentTemplates.h"
+#include "OnlineDoc.h"
+#include "OnlineEditView.h"
 #include "AkkuDocManager.h"
 #include "ShellFrameStringIds.h"
 #include "Strings.h"
@@ -42,7 +44,8 @@ CDocTemplateClasses PackListDocumentClasses()
 
 CDocTemplateClasses OnlineDocumentClasses()
 {
-    return {MakeFactoryAs<CDoSaveDocument, CDocument>(), FrameFactory(), MakeFactoryAs<CDocumentViewStandIn, CView>()};
+    return {MakeFactoryAs<COnlineDoc, CDocument>(), MakeFactoryAs<COnlineChildFrame, CFrameWnd>(),
+            MakeFactoryAs<COnlineEditView, CView>()};
 }
 
 bool CreateDocumentTemplates(CTessarinApp& app)
