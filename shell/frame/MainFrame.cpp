@@ -1,6 +1,8 @@
 #include "MainFrame.h"
+#include "OnlineDoc.h"
 #include "ApplicationLooks.h"
 #include "DeviceIdent.h"
+#include "DeviceSelDlg.h"
 #include "DeviceList.h"
 #include "DeviceBase.h"
 #include "DocumentFactories.h"
@@ -54,10 +56,40 @@ int CPersistentMDIFrameWnd::GetLayoutRevision()
     return layoutRevision;
 }
 
-// What the engine asks of the frame.
+// What the engine asks of the frame: its echoes go to the output pane, its
+// broadcasts to the views of the firmware container documents, and it asks
+// which windows are open.
 class CMainFrame::EngineHost : public CEngineHost {
 public:
+    explicit EngineHost(CMainFrame& frame) : frame_(frame) {}
+
+    void EchoAdminText(const std::string& text) override
+    {
+        if (!AdminMode)
+            return;
+        if (TerminalModeSetting.GetValue())
+            frame_.EchoTerminal(text);
+        else
+            frame_.EchoList(text);
+    }
+    void EchoText(const std::string& text) override { frame_.EchoTerminal(text); }
+    void EchoTerminal(const std::string& text) override
+    {
+        // TODO(views): the output pane's "Terminal" tab.
+        (void)text;
+    }
+    void EchoList(const std::string& text) override
+    {
+        // TODO(views): the output pane's "ListView" tab.
+        (void)text;
+    }
+    void BroadcastToDocuments(UINT message, LPARAM lParam) override { frame_.BroadcastToContainers(message, lParam); }
     bool IsParameterDocumentOpen() override { return OpenVantorParameterDocument != nullptr; }
+    bool IsPropertiesSheetOpen() override { return frame_.IsVantorSheetOpen(); }
+    bool IsEchoOn() override { return false; }
+
+private:
+    CMainFrame& frame_;
 };
 
 // Closing the window and dropping files reach the frame through its widget.
@@ -102,15 +134,18 @@ private:
     CMainFrame& frame_;
 };
 
-CMainFrame::CMainFrame() : engineHost_(std::make_unique<EngineHost>())
+CMainFrame::CMainFrame() : engineHost_(std::make_unique<EngineHost>(*this))
 {
     SetEngineHost(engineHost_.get());
+    title_ = AppName();
     CurrentLook() = int(GetProfileInt(Workspace, "ApplicationLook", ID_APP_LOOK_OFFICE_BLUE));
     RegisterCommands();
+    RegisterCommandTable();
     OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
         OnClose();
         return 0;
     });
+    OnMessage(WM_SELECT_DEVICE, [this](WPARAM w, LPARAM l) { return OnSelectDevice(w, l); });
 }
 
 CMainFrame::~CMainFrame()
@@ -122,23 +157,6 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::RegisterCommands()
 {
-    OnCommandRange(ID_APP_LOOK_FIRST, ID_APP_LOOK_WINDOWS_7, [this](UINT id) { OnApplicationLook(id); });
-    OnUpdateCommandRange(ID_APP_LOOK_FIRST, ID_APP_LOOK_WINDOWS_7,
-                         [this](CCmdUI* ui) { OnUpdateApplicationLook(ui); });
-
-    // The window library's arrange commands; tab mode has nothing to arrange.
-    OnCommandId(ID_WINDOW_CASCADE, [this] { OnWindowCascade(); });
-    OnCommandId(ID_WINDOW_TILE_HORZ, [this] { OnWindowTile(true); });
-    OnCommandId(ID_WINDOW_TILE_VERT, [this] { OnWindowTile(false); });
-    OnUpdateCommandRange(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT,
-                         [this](CCmdUI* ui) { ui->Enable(!tabbedMdi_ && MDIGetActive() != nullptr); });
-
-    OnCommandId(ID_VIEW_STATUS_BAR, [this] {
-        if (statusBar_)
-            statusBar_->setVisible(!statusBar_->isVisible());
-    });
-    OnUpdateCommandId(ID_VIEW_STATUS_BAR,
-                      [this](CCmdUI* ui) { ui->SetCheck(statusBar_ && statusBar_->isVisible() ? 1 : 0); });
     OnCommandId(ID_APP_EXIT, [this] { PostMessage(WM_CLOSE); });
 }
 
@@ -210,6 +228,8 @@ int CMainFrame::OnCreate()
     LoadWorkspace();
     // Export dialogs start in the online-data folder of the selected device kind.
     OnlineDataFolderHook = [this] { return GetLadFolder(-1); };
+    // An online-data document opened by its template is replayed here.
+    OnlineReplayStarter = [this](const std::string& path) { return OpenLadPlayback(path); };
     created_ = true;
     OnUpdateFrameTitle(TRUE);
     return 0;
@@ -308,11 +328,6 @@ void CMainFrame::LoadWorkspace()
                              GetLayoutRevision());
 }
 
-BOOL CMainFrame::OnClose()
-{
-    return CPersistentMDIFrameWnd::OnClose();
-}
-
 BOOL CMainFrame::DestroyWindow()
 {
     if (destroying_ || !GetWidget())
@@ -321,7 +336,15 @@ BOOL CMainFrame::DestroyWindow()
     SaveWorkspace();
     // No timer tick may reach a frame that is half gone.
     Stop(this);
+    // The windows the frame owns through pointers go first.
+    delete vantorSheet_.data();
+    if (GetLadSession().IsReplaying()) {
+        GetLadSession().ClosePlayback();
+        ReplayFilePath.clear();
+    }
+    CloseReplayWindow();
     OnlineDataFolderHook = nullptr;
+    OnlineReplayStarter = nullptr;
     if (statusTimer_)
         statusTimer_->stop();
     ribbonWidget_ = nullptr;
@@ -341,16 +364,11 @@ BOOL CMainFrame::DestroyWindow()
     return result;
 }
 
-void CMainFrame::OnTimer(UINT_PTR)
-{
-    CMainAkku::OnTimer();
-}
-
 void CMainFrame::OnUpdateFrameTitle(BOOL addToTitle)
 {
     // By default the title shows the program's name alone; with the setting
     // on, the active document comes first ("Pack1 1 - Corvane").
-    std::string title = AfxGetApp() ? AfxGetApp()->m_pszAppName : std::string(kv::CurrentProgram().ProgramName());
+    std::string title = title_;
     CDocument* doc = GetActiveDocument();
     if (addToTitle && AddToMainFrameTitleSetting.GetValue() != 0 && doc && !doc->GetTitle().empty())
         title = doc->GetTitle() + " - " + title;
@@ -429,11 +447,6 @@ void CMainFrame::BringToFront()
         w->show();
     w->raise();
     w->activateWindow();
-}
-
-BOOL CMainFrame::OpenLadPlayback(const std::string& path)
-{
-    return CMainAkku::OpenLadPlayback(path) ? TRUE : FALSE;
 }
 
 // ---- status bar -----------------------------------------------------------------------------
