@@ -1,6 +1,11 @@
-#include "ProgramMain.h"
+#include "LegacyMirelApp.h"
+#include "ProgramResources.h"
+#include "ProgramVariant.h"
 
+// TessarinFull: the legacy program's own entry on its application object.
 int main(int argc, char** argv)
 {
-    return RunProgram(kv::ProgramVariant::TessarinFull(), argc, argv);
+    kv::SetCurrentProgram(kv::ProgramVariant::TessarinFull());
+    kv::resources::InstallProgramResources(kv::ProgramVariant::TessarinFull());
+    return legacy::OwlMain(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "Profile.h"
 #include "CNumber.h"
+#include "FileReplace.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -122,29 +123,6 @@ void Apply(SectionMap& sections, const Change& c)
         break;
     }
 }
-
-// An exclusive lock on the profile's folder while a write reads, merges and
-// replaces the file, so that two running programs on one profile do not undo
-// each other's values.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~FolderLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_); // releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -284,53 +262,8 @@ struct Profile::Impl {
             merged = sections;
         for (const Change& c : pending)
             Apply(merged, c);
-        std::string data = Serialize(merged);
-        std::string tmpl = path + ".tmpXXXXXX";
-        std::vector<char> name(tmpl.begin(), tmpl.end());
-        name.push_back('\0');
-        int fd = mkstemp(name.data());
-        if (fd < 0)
+        if (!ReplaceFileContents(path, Serialize(merged), 0600, crashAfter))
             return false;
-        const char* p = data.data();
-        std::size_t left = data.size();
-        long written = 0;
-        while (left > 0) {
-            std::size_t chunk = left;
-            if (crashAfter >= 0) {
-                if (written >= crashAfter)
-                    _exit(3);
-                chunk = std::min<std::size_t>(chunk, std::size_t(crashAfter - written));
-                if (chunk == 0)
-                    _exit(3);
-            }
-            ssize_t n = ::write(fd, p, chunk);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ::close(fd);
-                ::unlink(name.data());
-                return false;
-            }
-            p += n;
-            left -= std::size_t(n);
-            written += n;
-        }
-        if (crashAfter >= 0)
-            _exit(3);
-        if (::fsync(fd) != 0 || ::close(fd) != 0) {
-            ::unlink(name.data());
-            return false;
-        }
-        ::chmod(name.data(), 0600);
-        if (::rename(name.data(), path.c_str()) != 0) {
-            ::unlink(name.data());
-            return false;
-        }
-        int dfd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
         sections = std::move(merged);
         pending.clear();
         return true;

@@ -1,15 +1,20 @@
 #include "UiServices.h"
 #include "ProgramVariant.h"
 #include "Strings.h"
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QUrl>
 #include <atomic>
+#include <memory>
 
 namespace kv {
 
@@ -36,6 +41,91 @@ UiServices* SetUiServices(UiServices* services)
     return installed.exchange(services);
 }
 
+// ---- defaults of the seam ----------------------------------------------------
+
+int UiServices::RunModal(QDialog&)
+{
+    return QDialog::Rejected;
+}
+
+QAction* UiServices::RunPopupMenu(QMenu&, const QPoint&)
+{
+    return nullptr;
+}
+
+int UiServices::AskReplaceAppend(const std::string&, const std::string&, UINT)
+{
+    return IDCANCEL;
+}
+
+namespace {
+// The replace-or-append text with the chosen path in place of "%s".
+std::string ReplaceAppendText(const FilePromptRequest& request)
+{
+    std::string text = request.replaceAppendText;
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, request.fileName);
+    return text;
+}
+
+// The step after a file was chosen: for an existing file the replace-or-
+// append question when asked for. False when it was cancelled (back to the
+// file dialog); otherwise request.append holds the choice.
+bool ConfirmChosenFile(UiServices& ui, FilePromptRequest& request)
+{
+    request.append = false;
+    if (!request.askReplaceAppend || !QFileInfo::exists(Q(request.fileName)))
+        return true;
+    const std::string& caption =
+        request.replaceAppendCaption.empty() ? request.title : request.replaceAppendCaption;
+    const int answer =
+        ui.AskReplaceAppend(ReplaceAppendText(request), caption, MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3);
+    if (answer != IDREPLACE && answer != IDAPPEND)
+        return false;
+    request.append = answer == IDAPPEND;
+    return true;
+}
+
+QMessageBox::Icon IconOf(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+} // namespace
+
+QDialog* BuildReplaceAppendBox(const std::string& text, const std::string& caption, UINT style, QWidget* parent)
+{
+    auto* box = new QMessageBox(parent);
+    box->setObjectName(QStringLiteral("ReplaceAppendBox"));
+    box->setText(Q(text));
+    if (!caption.empty())
+        box->setWindowTitle(Q(caption));
+    // Without icon bits the question keeps its warning sign.
+    const QMessageBox::Icon icon = IconOf(style);
+    box->setIcon(icon == QMessageBox::NoIcon ? QMessageBox::Warning : icon);
+    QPushButton* replace = box->addButton(QObject::tr("&Replace"), QMessageBox::YesRole);
+    QPushButton* append = box->addButton(QObject::tr("&Append"), QMessageBox::NoRole);
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    replace->setProperty("kvAnswer", IDREPLACE);
+    append->setProperty("kvAnswer", IDAPPEND);
+    cancel->setProperty("kvAnswer", IDCANCEL);
+    box->setEscapeButton(cancel);
+    // The focus follows the default-button bits; Replace keeps it otherwise.
+    QPushButton* def = replace;
+    if ((style & MB_DEFMASK) == MB_DEFBUTTON2)
+        def = append;
+    else if ((style & MB_DEFMASK) == MB_DEFBUTTON3)
+        def = cancel;
+    box->setDefaultButton(def);
+    return box;
+}
+
 // ---- Qt implementation -------------------------------------------------------
 
 int QtUiServices::MessageBox(const std::string& text, const std::string& caption, UINT type)
@@ -43,13 +133,7 @@ int QtUiServices::MessageBox(const std::string& text, const std::string& caption
     QMessageBox box;
     box.setText(Q(text));
     box.setWindowTitle(Q(caption.empty() ? CurrentProgram().ProgramName() : caption));
-    switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
+    box.setIcon(IconOf(type));
     struct B { QMessageBox::StandardButton button; int id; };
     std::vector<B> buttons;
     switch (type & MB_TYPEMASK) {
@@ -119,13 +203,21 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
         dlg.selectFile(Q(request.fileName));
     if (!request.defaultExtension.empty())
         dlg.setDefaultSuffix(Q(request.defaultExtension).remove(0, request.defaultExtension[0] == '.' ? 1 : 0));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return false;
-    request.fileName = QFileInfo(dlg.selectedFiles().front()).absoluteFilePath().toStdString();
-    request.filterIndex = int(filters.indexOf(dlg.selectedNameFilter()));
-    if (request.filterIndex < 0)
-        request.filterIndex = 0;
-    return true;
+    // The question of our own replaces the dialog's overwrite prompt.
+    if (request.askReplaceAppend)
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return false;
+        request.fileName = QFileInfo(dlg.selectedFiles().front()).absoluteFilePath().toStdString();
+        request.filterIndex = int(filters.indexOf(dlg.selectedNameFilter()));
+        if (request.filterIndex < 0)
+            request.filterIndex = 0;
+        if (ConfirmChosenFile(*this, request))
+            return true;
+        // Cancel: back to the file dialog with the name still chosen.
+        dlg.selectFile(Q(request.fileName));
+    }
 }
 
 bool QtUiServices::OpenUrl(const std::string& url)
@@ -137,6 +229,30 @@ bool QtUiServices::PrintSetup(QPrinter& printer)
 {
     QPageSetupDialog dlg(&printer);
     return dlg.exec() == QDialog::Accepted;
+}
+
+int QtUiServices::RunModal(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+QAction* QtUiServices::RunPopupMenu(QMenu& menu, const QPoint& globalPos)
+{
+    return menu.exec(globalPos);
+}
+
+int QtUiServices::AskReplaceAppend(const std::string& text, const std::string& caption, UINT style)
+{
+    std::unique_ptr<QDialog> box(BuildReplaceAppendBox(text, caption, style));
+    if (style & MB_ICONMASK)
+        MessageBeep(style & MB_ICONMASK);
+    auto* message = static_cast<QMessageBox*>(box.get());
+    message->exec();
+    QAbstractButton* clicked = message->clickedButton();
+    if (!clicked)
+        return IDCANCEL;
+    const QVariant answer = clicked->property("kvAnswer");
+    return answer.isValid() ? answer.toInt() : IDCANCEL;
 }
 
 void QtUiServices::BeginWaitCursor()
@@ -185,22 +301,30 @@ void RecordingUiServices::MessageBeep(UINT type)
 
 bool RecordingUiServices::PromptFile(FilePromptRequest& request)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Event e{Kind::FilePrompt, request.fileName, request.title, UINT(request.flags), 0, request};
-    bool ok = false;
-    if (!files_.empty()) {
-        auto [path, filter] = files_.front();
-        files_.pop_front();
-        if (path) {
-            ok = true;
-            request.fileName = *path;
-            if (filter >= 0)
-                request.filterIndex = filter;
+    for (;;) {
+        bool ok = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Event e{Kind::FilePrompt, request.fileName, request.title, UINT(request.flags), 0, request};
+            if (!files_.empty()) {
+                auto [path, filter] = files_.front();
+                files_.pop_front();
+                if (path) {
+                    ok = true;
+                    request.fileName = *path;
+                    if (filter >= 0)
+                        request.filterIndex = filter;
+                }
+            }
+            e.answer = ok ? 1 : 0;
+            events_.push_back(e);
         }
+        if (!ok)
+            return false;
+        if (ConfirmChosenFile(*this, request))
+            return true;
+        // Cancel returns to the file dialog: the next scripted file answers it.
     }
-    e.answer = ok ? 1 : 0;
-    events_.push_back(e);
-    return ok;
 }
 
 bool RecordingUiServices::OpenUrl(const std::string& url)
@@ -220,6 +344,89 @@ bool RecordingUiServices::PrintSetup(QPrinter&)
     }
     events_.push_back(e);
     return e.answer == IDOK;
+}
+
+int RecordingUiServices::RunModal(QDialog& dialog)
+{
+    ModalScript script;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!modals_.empty()) {
+            script = std::move(modals_.front());
+            modals_.pop_front();
+        }
+    }
+    // The script runs unlocked: it may open further dialogs itself.
+    const int answer = script ? script(dialog) : int(QDialog::Rejected);
+    std::lock_guard<std::mutex> lock(mutex_);
+    Event e{Kind::Modal, dialog.objectName().toStdString(), dialog.windowTitle().toStdString(), 0, answer, {}};
+    events_.push_back(e);
+    return answer;
+}
+
+QAction* RecordingUiServices::RunPopupMenu(QMenu& menu, const QPoint&)
+{
+    std::string items;
+    for (QAction* a : menu.actions()) {
+        if (!items.empty())
+            items += '\n';
+        items += a->isSeparator() ? std::string("-") : a->text().toStdString();
+    }
+    MenuScript script;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!menus_.empty()) {
+            script = std::move(menus_.front());
+            menus_.pop_front();
+        }
+    }
+    QAction* chosen = script ? script(menu) : nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Event e{Kind::PopupMenu, items, menu.title().toStdString(), 0, chosen ? chosen->data().toInt() : 0, {}};
+    events_.push_back(e);
+    return chosen;
+}
+
+int RecordingUiServices::AskReplaceAppend(const std::string& text, const std::string& caption, UINT style)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Event e{Kind::ReplaceAppend, text, caption, style, IDCANCEL, {}};
+    if (!answers_.empty()) {
+        e.answer = answers_.front();
+        answers_.pop_front();
+    }
+    events_.push_back(e);
+    return e.answer;
+}
+
+void RecordingUiServices::QueueModal(ModalScript script)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    modals_.push_back(std::move(script));
+}
+
+void RecordingUiServices::QueueMenu(MenuScript script)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    menus_.push_back(std::move(script));
+}
+
+void RecordingUiServices::QueueMenuCommand(int commandId)
+{
+    QueueMenu([commandId](QMenu& menu) -> QAction* {
+        // Sub-menus are searched too.
+        std::function<QAction*(QMenu&)> find = [&](QMenu& m) -> QAction* {
+            for (QAction* a : m.actions()) {
+                if (a->menu())
+                    if (QAction* inner = find(*a->menu()))
+                        return inner;
+                if (!a->isSeparator() && a->data().isValid() && a->data().toInt() == commandId)
+                    return a;
+            }
+            return nullptr;
+        };
+        return find(menu);
+    });
 }
 
 void RecordingUiServices::QueueAnswer(int id)
@@ -267,6 +474,8 @@ void RecordingUiServices::Clear()
     events_.clear();
     answers_.clear();
     files_.clear();
+    modals_.clear();
+    menus_.clear();
     urlResult_ = true;
 }
 

@@ -5,6 +5,7 @@
 // records each request and answers from a script, so no test can block.
 #include "WinTypes.h"
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,8 +13,17 @@
 #include <vector>
 
 class QPrinter;
+class QAction;
+class QDialog;
+class QMenu;
+class QPoint;
+class QWidget;
 
 namespace kv {
+
+// Answers of the replace-or-append question (the message-box numbers of Yes and No).
+constexpr int IDREPLACE = IDYES;
+constexpr int IDAPPEND = IDNO;
 
 struct FileFilter {
     std::string name;    // "Pack1 Files (*.ak1)"
@@ -29,6 +39,13 @@ struct FilePromptRequest {
     int filterIndex = 0;            // 0-based; the chosen filter on OK
     std::string defaultExtension;   // ".ak1": appended when the user types a bare name
     DWORD flags = 0;                // OFN_* flags
+    // Save prompts: when set and the chosen file exists, the replace-or-append
+    // question follows (AskReplaceAppend with the text below); Cancel there
+    // returns to the file dialog. `append` is the answer on OK.
+    bool askReplaceAppend = false;
+    std::string replaceAppendText;  // "%s" stands for the chosen full path
+    std::string replaceAppendCaption;
+    bool append = false;
 };
 
 class UiServices {
@@ -44,6 +61,16 @@ public:
     virtual bool OpenUrl(const std::string& url) = 0;
     // The printer and page set-up (Print Setup) on `printer`; true on OK.
     virtual bool PrintSetup(QPrinter& printer) { (void)printer; return false; }
+    // Runs a modal dialog and returns its result (QDialog::Accepted, Rejected
+    // or the code it ended with through done()). Every modal dialog of the
+    // programs goes through here. Default: not shown, Rejected.
+    virtual int RunModal(QDialog& dialog);
+    // Shows a pop-up menu at a global position; the chosen action or null.
+    // Menus of the programs keep their command id in each action's data().
+    virtual QAction* RunPopupMenu(QMenu& menu, const QPoint& globalPos);
+    // The question about an existing file: IDREPLACE, IDAPPEND or IDCANCEL.
+    // style: the MB_ICON* and MB_DEFBUTTON* bits (icon, beep, default button).
+    virtual int AskReplaceAppend(const std::string& text, const std::string& caption, UINT style);
     // The busy cursor around long synchronous work (nested calls count).
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
@@ -62,20 +89,34 @@ public:
     bool PromptFile(FilePromptRequest& request) override;
     bool OpenUrl(const std::string& url) override;
     bool PrintSetup(QPrinter& printer) override;
+    int RunModal(QDialog& dialog) override;
+    QAction* RunPopupMenu(QMenu& menu, const QPoint& globalPos) override;
+    int AskReplaceAppend(const std::string& text, const std::string& caption, UINT style) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 };
 
+// The question box of AskReplaceAppend: Replace, Append and Cancel, the icon
+// of the style, focus on the default button. Built unshown (tests grab it).
+QDialog* BuildReplaceAppendBox(const std::string& text, const std::string& caption, UINT style,
+                               QWidget* parent = nullptr);
+
 // Recording implementation for tests. Unscripted questions get the cautious
 // answer: OK for MB_OK, otherwise Cancel, or No for a plain yes/no question,
-// Abort for abort/retry/ignore; unscripted file prompts are cancelled.
+// Abort for abort/retry/ignore; unscripted file prompts, dialogs, menus and
+// replace-or-append questions are cancelled.
 class RecordingUiServices : public UiServices {
 public:
-    enum class Kind { MessageBox, Beep, FilePrompt, OpenUrl, PrintSetup };
+    enum class Kind { MessageBox, Beep, FilePrompt, OpenUrl, Modal, PopupMenu, ReplaceAppend, PrintSetup };
+    // A scripted dialog: may work the dialog's controls, returns its result.
+    using ModalScript = std::function<int(QDialog&)>;
+    // A scripted menu choice: returns the action to choose (null: none).
+    using MenuScript = std::function<QAction*(QMenu&)>;
     struct Event {
         Kind kind;
-        std::string text;     // message text, URL, or proposed file name
-        std::string caption;  // caption or prompt title
+        std::string text;     // message text, URL, proposed file name, the menu's
+                              // item texts (one a line), or the dialog's object name
+        std::string caption;  // caption, prompt title or dialog title
         UINT type = 0;        // MB_* type or beep kind; OFN_* flags for prompts
         int answer = 0;       // the answer given (IDxx; 1/0 for prompts and URLs)
         FilePromptRequest prompt; // the request as asked (prompts only)
@@ -87,9 +128,18 @@ public:
     bool OpenUrl(const std::string& url) override;
     // Answers from the script like a message box (IDOK: OK); Cancel by default.
     bool PrintSetup(QPrinter& printer) override;
+    int RunModal(QDialog& dialog) override;
+    QAction* RunPopupMenu(QMenu& menu, const QPoint& globalPos) override;
+    int AskReplaceAppend(const std::string& text, const std::string& caption, UINT style) override;
 
     // Script: answers used in order; when empty the defaults above apply.
+    // Message boxes and replace-or-append questions share this queue.
     void QueueAnswer(int id);
+    // Dialogs and menus, each in the order they are shown.
+    void QueueModal(ModalScript script);
+    void QueueMenu(MenuScript script);
+    // Chooses the menu item whose data() is the command id (none when absent).
+    void QueueMenuCommand(int commandId);
     // A file prompt answer: a path (OK) or nullopt (Cancel); optional filter index.
     void QueueFile(std::optional<std::string> path, int filterIndex = -1);
     void SetOpenUrlResult(bool ok);
@@ -105,6 +155,8 @@ private:
     std::vector<Event> events_;
     std::deque<int> answers_;
     std::deque<std::pair<std::optional<std::string>, int>> files_;
+    std::deque<ModalScript> modals_;
+    std::deque<MenuScript> menus_;
     bool urlResult_ = true;
 };
 

@@ -78,12 +78,20 @@ QEvent::Type MessageEventType()
     return t;
 }
 
+// Every posted message gets a serial number, so that the ones waiting in the
+// queue when a window discards them can be told from later ones.
+std::atomic<unsigned long long> nextSerial{1};
+
 class MessageEvent : public QEvent {
 public:
-    MessageEvent(UINT m, WPARAM w, LPARAM l) : QEvent(MessageEventType()), message(m), wParam(w), lParam(l) {}
+    MessageEvent(UINT m, WPARAM w, LPARAM l)
+        : QEvent(MessageEventType()), message(m), wParam(w), lParam(l), serial(nextSerial++)
+    {
+    }
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    unsigned long long serial;
 };
 
 std::atomic<CWnd*> mainWnd{nullptr};
@@ -97,6 +105,9 @@ public:
     {
         if (e->type() == MessageEventType()) {
             auto* m = static_cast<MessageEvent*>(e);
+            auto discard = wnd->discardBefore_.find(m->message);
+            if (discard != wnd->discardBefore_.end() && m->serial < discard->second)
+                return true;
             wnd->WindowProc(m->message, m->wParam, m->lParam);
             return true;
         }
@@ -194,6 +205,11 @@ bool CWnd::HasTimer(UINT_PTR id) const
 void CWnd::OnMessage(UINT message, MessageHandler handler)
 {
     messages_[message] = std::move(handler);
+}
+
+void CWnd::DiscardQueuedMessages(UINT message)
+{
+    discardBefore_[message] = nextSerial.load();
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -109,6 +109,11 @@ public:
     // Message map for numbered messages (ON_MESSAGE).
     void OnMessage(UINT message, MessageHandler handler);
 
+    // Drops the messages of this number that were posted to the window and
+    // wait in the queue (PeekMessage with PM_REMOVE); later posts arrive.
+    // Timers never queue. Call on the UI thread.
+    void DiscardQueuedMessages(UINT message);
+
     // Dispatch: registered handler, else WM_TIMER -> OnTimer, WM_COMMAND ->
     // OnCommand, else DefWindowProc. Override to handle messages directly.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -141,6 +146,7 @@ private:
     std::shared_ptr<WndHandle> handle_;
     std::map<UINT, MessageHandler> messages_;
     std::map<UINT_PTR, int> timers_; // id -> Qt timer id
+    std::map<UINT, unsigned long long> discardBefore_; // message -> first serial still delivered
     CWnd* parent_ = nullptr;
     QWidget* widget_ = nullptr;
     std::string text_;

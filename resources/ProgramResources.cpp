@@ -1,6 +1,8 @@
 #include "ProgramResources.h"
 #include "CommandStrings.h"
 #include "ShellFrameStrings.h"
+#include "ProgramPictures.h"
+#include "ViewStrings.h"
 #include "Strings.h"
 #include "UpdateStrings.h"
 #include "WinTypes.h"
@@ -111,6 +113,8 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterStringTable(ShellStrings);
     RegisterShellFrameStrings();
     RegisterUpdateStrings();
+    RegisterViewStrings();
+    RegisterProgramPictures(program);
     RegisterCommandStrings();
 
     // Texts that carry the program's words. The string table copies what it

@@ -1,10 +1,13 @@
 #include "MainAkku.h"
 
+#include "AkkuInfoWnd.h"
 #include "Archive.h"
+#include "CellInfoWnd.h"
 #include "DeviceIdent.h"
 #include "DeviceList.h"
 #include "DocView.h"
 #include "EnginePresets.h"
+#include "InfoPanes.h"
 #include "LineDispatch.h"
 #include "OnlineObj.h"
 #include "PackGlobals.h"
@@ -35,6 +38,10 @@ CMainAkku::CMainAkku()
     for (int n = 1; n <= 3; ++n)
         ResetPack(n);
     EngineTimebase = &GetParsers().timebase;
+    EngineDeviceKindFlags = m_kindFlags;
+    EngineAxisGridDefaults = EnginePresets::GridFlags;
+    CursorInfoHook = [this](const CAkkuInfo& info) { ShowCursorInfo(info); };
+    CursorInfoHookOwner = this;
     LoadPresets();
 }
 
@@ -49,7 +56,32 @@ CMainAkku::~CMainAkku()
     RecordingFilePath.clear();
     if (EngineTimebase == &GetParsers().timebase)
         EngineTimebase = nullptr;
+    if (EngineDeviceKindFlags == m_kindFlags)
+        EngineDeviceKindFlags = nullptr;
+    if (CursorInfoHookOwner == this) {
+        CursorInfoHook = nullptr;
+        CursorInfoHookOwner = nullptr;
+    }
 }
+
+void CMainAkku::ShowPackValues(int index, const CAkkuDataClw& row)
+{
+    if (index >= 0 && index < 3 && PackInfoPanes[index])
+        PackInfoPanes[index]->SetData(row);
+}
+
+void CMainAkku::ShowCellValues(const CAkkuDataCellInfoData& cells)
+{
+    if (CellInfoPane)
+        CellInfoPane->SetData(cells);
+}
+
+void CMainAkku::ShowCursorInfo(const CAkkuInfo& info)
+{
+    ShowCursorInfoInPane(info);
+}
+
+CMainAkku* CMainAkku::CursorInfoHookOwner = nullptr;
 
 // ---------------------------------------------------------------------------
 // The tick

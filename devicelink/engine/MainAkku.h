@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CAkkuInfo;
 class CTessarinDoc;
 class COnlineObj;
 
@@ -42,8 +43,9 @@ public:
     // `text` is a header text buffer of at least 128 bytes.
     virtual bool AppendStatus(char* text, const CAkkuDataClw& row, bool append);
     virtual void StartNewPack(int n);
-    virtual void ShowPackValues(int index, const CAkkuDataClw& row) {}
-    virtual void ShowCellValues(const CAkkuDataCellInfoData& cells) {}
+    // The output's pack info pane, the cell info pane (each only while it exists).
+    virtual void ShowPackValues(int index, const CAkkuDataClw& row);
+    virtual void ShowCellValues(const CAkkuDataCellInfoData& cells);
     // Write to the engine's open recording (see StartRecording). The engine
     // owns the recording file, so the host's recording slots are not used.
     virtual void LadWriteBytes(const char* bytes, int count);
@@ -58,6 +60,9 @@ public:
     // A failure the user must see (a recording write, a replay read). Called
     // after the tick has ended, never inside it; default: a message box.
     virtual void ShowReport(const std::string& text);
+    // The diagram's cursor values: the cursor pane (while it exists) under
+    // the caption "Diagram".
+    virtual void ShowCursorInfo(const CAkkuInfo& info);
 
     // --- records and packs ---
     int BuildRecord(const char* line, int n);
@@ -123,6 +128,8 @@ public:
     bool IsInTick() const { return m_inTick; }
 
     static int PackWatchdogCounts[3];
+    // The engine the diagram's cursor values go through.
+    static CMainAkku* CursorInfoHookOwner;
 
 protected:
     void LoadPresets();

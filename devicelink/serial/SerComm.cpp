@@ -2,6 +2,7 @@
 
 #include "FieldScan.h"
 #include "SerCommBaud.h"
+#include "SerialPortAccess.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,23 +26,6 @@ void DebugOut(const std::string& text)
         std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-int DataBitsFlag(int bits)
-{
-    switch (bits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    case 8: return CS8;
-    default: return -1;
-    }
-}
-
-int64_t NowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 bool PollHangUp(int fd)
 {
     pollfd p{fd, POLLIN, 0};
@@ -54,7 +38,7 @@ bool PollHangUp(int fd)
 
 bool CSerComm::IsPortGone(int error)
 {
-    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
+    return kvserial::IsPortGone(error);
 }
 
 CSerComm::CSerComm()
@@ -104,24 +88,7 @@ CSerComm::LineSettings CSerComm::ParseSettings(const std::string& text)
 
 int CSerComm::OpenPath(const std::string& path, int& error) const
 {
-    error = 0;
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    // TIOCEXCL turns away other openers, but not root; the lock covers that.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = (errno == EWOULDBLOCK) ? EBUSY : errno;
-        ::close(fd);
-        return -1;
-    }
-    if (!::isatty(fd)) {
-        error = ENOTTY;
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return kvserial::OpenExclusive(path, error);
 }
 
 int CSerComm::Open(const char* name, int probe)
@@ -176,7 +143,7 @@ bool CSerComm::ApplyLineSettings(const LineSettings& s, termios& tio)
         tio.c_cflag = (tio.c_cflag & ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB)) | kept;
         return true;
     }
-    const int size = DataBitsFlag(s.dataBits);
+    const int size = kvserial::DataBitsFlag(s.dataBits);
     if (size < 0)
         return false;
     tio.c_cflag = (tio.c_cflag & ~CSIZE) | static_cast<tcflag_t>(size);
@@ -248,15 +215,8 @@ int CSerComm::Close()
     if (m_fd < 0)
         return 0;
     StopEventThread();
-    int dtr = TIOCM_DTR;
-    ::ioctl(m_fd, TIOCMBIC, &dtr);
-    ::tcflush(m_fd, TCIOFLUSH);
-    if (m_savedValid)
-        ::tcsetattr(m_fd, TCSANOW, &m_saved);   // fails harmlessly on a port that went away
+    kvserial::CloseRestoring(m_fd, m_savedValid ? &m_saved : nullptr);
     m_savedValid = false;
-    // Linux releases the descriptor even when close reports an error, so the
-    // port counts as closed either way; retrying could close someone else's.
-    ::close(m_fd);
     m_fd = -1;
     return 1;
 }
@@ -355,31 +315,10 @@ int CSerComm::Write(const void* buffer, unsigned length)
     if (m_fd < 0)
         return 0;
     m_lastError = 0;   // a failed write tells why, not an earlier read
-    const auto* p = static_cast<const unsigned char*>(buffer);
-    const int64_t deadline = NowMs() + WriteTimeoutMs(length);
-    unsigned total = 0;
-    while (total < length) {
-        const ssize_t r = ::write(m_fd, p + total, length - total);
-        if (r > 0) {
-            total += static_cast<unsigned>(r);
-            continue;
-        }
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0 && errno != EAGAIN) {
-            m_lastError = errno;
-            break;
-        }
-        const int64_t left = deadline - NowMs();
-        if (left <= 0)
-            break;
-        pollfd pfd{m_fd, POLLOUT, 0};
-        const int pr = ::poll(&pfd, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
-        if (pr > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(pfd.revents & POLLOUT)) {
-            m_lastError = EIO;
-            break;
-        }
-    }
+    int error = 0;
+    const unsigned total = kvserial::WriteWithin(m_fd, buffer, length, WriteTimeoutMs(length), error);
+    if (error)
+        m_lastError = error;
     if (total != length) {
         DebugOut("\nProbable Write Timeout: Total of " + std::to_string(total) + " bytes sent");
         return 0;

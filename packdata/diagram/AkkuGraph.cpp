@@ -505,10 +505,20 @@ void CAkkuGraph::DrawSegment(QPainter& dc, int axisIndex, CYAxis& axis, int j, i
             EmitPixel(dc, start, color);
         EmitLine(dc, key, color, width, copy, start, end);
     } else {
+        // One curve at a time: the caller chose its pen and raster operation
+        // (a cell's own colour and width, the copy operation for the
+        // highlighted cell), so the curve's start point takes that colour too.
         if (r <= 1 && m_plot.Contains(start))
-            EmitPixel(dc, start, axis.GetColor());
-        EmitLine(dc, key, axis.GetColor(), axis.GetPenWidth(), false, start, end);
+            EmitPixel(dc, start, m_curveColor);
+        EmitLine(dc, key, m_curveColor, m_curveWidth, m_curveCopy, start, end);
     }
+}
+
+void CAkkuGraph::TakeCurvePen(const QPainter& dc)
+{
+    m_curveColor = RefFromColor(dc.pen().color());
+    m_curveWidth = std::max(1, static_cast<int>(std::lround(dc.pen().widthF())));
+    m_curveCopy = dc.compositionMode() != QPainter::RasterOp_SourceAndDestination;
 }
 
 int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes, int a, int v)
@@ -533,6 +543,8 @@ int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes,
     if (a < 1 || a >= GetAxisCount())
         return 0;
     if (!m_batch) {
+        if (!allAxes)
+            TakeCurvePen(*dc);
         dc->save();
         dc->setRenderHint(QPainter::Antialiasing, false);
         dc->setClipRect(m_plot.ToQRect());
@@ -565,11 +577,16 @@ int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes,
     return 1;
 }
 
-void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt)
+void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt, int axisIndex, int valueIndex)
 {
     CYAxis* time = GetAxis(0);
     if (!time || count <= 0)
         return;
+    const bool allAxes = axisIndex <= 0;
+    if (!allAxes && (axisIndex >= GetAxisCount() || !m_axes[size_t(axisIndex)]))
+        return;
+    if (!allAxes)
+        TakeCurvePen(dc);
     SegmentBatch batch(m_axes.size());
     for (auto& axis : m_axes)
         if (axis)
@@ -578,11 +595,11 @@ void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt)
     dc.setRenderHint(QPainter::Antialiasing, false);
     dc.setClipRect(m_plot.ToQRect());
     m_batch = &batch;
-    // The first two records start the curves (with their single pixels).
-    const int head = std::min(count, 2);
-    for (int r = 0; r < head; ++r)
-        if (const double* row = rowAt(r))
-            DrawRecord(&dc, row, r, true, 1, 0);
+    // Records are numbered from 1: the first starts the curves (with their
+    // single pixels), the second draws the first segment.
+    const int head = 1;
+    if (const double* row = rowAt(0))
+        DrawRecord(&dc, row, 1, allAxes, allAxes ? 1 : axisIndex, allAxes ? 0 : valueIndex);
 
     // From the third record on only mask-pen lines remain: the same rules as
     // DrawRecord and DrawSegment, in one tight loop over the curves.
@@ -598,18 +615,22 @@ void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt)
         int y;
     };
     std::vector<Curve> curves;
-    for (int i = 1; i < GetAxisCount(); ++i) {
+    for (int i = allAxes ? 1 : axisIndex; i < (allAxes ? GetAxisCount() : axisIndex + 1); ++i) {
         CYAxis* axis = m_axes[i].get();
         if (!axis)
             continue;
         const int n = axis->GetValueCount();
-        for (int j = 0; j < std::max(1, n); ++j) {
+        for (int j = allAxes ? 0 : valueIndex; j < (allAxes ? std::max(1, n) : valueIndex + 1); ++j) {
             const int k = m_columns[i] + j;
-            if (k >= CAkkuDataClw::ColumnCount)
+            if (k < 0 || k >= CAkkuDataClw::ColumnCount)
                 break;
             Curve c{axis, k, i * CellCount + std::min(j, CellCount - 1), axis->GetColor(), axis->GetPenWidth(),
                     false, false, 0};
-            if (n > 1) {
+            if (!allAxes) {
+                c.color = m_curveColor;
+                c.width = m_curveWidth;
+                c.copy = m_curveCopy;
+            } else if (n > 1) {
                 c.color = GetCellColor(j);
                 c.width = j < CellCount ? m_cellPenSizes[j] : 1;
                 c.copy = j == m_highlight;
@@ -721,7 +742,7 @@ void CAkkuGraph::DrawFrame(QPainter& dc, bool keepCursor)
 
 void CAkkuGraph::DrawCursorLines(QPainter& dc)
 {
-    if (IsPrinterDevice(dc))
+    if (m_printing || IsPrinterDevice(dc))
         return;
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
@@ -976,18 +997,19 @@ void CAkkuGraph::ShowAllAxes()
     InvalidateView();
 }
 
-void CAkkuGraph::AddPackCurves(int pack)
+bool CAkkuGraph::AddPackCurves(int pack)
 {
     if (!m_view || !m_units || pack != m_pack)
-        return;
+        return false;
     CCrvSelDlgXfer record;
     record.Clear();
     if (!m_view->EditCurveSelection(record, pack - 1))
-        return;
+        return false;
     const int count = std::min<int>(static_cast<int>(m_units->size()), CurveFlagCount + 1);
     for (int i = 1; i < count; ++i)
         (*m_units)[i].visible = record.flags[i - 1] != 0;
     CreateAxes();
+    return true;
 }
 
 void CAkkuGraph::EditProperties()

@@ -67,10 +67,12 @@ public:
         return DrawRecord(dc, row.col, recordIndex, allAxes, axisIndex, firstValueIndex);
     }
 
-    // Full repaint of the curves: every row in document order, as repeated
-    // DrawRecord calls would draw them, batched per curve.
+    // Full repaint of the curves: every row in document order, numbered from
+    // 1, as repeated DrawRecord calls would draw them, batched per curve.
+    // axisIndex 0 draws every axis; an axis index draws that axis's value
+    // valueIndex only, with the pen and raster operation the caller selected.
     using RowSource = std::function<const double*(int index)>;
-    void DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt);
+    void DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt, int axisIndex = 0, int valueIndex = 0);
     void DrawAllRecords(QPainter& dc, const std::vector<CAkkuData*>& records);
 
     void CreateAxes();
@@ -85,6 +87,9 @@ public:
     bool UpdateFitAxes();
     int FitAllFitAxes();
 
+    // While set, no cursor line is drawn (a page composed for the printer
+    // is an image, not a printer device).
+    void SetPrinting(bool on) { m_printing = on; }
     void TrackCursor(QPainter* dc, QPoint point);
     void DrawCursorLines(QPainter& dc);
     void SetHighlight(int cell);
@@ -109,7 +114,8 @@ public:
     bool IsRangeAll(int k) const;
     void HideAllButFirst();
     void ShowAllAxes();
-    void AddPackCurves(int pack);
+    // True when the curve selection ended with OK and the axes were made.
+    bool AddPackCurves(int pack);
     void EditProperties();
     void ShowSelectedAxisMenu();
     void ShowContextMenu(QPoint point);
@@ -133,6 +139,7 @@ public:
     std::array<AxisDefinition, AxisQuantityCount>& GetDefinitions() { return m_definitions; }
     int GetAxisColumn(int index) const;
     COLORREF GetBackground() const { return m_background; }
+    int GetCellPenSize(int index) const { return index >= 0 && index < 14 ? m_cellPenSizes[size_t(index)] : 1; }
     void SetBackground(COLORREF color) { m_background = color; }
 
     // The cell threshold (mV) and the drawing mode follow the process-wide
@@ -149,6 +156,8 @@ private:
                      bool allAxes, int x0, int x1);
     void EmitLine(QPainter& dc, int curve, COLORREF color, int width, bool copy, QPoint a, QPoint b);
     void EmitPixel(QPainter& dc, QPoint p, COLORREF color);
+    // The pen of a one-curve drawing, as the caller selected it.
+    void TakeCurvePen(const QPainter& dc);
     void InvalidateView();
     bool RequireSelectedAxis(CYAxis*& axis);
 
@@ -180,4 +189,8 @@ private:
     double m_ucellMin = -1.0;
     int m_drawMode = -1;
     SegmentBatch* m_batch = nullptr;
+    COLORREF m_curveColor = 0;
+    int m_curveWidth = 1;
+    bool m_curveCopy = false;
+    bool m_printing = false;
 };

@@ -1,4 +1,5 @@
 #include "MyFontColor.h"
+#include "QtFontColorDialogs.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -7,7 +8,7 @@
 #include <cstdlib>
 
 namespace {
-FontColorDialogs DefaultDialogs;
+QtFontColorDialogs DefaultDialogs;
 FontColorDialogs* InstalledDialogs = nullptr;
 COLORREF CustomColors[16] = {};
 } // namespace

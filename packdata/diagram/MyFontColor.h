@@ -33,8 +33,9 @@ struct FontDescription
     bool fixedPitch = false;
 };
 
-// The font and colour dialogs. The program installs a Qt implementation
-// with the view layer; until then (and in tests) every dialog is cancelled.
+// The font and colour dialogs. The default is Qt's dialogs run through the
+// UI seam (QtFontColorDialogs), so tests script them like every dialog; the
+// base class cancels every dialog.
 class FontColorDialogs
 {
 public:

@@ -22,6 +22,64 @@ void CopyCut(char* dst, const char* src, size_t maxChars)
 }
 } // namespace
 
+void PackFileHeader::InitNew()
+{
+    std::memset(bytes, 0, sizeof bytes);
+    std::memcpy(bytes, kMagic, sizeof kMagic);
+    std::strcpy(UnitTag(0), "s");
+    std::strcpy(UnitTag(1), "V");
+    std::strcpy(UnitTag(2), "A");
+    std::strcpy(UnitTag(3), "\xB0" "C");
+    for (int i = 4; i <= 10; ++i)
+        std::strcpy(UnitTag(i), "v12");
+    std::strcpy(UnitTag(11), "V12");
+    SetScale(0, 1.0);
+    SetScale(1, 0.001);
+    SetScale(2, 0.001);
+    SetScale(3, 1.0);
+    for (int i = 4; i <= 11; ++i)
+        SetScale(i, 0.001);
+    SetValueCount(4);
+    SetDateTimeNow();
+}
+
+void PackFileHeader::SetDateTimeNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    char date[DateSize];
+    char time[TimeSize];
+    std::snprintf(date, sizeof date, "%02d.%02d.%04d", d.day(), d.month(), d.year());
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    std::memset(bytes + OffDate, 0, DateSize + TimeSize);
+    CopyCut(Field(OffDate), date, DateSize - 1);
+    CopyCut(Field(OffTime), time, TimeSize - 1);
+}
+
+int PackFileHeader::Version() const
+{
+    if (std::memcmp(bytes, kPrefix, kPrefixLen) != 0)
+        return 0;
+    int i = kPrefixLen;
+    while (i < OffWholeSeconds && bytes[i] == ' ')
+        ++i;
+    int version = 0;
+    while (i < OffWholeSeconds && bytes[i] >= '0' && bytes[i] <= '9' && version < 100000)
+        version = version * 10 + (bytes[i++] - '0');
+    return version;
+}
+
+void PackFileHeader::TerminateTexts()
+{
+    bytes[OffDate + DateSize - 1] = 0;
+    bytes[OffTime + TimeSize - 1] = 0;
+    bytes[OffText1 + TextSize - 1] = 0;
+    bytes[OffText2 + TextSize - 1] = 0;
+    for (int i = 0; i < TagCount; ++i)
+        UnitTag(i)[TagSize - 1] = 0;
+}
+
 CAkkuDataHd::CAkkuDataHd(int packNumber) : m_packNumber(packNumber)
 {
     SetDefaults();
@@ -32,21 +90,7 @@ CAkkuDataHd::CAkkuDataHd(int packNumber) : m_packNumber(packNumber)
 
 void CAkkuDataHd::SetDefaults()
 {
-    std::memset(m_block.bytes, 0, sizeof m_block.bytes);
-    std::memcpy(m_block.bytes, kMagic, sizeof kMagic);
-    std::strcpy(m_block.UnitTag(0), "s");
-    std::strcpy(m_block.UnitTag(1), "V");
-    std::strcpy(m_block.UnitTag(2), "A");
-    std::strcpy(m_block.UnitTag(3), "\xB0" "C");
-    for (int i = 4; i <= 10; ++i)
-        std::strcpy(m_block.UnitTag(i), "v12");
-    std::strcpy(m_block.UnitTag(11), "V12");
-    m_block.SetScale(0, 1.0);
-    m_block.SetScale(1, 0.001);
-    m_block.SetScale(2, 0.001);
-    m_block.SetScale(3, 1.0);
-    for (int i = 4; i <= 11; ++i)
-        m_block.SetScale(i, 0.001);
+    m_block.InitNew();
     Reset();
 }
 
@@ -111,16 +155,7 @@ bool CAkkuDataHd::SetDateTime(const char* date, const char* time)
 
 void CAkkuDataHd::SetDateTimeNow()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    char date[PackFileHeader::DateSize];
-    char time[PackFileHeader::TimeSize];
-    std::snprintf(date, sizeof date, "%02d.%02d.%04d", d.day(), d.month(), d.year());
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
-    std::memset(m_block.bytes + PackFileHeader::OffDate, 0, PackFileHeader::DateSize + PackFileHeader::TimeSize);
-    CopyCut(m_block.Field(PackFileHeader::OffDate), date, PackFileHeader::DateSize - 1);
-    CopyCut(m_block.Field(PackFileHeader::OffTime), time, PackFileHeader::TimeSize - 1);
+    m_block.SetDateTimeNow();
 }
 
 void CAkkuDataHd::SetTimebase(const CTimebase& tb)
@@ -138,23 +173,9 @@ CTimebase CAkkuDataHd::GetTimebase() const
                      int8_t(m_block.bytes[PackFileHeader::OffWholeSeconds]));
 }
 
-// The number after the prefix (leading blanks skipped); 0 without the prefix.
-static int ParseVersion(const unsigned char* head)
-{
-    if (std::memcmp(head, kPrefix, kPrefixLen) != 0)
-        return 0;
-    int i = kPrefixLen;
-    while (i < PackFileHeader::OffWholeSeconds && head[i] == ' ')
-        ++i;
-    int version = 0;
-    while (i < PackFileHeader::OffWholeSeconds && head[i] >= '0' && head[i] <= '9' && version < 100000)
-        version = version * 10 + (head[i++] - '0');
-    return version;
-}
-
 int CAkkuDataHd::GetVersion() const
 {
-    return ParseVersion(m_block.bytes);
+    return m_block.Version();
 }
 
 int CAkkuDataHd::GetRecordLength() const
@@ -188,18 +209,6 @@ constexpr int kV82Size = 596, kV82Tags = 316, kV82Scales = 516;
 constexpr int kV8Size = 444, kV8Text1 = 64, kV8Text1Size = 100, kV8Tags = 164, kV8Scales = 364;
 constexpr int kOldTagCount = 10;
 
-// Every text ends inside its own field, also when a broken file filled one up:
-// readers take the fields as NUL-terminated strings.
-void TerminateTexts(PackFileHeader& h)
-{
-    h.bytes[PackFileHeader::OffDate + PackFileHeader::DateSize - 1] = 0;
-    h.bytes[PackFileHeader::OffTime + PackFileHeader::TimeSize - 1] = 0;
-    h.bytes[PackFileHeader::OffText1 + PackFileHeader::TextSize - 1] = 0;
-    h.bytes[PackFileHeader::OffText2 + PackFileHeader::TextSize - 1] = 0;
-    for (int i = 0; i < PackFileHeader::TagCount; ++i)
-        h.UnitTag(i)[PackFileHeader::TagSize - 1] = 0;
-}
-
 [[noreturn]] void ThrowBadFormat(CArchive& ar)
 {
     std::string name;
@@ -223,7 +232,8 @@ void CAkkuDataHd::Serialize(CArchive& ar)
         ThrowBadFormat(ar);
 
     PackFileHeader result;
-    const int version = ParseVersion(raw);
+    std::memcpy(result.bytes, raw, kHead);
+    const int version = result.Version();
 
     if (version == 83) {
         ar.Read(raw + kHead, PackFileHeader::Size - kHead);
@@ -255,6 +265,6 @@ void CAkkuDataHd::Serialize(CArchive& ar)
     // Whatever the file's version, the header in memory is a version-83 one.
     std::memset(result.bytes, 0, PackFileHeader::MagicSize);
     std::memcpy(result.bytes, kMagic, sizeof kMagic);
-    TerminateTexts(result);
+    result.TerminateTexts();
     m_block = result;
 }

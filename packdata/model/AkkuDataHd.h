@@ -41,6 +41,18 @@ struct PackFileHeader
         bytes[OffValueCount] = uint8_t(uint16_t(n) & 0xFF);
         bytes[OffValueCount + 1] = uint8_t(uint16_t(n) >> 8);
     }
+
+    // A new header: block zero, magic "qz ozb 83", value count 4, date and
+    // time of now, unit tags and scale factors of the four values and of the
+    // cells and the 12-bit voltage. Every program's new header is this one.
+    void InitNew();
+    // Date "dd.mm.yyyy" and time "hh:mm:ss" of now, the rest of both fields zero.
+    void SetDateTimeNow();
+    // The number after "qz ozb" (leading blanks skipped), 0 without the prefix.
+    int Version() const;
+    // Every text ends inside its own field, also when a broken file filled
+    // one up: readers take the fields as NUL-terminated strings.
+    void TerminateTexts();
 };
 
 class CAkkuDataHd : public CAkkuKap
@@ -90,6 +102,8 @@ public:
     const CAkkuDataClw& Row() const { return m_row; }
 
     const char* GetCellLabel(int k) const { return m_cellLabels[k]; }
+    // The label's buffer (CellLabelSize bytes), which the diagram's cell label edits.
+    char* GetCellLabelBuffer(int k) { return m_cellLabels[k]; }
 
     PackFileHeader& Block() { return m_block; }
     const PackFileHeader& Block() const { return m_block; }

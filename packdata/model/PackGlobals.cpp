@@ -8,6 +8,8 @@ std::string RecordingFilePath;
 std::string ReplayFilePath;
 const CTimebase* EngineTimebase = nullptr;
 std::function<std::string()> OnlineDataFolderHook;
+const bool* EngineDeviceKindFlags = nullptr;
+const int* EngineAxisGridDefaults = nullptr;
 
 std::string CurrentOnlineDataFolder()
 {

@@ -31,6 +31,15 @@ extern std::string ReplayFilePath;
 // and back to null when it goes away.
 extern const CTimebase* EngineTimebase;
 
+// The selected device kinds (charger, balancer, speed controller,
+// transmitter and receiver, receiver battery; every flag set for all kinds)
+// and the grid each axis kind shows in a new diagram (time, voltage, 12-bit
+// voltage, cells, current, gas, controller temperature, motor rpm, Hall rpm,
+// motor temperature, battery temperature). The engine points these at its own
+// while it exists; null: all kinds, and grids on the time and voltage axes.
+extern const bool* EngineDeviceKindFlags;
+extern const int* EngineAxisGridDefaults;
+
 // The online-data folder of the selected device kind (the engine's folder
 // list); export dialogs start there. Empty (the current folder) while the
 // engine has not set it.

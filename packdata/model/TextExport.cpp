@@ -23,19 +23,6 @@ void Field(std::string& out, const char* text)
     out += "\";";
 }
 
-// A computed column, truncated toward zero. Doubles beyond the 64-bit range
-// cannot come from the integrator's sums of 32-bit values; clamp them anyway.
-int64_t Truncated(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 9.2e18)
-        return INT64_C(9200000000000000000);
-    if (v <= -9.2e18)
-        return -INT64_C(9200000000000000000);
-    return int64_t(v);
-}
-
 // Temperatures below absolute zero (the no-value marker too) are written as 0.
 int64_t Temperature(int32_t t)
 {
@@ -79,6 +66,33 @@ void CPackTextWriter::AppendWhole(std::string& out, int64_t v)
 {
     AppendInt(out, v);
     out += ",000";
+}
+
+void CPackTextWriter::AppendMilliField(std::string& out, int64_t v)
+{
+    out += '"';
+    AppendMilli(out, v);
+    out += "\";";
+}
+
+void CPackTextWriter::AppendWholeField(std::string& out, int64_t v)
+{
+    out += '"';
+    AppendWhole(out, v);
+    out += "\";";
+}
+
+// Doubles beyond the 64-bit range cannot come from the integrator's sums of
+// 32-bit values; they are clamped anyway.
+int64_t CPackTextWriter::Truncated(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 9.2e18)
+        return INT64_C(9200000000000000000);
+    if (v <= -9.2e18)
+        return -INT64_C(9200000000000000000);
+    return int64_t(v);
 }
 
 void CPackTextWriter::AppendHead(std::string& out, const char* text1, const char* text2) const
@@ -125,8 +139,8 @@ void CPackTextWriter::AppendRecord(std::string& out, const CAkkuData& r)
         AppendColumnHeader(out, r);
         m_headerDone = true;
     }
-    auto milli = [&out](int64_t v) { out += '"'; AppendMilli(out, v); out += "\";"; };
-    auto whole = [&out](int64_t v) { out += '"'; AppendWhole(out, v); out += "\";"; };
+    auto milli = [&out](int64_t v) { AppendMilliField(out, v); };
+    auto whole = [&out](int64_t v) { AppendWholeField(out, v); };
     const CAkkuDataClw& row = r.GetRow();
 
     whole(r.GetValue(PackRecord::Ticks));

@@ -31,6 +31,11 @@ public:
     static void AppendMilli(std::string& out, int64_t v);
     // An integer followed by ",000".
     static void AppendWhole(std::string& out, int64_t v);
+    // The two as quoted fields followed by a semicolon: "\"-1,500\";".
+    static void AppendMilliField(std::string& out, int64_t v);
+    static void AppendWholeField(std::string& out, int64_t v);
+    // A computed value truncated toward zero, bounded to the 64-bit range (NaN gives 0).
+    static int64_t Truncated(double v);
 
 private:
     void AppendColumnHeader(std::string& out, const CAkkuData& first) const;

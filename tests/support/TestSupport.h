@@ -12,4 +12,7 @@ QString TempPath(const QString& name);
 QString TestRoot();
 // The recording UI services the test main installed (Clear() it at the start of a test).
 kv::RecordingUiServices& Ui();
+// Where a test keeps what a person should look at (window grabs, printed
+// pages): <build folder>/test-artifacts/<name>; the folder is created.
+QString ArtifactPath(const QString& name);
 }

@@ -6,9 +6,10 @@ KV_JOBS="${KV_JOBS:-$(nproc)}"
 
 # Build tools, Qt 6, GoogleTest/GoogleMock, Google Benchmark, udev for serial
 # plug events, clang with its libFuzzer runtime, the German locale for the
-# number-format test, and a font for offscreen drawing.
+# number-format test, a font for offscreen drawing, and poppler's pdftoppm
+# to render printed pages back for the print tests.
 KV_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-             libudev-dev clang libclang-rt-14-dev locales fonts-dejavu-core)
+             libudev-dev clang libclang-rt-14-dev locales fonts-dejavu-core poppler-utils)
 
 kv_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

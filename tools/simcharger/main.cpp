@@ -31,5 +31,8 @@ int main(int argc, char** argv)
     }
     for (int n = 1; n <= 3; ++n)
         dev.Send(kvsim::StatusLine(n, "voll"));
+    // Closing the master hangs the line up and drops what the program has not
+    // read yet: a program that polls the port gets time for the last lines.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     return 0;
 }

@@ -47,14 +47,15 @@ struct GraphFixture
             graph.UpdateFitAxes();
         }
     }
-    // Frame and every row the way an incremental view draws them.
+    // Frame and every row the way an incremental view draws them (records
+    // numbered from 1, so the second one draws the first segment).
     QImage DrawByRecords(const std::vector<Row>& rows)
     {
         QImage image = WhiteImage();
         QPainter p(&image);
         graph.DrawFrame(p, true);
         for (size_t r = 0; r < rows.size(); ++r)
-            graph.DrawRecord(&p, rows[r].data(), int(r), true, 1, 0);
+            graph.DrawRecord(&p, rows[r].data(), int(r) + 1, true, 1, 0);
         return image;
     }
     QImage DrawAll(const std::vector<Row>& rows)
@@ -240,11 +241,12 @@ TEST(DiagramDrawing, DrawModeSkipsPointsCloserThanItsValue)
 {
     GraphFixture f({1});
     f.graph.SetDrawMode(2);
-    // Rows one pixel apart; row 2 is a spike that must be skipped.
+    // Rows one pixel apart; row 1 is a spike that must be skipped (row 0
+    // starts the curve, row 1 lies one pixel from it, row 2 two).
     std::vector<Row> rows;
-    for (int r = 0; r < 4; ++r)
+    for (int r = 0; r < 5; ++r)
         rows.push_back(MakeRow(r, 5000, 0));
-    rows[2][1] = 9000;
+    rows[1][1] = 9000;
     f.Feed(rows);
     f.SetManual(1, 0, 10000);
     f.SetManual(0, 0, 1000);   // the time axis in ticks
@@ -252,7 +254,7 @@ TEST(DiagramDrawing, DrawModeSkipsPointsCloserThanItsValue)
     // Find times whose pixels lie exactly one apart.
     std::vector<double> times;
     int last = -1000, dummy;
-    for (double t = 0; times.size() < 4 && t < 1000; t += 0.25) {
+    for (double t = 0; times.size() < 5 && t < 1000; t += 0.25) {
         int x;
         time->ValueToPixels(t, t, x, dummy);
         if (times.empty() || x == last + 1) {
@@ -260,11 +262,13 @@ TEST(DiagramDrawing, DrawModeSkipsPointsCloserThanItsValue)
             last = x;
         }
     }
-    ASSERT_EQ(times.size(), 4u);
-    for (int r = 0; r < 4; ++r)
+    ASSERT_EQ(times.size(), 5u);
+    for (int r = 0; r < 5; ++r)
         rows[r][0] = times[r];
     const QImage image = f.DrawByRecords(rows);
-    EXPECT_EQ(image.pixel(f.PointOf(1, times[2], 9000)), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(f.PointOf(1, times[1], 9000)), qRgb(255, 255, 255));
+    // Rows 2 and 4 are drawn, each from the last drawn row.
+    EXPECT_EQ(image.pixel(f.PointOf(1, times[1], 5000)), Rgb(0xFF0000));
     EXPECT_EQ(image.pixel(f.PointOf(1, times[3], 5000)), Rgb(0xFF0000));
 }
 
@@ -294,6 +298,53 @@ TEST(DiagramDrawing, FullRepaintEqualsRecordByRecordDrawing)
         for (int x = plot.left + 1; x < plot.right - 1; ++x)
             coloured += full.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(coloured, 20000);
+}
+
+TEST(DiagramDrawing, AFullRepaintDrawsTheFirstSegmentOfEveryCurve)
+{
+    // A pack of two records: its curves are the segment between them.
+    GraphFixture f({1, 2});
+    std::vector<Row> rows = {MakeRow(0, 2000, 8000), MakeRow(100, 8000, 2000)};
+    f.Feed(rows);
+    f.SetManual(1, 0, 10000);
+    f.SetManual(2, 0, 10000);
+    const QImage full = f.DrawAll(rows);
+    EXPECT_EQ(full.pixel(f.PointOf(1, 50, 5000)), qRgb(0, 0, 0)) << "blue and red cross at the middle";
+    EXPECT_EQ(full.pixel(f.PointOf(1, 25, 3500)), Rgb(0xFF0000));
+    EXPECT_EQ(full.pixel(f.PointOf(2, 25, 6500)), Rgb(0x0000FF));
+    EXPECT_EQ(full, f.DrawByRecords(rows));
+}
+
+TEST(DiagramDrawing, OneCurveAtATimeTakesThePenTheCallerSelected)
+{
+    // A cell curve drawn alone: its cell's colour and width, not the axis's.
+    GraphFixture f({9});
+    std::vector<Row> rows = {MakeRow(0, 0, 0, NoValueMarkerD, {3000, 3500}),
+                             MakeRow(100, 0, 0, NoValueMarkerD, {3000, 3500})};
+    f.Feed(rows);
+    const QRgb cell = Rgb(0x00D0D0), white = qRgb(255, 255, 255);
+    auto draw = [&](bool batched) {
+        QImage image = WhiteImage();
+        QPainter p(&image);
+        f.graph.DrawFrame(p, true);
+        p.setPen(QPen(ColorFromRef(0x00D0D0), 2));
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        if (batched)
+            f.graph.DrawAllRecords(p, 2, [&rows](int r) { return rows[size_t(r)].data(); }, 9, 1);
+        else
+            for (int r = 0; r < 2; ++r)
+                f.graph.DrawRecord(&p, rows[size_t(r)].data(), r + 1, false, 9, 1);
+        return image;
+    };
+    for (bool batched : {false, true}) {
+        const QImage image = draw(batched);
+        const QPoint mid = f.PointOf(9, 50, 3500);
+        EXPECT_EQ(image.pixel(mid), cell) << batched;
+        // Two pixels wide: the line covers one of the rows next to it.
+        EXPECT_TRUE(image.pixel(mid + QPoint(0, -1)) == cell || image.pixel(mid + QPoint(0, 1)) == cell) << batched;
+        EXPECT_EQ(image.pixel(f.PointOf(9, 50, 3000)), white) << "only the chosen cell, " << batched;
+        EXPECT_EQ(image.pixel(f.PointOf(9, 0, 3500)), cell) << "the start point in the curve's colour";
+    }
 }
 
 TEST(DiagramDrawing, NothingDrawnWhileRescaleIsPendingOrTheRingIsHigh)

@@ -1,0 +1,36 @@
+#pragma once
+// Opening a serial device for one program only and telling a port that went
+// away, shared by every program's port object.
+#include <string>
+
+#include <termios.h>
+
+namespace kvserial {
+
+// Opens a tty device for reading and writing, non-blocking and without
+// becoming its controlling terminal, and locks it (flock) so that no other
+// program, root's included, uses it at the same time. Returns the descriptor,
+// or -1 with `error` set (EBUSY when another holds it, ENOTTY for no tty).
+int OpenExclusive(const std::string& path, int& error);
+
+// The termios size flag of 5 to 8 data bits, -1 for any other count.
+int DataBitsFlag(int bits);
+
+// Writes the block to a non-blocking descriptor, waiting (poll) while the
+// driver's queue is full, until it is all sent or `timeoutMs` passed. Returns
+// the bytes sent; `error` is the errno of a failed write (EIO when the other
+// side hung up), else 0.
+unsigned WriteWithin(int fd, const void* data, unsigned length, unsigned timeoutMs, int& error);
+
+// Drops DTR, discards what waits in either direction, puts back the line
+// settings found at open (when given) and closes the descriptor. On a port
+// that went away each step fails harmlessly; Linux releases the descriptor
+// even when close reports an error, so the port counts as closed either way
+// (retrying could close someone else's).
+void CloseRestoring(int fd, const termios* saved);
+
+// EIO, ENXIO, ENODEV and EBADF: the device is gone (a pulled adapter, a
+// closed pseudo-terminal master).
+bool IsPortGone(int error);
+
+} // namespace kvserial

@@ -1,0 +1,219 @@
+#include "OutputEdit.h"
+#include "CNumber.h"
+#include "CommandMenu.h"
+#include "OutputWnd.h"
+#include "UiServices.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+COutputEdit::COutputEdit(int controlId, QWidget* parent)
+    : QPlainTextEdit(parent)
+    , CMyFontColor(nullptr, QStringLiteral("Courier New"), -12, 0, 0, 0, 700)
+    , m_controlId(controlId)
+{
+    SetOwner(this);
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Reading the tab's word-wrap setting belongs to creating it.
+    const std::string entry = kv::FormatC("WordWarp%02d", controlId);
+    m_wordWrap.Init("Online Wnd", entry.c_str(), 0, 0, TRUE, TRUE);
+    ApplyWordWrap();
+    RegisterCommands();
+}
+
+COutputEdit::~COutputEdit() = default;
+
+void COutputEdit::InitTab(COutputWnd* pane, bool terminal)
+{
+    m_pane = pane;
+    m_terminal = terminal ? 1 : 0;
+    SetFixedPitchOnly(1);
+    ApplyWordWrap();
+}
+
+void COutputEdit::ApplyWordWrap()
+{
+    setLineWrapMode(m_wordWrap.GetValue() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void COutputEdit::ToggleWordWrap()
+{
+    m_wordWrap.SetValue(m_wordWrap.GetValue() ? 0 : 1);
+    ApplyWordWrap();
+}
+
+QString COutputEdit::PrepareText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QChar(8))
+            continue;
+        if (c == QChar('\n') && i == 0)
+            continue;
+        out += c;
+        if (c == QChar('\r') && i == text.size() - 1)
+            out += QChar('\n');
+    }
+    return out;
+}
+
+void COutputEdit::AppendText(const QString& text)
+{
+    QString s = PrepareText(text);
+    if (s.isEmpty())
+        return;
+    // A CR LF pair, a lone CR and a lone LF each break the line once.
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QChar('\r'), QChar('\n'));
+    if (document()->characterCount() >= TextLimit)
+        return;
+    moveCursor(QTextCursor::End);
+    insertPlainText(s);
+    ensureCursorVisible();
+    m_emptyCache = 0;
+}
+
+QString COutputEdit::WholeText() const
+{
+    QString text = toPlainText();
+    text.replace(QChar('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+bool COutputEdit::IsEmptyCached()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= m_emptyDue) {
+        m_emptyCache = document()->isEmpty() ? 1 : 0;
+        m_emptyDue = now + std::chrono::milliseconds(m_emptyCache ? 1000 : 50);
+    }
+    return m_emptyCache != 0;
+}
+
+void COutputEdit::WithWritable(const std::function<void()>& action)
+{
+    const bool wasReadOnly = isReadOnly();
+    setReadOnly(false);
+    action();
+    setReadOnly(wasReadOnly);
+}
+
+void COutputEdit::OnClearAll()
+{
+    WithWritable([this] {
+        selectAll();
+        textCursor().removeSelectedText();
+        clear();
+    });
+    m_emptyCache = 1;
+}
+
+void COutputEdit::SaveAs()
+{
+    OutputSave::SaveText(WholeText(), COutputWnd::EditFilterIndex(), m_pane ? m_pane->GetEngine() : nullptr, this);
+}
+
+void COutputEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (m_terminal && !event->text().isEmpty()) {
+        for (QChar c : event->text())
+            if (m_pane)
+                m_pane->SendKey(c);
+        event->accept();
+        return;
+    }
+    // The control never sees Return and Delete.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Delete) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+bool COutputEdit::ClipboardHasText()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+void COutputEdit::RegisterCommands()
+{
+    OnCommandId(ID_OUTPUT_SAVE_AS, [this] { SaveAs(); });
+    OnUpdateCommandId(ID_OUTPUT_SAVE_AS, [this](CCmdUI* ui) { ui->Enable(!document()->isEmpty()); });
+    OnCommandId(ID_OUTPUT_FONT, [this] {
+        if (m_pane)
+            m_pane->PostMessage(WM_COMMAND, ID_OUTPUT_FONT, 0);
+    });
+    OnCommandId(ID_EDIT_CLEAR_ALL, [this] { OnClearAll(); });
+    OnUpdateCommandId(ID_EDIT_CLEAR_ALL, [this](CCmdUI* ui) {
+        ui->Enable(!(IsEmptyCached() && document()->isEmpty()));
+    });
+    OnCommandId(ID_OUTPUT_WORD_WRAP, [this] { ToggleWordWrap(); });
+    OnUpdateCommandId(ID_OUTPUT_WORD_WRAP, [this](CCmdUI* ui) { ui->SetCheck(IsWordWrap() ? 1 : 0); });
+    OnCommandId(ID_OUTPUT_ECHO, [this] { m_echo = m_echo ? 0 : 1; });
+    OnUpdateCommandId(ID_OUTPUT_ECHO, [this](CCmdUI* ui) {
+        ui->Enable(IsTerminal());
+        ui->SetCheck(m_echo);
+    });
+    OnCommandId(ID_OUTPUT_TERMINAL_MODE, [this] {
+        if (m_pane)
+            m_pane->PostMessage(WM_COMMAND, ID_OUTPUT_TERMINAL_MODE, 0);
+    });
+    OnUpdateCommandId(ID_OUTPUT_TERMINAL_MODE, [this](CCmdUI* ui) {
+        ui->Enable(IsTerminal());
+        ui->SetCheck(TerminalModeSetting.GetValue() ? 1 : 0);
+    });
+    OnCommandId(ID_EDIT_CUT, [this] { WithWritable([this] { cut(); }); });
+    OnCommandId(ID_EDIT_COPY, [this] { copy(); });
+    OnCommandId(ID_EDIT_CLEAR, [this] { WithWritable([this] { textCursor().removeSelectedText(); }); });
+    auto selection = [this](CCmdUI* ui) { ui->Enable(textCursor().hasSelection()); };
+    OnUpdateCommandId(ID_EDIT_CUT, selection);
+    OnUpdateCommandId(ID_EDIT_COPY, selection);
+    OnUpdateCommandId(ID_EDIT_CLEAR, selection);
+    OnCommandId(ID_EDIT_PASTE, [this] {
+        // Nothing is pasted into what the device sent.
+        if (IsTerminal())
+            return;
+        WithWritable([this] {
+            if (canPaste())
+                paste();
+        });
+    });
+    OnUpdateCommandId(ID_EDIT_PASTE, [this](CCmdUI* ui) { ui->Enable(!IsTerminal() && ClipboardHasText()); });
+    OnCommandId(ID_OUTPUT_TOGGLE, [this] {
+        if (m_pane)
+            m_pane->hide();
+    });
+}
+
+void COutputEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    auto add = [&](UINT id, const QString& text) { kv::AddCommandItem(menu, *this, id, text); };
+    add(ID_EDIT_CUT, QStringLiteral("Cu&t"));
+    add(ID_EDIT_COPY, QStringLiteral("&Copy"));
+    add(ID_EDIT_PASTE, QStringLiteral("&Paste"));
+    add(ID_EDIT_CLEAR, QStringLiteral("Clear"));
+    menu.addSeparator();
+    add(ID_EDIT_CLEAR_ALL, QStringLiteral("Clear Al&l"));
+    add(ID_OUTPUT_SAVE_AS, QStringLiteral("Save &As..."));
+    add(ID_OUTPUT_FONT, QStringLiteral("&Font..."));
+    add(ID_OUTPUT_WORD_WRAP, QStringLiteral("Toggle Word Wrap"));
+    add(ID_OUTPUT_ECHO, QStringLiteral("Echo"));
+    add(ID_OUTPUT_TERMINAL_MODE, QStringLiteral("&TerminalMode"));
+    menu.addSeparator();
+    add(ID_OUTPUT_TOGGLE, QStringLiteral("Toggle Online Info"));
+    kv::TrackCommandMenu(menu, *this, event->globalPos());
+}

@@ -1,0 +1,66 @@
+#pragma once
+// A text tab of the output pane: "Terminal" (received bytes as they come,
+// typed keys go to the device) or "Datafile" (the lines of a replayed
+// online-data file). Read-only; the text is appended at the end.
+#include "MyFontColor.h"
+#include "Settings.h"
+#include "Window.h"
+
+#include <QPlainTextEdit>
+
+#include <chrono>
+
+class COutputWnd;
+
+class COutputEdit : public QPlainTextEdit, public CCmdTarget, public CMyFontColor
+{
+public:
+    static constexpr int TextLimit = 0x3FFFFFFE;
+
+    // controlId names the word-wrap setting ("Online Wnd"/"WordWarp%02d").
+    COutputEdit(int controlId, QWidget* parent = nullptr);
+    ~COutputEdit() override;
+
+    // Binds the tab to its pane: the terminal flag, fixed-pitch fonts, word wrap.
+    void InitTab(COutputWnd* pane, bool terminal);
+    bool IsTerminal() const { return m_terminal != 0; }
+    int GetControlId() const { return m_controlId; }
+
+    // Appends received text: backspaces are dropped, a leading line feed is
+    // dropped, a final carriage return gets its line feed, so a CR LF split
+    // between two blocks gives one line break.
+    void AppendText(const QString& text);
+    // The transformation alone (for the checks).
+    static QString PrepareText(const QString& text);
+
+    bool IsEchoOn() const { return m_echo != 0; }
+    void SetEcho(bool on) { m_echo = on ? 1 : 0; }
+    bool IsWordWrap() const { return m_wordWrap.GetValue() != 0; }
+    void ToggleWordWrap();
+    // Whether the text is empty, looked at again at most every 50 ms (1 s while empty).
+    bool IsEmptyCached();
+    // The whole text with CR LF line ends.
+    QString WholeText() const;
+    // Saves the text through the save dialog (Save As).
+    void SaveAs();
+
+    void OnClearAll();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void RegisterCommands();
+    void ApplyWordWrap();
+    static bool ClipboardHasText();
+    void WithWritable(const std::function<void()>& action);
+
+    int m_controlId;
+    int m_terminal = 1;
+    int m_emptyCache = 1;
+    int m_echo = 0;
+    CBoolSetting m_wordWrap;
+    std::chrono::steady_clock::time_point m_emptyDue{};
+    COutputWnd* m_pane = nullptr;
+};

@@ -1,0 +1,319 @@
+#include "OutputWnd.h"
+
+#include "AppendFileDialog.h"
+#include "Archive.h"
+#include "CNumber.h"
+#include "MainFirmUpd.h"
+#include "OutputEdit.h"
+#include "OutputList.h"
+#include "PackGlobals.h"
+#include "Profile.h"
+#include "Settings.h"
+#include "Strings.h"
+#include "UiServices.h"
+
+#include <QAction>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr const char* Section = "Online Wnd";
+constexpr int ToolBarRefreshMs = 250;
+} // namespace
+
+int& COutputWnd::ListFilterIndex()
+{
+    static int index = 0;
+    return index;
+}
+
+int& COutputWnd::EditFilterIndex()
+{
+    static int index = 0;
+    return index;
+}
+
+COutputWnd::COutputWnd(QWidget* parent)
+    : QDockWidget(QStringLiteral("Output"), parent)
+    , CMyFontColor(nullptr, QStringLiteral("Courier New"), -12, 0, 0, 0, 700)
+{
+    setObjectName(QStringLiteral("OutputWnd"));
+    SetOwner(this);
+    SetFixedPitchOnly(1);
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_toolBar = new QToolBar(client);
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto addButton = [this](UINT id, const QString& text, const QString& tip) {
+        QAction* a = m_toolBar->addAction(text);
+        a->setData(int(id));
+        a->setToolTip(tip);
+        a->setStatusTip(tip);
+        // The buttons' commands go to the pane, not through the frame.
+        QObject::connect(a, &QAction::triggered, this, [this, id] {
+            OnCmdMsg(id, nullptr);
+            UpdateToolBar();
+        });
+    };
+    addButton(ID_OUTPUT_SAVE_AS, QStringLiteral("Save"), QStringLiteral("Save Online Data As..."));
+    m_toolBar->addSeparator();
+    addButton(ID_OUTPUT_FONT, QStringLiteral("Font"), QStringLiteral("Font..."));
+    m_toolBar->addSeparator();
+    addButton(ID_EDIT_CLEAR_ALL, QStringLiteral("Clear"), QStringLiteral("Clear All"));
+    m_toolBar->addSeparator();
+    addButton(ID_OUTPUT_WORD_WRAP, QStringLiteral("Wrap"), QStringLiteral("Toggle Word Wrap"));
+    m_toolBar->addSeparator();
+    addButton(ID_OUTPUT_ECHO, QStringLiteral("Echo"), QStringLiteral("Echo"));
+
+    m_tabs = new QTabWidget(client);
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_tabs->setDocumentMode(true);
+    m_tabs->setMovable(false);
+    m_tabs->setTabsClosable(false);
+    m_terminal = new COutputEdit(2, m_tabs);
+    m_list = new COutputList(m_tabs);
+    m_datafile = new COutputEdit(4, m_tabs);
+    m_list->SetPane(this);
+
+    ReadFont();
+    m_tabs->addTab(m_terminal, QString::fromStdString(kv::LoadString(301)));
+    m_tabs->addTab(m_list, QString::fromStdString(kv::LoadString(300)));
+    m_tabs->addTab(m_datafile, QString::fromStdString(kv::LoadString(302)));
+    if (AdminMode) {
+        // Coloured tabs in administrator mode.
+        static const QColor colors[] = {QColor(0, 90, 170), QColor(0, 130, 60), QColor(170, 90, 0)};
+        for (int i = 0; i < 3; ++i)
+            m_tabs->tabBar()->setTabTextColor(i, colors[i]);
+    }
+    ApplyFont();
+    m_terminal->InitTab(this, true);
+    m_datafile->InitTab(this, false);
+
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_tabs, 1);
+    setWidget(client);
+
+    RegisterCommands();
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { UpdateToolBar(); });
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(ToolBarRefreshMs);
+    connect(m_updateTimer, &QTimer::timeout, this, [this] { UpdateToolBar(); });
+    m_updateTimer->start();
+    UpdateToolBar();
+}
+
+COutputWnd::~COutputWnd()
+{
+    WriteFont();
+}
+
+void COutputWnd::ReadFont()
+{
+    const std::string face = GetProfileString(Section, "FaceName", "Courier New");
+    const std::string logFont = GetProfileString(Section, "LogFont", "-12");
+    if (logFont.empty())
+        return;
+    int v[5] = {-12, 0, 0, 0, 700};
+    kv::ScanC(logFont.c_str(), "%d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4]);
+    CreateFont(QString::fromStdString(face), v[0], v[1], v[2], v[3], v[4]);
+}
+
+void COutputWnd::WriteFont()
+{
+    const FontDescription& d = GetFontDescription();
+    WriteProfileString(Section, "FaceName", d.faceName.toStdString());
+    WriteProfileString(Section, "LogFont",
+                       kv::FormatC("%d %d %d %d %d", d.height, d.width, d.escapement, d.orientation, d.weight));
+}
+
+void COutputWnd::ApplyFont()
+{
+    if (!GetFont())
+        return;
+    for (QWidget* w : {static_cast<QWidget*>(m_terminal), static_cast<QWidget*>(m_list),
+                       static_cast<QWidget*>(m_datafile)})
+        w->setFont(*GetFont());
+}
+
+void COutputWnd::AppendTerminal(const std::string& text)
+{
+    m_terminal->AppendText(QString::fromStdString(text));
+}
+
+void COutputWnd::AppendDatafile(const std::string& text)
+{
+    m_datafile->AppendText(QString::fromStdString(text));
+}
+
+void COutputWnd::AddListLine(const std::string& text)
+{
+    m_list->AddLine(QString::fromStdString(text));
+}
+
+void COutputWnd::ActivateTab(int index)
+{
+    if (index >= 0 && index < m_tabs->count())
+        m_tabs->setCurrentIndex(index);
+}
+
+int COutputWnd::ActiveTab() const
+{
+    return m_tabs->currentIndex();
+}
+
+bool COutputWnd::IsEchoOn() const
+{
+    return m_terminal->IsEchoOn();
+}
+
+QWidget* COutputWnd::ActiveWindow() const
+{
+    return m_tabs->currentWidget();
+}
+
+COutputEdit* COutputWnd::ActiveEdit() const
+{
+    return dynamic_cast<COutputEdit*>(m_tabs->currentWidget());
+}
+
+void COutputWnd::SendKey(QChar character)
+{
+    // Characters beyond the 8-bit set have no byte the device would understand.
+    if (character.unicode() > 0xFF)
+        return;
+    if (!m_engine || m_engine->IsBusy())
+        return;
+    m_engine->SendChar(character.unicode() & 0xFF);
+}
+
+void COutputWnd::FocusActiveTab()
+{
+    if (QWidget* w = ActiveWindow())
+        w->setFocus();
+}
+
+void COutputWnd::focusInEvent(QFocusEvent* event)
+{
+    QDockWidget::focusInEvent(event);
+    FocusActiveTab();
+}
+
+void COutputWnd::Forward(UINT id)
+{
+    if (COutputEdit* edit = ActiveEdit())
+        edit->OnCmdMsg(id, nullptr);
+    else if (ActiveWindow() == m_list)
+        m_list->OnCmdMsg(id, nullptr);
+    FocusActiveTab();
+}
+
+void COutputWnd::RegisterCommands()
+{
+    auto activeEmpty = [this]() {
+        if (COutputEdit* edit = ActiveEdit())
+            return edit->IsEmptyCached();
+        return m_list->GetCount() == 0;
+    };
+    OnCommandId(ID_OUTPUT_SAVE_AS, [this] { Forward(ID_OUTPUT_SAVE_AS); });
+    OnUpdateCommandId(ID_OUTPUT_SAVE_AS, [activeEmpty](CCmdUI* ui) { ui->Enable(!activeEmpty()); });
+    OnCommandId(ID_EDIT_CLEAR_ALL, [this] { Forward(ID_EDIT_CLEAR_ALL); });
+    OnUpdateCommandId(ID_EDIT_CLEAR_ALL, [activeEmpty](CCmdUI* ui) { ui->Enable(!activeEmpty()); });
+    OnCommandId(ID_OUTPUT_FONT, [this] {
+        if (ChooseFont()) {
+            ApplyFont();
+            update();
+        }
+        FocusActiveTab();
+    });
+    OnCommandId(ID_OUTPUT_WORD_WRAP, [this] {
+        if (ActiveEdit())
+            Forward(ID_OUTPUT_WORD_WRAP);
+    });
+    OnUpdateCommandId(ID_OUTPUT_WORD_WRAP, [this](CCmdUI* ui) {
+        COutputEdit* edit = ActiveEdit();
+        ui->Enable(edit != nullptr);
+        ui->SetCheck(edit && edit->IsWordWrap() ? 1 : 0);
+    });
+    OnCommandId(ID_OUTPUT_ECHO, [this] {
+        if (ActiveEdit())
+            Forward(ID_OUTPUT_ECHO);
+    });
+    OnUpdateCommandId(ID_OUTPUT_ECHO, [this](CCmdUI* ui) {
+        COutputEdit* edit = ActiveEdit();
+        ui->Enable(edit && edit->IsTerminal());
+        ui->SetCheck(edit && edit->IsEchoOn() ? 1 : 0);
+    });
+    OnCommandId(ID_OUTPUT_TERMINAL_MODE, [] { TerminalModeSetting.SetValue(TerminalModeSetting.GetValue() ? 0 : 1); });
+    OnUpdateCommandId(ID_OUTPUT_TERMINAL_MODE, [](CCmdUI* ui) {
+        ui->Enable(TRUE);
+        ui->SetCheck(TerminalModeSetting.GetValue() ? 1 : 0);
+    });
+}
+
+void COutputWnd::UpdateToolBar()
+{
+    for (QAction* a : m_toolBar->actions()) {
+        if (a->isSeparator())
+            continue;
+        const UINT id = UINT(a->data().toInt());
+        CCmdUI ui(id, false);
+        bool enabled = true, checked = false;
+        if (OnCmdMsg(id, &ui)) {
+            if (ui.m_enableChanged)
+                enabled = ui.m_enabled;
+            checked = ui.m_check != 0;
+        }
+        a->setEnabled(enabled);
+        a->setCheckable(id == ID_OUTPUT_WORD_WRAP || id == ID_OUTPUT_ECHO);
+        a->setChecked(checked);
+    }
+}
+
+namespace OutputSave {
+
+bool SaveText(const QString& text, int& filterIndex, CMainFirmUpd* engine, QWidget* parent)
+{
+    const std::string filter = kv::LoadString(154);
+    CAppendFileDialog dialog(FALSE, "lad", nullptr, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING,
+                             filter.c_str(), parent, FALSE);
+    dialog.SetFilterIndex(filterIndex);
+    dialog.SetInitialFolder(engine ? engine->GetLadFolder(-1) : CurrentOnlineDataFolder());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    filterIndex = dialog.GetFilterIndex();
+    const std::string path = dialog.GetPathName();
+    // One byte per character, as the device sent them.
+    const QByteArray bytes = text.toLatin1();
+    CFile file;
+    try {
+        UINT flags = CFile::modeWrite | CFile::modeCreate | CFile::shareDenyRead | CFile::typeBinary;
+        if (dialog.GetAppend())
+            flags |= CFile::modeNoTruncate;
+        CFileException error;
+        if (!file.Open(path, flags, &error))
+            throw error;
+        if (dialog.GetAppend())
+            file.SeekToEnd();
+        file.Write(bytes.constData(), UINT(bytes.size()));
+        file.Close();
+    } catch (const CFileException& e) {
+        file.Abort();
+        e.ReportError();
+        return false;
+    }
+    // The file's folder becomes the online-data folder (the folder setting
+    // takes the folder of an existing file).
+    if (engine)
+        engine->SetLadFolder(path);
+    return true;
+}
+
+} // namespace OutputSave

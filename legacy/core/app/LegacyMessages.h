@@ -1,0 +1,29 @@
+#pragma once
+// Message boxes and beeps of the legacy program, through the UI seam. A
+// message box raised while a timer tick or an idle step runs is not shown
+// there: its modal loop would run further ticks inside the first one. It waits
+// until the outermost tick has ended and is shown then.
+#include "WinTypes.h"
+
+#include <string>
+
+namespace legacy {
+
+// Shows the message, or keeps it for after the tick (then the answer is IDOK).
+// Questions (anything but a plain OK box) are always asked at once.
+int MessageBox(const std::string& text, const std::string& caption, UINT type);
+void Beep(UINT type);
+
+// While one exists, plain message boxes wait; the outermost one shows them
+// when it ends.
+class DeferMessages {
+public:
+    DeferMessages();
+    ~DeferMessages();
+    DeferMessages(const DeferMessages&) = delete;
+    DeferMessages& operator=(const DeferMessages&) = delete;
+};
+bool MessagesDeferred();
+int PendingMessageCount();
+
+} // namespace legacy

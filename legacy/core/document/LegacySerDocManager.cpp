@@ -1,0 +1,55 @@
+#include "LegacySerDocManager.h"
+
+#include "LegacyDrawDocument.h"
+#include "LegacyPresets.h"
+
+namespace legacy {
+
+void TSerDocManager::SetLastFolder(const std::string& path)
+{
+    SetPackFolderFrom(path);
+}
+
+BOOL TSerDocManager::DoPromptFileName(std::string& fileName, UINT, DWORD, BOOL openFileDialog, CDocTemplate*)
+{
+    int pack = 0;
+    if (PackFileDefaultExtension.size() == 3 && PackFileDefaultExtension[2] >= '1' && PackFileDefaultExtension[2] <= '3')
+        pack = PackFileDefaultExtension[2] - '0';
+    kv::FilePromptRequest request = MakePackFileRequest(pack, openFileDialog != FALSE);
+    request.fileName = fileName;
+    if (!kv::Ui().PromptFile(request))
+        return FALSE;
+    fileName = request.fileName;
+    return TRUE;
+}
+
+void TSerDocManager::OnFileOpen()
+{
+    std::string name;
+    if (!DoPromptFileName(name, AFX_IDS_OPENFILE, 0, TRUE, nullptr))
+        return;
+    if (OpenDocumentFile(name))
+        SetLastFolder(name);
+}
+
+bool TSerDocManager::FileSave(TDrawDocument& doc)
+{
+    doc.SetDefaultExtension();
+    return doc.DoFileSave() != FALSE;
+}
+
+bool TSerDocManager::FileSaveAs(TDrawDocument& doc)
+{
+    doc.SetDefaultExtension();
+    std::string name = doc.GetPathName();
+    if (!DoPromptFileName(name, AFX_IDS_SAVEFILE, 0, FALSE, nullptr))
+        return false;
+    if (name != doc.GetPathName())
+        doc.SetPathName(name);
+    if (!doc.Commit(true))
+        return false;
+    SetLastFolder(name);
+    return true;
+}
+
+} // namespace legacy

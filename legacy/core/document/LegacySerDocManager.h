@@ -1,0 +1,25 @@
+#pragma once
+// The legacy document manager: its file dialogs show the pack-file filters
+// in the pack folder, and opening or saving a pack file makes that file's
+// folder the pack folder.
+#include "DocView.h"
+
+namespace legacy {
+
+class TDrawDocument;
+
+class TSerDocManager : public CDocManager {
+public:
+    BOOL DoPromptFileName(std::string& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+                          CDocTemplate* tmpl) override;
+    void OnFileOpen() override;
+    // The save command: the document's default extension, then its save.
+    bool FileSave(TDrawDocument& doc);
+    // The save-as command: a new name, the path changed when it differs, the
+    // document written (forced), and the file's folder as the pack folder.
+    bool FileSaveAs(TDrawDocument& doc);
+    // PackPath = the path's folder.
+    static void SetLastFolder(const std::string& path);
+};
+
+} // namespace legacy

@@ -1,0 +1,7 @@
+#include "AkkuInfo.h"
+
+void CAkkuInfo::Reset()
+{
+    m_entries.fill(Entry());
+    timebase.Reset();
+}

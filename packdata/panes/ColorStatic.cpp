@@ -1,0 +1,79 @@
+#include "ColorStatic.h"
+#include "MyFontColor.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace {
+COLORREF SystemTextColor()
+{
+    return RefFromColor(QGuiApplication::palette().color(QPalette::Text));
+}
+} // namespace
+
+CColorStatic::CColorStatic(const QString& text, int alignment, QWidget* parent)
+    : QLabel(text, parent)
+    , m_text(text)
+    , m_initialText(text)
+    , m_requestedText(text)
+    , m_textColor(SystemTextColor())
+    , m_requestedColor(m_textColor)
+    , m_defaultColor(m_textColor)
+    , m_requestedDefault(m_textColor)
+    , m_background(SystemWindowColor())
+{
+    const Qt::Alignment h = alignment == Right ? Qt::AlignRight : alignment == Centre ? Qt::AlignHCenter
+                                                                                       : Qt::AlignLeft;
+    setAlignment(h | Qt::AlignVCenter);
+    setAutoFillBackground(true);
+    setTextFormat(Qt::PlainText);
+    ApplyColors();
+}
+
+CColorStatic::~CColorStatic() = default;
+
+COLORREF CColorStatic::GetShownColor() const
+{
+    return m_text != m_initialText ? m_textColor : m_defaultColor;
+}
+
+void CColorStatic::SetText(const QString& text)
+{
+    m_text = text;
+    if (text == m_requestedText && m_textColor == m_requestedColor && m_defaultColor == m_requestedDefault)
+        return;
+    m_requestedText = text;
+    m_requestedColor = m_textColor;
+    m_requestedDefault = m_defaultColor;
+    ++m_repaints;
+    setText(text);
+    ApplyColors();
+}
+
+void CColorStatic::ApplyColors()
+{
+    m_inPaletteUpdate = true;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ColorFromRef(m_background));
+    pal.setColor(QPalette::WindowText, ColorFromRef(GetShownColor()));
+    setPalette(pal);
+    m_inPaletteUpdate = false;
+}
+
+void CColorStatic::UpdateSystemColors()
+{
+    const COLORREF oldDefault = m_defaultColor;
+    m_background = SystemWindowColor();
+    m_defaultColor = SystemTextColor();
+    if (m_textColor == oldDefault)
+        m_textColor = m_defaultColor;
+    ApplyColors();
+}
+
+void CColorStatic::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange && !m_inPaletteUpdate)
+        UpdateSystemColors();
+}

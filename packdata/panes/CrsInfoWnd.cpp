@@ -1,0 +1,73 @@
+#include "CrsInfoWnd.h"
+#include "ColorStatic.h"
+#include "InfoPaneTexts.h"
+#include "InfoPanes.h"
+#include "Settings.h"
+
+#include <QContextMenuEvent>
+
+namespace {
+constexpr int CaptionLength = 79;
+}
+
+CCrsInfoWnd::CCrsInfoWnd(QWidget* parent) : CWhiteDockablePane(QStringLiteral("Cursor Info"), parent)
+{
+    m_captionStatic = MakeStatic(QString(), CColorStatic::Centre, 6, 4, 130);
+    for (int i = 0; i < CAkkuInfo::Count; ++i) {
+        const int y = 30 + 20 * i;
+        m_statics[size_t(i)][0] = MakeStatic(QStringLiteral("---"), CColorStatic::Left, 6, y, 60);
+        m_statics[size_t(i)][1] = MakeStatic(QStringLiteral(":"), CColorStatic::Left, 66, y, 16);
+        m_statics[size_t(i)][2] = MakeStatic(QStringLiteral("---"), CColorStatic::Right, 70, y, 56);
+    }
+    Client()->setMinimumSize(140, 30 + 20 * CAkkuInfo::Count);
+}
+
+CCrsInfoWnd::~CCrsInfoWnd()
+{
+    if (CursorInfoPane == this)
+        CursorInfoPane = nullptr;
+}
+
+void CCrsInfoWnd::SetCaption(const QString* text)
+{
+    const QString wanted = text ? text->left(CaptionLength) : QString();
+    if (wanted == m_caption)
+        return;
+    m_caption = wanted;
+    m_captionStatic->SetText(m_caption);
+    for (auto& row : m_statics) {
+        row[0]->SetText(QStringLiteral("---"));
+        row[2]->SetText(QStringLiteral("---"));
+    }
+    m_info.Reset();
+}
+
+void CCrsInfoWnd::SetInfo(const CAkkuInfo& info)
+{
+    m_info = info;
+    UpdateValues();
+}
+
+void CCrsInfoWnd::UpdateValues()
+{
+    const bool seconds = CursorInfoTimeSecSetting.GetValue() != 0;
+    for (int i = 0; i < CAkkuInfo::Count; ++i) {
+        const CAkkuInfo::Entry& e = m_info[i];
+        auto& row = m_statics[size_t(i)];
+        if (e.valid) {
+            row[0]->SetTextColor(e.color);
+            row[2]->SetTextColor(e.color);
+        }
+        row[0]->SetText(InfoPaneText::CursorCaption(e, seconds));
+        row[2]->SetText(e.valid ? QString::fromStdString(InfoPaneText::CursorValue(e, m_info.timebase, seconds))
+                                : QStringLiteral("---"));
+    }
+}
+
+void CCrsInfoWnd::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (RunTimeAsSecondsMenu(ID_CURSORINFO_TIME_SEC, CursorInfoTimeSecSetting.GetValue() != 0, event->globalPos())) {
+        CursorInfoTimeSecSetting.SetValue(CursorInfoTimeSecSetting.GetValue() ? 0 : 1);
+        UpdateValues();
+    }
+}

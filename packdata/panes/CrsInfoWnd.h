@@ -1,0 +1,37 @@
+#pragma once
+// The cursor info pane: the values under the diagram cursor (or of the axis
+// under the mouse) with a caption naming where they come from.
+#include "AkkuInfo.h"
+#include "WhiteDockablePane.h"
+
+#include <array>
+
+constexpr UINT ID_CURSORINFO_TIME_SEC = 32863;
+
+class CCrsInfoWnd : public CWhiteDockablePane
+{
+public:
+    explicit CCrsInfoWnd(QWidget* parent = nullptr);
+    ~CCrsInfoWnd() override;
+
+    // A caption that differs from the one held replaces it and clears every
+    // row to "---" (null shows an empty caption).
+    void SetCaption(const QString* text);
+    const QString& GetCaption() const { return m_caption; }
+    void SetInfo(const CAkkuInfo& info);
+    const CAkkuInfo& GetInfo() const { return m_info; }
+    void UpdateValues();
+
+    CColorStatic* CaptionStatic() const { return m_captionStatic; }
+    CColorStatic* Caption(int row) const { return m_statics[size_t(row)][0]; }
+    CColorStatic* Value(int row) const { return m_statics[size_t(row)][2]; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    CColorStatic* m_captionStatic = nullptr;
+    std::array<std::array<CColorStatic*, 3>, CAkkuInfo::Count> m_statics{};
+    QString m_caption;
+    CAkkuInfo m_info;
+};

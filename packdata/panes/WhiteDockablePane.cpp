@@ -1,0 +1,60 @@
+#include "WhiteDockablePane.h"
+#include "ColorStatic.h"
+#include "MyFontColor.h"
+
+#include "UiServices.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
+
+CWhiteDockablePane::CWhiteDockablePane(const QString& title, QWidget* parent) : QDockWidget(title, parent)
+{
+    setObjectName(title);
+    m_client = new QWidget(this);
+    m_client->setAutoFillBackground(true);
+    // The rows are small: the dialog font of the window library.
+    QFont f = m_client->font();
+    f.setPixelSize(11);
+    m_client->setFont(f);
+    setWidget(m_client);
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                QDockWidget::DockWidgetFloatable);
+    UpdateColors();
+}
+
+CWhiteDockablePane::~CWhiteDockablePane() = default;
+
+void CWhiteDockablePane::UpdateColors()
+{
+    m_background = SystemWindowColor();
+    QPalette pal = m_client->palette();
+    pal.setColor(QPalette::Window, ColorFromRef(m_background));
+    m_client->setPalette(pal);
+    for (CColorStatic* s : m_client->findChildren<CColorStatic*>())
+        s->UpdateSystemColors();
+}
+
+void CWhiteDockablePane::changeEvent(QEvent* event)
+{
+    QDockWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        UpdateColors();
+}
+
+CColorStatic* CWhiteDockablePane::MakeStatic(const QString& text, int alignment, int x, int y, int width)
+{
+    auto* s = new CColorStatic(text, alignment, m_client);
+    s->setGeometry(x, y, width, 16);
+    return s;
+}
+
+bool CWhiteDockablePane::RunTimeAsSecondsMenu(UINT commandId, bool checked, const QPoint& globalPos)
+{
+    QMenu menu(this);
+    QAction* timeSec = menu.addAction(QStringLiteral("Time as &sec"));
+    timeSec->setData(int(commandId));
+    timeSec->setCheckable(true);
+    timeSec->setChecked(checked);
+    return kv::Ui().RunPopupMenu(menu, globalPos) == timeSec;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The base of the info panes: a dockable pane whose client area has the
+// system window colour, with the rows placed at fixed pixel positions.
+#include "WinTypes.h"
+
+#include <QDockWidget>
+
+class CColorStatic;
+
+class CWhiteDockablePane : public QDockWidget
+{
+public:
+    explicit CWhiteDockablePane(const QString& title, QWidget* parent = nullptr);
+    ~CWhiteDockablePane() override;
+
+    // Background of the client area from the system window colour (at
+    // creation and when the system colours change).
+    virtual void UpdateColors();
+    COLORREF GetBackground() const { return m_background; }
+    QWidget* Client() const { return m_client; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    // A static at (x, y) of the client area, 16 pixels high.
+    CColorStatic* MakeStatic(const QString& text, int alignment, int x, int y, int width);
+    // The panes' menu "Time as &sec" with its check mark; true when chosen.
+    bool RunTimeAsSecondsMenu(UINT commandId, bool checked, const QPoint& globalPos);
+
+private:
+    QWidget* m_client = nullptr;
+    COLORREF m_background = 0;
+};

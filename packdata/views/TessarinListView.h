@@ -1,0 +1,70 @@
+#pragma once
+// The value list of a pack document: one line per record, one column per
+// computed value, following the document's notifications (new lines during
+// recording scroll into view while auto-scroll is on). Lines are formatted
+// when they are shown, so a list of a million records opens at once.
+#include "AkkuData.h"
+#include "DocView.h"
+
+#include <QPointer>
+#include <QString>
+
+class CTessarinDoc;
+class QTableView;
+class QWidget;
+
+enum TessarinListCommand : UINT {
+    ID_LIST_EDIT_ITEM = 32927,
+    ID_LIST_CLEAR = 32928,
+    ID_LIST_SCROLL = 32929
+};
+
+class CTessarinListView : public CView
+{
+public:
+    static constexpr int MaxColumns = CAkkuDataClw::ColumnCount;
+
+    CTessarinListView();
+    ~CTessarinListView() override;
+
+    CTessarinDoc* GetDocument() const;
+    void OnInitialUpdate() override;
+    QWidget* Widget() const;
+    QTableView* Table() const;
+
+    // Inserts the line of the record at `index`; scrolls to it when allowed.
+    void AddRow(int index, bool suppressScroll);
+    void DeleteLine(int index);
+    void DeleteAllLines();
+    void ScrollToRow(int index);
+    void OnDelete();
+
+    int GetLineCount() const { return m_lines; }
+    int GetColumnCount() const { return m_columns; }
+    bool IsAutoScroll() const { return m_autoScroll != 0; }
+    void SetAutoScroll(bool on) { m_autoScroll = on ? 1 : 0; }
+    const CTimebase& GetTimebase() const { return m_timebase; }
+    // The text of a cell of a line as shown.
+    QString CellText(int line, int column) const;
+    void OnContextMenu(const QPoint& globalPos);
+
+    // Columns for a document's value count: + 5 above 4 values, else + 4,
+    // then + 1 for the time; never more than the 36 names.
+    static int ColumnCountFor(int valueCount);
+    // The text of one column of a computed row (the view's time base turns
+    // ticks into seconds when the row has no sample time).
+    static QString FormatCell(const CAkkuDataClw& row, int column, const CTimebase& timebase);
+
+private:
+    class Model;
+    class TableWidget;
+    friend class Model;
+
+    QPointer<QWidget> m_widget;
+    TableWidget* m_table = nullptr;
+    Model* m_model = nullptr;
+    int m_lines = 0;
+    int m_columns = 0;
+    int m_autoScroll = 1;
+    CTimebase m_timebase;
+};

@@ -1,0 +1,327 @@
+// The output pane: its tabs' texts, the list's auto-scroll rule, typed keys
+// to a simulated device, saving as 8-bit bytes, and what it keeps in the profile.
+#include "EngineHost.h"
+#include "MainAkku.h"
+#include "OutputEdit.h"
+#include "OutputList.h"
+#include "OutputWnd.h"
+#include "Profile.h"
+#include "Settings.h"
+#include "SimDevice.h"
+#include "TestSupport.h"
+#include "UiServices.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Kind = kv::RecordingUiServices::Kind;
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The frame's part: the engine's echoes reach the pane, its echo flag answers the engine.
+struct PaneHost : CEngineHost
+{
+    COutputWnd* pane = nullptr;
+    void EchoTerminal(const std::string& text) override { pane->AppendTerminal(text); }
+    void EchoList(const std::string& text) override { pane->AddListLine(text); }
+    bool IsEchoOn() override { return pane->IsEchoOn(); }
+};
+
+class PaneEngine : public CMainAkku
+{
+public:
+    explicit PaneEngine(COutputWnd* pane)
+    {
+        host.pane = pane;
+        SetEngineHost(&host);
+        FirstTickDone = true;
+    }
+    ~PaneEngine() override { SetEngineHost(nullptr); }
+    PaneHost host;
+};
+
+// A pane whose engine has the simulated device's port open.
+struct PaneOnDevice
+{
+    PaneOnDevice()
+    {
+        pane.SetEngine(&engine);
+        open = dev.IsValid() && engine.OpenPort(dev.SlavePath().c_str()) == 1;
+    }
+    ~PaneOnDevice() { engine.ClosePort(); }
+    kvsim::SimDevice dev;
+    COutputWnd pane;
+    PaneEngine engine{&pane};
+    bool open = false;
+};
+
+void Type(QWidget* w, QChar c)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(w, &press);
+}
+
+struct OutputPane : ::testing::Test
+{
+    void SetUp() override
+    {
+        kvtest::Ui().Clear();
+        // The range the engine binds the setting with.
+        OnlineDataScrollDiffSetting.SetRange(0, 10);
+        OnlineDataScrollDiffSetting.SetValue(1);
+    }
+};
+
+TEST_F(OutputPane, TerminalTextKeepsOneLineBreakForASplitCrLfAndDropsBackspaces)
+{
+    COutputWnd pane;
+    pane.AppendTerminal("abc\r");
+    pane.AppendTerminal("\ndef");
+    EXPECT_EQ(pane.Terminal()->toPlainText(), QStringLiteral("abc\ndef"));
+    pane.AppendTerminal("g\bh\b");
+    EXPECT_EQ(pane.Terminal()->toPlainText(), QStringLiteral("abc\ndefgh"));
+    pane.AppendTerminal("\r\n\r\nnext");
+    EXPECT_EQ(pane.Terminal()->WholeText(), QStringLiteral("abc\r\ndefgh\r\n\r\nnext"));
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {{"abc\r", "abc\r\n"}, {"\ndef", "def"}, {"a\bb", "ab"}, {"x\ny\n", "x\ny\n"}, {"\r", "\r\n"}, {"", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(COutputEdit::PrepareText(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST_F(OutputPane, TabsToolBarAndTheirStates)
+{
+    COutputWnd pane;
+    QTabWidget* tabs = pane.Tabs();
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Terminal"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("ListView"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Datafile"));
+    EXPECT_EQ(tabs->tabPosition(), QTabWidget::South);
+    EXPECT_FALSE(tabs->tabBar()->isMovable());
+    EXPECT_TRUE(pane.Terminal()->isReadOnly());
+
+    auto state = [&](UINT id) {
+        CCmdUI ui(id);
+        pane.OnCmdMsg(id, &ui);
+        return std::make_pair(ui.m_enabled, ui.m_check);
+    };
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    EXPECT_TRUE(state(ID_OUTPUT_ECHO).first);
+    EXPECT_FALSE(state(ID_OUTPUT_SAVE_AS).first) << "nothing to save yet";
+    pane.ActivateTab(COutputWnd::DatafileTab);
+    EXPECT_FALSE(state(ID_OUTPUT_ECHO).first) << "echo only for the terminal";
+    EXPECT_TRUE(state(ID_OUTPUT_WORD_WRAP).first);
+    pane.ActivateTab(COutputWnd::ListTab);
+    EXPECT_FALSE(state(ID_OUTPUT_WORD_WRAP).first) << "no wrap for the list";
+    pane.AddListLine("a line");
+    EXPECT_TRUE(state(ID_OUTPUT_SAVE_AS).first);
+
+    // Echo through the pane's command, forwarded to the terminal.
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    pane.OnCmdMsg(ID_OUTPUT_ECHO, nullptr);
+    EXPECT_TRUE(pane.IsEchoOn());
+    EXPECT_EQ(state(ID_OUTPUT_ECHO).second, 1);
+}
+
+TEST_F(OutputPane, ListAutoScrollFollowsTheUsersSelection)
+{
+    COutputWnd pane;
+    COutputList* list = pane.List();
+    list->AddLine(QStringLiteral("only"));
+    list->OnUserSelection(0);
+    EXPECT_TRUE(list->IsAutoScroll()) << "one line changes nothing";
+    for (int i = 1; i < 100; ++i)
+        list->AddLine(QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(list->GetCurSel(), 99) << "each new line is selected";
+    struct Case
+    {
+        int diff, selected;
+        bool on;
+    } cases[] = {{1, 97, false}, {1, 98, true}, {1, 99, true}, {0, 98, false}, {0, 99, true}, {-3, 99, true},
+                 {3, 96, true},  {3, 95, false}};
+    for (const Case& c : cases) {
+        OnlineDataScrollDiffSetting.SetValue(c.diff);
+        list->OnUserSelection(c.selected);
+        EXPECT_EQ(list->IsAutoScroll(), c.on) << c.diff << " " << c.selected;
+    }
+    OnlineDataScrollDiffSetting.SetValue(1);
+    // A selection the user makes counts; the list's own selection of a new line does not.
+    list->resize(300, 200);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &home);
+    EXPECT_EQ(list->GetCurSel(), 0);
+    EXPECT_EQ(list->GetTopIndex(), 0);
+    EXPECT_FALSE(list->IsAutoScroll());
+    list->AddLine(QStringLiteral("line 100"));
+    EXPECT_EQ(list->GetCurSel(), 0);
+    EXPECT_EQ(list->GetTopIndex(), 0) << "no scrolling while auto-scroll is off";
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &end);
+    EXPECT_TRUE(list->IsAutoScroll()) << "the last line selected turns it on again";
+    QCoreApplication::sendEvent(list, &home);
+    // Turning Scroll on selects the last line at once and shows it.
+    list->OnCmdMsg(ID_OUTPUT_SCROLL, nullptr);
+    EXPECT_TRUE(list->IsAutoScroll());
+    EXPECT_EQ(list->GetCurSel(), 100);
+    EXPECT_EQ(list->GetTopIndex(), 101 - list->VisibleLineCount());
+}
+
+TEST_F(OutputPane, TypedKeysReachTheDeviceFromTheListAndTheTerminalOnly)
+{
+    PaneOnDevice on;
+    ASSERT_TRUE(on.open);
+    kvsim::SimDevice& dev = on.dev;
+    COutputWnd& pane = on.pane;
+    // Opening the port asks the device who it is ('S'); that is not ours.
+    EXPECT_EQ(dev.WaitForBytes(1, 5000), "S");
+    dev.ClearReceived();
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    pane.OnCmdMsg(ID_OUTPUT_ECHO, nullptr);
+
+    Type(pane.List(), QChar('S'));
+    EXPECT_EQ(dev.WaitForBytes(1, 5000), "S");
+    EXPECT_TRUE(pane.Terminal()->toPlainText().contains(QStringLiteral("<S>")));
+
+    // The Datafile tab keeps its keys; the terminal sends its own.
+    Type(pane.Datafile(), QChar('X'));
+    Type(pane.Terminal(), QChar('t'));
+    EXPECT_EQ(dev.WaitForBytes(2, 5000), "St");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(dev.ReceivedText(), "St");
+    // A character beyond the 8-bit set has no byte to send.
+    Type(pane.List(), QChar(0x20AC));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(dev.ReceivedText(), "St");
+}
+
+TEST_F(OutputPane, SavedTextKeepsEveryReceivedByteAndAppendAddsBehind)
+{
+    PaneOnDevice on;
+    ASSERT_TRUE(on.open);
+    COutputWnd& pane = on.pane;
+    PaneEngine& engine = on.engine;
+    ASSERT_TRUE(on.dev.Send(std::string("T=\xE4\xB0\r\n", 6)));
+    const QString expected = QStringLiteral("T=\u00E4\u00B0");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pane.Terminal()->toPlainText().contains(expected) && std::chrono::steady_clock::now() < end) {
+        engine.OnTimer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(pane.Terminal()->toPlainText().contains(expected));
+    engine.ClosePort();
+
+    const std::string folder = kvtest::TempPath("outputsave").toStdString();
+    const std::string path = folder + "/terminal.lad";
+    std::remove(path.c_str());
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    kvtest::Ui().QueueFile(path, 1);
+    pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+    const std::string first = ReadBytes(path);
+    EXPECT_EQ(first, std::string("T=\xE4\xB0\r\n", 6));
+    EXPECT_EQ(engine.GetLadFolder(-1), folder) << "the chosen folder becomes the online-data folder";
+    // The list got the received line as well.
+    ASSERT_EQ(pane.List()->GetCount(), 1);
+    auto prompts = kvtest::Ui().EventsOf(Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].prompt.defaultExtension, ".lad");
+    EXPECT_EQ(prompts[0].prompt.filters.size(), 3u);
+
+    // Append: the list's lines, each with CR LF, behind the old content; the
+    // list's dialog remembers its own filter index.
+    pane.AddListLine("first line");
+    pane.AddListLine("second \xC3\xA4");
+    pane.ActivateTab(COutputWnd::ListTab);
+    kvtest::Ui().QueueFile(path);
+    kvtest::Ui().QueueAnswer(kv::IDAPPEND);
+    pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+    EXPECT_EQ(ReadBytes(path), first + "T=\xE4\xB0\r\nfirst line\r\nsecond \xE4\r\n");
+    prompts = kvtest::Ui().EventsOf(Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1].prompt.filterIndex, 0);
+    EXPECT_EQ(COutputWnd::EditFilterIndex(), 1);
+
+    // Replace truncates.
+    kvtest::Ui().QueueFile(path);
+    kvtest::Ui().QueueAnswer(kv::IDREPLACE);
+    pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+    EXPECT_EQ(ReadBytes(path), "T=\xE4\xB0\r\nfirst line\r\nsecond \xE4\r\n");
+
+    // A file that cannot be written is reported.
+    kvtest::Ui().QueueFile(folder + "/missing/x.lad");
+    pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 1);
+
+    pane.resize(640, 260);
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    pane.AppendTerminal("Zelmark 2 charger\r\n");
+    const QString picture = kvtest::ArtifactPath(QStringLiteral("output-pane.png"));
+    EXPECT_TRUE(pane.grab().save(picture));
+    std::printf("window picture: %s\n", qPrintable(picture));
+}
+
+TEST_F(OutputPane, PasteOnlyIntoTheDatafileTab)
+{
+    COutputWnd pane;
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    pane.Terminal()->OnCmdMsg(ID_EDIT_PASTE, nullptr);
+    EXPECT_EQ(pane.Terminal()->toPlainText(), QString());
+    pane.Datafile()->OnCmdMsg(ID_EDIT_PASTE, nullptr);
+    EXPECT_EQ(pane.Datafile()->toPlainText(), QStringLiteral("pasted"));
+    EXPECT_TRUE(pane.Datafile()->isReadOnly());
+    CCmdUI ui(ID_EDIT_PASTE);
+    pane.Terminal()->OnCmdMsg(ID_EDIT_PASTE, &ui);
+    EXPECT_FALSE(ui.m_enabled);
+}
+
+TEST_F(OutputPane, WordWrapPerTabAndTheFontLiveInTheProfile)
+{
+    WriteProfileString("Online Wnd", "FaceName", "DejaVu Sans Mono");
+    WriteProfileString("Online Wnd", "LogFont", "-16 0 0 0 400");
+    WriteProfileInt("Online Wnd", "WordWarp02", 0);
+    WriteProfileInt("Online Wnd", "WordWarp04", 0);
+    {
+        COutputWnd pane;
+        for (QWidget* tab : {static_cast<QWidget*>(pane.Terminal()), static_cast<QWidget*>(pane.List()),
+                             static_cast<QWidget*>(pane.Datafile())}) {
+            EXPECT_EQ(tab->font().pixelSize(), 16);
+            EXPECT_EQ(tab->font().weight(), QFont::Normal);
+            EXPECT_EQ(tab->font().family(), QStringLiteral("DejaVu Sans Mono"));
+        }
+        pane.ActivateTab(COutputWnd::TerminalTab);
+        pane.OnCmdMsg(ID_OUTPUT_WORD_WRAP, nullptr);
+        EXPECT_TRUE(pane.Terminal()->IsWordWrap());
+        EXPECT_FALSE(pane.Datafile()->IsWordWrap());
+    }
+    EXPECT_EQ(int(GetProfileInt("Online Wnd", "WordWarp02", -1)), 1);
+    EXPECT_EQ(int(GetProfileInt("Online Wnd", "WordWarp04", -1)), 0);
+    EXPECT_EQ(GetProfileString("Online Wnd", "LogFont"), "-16 0 0 0 400");
+    COutputWnd again;
+    EXPECT_EQ(again.Terminal()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(again.Datafile()->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+} // namespace

@@ -1,0 +1,602 @@
+#include "LegacyAppFixture.h"
+
+#include "FieldScan.h"
+#include "LegacyMessages.h"
+#include "LegacyMirelFrame.h"
+#include "LegacySerDocManager.h"
+#include "LegacyWindowsHooks.h"
+#include "SimDevice.h"
+#include "Window.h"
+
+#include <QCoreApplication>
+#include <QAction>
+#include <QFileInfo>
+#include <QRect>
+#include <QToolBar>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace {
+
+using kvtest::LegacyAppTest;
+using kv::RecordingUiServices;
+using namespace legacy;
+
+class LegacyApp : public LegacyAppTest {
+protected:
+    std::string PortIni(const std::string& more = std::string(), int splash = 0)
+    {
+        return "[Commport]\nCommPort=" + sim.SlavePath() + "\nComSetup=115200 8 None 1 None\n[Tessarin]\nSplash="
+            + std::to_string(splash) + "\n" + more;
+    }
+    void Start(const std::vector<std::string>& arguments = {})
+    {
+        app->InitApplication(arguments);
+        app->InitInstance();
+    }
+    int Messages() { return kvtest::Ui().CountOf(RecordingUiServices::Kind::MessageBox); }
+
+    kvsim::SimDevice sim;
+};
+
+// Hooks of a windows library that the tests fill in.
+struct TestWindows : TLegacyWindows {
+    std::function<void(const char*, int)> onRaw;
+    std::function<void()> onInfoWindows;
+    int infoWindows = 0;
+    void EchoRawBlock(const char* b, int n) override
+    {
+        if (onRaw)
+            onRaw(b, n);
+    }
+    void CreateInfoWindows(TMirelApp&) override
+    {
+        ++infoWindows;
+        if (onInfoWindows)
+            onInfoWindows();
+    }
+};
+
+struct ScopedWindows {
+    explicit ScopedWindows(TLegacyWindows& w) { SetLegacyWindows(&w); }
+    ~ScopedWindows() { SetLegacyWindows(nullptr); }
+};
+
+TEST(LegacyCommandLine, OptionsStartWithADashOnly)
+{
+    struct Case {
+        std::vector<std::string> args;
+        CommandLine::Option option;
+        const char* file;
+        bool any;
+    } cases[] = {
+        {{}, CommandLine::None, "", false},
+        {{"-UNINST"}, CommandLine::Uninstall, "", true},
+        {{"-u"}, CommandLine::Uninstall, "", true},
+        {{"-unreg"}, CommandLine::Unregister, "", true},
+        {{"-UNREGISTER"}, CommandLine::Unregister, "", true},
+        {{"-uninstallx"}, CommandLine::None, "", true},
+        {{"-"}, CommandLine::None, "", true},             // one character at least
+        {{"/home/u/a.ak1"}, CommandLine::None, "/home/u/a.ak1", true},
+        {{"-x", "a.lad", "b.ak1"}, CommandLine::None, "a.lad", true},
+        {{"a.ak1", "-unreg"}, CommandLine::Unregister, "a.ak1", true},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = CommandLine::Parse(c.args);
+        EXPECT_EQ(line.option, c.option) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(line.file, c.file);
+        EXPECT_EQ(line.hasOptionOrFile, c.any);
+    }
+}
+
+TEST_F(LegacyApp, TheStartRegistersOpensReplaysOrUninstalls)
+{
+    const std::string pack = Path("given.ak1");
+    {
+        TDrawDocument doc;
+        doc.OnNewDocument();
+        doc.SetPathName(pack, FALSE);
+        ASSERT_TRUE(doc.Commit(true));
+    }
+    kvtest::WriteAll(Path("replay.TXT"), "(A1) Akku_dran\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        int registered, unregistered;
+        bool quit, plain, document, replay;
+    } cases[] = {
+        {{}, 1, 0, false, true, false, false},
+        {{"-UNINST"}, 0, 1, true, false, false, false},
+        {{"-unreg"}, 0, 1, false, false, false, false},
+        {{"-"}, 1, 0, false, false, false, false},
+        {{pack}, 1, 0, false, false, true, false},
+        {{Path("replay.TXT")}, 1, 0, false, false, false, true},
+        {{Path("letter.doc")}, 1, 0, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        MakeApp(PortIni());
+        Start(c.args);
+        const std::string what = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(app->RegistrationCalls(), c.registered) << what;
+        EXPECT_EQ(app->UnregistrationCalls(), c.unregistered) << what;
+        EXPECT_EQ(app->QuitRequested(), c.quit) << what;
+        EXPECT_EQ(app->IsPlainStart(), c.plain) << what;
+        EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), c.document ? 1 : 0) << what;
+        EXPECT_EQ(app->IsReplaying(), c.replay) << what;
+    }
+}
+
+TEST_F(LegacyApp, APlainStartWithSplashWaitsASecondThenShowsConnectsAndPolls)
+{
+    MakeApp(PortIni("", 1));
+    Start();
+    QWidget* window = app->GetFrame()->GetWidget();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(app->GetGadgetText(GadgetConnection), "Disconnected");
+    app->EvTimer(); // the first tick
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(app->IsPortOpen());
+    EXPECT_EQ(app->GetGadgetText(GadgetConnection), sim.SlavePath() + ":115200 N 8 1 DTR:E RTS:E");
+    EXPECT_TRUE(app->GetFrame()->HasTimer(1));
+    EXPECT_EQ(app->GetInterval(), 20);
+    sim.Send("* 12.12.26    18:30        Pack 1         \r\n1:00001:11100:+1500 C024i\r\n");
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Doc(1) && Doc(1)->GetRecordCount() == 1; }, 5000));
+    EXPECT_EQ(app->GetCaption(), "Tessarin");
+    // The window as a user sees it: tool bar, an online pack, the status bar.
+    app->GetFrame()->UpdateToolBar();
+    for (QAction* a : app->GetFrame()->GetToolBar()->actions()) {
+        if (a->isSeparator())
+            continue;
+        const UINT id = a->data().toUInt();
+        // The core handles Connect and Disconnect; the other buttons wait for their commands.
+        EXPECT_EQ(a->isEnabled(), id == CM_DISCONNECT) << id;
+    }
+    kv::ProcessMessages(50);
+    const QString png = QString(KV_BINARY_DIR) + "/test-artifacts/legacy-main-window.png";
+    QDir().mkpath(QFileInfo(png).path());
+    EXPECT_TRUE(window->grab().save(png));
+    std::printf("main window: %s\n", png.toStdString().c_str());
+}
+
+TEST_F(LegacyApp, TicksNeverNestAndTicksQueuedBehindASlowOneGiveOnePoll)
+{
+    TestWindows windows;
+    ScopedWindows scope(windows);
+    MakeApp(PortIni());
+    Start();
+    app->EvTimer();
+    ASSERT_TRUE(app->IsPortOpen());
+    app->Stop();
+    int nested = -1;
+    windows.onRaw = [&](const char*, int) {
+        // Inside the tick: a tick asked for now does nothing, two posted ones queue.
+        const int before = app->GetTickCount();
+        app->EvTimer();
+        nested = app->GetTickCount() - before;
+        app->GetFrame()->PostMessage(WM_TIMER, 1);
+        app->GetFrame()->PostMessage(WM_TIMER, 1);
+        windows.onRaw = nullptr;
+    };
+    sim.Send("slow tick\r\n");
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return app->GetPort()->InQueue(100) > 0; }, 3000));
+    const int polls = app->GetTickCount();
+    app->GetFrame()->PostMessage(WM_TIMER, 1);
+    kv::ProcessMessages(100);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(app->GetTickCount() - polls, 2); // the slow tick and one of the two behind it
+}
+
+// A message box raised in a tick is shown after the tick; its own loop may
+// run further ticks, none of them inside the first.
+TEST_F(LegacyApp, AMessageBoxOfATickWaitsUntilTheTickEnded)
+{
+    struct LoopingUi : kv::RecordingUiServices {
+        TMirelApp* app = nullptr;
+        std::vector<bool> inTick;
+        int MessageBox(const std::string& text, const std::string& caption, UINT type) override
+        {
+            inTick.push_back(app->IsInTick());
+            app->EvTimer(); // the modal loop runs a tick
+            return RecordingUiServices::MessageBox(text, caption, type);
+        }
+    } ui;
+    kv::UiServices* previous = kv::SetUiServices(&ui);
+    MakeApp("[Commport]\nCommPort=/dev/no-such-port\n[Tessarin]\nSplash=0\n");
+    ui.app = app.get();
+    Start();
+    app->EvTimer(); // the first tick connects and fails
+    kv::SetUiServices(previous);
+    ASSERT_EQ(ui.inTick.size(), 1u);
+    EXPECT_FALSE(ui.inTick[0]);
+    EXPECT_EQ(ui.Events()[0].text, "Can't open Commport '/dev/no-such-port'. ");
+    EXPECT_EQ(PendingMessageCount(), 0);
+}
+
+TEST_F(LegacyApp, FullAndEmptyBeepsComeOnePerTick)
+{
+    MakeApp("[Commport]\nCommPort=/dev/no-such-port\n[Tessarin]\nSplash=0\n");
+    Start();
+    app->EvTimer();
+    kvtest::Ui().Clear();
+    app->EmptyBeeps() = 2;
+    app->FullBeeps() = 3;
+    std::vector<int> perTick;
+    for (int k = 0; k < 5; ++k) {
+        const int before = kvtest::Ui().CountOf(RecordingUiServices::Kind::Beep);
+        app->EvTimer();
+        perTick.push_back(kvtest::Ui().CountOf(RecordingUiServices::Kind::Beep) - before);
+    }
+    EXPECT_EQ(perTick, std::vector<int>({1, 2, 1, 1, 0}));
+    EXPECT_EQ(Beeps(MB_ICONASTERISK), 5);
+}
+
+TEST_F(LegacyApp, CloseAsksWhileConnectedAndKeepsTheWindowKeys)
+{
+    MakeApp(PortIni("App=30 40 700 500\nZoomed=0\n"));
+    Start();
+    app->EvTimer();
+    ASSERT_TRUE(app->IsPortOpen());
+    Live("* 12.12.26    18:30        Pack 1         ");
+    Doc(1)->SetDirty(false); // no save question here
+    kvtest::Ui().QueueAnswer(IDNO);
+    EXPECT_FALSE(app->CanClose());
+    EXPECT_EQ(Messages(), 1);
+    EXPECT_TRUE(app->IsRunning()); // the timer goes on
+    QWidget* window = app->GetFrame()->GetWidget();
+    window->showMinimized();
+    kvtest::Ui().QueueAnswer(IDYES);
+    EXPECT_TRUE(app->CanClose());
+    EXPECT_EQ(Messages(), 2);
+    EXPECT_FALSE(app->IsRunning());
+    EXPECT_EQ(Ini("Tessarin", "App"), "30 40 700 500");
+    EXPECT_EQ(Ini("Tessarin", "Zoomed"), "0");
+    EXPECT_EQ(Ini("Tessarin", "CellInfoShow"), "0");
+    window->showMaximized();
+    kvtest::Ui().QueueAnswer(IDYES);
+    EXPECT_TRUE(app->CanClose());
+    EXPECT_EQ(Ini("Tessarin", "Zoomed"), "1");
+    EXPECT_EQ(Ini("Tessarin", "App"), "30 40 700 500");
+    window->showNormal();
+    window->setGeometry(50, 60, 640, 480);
+    kvtest::Ui().QueueAnswer(IDYES);
+    EXPECT_TRUE(app->CanClose());
+    EXPECT_EQ(Ini("Tessarin", "Zoomed"), "0");
+    EXPECT_EQ(Ini("Tessarin", "App"), "50 60 640 480");
+}
+
+TEST_F(LegacyApp, DroppedFilesOpenOrReplayButNotDuringARecording)
+{
+    kvtest::WriteAll(Path("a.TXT"), "2:00001:11100:+1500 C024i\r\n");
+    kvtest::WriteAll(Path("b.lad"), "2:00001:11100:+1500 C024i\r\n");
+    MakeApp(PortIni());
+    Start();
+    app->DropFiles({Path("x.doc")});
+    EXPECT_FALSE(app->IsReplaying());
+    app->DropFiles({Path("a.TXT")});
+    EXPECT_TRUE(app->IsReplaying());
+    EXPECT_EQ(app->GetCaption(), "Tessarin Read:[a.TXT]");
+    while (app->IdleAction(1)) {
+    }
+    EXPECT_FALSE(app->IsReplaying());
+    ASSERT_TRUE(app->OpenRecordingFile(Path("rec.lad")));
+    kvtest::Ui().Clear();
+    app->DropFiles({Path("b.lad")});
+    EXPECT_FALSE(app->IsReplaying());
+    EXPECT_EQ(Beeps(MB_ICONASTERISK), 1);
+    app->CloseRecordingFile();
+    Live("2:00001:11100:+1500 C024i"); // pack 2 online
+    app->DropFiles({Path("b.lad")});
+    EXPECT_FALSE(app->IsReplaying());
+    EXPECT_EQ(Beeps(MB_ICONASTERISK), 2);
+}
+
+TEST_F(LegacyApp, HelpNeedsAViewerAndACommandInHelpModeOpensItsTopic)
+{
+    MakeApp(PortIni());
+    Start();
+    CCmdUI help(CM_HELP), whatsThis(CM_WHATS_THIS);
+    app->GetFrame()->UpdateCommandUI(help);
+    app->GetFrame()->UpdateCommandUI(whatsThis);
+    EXPECT_FALSE(help.m_enabled);
+    EXPECT_FALSE(whatsThis.m_enabled);
+    EXPECT_FALSE(app->HandleHelpKey(Qt::Key_F1, false));
+
+    struct FakeViewer : IHelpViewer {
+        std::vector<std::string> calls;
+        bool ShowContents(const std::string& f) override
+        {
+            calls.push_back("contents " + f.substr(f.rfind('/') + 1));
+            return true;
+        }
+        bool ShowTopic(const std::string& f, unsigned c) override
+        {
+            calls.push_back("topic " + std::to_string(c));
+            return true;
+        }
+        void Quit(const std::string&) override { calls.push_back("quit"); }
+    } viewer;
+    SetHelpViewer(&viewer);
+    CCmdUI help2(CM_HELP);
+    app->GetFrame()->UpdateCommandUI(help2);
+    EXPECT_TRUE(help2.m_enabled);
+    EXPECT_TRUE(app->HandleHelpKey(Qt::Key_F1, false));
+    EXPECT_TRUE(app->HandleHelpKey(Qt::Key_F1, true));
+    EXPECT_TRUE(app->IsInHelpMode());
+    app->GetFrame()->ExecuteCommand(CM_CONNECT);
+    EXPECT_FALSE(app->IsInHelpMode());
+    EXPECT_FALSE(app->IsPortOpen()); // the command itself did not run
+    app->GetFrame()->ExecuteCommand(CM_WHATS_THIS);
+    EXPECT_TRUE(app->IsInHelpMode());
+    EXPECT_TRUE(app->HandleHelpKey(Qt::Key_Escape, false));
+    EXPECT_FALSE(app->IsInHelpMode());
+    EXPECT_TRUE(app->CanClose());
+    LanguageGerman = 1;
+    app->HandleHelpKey(Qt::Key_F1, false);
+    SetHelpViewer(nullptr);
+    EXPECT_EQ(viewer.calls, std::vector<std::string>({"contents TESSARIN.HLP", "topic 11961", "quit",
+                                                      "contents TESSARIND.HLP"}));
+}
+
+TEST_F(LegacyApp, APortThatGoesAwayIsClosedAndShownDisconnected)
+{
+    MakeApp(PortIni());
+    Start();
+    app->EvTimer();
+    ASSERT_TRUE(app->IsPortOpen());
+    sim.HangUp();
+    app->EvTimer();
+    EXPECT_FALSE(app->IsPortOpen());
+    EXPECT_EQ(app->GetGadgetText(GadgetConnection), "Disconnected");
+    app->CmDisconnect();
+    EXPECT_EQ(app->GetGadgetText(GadgetConnection), "Close:" + sim.SlavePath() + ":115200 8 None 1 None");
+}
+
+TEST_F(LegacyApp, TheWatchdogUpdatesAQuietPackEverySixSeconds)
+{
+    MakeApp(PortIni());
+    Start();
+    app->EvTimer();
+    app->Stop();
+    Live("* 12.12.26    18:30        Pack 2         ");
+    Live("2:00060:11100:+1500 C024i");
+    TDrawDocument* doc = Doc(2);
+    for (int k = 0; k < 300; ++k)
+        app->Poll();
+    EXPECT_EQ(doc->GetHeader()->GetTopText().find("t[min]"), std::string::npos);
+    EXPECT_EQ(CMainAkku::WatchdogCounts[1], 300);
+    app->Poll();
+    EXPECT_NE(doc->GetHeader()->GetTopText().find("t[min]:1:00"), std::string::npos);
+    EXPECT_EQ(CMainAkku::WatchdogCounts[1], 0);
+    sim.Send("2:00061:11100:+1500 C024i\r\n");
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] {
+        app->Poll();
+        return doc->GetRecordCount() == 2;
+    }, 3000));
+    EXPECT_EQ(CMainAkku::WatchdogCounts[1], 1); // a line sets it back; the poll's watchdog counts on
+}
+
+TEST_F(LegacyApp, ReplayRunsFiftyLinesPerIdleCallAndReleasesItsPacks)
+{
+    std::string file = "* 12.12.26    18:30        Pack 1         \r\n(A1) Akku_dran\r\n";
+    for (int t = 1; t <= 98; ++t)
+        file += FormatString("1:%05d:11100:+1500 C024i\r\n", t);
+    kvtest::WriteAll(Path("run.lad"), file);
+    MakeApp(PortIni());
+    Start();
+    ASSERT_TRUE(app->StartReplay(Path("run.lad")));
+    EXPECT_EQ(ReplayFileName, Path("run.lad"));
+    EXPECT_TRUE(app->IdleAction(1));
+    TDrawDocument* doc = Doc(1);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetRecordCount(), 48);
+    EXPECT_TRUE(app->IdleAction(2));
+    EXPECT_EQ(doc->GetRecordCount(), 98);
+    EXPECT_EQ(Beeps(MB_ICONASTERISK), 0);
+    EXPECT_FALSE(app->IdleAction(3));
+    EXPECT_EQ(Beeps(MB_ICONASTERISK), 1);
+    EXPECT_FALSE(app->IsReplaying());
+    EXPECT_EQ(Doc(1), nullptr);
+    EXPECT_EQ(doc->GetTitle(), "Graph Pack1 (2) [run.lad] [inactive]");
+    EXPECT_NE(doc->GetHeader()->GetTopText().find("t[min]:1:38"), std::string::npos);
+    EXPECT_EQ(app->GetCaption(), "Tessarin");
+    EXPECT_FALSE(doc->IsModified()); // replayed records do not make the pack dirty
+
+    // An empty line ends an idle call early, not the replay.
+    kvtest::WriteAll(Path("gap.lad"), "2:00001:11100:+1500 C024i\r\n\r\n2:00002:11100:+1500 C024i\r\n");
+    ASSERT_TRUE(app->StartReplay(Path("gap.lad")));
+    EXPECT_TRUE(app->IdleAction(1));
+    TDrawDocument* two = Doc(2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->GetRecordCount(), 1);
+    EXPECT_FALSE(app->IdleAction(2)); // the rest, and the end of the file
+    EXPECT_EQ(two->GetRecordCount(), 2);
+}
+
+TEST(LegacyLadReader, LinesReadInTextMode)
+{
+    const std::string path = kvtest::TempPath("legacy").toStdString() + "/reader.lad";
+    const std::string content = "one\r\ntwo\rstill two\n\nlast" + std::string(5000, 'z');
+    kvtest::WriteAll(path, content);
+    TOriginalLadFile f(path, false);
+    ASSERT_TRUE(f.IsOpen());
+    EXPECT_EQ(f.GetSize(), uint64_t(content.size()));
+    char line[4096];
+    std::vector<std::string> lines;
+    while (f.ReadLine(line, sizeof line))
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "one");
+    EXPECT_EQ(lines[1], "two\rstill two");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3].size(), 4095u);
+    EXPECT_EQ(lines[4].size(), 4u + 5000u - 4095u);
+    EXPECT_EQ(f.GetPosition(), f.GetSize());
+    TOriginalLadFile missing(path + ".none", false);
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.ReadLine(line, sizeof line), 0);
+}
+
+TEST_F(LegacyApp, RecordingFailuresAreReportedOnceAndEndTheRecording)
+{
+    MakeApp(PortIni());
+    Start();
+    EXPECT_FALSE(app->OpenRecordingFile(Path("no/folder/rec.lad")));
+    EXPECT_EQ(Messages(), 1);
+    EXPECT_EQ(app->GetCaption(), "Tessarin");
+    EXPECT_TRUE(RecordingFileName.empty());
+
+    ASSERT_TRUE(app->OpenRecordingFile(Path("rec.lad")));
+    EXPECT_EQ(app->GetCaption(), "Tessarin [rec.lad]");
+    EXPECT_EQ(LadPath, folder);
+    // The file may not grow beyond 100 bytes: the second block fails.
+    struct rlimit before;
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::string block(80, 'b');
+    app->RecordRawBlock(block.data(), 80);
+    app->RecordRawBlock(block.data(), 80);
+    app->RecordRawBlock(block.data(), 80);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(Messages(), 2);
+    EXPECT_FALSE(app->IsRecording());
+    EXPECT_EQ(app->GetCaption(), "Tessarin");
+}
+
+TEST_F(LegacyApp, AnExceptionThatEscapesEndsTheRunWithAnError)
+{
+    TestWindows windows;
+    windows.onInfoWindows = [] { throw std::runtime_error("broken window"); };
+    ScopedWindows scope(windows);
+    MakeApp(PortIni());
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(10000);
+    EXPECT_THROW(app->Run({}), std::runtime_error);
+    EXPECT_TRUE(guard.isActive());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LegacyApp, EveryReceivedByteIsRecordedAZeroByteIncluded)
+{
+    MakeApp(PortIni());
+    Start();
+    app->EvTimer();
+    app->Stop();
+    ASSERT_TRUE(app->OpenRecordingFile(Path("zero.lad")));
+    const std::string bytes("noise\0\r\n2:00001:11100:+1500 C024i\r\n", 35);
+    ASSERT_TRUE(sim.Send(bytes));
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] {
+        app->Poll();
+        return Doc(2) && Doc(2)->GetRecordCount() == 1;
+    }, 3000));
+    app->CloseRecordingFile();
+    EXPECT_EQ(kvtest::ReadAll(Path("zero.lad")), bytes);
+}
+
+TEST_F(LegacyApp, AStartWithoutIniHasTheDefaultFrameAndQuotesItsOpenCommand)
+{
+    MakeApp();
+    app->InitMainWindow();
+    EXPECT_EQ(app->GetFrame()->GetWidget()->geometry(), QRect(5, 5, 640, 480));
+    const std::vector<FileTypeEntry> types = app->FileTypeTable();
+    ASSERT_EQ(types.size(), 4u);
+    EXPECT_EQ(types[0].extension, ".ak1");
+    EXPECT_EQ(types[3].extension, ".lad");
+    EXPECT_EQ(types[3].typeId, "Tessarin.Document.2");
+    EXPECT_EQ(types[0].openCommand.front(), '"');
+    EXPECT_NE(types[0].openCommand.find("\" %1"), std::string::npos);
+}
+
+TEST_F(LegacyApp, OnlineListsExportAsTextAndSaveAsPackFiles)
+{
+    MakeApp(PortIni());
+    Start();
+    const std::string one = "1:00100:26700:01000:B024i03801;03802;03803;03804;03805;03806;03807;26700;";
+    const std::string two = "2:00100:26800:01000:B024i03808;03809;03810;03811;03812;03813;03814;26800;";
+    Live("* 12.12.26    18:30        Pack 1         ");
+    ASSERT_TRUE(app->WriteOnlineExport(1, Path("empty.csv"), true));
+    EXPECT_EQ(kvtest::ReadAll(Path("empty.csv")),
+              "***** ozb export *****\r\n* 12.12.26    18:30        Pack 1         \r\n***** ozb end *****\r\n"
+              "\"t[s]\";\"U[V]\";\"I[A]\";\"T[\xB0" "C]\";\r\n");
+    Live(one);
+    Live(two);      // joined: 14 cells
+    Live(one);      // held
+    Live(one);      // the held one alone (7 cells), then this one, and joining goes off
+    ASSERT_TRUE(app->WriteOnlineExport(1, Path("cells.csv"), true));
+    const std::string csv = kvtest::ReadAll(Path("cells.csv"));
+    EXPECT_NE(csv.find("\"C14[V]\";\"U12bit[V]\";\r\n\"100,000\";\"26,700\";\"1,000\";\"24,000\";\"3,801\";"), std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\"3,814\";\"26,800\";\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\"3,807\";\r\n"), std::string::npos); // seven cells, no 12-bit value
+    ASSERT_TRUE(app->WriteOnlineExport(1, Path("text.txt"), false));
+    EXPECT_EQ(kvtest::ReadAll(Path("text.txt")),
+              "***** ozb export *****\r\n* 12.12.26    18:30        Pack 1         \r\n***** ozb end *****\r\n"
+              "A: t[s]:U[mV]:I[mA]: T[\xB0" "C]\r\n");
+
+    // Saved as a pack file: an offline document written although it is never dirty.
+    ASSERT_TRUE(app->SaveOnlineDataTo(1, Path("online.ak1")));
+    TDrawDocument saved;
+    ASSERT_TRUE(saved.OnOpenDocument(Path("online.ak1")));
+    ASSERT_EQ(saved.GetRecordCount(), 3);
+    EXPECT_EQ(saved.GetRecordLength(), 76);
+    EXPECT_EQ(saved.GetRecord(0)->GetValue(Rec::CellSlot(13)), 3814);
+    EXPECT_EQ(saved.GetRecord(1)->GetValue(Rec::CellSlot(13)), NoValue);
+    EXPECT_EQ(saved.GetRecord(2)->GetValue(Rec::CellSlot(6)), 3807);
+    EXPECT_EQ(PackPath, folder);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LegacyApp, OpenedAndSavedPacksGoIntoTheIniRecentFilesAndThePackFolder)
+{
+    MakeApp(PortIni("[MRU]\nCount=2\n"));
+    Start();
+    for (const char* name : {"a.ak1", "b.ak2", "c.ak3"}) {
+        TDrawDocument doc;
+        doc.OnNewDocument();
+        doc.SetPathName(Path(name), FALSE);
+        ASSERT_TRUE(doc.Commit(true));
+    }
+    EXPECT_EQ(app->GetRecentFiles()->GetSize(), 2);
+    for (const char* name : {"a.ak1", "b.ak2", "c.ak3"})
+        ASSERT_NE(app->OpenFile(Path(name)), nullptr) << name;
+    EXPECT_EQ(Ini("MRU", "File1"), Path("c.ak3"));
+    EXPECT_EQ(Ini("MRU", "File2"), Path("b.ak2"));
+    EXPECT_EQ(Ini("MRU", "File3"), "<missing>");
+    app->CloseAllDocuments(FALSE);
+    app->GetFrame()->ExecuteCommand(ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
+
+    // Save As: the pack's filters and extension, the new path, a forced write, the folder.
+    std::filesystem::create_directories(Path("elsewhere"));
+    TDrawDocument* doc = dynamic_cast<TDrawDocument*>(app->m_pDocManager->GetAllDocuments().front());
+    ASSERT_NE(doc, nullptr);
+    kvtest::Ui().QueueFile(Path("elsewhere/copy.ak2"));
+    auto* manager = dynamic_cast<TSerDocManager*>(app->m_pDocManager);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->FileSaveAs(*doc));
+    const auto prompts = kvtest::Ui().EventsOf(RecordingUiServices::Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].prompt.defaultExtension, ".ak2");
+    ASSERT_EQ(prompts[0].prompt.filters.size(), 4u);
+    EXPECT_EQ(prompts[0].prompt.filters[0].pattern, "*.ak?");
+    EXPECT_EQ(doc->GetPathName(), Path("elsewhere/copy.ak2"));
+    EXPECT_TRUE(std::filesystem::exists(Path("elsewhere/copy.ak2")));
+    EXPECT_EQ(PackPath, Path("elsewhere"));
+}
+
+} // namespace

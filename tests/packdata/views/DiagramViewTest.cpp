@@ -1,0 +1,356 @@
+// The diagram window: layout, cell labels, incremental and full painting in
+// both curve modes, the redraw message to the document's other views, the
+// cursor values and the commands it carries.
+#include "TessarinView.h"
+#include "ViewFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using namespace viewfix;
+
+class DiagramView : public ViewFixture
+{
+protected:
+    // A view on the document, initialised and shown at a client size.
+    std::unique_ptr<CTessarinView> Open(CTessarinDoc& doc, QSize client = QSize())
+    {
+        auto view = std::make_unique<CTessarinView>();
+        doc.AddView(view.get());
+        view->OnInitialUpdate();
+        if (client.isValid()) {
+            view->Widget()->resize(client);
+            view->Widget()->show();
+            QApplication::processEvents();
+        }
+        return view;
+    }
+
+    // A charge of `count` records, one a second, voltage rising, current
+    // falling, 14 cells spread apart.
+    static void Fill(CTessarinDoc& doc, int count, int cells = 14, bool commit = true)
+    {
+        for (int r = 0; r < count; ++r) {
+            const double t = r / double(count);
+            std::vector<int32_t> c;
+            for (int k = 0; k < cells; ++k)
+                c.push_back(int32_t(2900 + 70 * k + 300 * t + 20 * std::sin(r / 7.0 + k)));
+            doc.AddRecord(Record(r, int32_t(2500 + 3000 * t), int32_t(11500 - 3000 * t * t), c));
+        }
+        // The header takes the record length (and so the cell count) as a pack file has it.
+        if (commit)
+            doc.CommitHeader(0);
+    }
+
+    // Voltage, current and cells on their ranges A, the time axis on 0..12 min:
+    // no axis rescales while a charge of up to 720 s arrives.
+    static void SelectFixedScales()
+    {
+        CCrvSelDlgXfer& s = CurrentCurveSelections[0];
+        s.Clear();
+        s.flags[0] = s.flags[1] = s.flags[8] = 1;
+        for (int& r : s.rangeIndices)
+            r = 1;
+    }
+
+    static QImage PlotOf(const CTessarinView& view)
+    {
+        return view.BackingImage().copy(view.GetGraph()->GetPlotRect().ToQRect());
+    }
+};
+
+TEST_F(DiagramView, LayoutBeforeAndAfterAResize)
+{
+    auto doc = NewDoc();
+    auto view = Open(*doc);
+    // Before any resize the screen layout is the print layout.
+    EXPECT_EQ(view->GetScreenLayoutSize(), QSize(1058, 768));
+    CAkkuGraph* graph = view->GetGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetPlotRect(), (LRect{101, 103, 1004, 686}));
+    EXPECT_EQ(view->GetTopText()->GetRect().left, 12);
+    EXPECT_EQ(view->GetTopText()->GetRect().top, 8);
+
+    view->Widget()->resize(800, 600);
+    view->Widget()->show();
+    QApplication::processEvents();
+    // Afterwards the layout follows the client size, one to one.
+    EXPECT_EQ(view->GetScreenLayoutSize(), QSize(800, 600));
+    EXPECT_EQ(graph->GetPlotRect(), (LRect{96, 83, 759, 534}));
+    EXPECT_EQ(view->GetTopText()->GetRect().left, 9);
+    EXPECT_EQ(view->GetTopText()->GetRect().right, 800 - 9);
+    EXPECT_EQ(view->GetBottomText()->GetRect().bottom, 600 - 6);
+    EXPECT_EQ(view->DeviceToLogical(QPoint(333, 222)), QPoint(333, 222));
+}
+
+TEST_F(DiagramView, CellLabelsAreSpreadOverThePlotByTheCellsPresent)
+{
+    struct Case
+    {
+        int cells;
+        int spacing;
+    } cases[] = {{4, 4}, {0, 14}, {1, 14}, {14, 14}};
+    for (const Case& c : cases) {
+        auto doc = NewDoc();
+        Fill(*doc, 3, c.cells);
+        auto view = Open(*doc);
+        view->LayoutItems(1058, 768);
+        const CAkkuGraph& g = *view->GetGraph();
+        const double d = (768 - g.bottomMargin - g.topMargin) / c.spacing;
+        for (int j = 0; j < 14; ++j) {
+            CMyText* label = view->GetCellLabel(j);
+            EXPECT_EQ(label->IsVisible(), j < c.cells) << c.cells << " cells, label " << j;
+            const LRect& r = label->GetRect();
+            const int y = int((768 - g.topMargin) - j * d);
+            EXPECT_NEAR((r.top + r.bottom) / 2.0, y, 1.0) << c.cells << " cells, label " << j;
+            EXPECT_EQ(r.left, 1058 - 45 - (label->IsBold() ? 1 : 0));
+        }
+    }
+}
+
+TEST_F(DiagramView, IncrementalDrawingEqualsAFullRepaintInBothCurveModes)
+{
+    SelectFixedScales();
+    auto doc = NewDoc();
+    auto view = Open(*doc, QSize(1000, 700));
+    view->UpdateNow();
+    ASSERT_FALSE(view->NeedsRepaint());
+    // Records arrive one by one and are drawn into the window as they come.
+    Fill(*doc, 600, 14, false);
+    EXPECT_FALSE(view->NeedsRepaint()) << "no axis rescaled, so nothing waits for a full repaint";
+    const QImage incremental = PlotOf(*view);
+
+    view->SetCurveDrawingMode(1);
+    view->Invalidate(true);
+    view->UpdateNow();
+    const QImage recordByRecord = PlotOf(*view);
+    view->SetCurveDrawingMode(0);
+    view->Invalidate(true);
+    view->UpdateNow();
+    const QImage axisByAxis = PlotOf(*view);
+    SaveImage(view->BackingImage(), QStringLiteral("diagram-view-curves.png"));
+
+    EXPECT_EQ(incremental, recordByRecord);
+    EXPECT_EQ(axisByAxis, recordByRecord);
+    // The curves are there: the cell colours, not the cell axis's colour.
+    int cellColoured = 0;
+    for (int y = 0; y < axisByAxis.height(); ++y)
+        for (int x = 0; x < axisByAxis.width(); ++x)
+            cellColoured += axisByAxis.pixel(x, y) == QColor(ColorFromRef(DiagramCellColors[4])).rgb();
+    EXPECT_GT(cellColoured, 300);
+}
+
+TEST_F(DiagramView, TheFirstSegmentOfEveryCurveIsDrawn)
+{
+    SelectFixedScales();
+    auto doc = NewDoc();
+    doc->AddRecord(Record(0, 2000, 9000));
+    doc->AddRecord(Record(600, 5000, 11000));
+    auto view = Open(*doc, QSize(1000, 700));
+    for (int mode : {0, 1}) {
+        view->SetCurveDrawingMode(mode);
+        view->Invalidate(true);
+        view->UpdateNow();
+        // Halfway between the two records both curves have their pixel.
+        CAkkuGraph& g = *view->GetGraph();
+        int x0, x1, u0, u1, i0, i1;
+        g.GetAxis(0)->ValueToPixels(0, 600, x0, x1);
+        g.GetAxis(1)->ValueToPixels(2000, 5000, u0, u1);
+        g.GetAxis(2)->ValueToPixels(9000, 11000, i0, i1);
+        const int x = g.GetPlotRect().left + (x0 + x1) / 2;
+        auto coloured = [&](int yOffset, COLORREF c) {
+            const int y = g.GetPlotRect().bottom - yOffset;
+            for (int dy = -2; dy <= 2; ++dy)
+                if (view->BackingImage().pixel(x, y + dy) == QColor(ColorFromRef(c)).rgb())
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(coloured((u0 + u1) / 2, 0xFF0000)) << "voltage, mode " << mode;
+        EXPECT_TRUE(coloured((i0 + i1) / 2, 0x0000FF)) << "current, mode " << mode;
+    }
+}
+
+TEST_F(DiagramView, TheRedrawReachesTheSecondWindowAfterFitStandardizeAndCellColorOnly)
+{
+    auto doc = NewDoc();
+    Fill(*doc, 20);
+    auto first = Open(*doc, QSize(900, 600));
+    auto second = Open(*doc, QSize(900, 600));
+    OkDialogs dialogs;
+    SetViewDialogService(&dialogs);
+    // The curve selection of Add Pack answers OK with Voltage alone.
+    auto settle = [&] {
+        first->UpdateNow();
+        second->UpdateNow();
+        ASSERT_FALSE(second->NeedsRepaint());
+    };
+    struct Case
+    {
+        const char* name;
+        UINT command;
+        bool secondRepaints;
+    } cases[] = {
+        {"Fit", ID_AXIS_FIT, true},
+        {"Standardize", ID_AXIS_STANDARDIZE, true},
+        {"Cell Color", ID_AXIS_CELLCOLOR, true},
+        {"Grid", ID_AXIS_GRID, false},
+        {"Add Pack", ID_GRAPH_ADD_PACK1, false},
+    };
+    for (const Case& c : cases) {
+        settle();
+        if (c.command == ID_GRAPH_ADD_PACK1)
+            kvtest::Ui().QueueModal([](QDialog&) { return int(QDialog::Accepted); });
+        first->GetGraph()->SetSelectedAxis(1);
+        EXPECT_TRUE(first->OnCmdMsg(c.command, nullptr)) << c.name;
+        EXPECT_TRUE(first->NeedsRepaint()) << c.name;
+        EXPECT_EQ(second->NeedsRepaint(), c.secondRepaints) << c.name;
+    }
+    EXPECT_EQ(dialogs.cellCount, 14);
+    EXPECT_EQ(dialogs.cellTitle, "Cell Colors");
+    EXPECT_EQ(dialogs.cellLabel, "Cell ");
+    EXPECT_EQ(first->GetGraph()->GetCellColor(0), 0x123456u);
+    EXPECT_EQ(first->GetCellLabel(0)->GetColor(), 0x123456u);
+    EXPECT_DOUBLE_EQ(first->GetGraph()->GetNormalizeFactor(), 0.5);
+
+    // A Fit on an empty axis slot only says so.
+    settle();
+    first->GetGraph()->SetSelectedAxis(5);
+    first->OnCmdMsg(ID_AXIS_FIT, nullptr);
+    EXPECT_FALSE(second->NeedsRepaint());
+    auto boxes = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Axis not active");
+}
+
+TEST_F(DiagramView, TheCursorPaneGetsTheRecordUnderTheCursorWithTheDiagramsTimeBase)
+{
+    CurrentCurveSelections[0].flags[8] = 1;   // the cells as well
+    auto doc = NewDoc(1, 0.5);
+    for (int r = 0; r < 100; ++r)
+        doc->AddRecord(Record(r, 10000 + 10 * r, 2000, {3500, 3600, 3700, 3800}));
+    doc->CommitHeader(0);
+    auto view = Open(*doc, QSize(1000, 700));
+    CCrsInfoWnd pane;
+    pane.show();
+    CursorInfoPane = &pane;
+    view->UpdateNow();
+
+    // The point of record 40 (20 s) on the time axis, inside the plot.
+    CAkkuGraph& g = *view->GetGraph();
+    int x = 0, dummy = 0;
+    ASSERT_TRUE(g.GetAxis(0)->ValueToPixels(20.0, 20.0, x, dummy));
+    const QPoint point(g.GetPlotRect().left + x, g.GetPlotRect().top + 50);
+    view->OnMouseMove(point, false);
+    EXPECT_EQ(pane.GetCaption(), QStringLiteral("Diagram"));
+    const CAkkuInfo& info = pane.GetInfo();
+    EXPECT_DOUBLE_EQ(info.timebase.GetSeconds(), 0.5);
+    EXPECT_EQ(pane.Caption(0)->GetText(), QStringLiteral("t [min]     "));
+    // Minutes with hundredths need the time base below a second.
+    EXPECT_TRUE(pane.Value(0)->GetText().startsWith(QStringLiteral(" 0:")));
+    EXPECT_TRUE(pane.Value(0)->GetText().contains(QLatin1Char('.')));
+    const double cursorSeconds = info[0].value;
+    const int expectedRecord = int(std::floor(cursorSeconds / 0.5 + 0.5));
+    EXPECT_EQ(pane.Caption(1)->GetText(), QStringLiteral("U [V]       "));
+    EXPECT_DOUBLE_EQ(info[1].value, 10000 + 10 * expectedRecord);
+    // One row per cell of the pack (14 for 76-byte records); missing cells read "---".
+    EXPECT_EQ(pane.Caption(3)->GetText(), QStringLiteral("Uc1[v]      "));
+    EXPECT_EQ(pane.Value(3)->GetText(), QStringLiteral("  3.500"));
+    EXPECT_EQ(pane.Caption(16)->GetText(), QStringLiteral("Uc14[v]     "));
+    EXPECT_EQ(pane.Value(7)->GetText(), QStringLiteral("---"));
+    EXPECT_EQ(pane.Caption(17)->GetText(), QStringLiteral("---"));
+    // The cursor line stands in the window.
+    EXPECT_EQ(g.GetCursorX(), point.x());
+    SaveGrab(pane, QStringLiteral("cursor-pane-from-diagram.png"));
+}
+
+TEST_F(DiagramView, TextItemsAndTheirCommands)
+{
+    auto doc = NewDoc();
+    Fill(*doc, 10, 4);
+    std::strcpy(doc->GetHeader()->GetTextBuffer(1), "Top of the pack");
+    std::strcpy(doc->GetHeader()->GetTextBuffer(2), "Bottom line");
+    std::strcpy(doc->GetHeader()->GetCellLabelBuffer(0), "Cell one");
+    auto view = Open(*doc, QSize(1000, 700));
+    view->UpdateNow();
+    OkDialogs dialogs;
+    SetViewDialogService(&dialogs);
+
+    // A double click on a cell label edits nothing; on the top text it does.
+    const LRect cell = view->GetCellLabel(0)->GetRect();
+    view->OnLButtonDblClk(QPoint(cell.left + 2, (cell.top + cell.bottom) / 2));
+    EXPECT_EQ(dialogs.calls, 0);
+    const LRect top = view->GetTopText()->GetRect();
+    view->OnLButtonDblClk(QPoint((top.left + top.right) / 2, (top.top + top.bottom) / 2));
+    EXPECT_EQ(dialogs.calls, 1);
+    EXPECT_STREQ(doc->GetHeader()->GetTextBuffer(1), "edited");
+
+    // The right button opens the bottom text's menu; its Text... edits that text.
+    kvtest::Ui().QueueMenuCommand(ID_TEXT_EDIT);
+    dialogs.newText = QStringLiteral("new bottom");
+    const LRect bottom = view->GetBottomText()->GetRect();
+    view->OnRButtonUp(QPoint((bottom.left + bottom.right) / 2, (bottom.top + bottom.bottom) / 2));
+    EXPECT_EQ(view->GetSelectedText(), 1);
+    EXPECT_STREQ(doc->GetHeader()->GetTextBuffer(2), "new bottom");
+    // The cell label's Text... command edits the label.
+    view->OnLButtonDown(QPoint(cell.left + 2, (cell.top + cell.bottom) / 2));
+    EXPECT_EQ(view->GetGraph()->GetHighlight(), 0) << "pressing a label highlights its cell";
+    view->OnLButtonUp(QPoint(cell.left + 2, (cell.top + cell.bottom) / 2));
+    EXPECT_EQ(view->GetGraph()->GetHighlight(), -1);
+    dialogs.newText = QStringLiteral("first");
+    view->OnCmdMsg(ID_TEXT_EDIT, nullptr);
+    EXPECT_STREQ(doc->GetHeader()->GetCellLabel(0), "first");
+    view->UpdateNow();
+    SaveGrab(*view->Widget(), QStringLiteral("diagram-view.png"));
+}
+
+TEST_F(DiagramView, ZoomIsNeverOfferedAndItsAcceleratorBeeps)
+{
+    auto doc = NewDoc();
+    auto view = Open(*doc);
+    for (UINT id : {UINT(ID_ZOOM_IN), UINT(ID_ZOOM_OUT), UINT(ID_ZOOM_DIALOG)}) {
+        CCmdUI ui(id);
+        EXPECT_TRUE(view->OnCmdMsg(id, &ui));
+        EXPECT_FALSE(ui.m_enabled) << id;
+    }
+    view->OnCmdMsg(ID_ZOOM_DIALOG, nullptr);
+    auto beeps = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::Beep);
+    ASSERT_EQ(beeps.size(), 1u);
+    EXPECT_EQ(beeps[0].type, MB_ICONASTERISK);
+    // The area menus exist only for axes that exist.
+    CCmdUI y1(ID_MENU_Y1_AXIS), y8(ID_MENU_Y8_AXIS);
+    view->OnCmdMsg(ID_MENU_Y1_AXIS, &y1);
+    view->OnCmdMsg(ID_MENU_Y8_AXIS, &y8);
+    EXPECT_TRUE(y1.m_enabled);
+    EXPECT_FALSE(y8.m_enabled);
+}
+
+TEST_F(DiagramView, AddPackOffersOnlyTheOwnPackAndShowsTheChosenCurves)
+{
+    auto doc = NewDoc(2);
+    Fill(*doc, 10);
+    auto view = Open(*doc, QSize(900, 600));
+    CCmdUI own(ID_GRAPH_ADD_PACK1 + 1), other(ID_GRAPH_ADD_PACK1);
+    view->OnCmdMsg(own.m_nID, &own);
+    view->OnCmdMsg(other.m_nID, &other);
+    EXPECT_TRUE(own.m_enabled);
+    EXPECT_FALSE(other.m_enabled);
+    ASSERT_EQ(view->GetGraph()->GetAxis(4), nullptr);
+    // The curve selection shows Capacity as well.
+    kvtest::Ui().QueueModal([](QDialog& d) {
+        d.findChildren<QCheckBox*>()[4]->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    view->OnCmdMsg(ID_GRAPH_ADD_PACK1 + 1, nullptr);
+    EXPECT_NE(view->GetGraph()->GetAxis(4), nullptr);
+    auto modals = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::Modal);
+    ASSERT_EQ(modals.size(), 1u);
+    EXPECT_EQ(modals[0].text, "CrvSelDlg");
+}
+
+} // namespace

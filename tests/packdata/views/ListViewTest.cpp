@@ -1,0 +1,176 @@
+// The value list: cell texts, columns, following the document, deleting and
+// scrolling.
+#include "TessarinListView.h"
+#include "ViewFixture.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace {
+
+using namespace viewfix;
+
+CAkkuDataClw RowOf(std::initializer_list<std::pair<int, double>> values)
+{
+    CAkkuDataClw row;
+    for (auto [c, v] : values)
+        row.col[c] = v;
+    return row;
+}
+
+TEST(ListViewText, CellTexts)
+{
+    const double none = NoValueMarkerD;
+    struct Case
+    {
+        const char* name;
+        CAkkuDataClw row;
+        double timebase;
+        int column;
+        const char* text;
+    } cases[] = {
+        {"voltage in volts", RowOf({{1, 12345}}), 0, 1, "12.345"},
+        {"current", RowOf({{2, -1500}}), 0, 2, "-1.500"},
+        {"missing temperature", RowOf({{6, none}}), 0, 6, "---"},
+        {"capacity rounded", RowOf({{4, 7.6}}), 0, 4, "8"},
+        {"temperature whole", RowOf({{6, 24.4}}), 0, 6, "24"},
+        {"slope divided as well", RowOf({{8, 2500}}), 0, 8, "2.500"},
+        {"cell", RowOf({{11, 3712}}), 0, 11, "3.712"},
+        {"sample time wins over the ticks", RowOf({{0, 999}, {29, 12.5}}), 0.5, 0, "12.50"},
+        {"ticks times the time base", RowOf({{0, 120}, {29, none}}), 0.5, 0, "60.00"},
+        {"ticks without a time base", RowOf({{0, 120}, {29, none}}), 0, 0, "120.00"},
+        {"no time at all", RowOf({{0, none}, {29, none}}), 0.5, 0, "---"},
+        {"column 28 shows the sample time", RowOf({{28, 1234}, {29, 3.25}}), 0, 28, "3.25"},
+        {"column 28 without one", RowOf({{28, 1234}, {29, none}}), 0, 28, "---"},
+        {"controller values whole", RowOf({{32, 12345.6}}), 0, 32, "12346"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CTessarinListView::FormatCell(c.row, c.column, CTimebase(c.timebase)).toStdString(), c.text)
+            << c.name;
+}
+
+TEST(ListViewText, ColumnsPerValueCount)
+{
+    struct Case
+    {
+        int values, columns;
+    } cases[] = {{4, 9}, {12, 18}, {19, 25}, {28, 34}, {30, 36}, {31, 36}, {40, 36}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CTessarinListView::ColumnCountFor(c.values), c.columns) << c.values;
+}
+
+class ListView : public ViewFixture
+{
+protected:
+    std::unique_ptr<CTessarinListView> Open(CTessarinDoc& doc, QSize client = QSize(700, 300))
+    {
+        auto view = std::make_unique<CTessarinListView>();
+        doc.AddView(view.get());
+        view->OnInitialUpdate();
+        view->Widget()->resize(client);
+        view->Widget()->show();
+        QApplication::processEvents();
+        return view;
+    }
+    static void Add(CTessarinDoc& doc, int count, int from = 0)
+    {
+        for (int r = from; r < from + count; ++r)
+            doc.AddRecord(Record(r, 10000 + r, 2000, {3500, 3600}));
+    }
+    static std::vector<int32_t> Ticks(const CTessarinDoc& doc)
+    {
+        std::vector<int32_t> t;
+        for (int i = 0; i < doc.GetRecordCount(); ++i)
+            t.push_back(doc.GetRecord(i)->GetValue(PackRecord::Ticks));
+        return t;
+    }
+};
+
+TEST_F(ListView, ColumnsHeadersAndLinesOfTheDocument)
+{
+    auto doc = NewDoc(1, 0.5);
+    Add(*doc, 5);
+    auto view = Open(*doc);
+    EXPECT_EQ(view->GetLineCount(), 5);
+    EXPECT_EQ(view->GetColumnCount(), 25);
+    QTableView* table = view->Table();
+    EXPECT_EQ(table->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("t [sec]"));
+    EXPECT_EQ(table->model()->headerData(11, Qt::Horizontal).toString(), QStringLiteral("Uc1 [v]"));
+    EXPECT_EQ(table->model()->headerData(24, Qt::Horizontal).toString(), QStringLiteral("Uc14 [v]"));
+    EXPECT_EQ(view->CellText(4, 0), QStringLiteral("2.00"));
+    EXPECT_EQ(view->CellText(4, 1), QStringLiteral("10.004"));
+    EXPECT_EQ(view->CellText(4, 12), QStringLiteral("3.600"));
+    const int width = table->horizontalHeader()->sectionSize(1);
+    EXPECT_EQ(width, table->fontMetrics().horizontalAdvance(QStringLiteral("U [V]")) + 22);
+    SaveGrab(*view->Widget(), QStringLiteral("value-list.png"));
+
+    // The time base follows the document; clearing empties the list.
+    const CTimebase one(1.0);
+    doc->SetTimebase(&one);
+    EXPECT_EQ(view->CellText(4, 0), QStringLiteral("4.00"));
+    doc->ClearRecords();
+    EXPECT_EQ(view->GetLineCount(), 0);
+    EXPECT_DOUBLE_EQ(view->GetTimebase().GetSeconds(), 0.0);
+}
+
+TEST_F(ListView, DeletingSelectedLinesRemovesExactlyThoseRecords)
+{
+    auto doc = NewDoc();
+    Add(*doc, 7);
+    auto view = Open(*doc);
+    QTableView* table = view->Table();
+    for (int line : {1, 3, 4})
+        table->selectionModel()->select(table->model()->index(line, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->OnCmdMsg(ID_LIST_CLEAR, nullptr);
+    EXPECT_EQ(Ticks(*doc), (std::vector<int32_t>{0, 2, 5, 6}));
+    EXPECT_EQ(view->GetLineCount(), 4);
+    EXPECT_EQ(view->CellText(2, 1), QStringLiteral("10.005"));
+
+    // Without a selection the line at the selection mark goes.
+    table->selectionModel()->clearSelection();
+    table->selectionModel()->setCurrentIndex(table->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    view->OnCmdMsg(ID_LIST_CLEAR, nullptr);
+    EXPECT_EQ(Ticks(*doc), (std::vector<int32_t>{2, 5, 6}));
+
+    // Delete is offered only while there are lines.
+    doc->ClearRecords();
+    CCmdUI ui(ID_LIST_CLEAR);
+    view->OnCmdMsg(ID_LIST_CLEAR, &ui);
+    EXPECT_FALSE(ui.m_enabled);
+}
+
+TEST_F(ListView, NewLinesScrollIntoViewOnlyWhileAutoScrollIsOn)
+{
+    auto doc = NewDoc();
+    Add(*doc, 200);
+    auto view = Open(*doc);
+    QTableView* table = view->Table();
+    QScrollBar* bar = table->verticalScrollBar();
+    // Opening shows the last line.
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(table->currentIndex().row(), 199);
+
+    // The menu's Scroll turns it off (and shows its check mark while on).
+    kvtest::Ui().QueueMenuCommand(ID_LIST_SCROLL);
+    view->OnContextMenu(QPoint(0, 0));
+    EXPECT_FALSE(view->IsAutoScroll());
+    auto menus = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::PopupMenu);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].text, "&Edit Item...\tEnter\nC&lear\tDel\n-\n&Scroll");
+
+    bar->setValue(0);
+    Add(*doc, 10, 200);
+    EXPECT_EQ(view->GetLineCount(), 210);
+    EXPECT_EQ(bar->value(), 0) << "appended without scrolling";
+    EXPECT_EQ(table->currentIndex().row(), 199);
+
+    view->OnCmdMsg(ID_LIST_SCROLL, nullptr);
+    Add(*doc, 1, 210);
+    EXPECT_EQ(table->currentIndex().row(), 210);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+} // namespace
