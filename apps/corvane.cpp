@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     return RunProgramWith(kv::ProgramVariant::Corvane(), argc, argv, [](const std::vector<std::string>& arguments) {
         int rc = 0;
-        kv::shell::InstallCorvaneWindows();
+        kv::shell::InstallProgramWindows();
         {
             CTessarinApp app(kv::ProgramVariant::Corvane());
             app.SetCommandLine(arguments);

@@ -202,8 +202,7 @@ QMenu* COnlineEditView::BuildContextMenu(QWidget* parent)
 void COnlineEditView::OnContextMenu(const QPoint& globalPos)
 {
     std::unique_ptr<QMenu> menu(BuildContextMenu(m_edit.data()));
-    // TODO(views): the UI seam's pop-up menu.
-    QAction* chosen = menu->exec(globalPos);
+    QAction* chosen = kv::Ui().RunPopupMenu(*menu, globalPos);
     if (!chosen)
         return;
     // The view's own road first, then the frame's commands.

@@ -10,8 +10,6 @@ const StringEntry CommandStrings[] = {
     {IDS_CLOSE_CONNECTED, "You are currently connected.\nAre you sure you want to diconnected now?",
      "Sie sind zur Zeit verbunden.\nMöchten Sie die Verbindung wirklich trennen?"},
     {IDS_GRAPH_RANGE_PROPERTIES, "Graph Range Properties", "Bereichseigenschaften der Grafik"},
-    {IDS_REPLAY_FILTER, "Online Data (*.lad)|*.lad|Online Data (*.txt)|*.txt|Online Data (*.lad;*.txt)|*.lad;*.txt|",
-     "Online-Daten (*.lad)|*.lad|Online-Daten (*.txt)|*.txt|Online-Daten (*.lad;*.txt)|*.lad;*.txt|"},
     {IDS_RECORDING_FILTER,
      "Online Data (*.lad)|*.lad|Online Data SHORT as ASCII (*.lad)|*.lad|Online Data (*.txt)|*.txt|"
      "Online Data (*.lad;*.txt)|*.lad;*.txt|",

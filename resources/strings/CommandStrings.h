@@ -8,7 +8,7 @@ namespace kv::resources {
 // Numbered texts of the program's string table used here.
 constexpr UINT IDS_CLOSE_CONNECTED = 102;        // the close question
 constexpr UINT IDS_GRAPH_RANGE_PROPERTIES = 104;
-constexpr UINT IDS_REPLAY_FILTER = 154;
+constexpr UINT IDS_REPLAY_FILTER = 154;         // registered with the output pane's texts
 constexpr UINT IDS_RECORDING_FILTER = 155;
 constexpr UINT IDS_DEVICE_SELECTION_TITLE = 227;
 constexpr UINT IDS_OPTIONS_CAPTION = 231;

@@ -1,5 +1,6 @@
 #include "FrameDialogs.h"
 #include "ChkUpdSheet.h"
+#include "CrvSelDlg.h"
 #include "UiServices.h"
 #include <QDialog>
 
@@ -23,14 +24,13 @@ CFrameDialogs*& Installed()
 
 int RunFrameDialog(QDialog& dialog)
 {
-    // TODO(views): the UI seam's modal runner
-    (void)dialog;
-    return QDialog::Rejected;
+    return kv::Ui().RunModal(dialog);
 }
 
-bool CFrameDialogs::SelectCurves(CCrvSelDlgXfer&, int, bool, QWidget*)
+bool CFrameDialogs::SelectCurves(CCrvSelDlgXfer& record, int output, bool speedController, QWidget* parent)
 {
-    return false;
+    CCrvSelDlg dialog(parent, record, output, speedController);
+    return dialog.DoModal() == IDOK;
 }
 
 int CFrameDialogs::EditGraphRanges(int*, int, QWidget*)

@@ -1,11 +1,13 @@
 #include "ProgramWindows.h"
+#include "AboutDlg.h"
 #include "DeviceSelDlg.h"
 #include "MainFrame.h"
+#include "SplashWnd.h"
 #include "TessarinApp.h"
 
 namespace kv::shell {
 
-void InstallCorvaneWindows()
+void InstallProgramWindows()
 {
     CTessarinApp::SetDeviceSelectionStart(
         [](CTessarinApp& app, CMainFrame& frame, CSettingsArray& settings, bool confirmAtOnce) {
@@ -19,6 +21,12 @@ void InstallCorvaneWindows()
             if (confirmAtOnce)
                 app.deviceDialog->PostOK();
         });
+    CTessarinApp::SetAboutBox([] {
+        CWnd* main = AfxGetMainWnd();
+        CAboutDlg about(main ? main->GetWidget() : nullptr);
+        about.DoModal();
+    });
+    CTessarinApp::SetSplashFactory([](CMainFrame& frame) -> QWidget* { return new CSplashWnd(frame.GetWidget()); });
 }
 
 } // namespace kv::shell

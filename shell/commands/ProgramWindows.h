@@ -1,8 +1,8 @@
 #pragma once
-// Puts Corvane's windows into the application's and the frame's factory
-// points: the start-up device selection, and the panes' contents.
+// Puts the program's windows into the application's factory points: the
+// start-up device selection, the about box and Tessarin's start-up picture.
 namespace kv::shell {
 
-void InstallCorvaneWindows();
+void InstallProgramWindows();
 
 } // namespace kv::shell

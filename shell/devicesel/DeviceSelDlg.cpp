@@ -1,7 +1,10 @@
 #include "DeviceSelDlg.h"
+#include "Bitmaps.h"
 #include "CommandStrings.h"
 #include "DocView.h"
+#include "ProgramPictures.h"
 #include "Profile.h"
+#include "StaticLink.h"
 #include "Strings.h"
 #include <QCheckBox>
 #include <QDialog>
@@ -10,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,18 +30,6 @@ constexpr EntrySpec EntrySpecs[CDeviceSelDlg::EntryCount] = {
 
 constexpr QSize PictureSize(128, 100);
 
-QPixmap LoadDevicePicture(UINT bitmapId)
-{
-    // TODO(views): the device pictures of the program's resources.
-    QPixmap picture(PictureSize);
-    picture.fill(QColor(236, 240, 246));
-    QPainter p(&picture);
-    p.setPen(QColor(90, 110, 140));
-    p.drawRoundedRect(QRect(QPoint(4, 4), PictureSize - QSize(9, 9)), 8, 8);
-    p.drawText(picture.rect(), Qt::AlignCenter, QString::number(bitmapId));
-    return picture;
-}
-
 CWnd* MainWindow()
 {
     return AfxGetMainWnd();
@@ -52,21 +42,6 @@ void PostToMain(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 } // namespace
-
-CDeviceSelEntry::CDeviceSelEntry(UINT bitmapId, UINT nameStringId, int device)
-{
-    std::string name;
-    QPixmap picture;
-    if (bitmapId == 0 || !kv::LoadString(nameStringId, name))
-        return;
-    picture = LoadDevicePicture(bitmapId);
-    if (picture.isNull())
-        return;
-    m_bitmapId = bitmapId;
-    m_bitmap = picture;
-    m_name = name;
-    m_device = device;
-}
 
 // The window: OK and Cancel (buttons, Enter, Escape, the close box) reach the
 // dialog object, which decides whether the window goes.
@@ -122,7 +97,7 @@ int CDeviceSelDlg::GetNewVantorParameter() const
     return setting ? setting->GetValue() : 0;
 }
 
-const CDeviceSelEntry* CDeviceSelDlg::GetEntry(int index) const
+const CImageDeviceData* CDeviceSelDlg::GetEntry(int index) const
 {
     if (index < 0 || index >= EntryCount)
         return nullptr;
@@ -153,9 +128,9 @@ void CDeviceSelDlg::BuildWindow(QWidget* parent)
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(QString::fromStdString(kv::LoadString(kv::resources::IDS_DEVICE_SELECTION_TITLE)));
 
-    m_logo = new QLabel(window);
+    // The logo opens the maker's page (string 1147) and the about box.
+    m_logo = new CStaticLink(QString(), window);
     m_logo->setObjectName("Logo");
-    m_logo->setCursor(Qt::PointingHandCursor);
     m_logo->installEventFilter(window);
     m_title = new QLabel(window);
     m_prompt = new QLabel(window);
@@ -207,8 +182,11 @@ void CDeviceSelDlg::OnInitDialog()
     if (!m_window)
         return;
     // 1. The logo, OK off until a device is chosen.
-    m_logo->setPixmap(LoadDevicePicture(211).scaled(96, 48, Qt::KeepAspectRatio));
+    QPixmap logo;
+    if (kv::LoadBitmap(kv::resources::IDB_MAKER_LOGO, logo))
+        m_logo->setPixmap(logo);
     m_logo->setText(QString());
+    m_logo->Attach(LogoId);
     m_ok->setEnabled(false);
     // 2. Texts.
     m_title->setText(QString::fromStdString(AfxGetApp() ? AfxGetApp()->m_pszAppName
@@ -245,7 +223,7 @@ void CDeviceSelDlg::OnInitDialog()
     m_list->setMinimumSize(QSize(160 * EntryCount + 2 * m_list->frameWidth() + 8, 150));
     // 6. The entries.
     for (int i = 0; i < EntryCount; ++i)
-        m_entries[std::size_t(i)] = CDeviceSelEntry(EntrySpecs[i].bitmap, EntrySpecs[i].name, EntrySpecs[i].kind);
+        m_entries[std::size_t(i)] = CImageDeviceData(EntrySpecs[i].bitmap, EntrySpecs[i].name, EntrySpecs[i].kind);
     // 7. The entry confirmed last time.
     int stored = m_storedIndex;
     try {
@@ -258,7 +236,7 @@ void CDeviceSelDlg::OnInitDialog()
     if (m_startupMode && m_storedIndex >= 0)
         PostToMain(WM_SELECT_DEVICE, WPARAM(-1), LPARAM(m_entries[std::size_t(m_storedIndex)].GetDevice()));
     // 9 - 11. One item per entry.
-    for (const CDeviceSelEntry& e : m_entries) {
+    for (const CImageDeviceData& e : m_entries) {
         auto* item = new QListWidgetItem(QIcon(e.GetBitmap()), QString::fromStdString(e.GetName()));
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         m_list->addItem(item);
@@ -321,7 +299,7 @@ void CDeviceSelDlg::OnOK()
             setting->SetValue(m_boxes[std::size_t(i)]->isChecked() ? 1 : 0);
     // 2. The chosen entry by its name.
     m_chosenKind = -1;
-    for (const CDeviceSelEntry& e : m_entries) {
+    for (const CImageDeviceData& e : m_entries) {
         if (e.GetName() == m_chosenName) {
             m_chosenKind = e.GetDevice();
             break;

@@ -7,11 +7,11 @@
 //
 // The object lives with the application; its window exists from a showing
 // until OK, Cancel or the frame's command closes it.
+#include "ImageDeviceData.h"
 #include "Settings.h"
 #include "WinTypes.h"
 
 #include <QDialog>
-#include <QPixmap>
 #include <QPointer>
 
 #include <array>
@@ -22,28 +22,10 @@
 constexpr UINT WM_SELECT_DEVICE = WM_USER + 1001;
 
 class QCheckBox;
+class CStaticLink;
 class QLabel;
 class QListWidget;
 class QPushButton;
-
-// One entry of the device list: picture, name and device kind (-1 for an
-// entry whose picture or name cannot be loaded).
-class CDeviceSelEntry {
-public:
-    CDeviceSelEntry() = default;
-    CDeviceSelEntry(UINT bitmapId, UINT nameStringId, int device);
-    UINT GetBitmapId() const { return m_bitmapId; }
-    const QPixmap& GetBitmap() const { return m_bitmap; }
-    const std::string& GetName() const { return m_name; }
-    int GetDevice() const { return m_device; }
-    bool IsEmpty() const { return m_bitmap.isNull(); }
-
-private:
-    UINT m_bitmapId = 0;
-    QPixmap m_bitmap;
-    std::string m_name;
-    int m_device = -1;
-};
 
 class CDeviceSelDlg {
 public:
@@ -68,7 +50,7 @@ public:
     // The "New vantor parameter" setting (the second of the list), 0 without one.
     int GetNewVantorParameter() const;
     // The entry at index (0..4) as the last showing built it; null outside.
-    const CDeviceSelEntry* GetEntry(int index) const;
+    const CImageDeviceData* GetEntry(int index) const;
 
     // The window's handlers.
     void OnInitDialog();
@@ -90,7 +72,7 @@ public:
     QCheckBox* Box(int i) const { return m_boxes[std::size_t(i)]; }
     QLabel* TitleLabel() const { return m_title; }
     QLabel* PromptLabel() const { return m_prompt; }
-    QLabel* Logo() const { return m_logo; }
+    CStaticLink* Logo() const { return m_logo; }
     const std::string& GetChosenName() const { return m_chosenName; }
     int GetChosenKind() const { return m_chosenKind; }
     int GetStoredIndex() const { return m_storedIndex; }
@@ -108,7 +90,7 @@ private:
     int m_storedIndex = -1;
     std::string m_chosenName;
     int m_chosenKind = -1;
-    std::array<CDeviceSelEntry, EntryCount> m_entries;
+    std::array<CImageDeviceData, EntryCount> m_entries;
     QPointer<QDialog> m_window;
     QListWidget* m_list = nullptr;
     QPushButton* m_ok = nullptr;
@@ -116,5 +98,5 @@ private:
     std::array<QCheckBox*, 2> m_boxes{};
     QLabel* m_title = nullptr;
     QLabel* m_prompt = nullptr;
-    QLabel* m_logo = nullptr;
+    CStaticLink* m_logo = nullptr;
 };

@@ -7,6 +7,11 @@
 #include "DeviceBase.h"
 #include "DocumentFactories.h"
 #include "DockPaneFactory.h"
+#include "AkkuInfoWnd.h"
+#include "CellInfoWnd.h"
+#include "CrsInfoWnd.h"
+#include "InfoPanes.h"
+#include "OutputWnd.h"
 #include "PackGlobals.h"
 #include "Profile.h"
 #include "RibbonBarWidget.h"
@@ -75,18 +80,18 @@ public:
     void EchoText(const std::string& text) override { frame_.EchoTerminal(text); }
     void EchoTerminal(const std::string& text) override
     {
-        // TODO(views): the output pane's "Terminal" tab.
-        (void)text;
+        if (COutputWnd* pane = frame_.GetOutputPane())
+            pane->AppendTerminal(text);
     }
     void EchoList(const std::string& text) override
     {
-        // TODO(views): the output pane's "ListView" tab.
-        (void)text;
+        if (COutputWnd* pane = frame_.GetOutputPane())
+            pane->AddListLine(text);
     }
     void BroadcastToDocuments(UINT message, LPARAM lParam) override { frame_.BroadcastToContainers(message, lParam); }
     bool IsParameterDocumentOpen() override { return OpenVantorParameterDocument != nullptr; }
     bool IsPropertiesSheetOpen() override { return frame_.IsVantorSheetOpen(); }
-    bool IsEchoOn() override { return false; }
+    bool IsEchoOn() override { return frame_.GetOutputPane() && frame_.GetOutputPane()->IsEchoOn(); }
 
 private:
     CMainFrame& frame_;
@@ -271,13 +276,20 @@ bool CMainFrame::CreateDockingWindows()
         QWidget* content = CreateDockPaneContent(spec, *this);
         if (!content)
             return false;
-        auto* dock = new QDockWidget(QString::fromStdString(spec.caption), window);
+        // The panes are dock widgets of their own; plain contents get one.
+        auto* dock = qobject_cast<QDockWidget*>(content);
+        if (!dock) {
+            dock = new QDockWidget(window);
+            content->setMinimumSize(QSize(std::min(spec.size.width(), 120), std::min(spec.size.height(), 80)));
+            dock->setWidget(content);
+        } else {
+            dock->setParent(window);
+        }
+        dock->setWindowTitle(QString::fromStdString(spec.caption));
         dock->setObjectName(QString("Pane%1").arg(spec.id));
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
                           | QDockWidget::DockWidgetFloatable);
         dock->setAllowedAreas(Qt::AllDockWidgetAreas);
-        content->setMinimumSize(QSize(std::min(spec.size.width(), 120), std::min(spec.size.height(), 80)));
-        dock->setWidget(content);
         window->addDockWidget(spec.area, dock);
         // The panes of the left side share their place as tabs.
         if (spec.area == Qt::LeftDockWidgetArea) {
@@ -288,6 +300,15 @@ bool CMainFrame::CreateDockingWindows()
         }
         dock->setVisible(spec.shownAtFirst);
         panes_[spec.id] = dock;
+        // The engine and the diagrams feed the panes while they exist.
+        if (auto* pack = dynamic_cast<CAkkuInfoWnd*>(dock))
+            PackInfoPanes[spec.id - ID_PANE_PACK1] = pack;
+        else if (auto* cells = dynamic_cast<CCellInfoWnd*>(dock))
+            CellInfoPane = cells;
+        else if (auto* cursor = dynamic_cast<CCrsInfoWnd*>(dock))
+            CursorInfoPane = cursor;
+        else if (auto* output = dynamic_cast<COutputWnd*>(dock))
+            outputPane_ = output;
     }
     if (firstLeft)
         firstLeft->raise();
@@ -347,6 +368,11 @@ BOOL CMainFrame::DestroyWindow()
     OnlineReplayStarter = nullptr;
     if (statusTimer_)
         statusTimer_->stop();
+    for (CAkkuInfoWnd*& pane : PackInfoPanes)
+        pane = nullptr;
+    CellInfoPane = nullptr;
+    CursorInfoPane = nullptr;
+    outputPane_ = nullptr;
     ribbonWidget_ = nullptr;
     statusBar_ = nullptr;
     statusTimer_ = nullptr;

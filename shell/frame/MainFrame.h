@@ -7,6 +7,7 @@
 #include "DocView.h"
 #include "EngineHost.h"
 #include "MainAkku.h"
+#include "OutputWnd.h"
 #include "RibbonModel.h"
 #include <QPointer>
 #include <functional>
@@ -98,6 +99,8 @@ public:
     // --- panes and status bar ---
     bool CreateDockingWindows();
     QDockWidget* GetPane(UINT paneId) const;
+    // The output pane while it exists.
+    COutputWnd* GetOutputPane() const { return outputPane_.data(); }
     CFrameStatusBar* GetStatusBar() const { return statusBar_; }
     // Recomputes the four status texts (once a second while the frame lives).
     void UpdateStatusPanes();
@@ -216,6 +219,7 @@ private:
     WidgetEvents* events_ = nullptr;
     QPointer<QWidget> replayWindow_;
     QPointer<QWidget> vantorSheet_;
+    QPointer<COutputWnd> outputPane_;
     CDeviceSelDlg* deviceSelection_ = nullptr;
     bool tabbedMdi_ = false;
     bool created_ = false;

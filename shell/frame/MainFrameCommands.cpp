@@ -14,6 +14,7 @@
 #include "MainFrame.h"
 #include "PackGlobals.h"
 #include "PortPages.h"
+#include "ProjectRCVersion.h"
 #include "SerComm.h"
 #include "Settings.h"
 #include "ShellCommandIds.h"
@@ -238,8 +239,9 @@ void CMainFrame::OnOptions()
 
 void CMainFrame::OnCheckForUpdates()
 {
-    // TODO(views): the program's version block names product and version.
-    kv::update::CAppUpdateHost host(QString::fromStdString(AppName()), QString(), &GetDeviceList(), AdminMode != 0);
+    kv::update::CAppUpdateHost host(QString::fromStdString(CProjectRCVersion::ProductName()),
+                                    QString::fromStdString(CProjectRCVersion::ProductVersion()), &GetDeviceList(),
+                                    AdminMode != 0);
     kv::shell::FrameDialogs().CheckForUpdates(host, GetWidget());
 }
 
@@ -252,8 +254,9 @@ void CMainFrame::OnPortProperties()
 
 void CMainFrame::OnTerminalMode()
 {
-    // TODO(views): the output pane switches its terminal mode.
-    Toggle(TerminalModeSetting);
+    // The pane switches its terminal mode.
+    if (COutputWnd* pane = GetOutputPane())
+        pane->PostMessage(WM_COMMAND, ID_TERMINAL_MODE);
 }
 
 void CMainFrame::OnSendMail()

@@ -14,7 +14,7 @@ LRESULT CMainFrame::OnSelectDevice(WPARAM wParam, LPARAM lParam)
     int newParameter = 0;
     const int index = int(wParam);
     if (index >= 0 && deviceSelection_) {
-        if (const CDeviceSelEntry* entry = deviceSelection_->GetEntry(index)) {
+        if (const CImageDeviceData* entry = deviceSelection_->GetEntry(index)) {
             SetSelectedDeviceName(entry->GetName());
             SetDeviceKinds(GetDeviceKind(), entry->GetDevice());
         }

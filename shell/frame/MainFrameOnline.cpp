@@ -1,6 +1,7 @@
 // The main frame's timer, the recording and replay of online-data files with
 // their titles, and the question asked when the window closes while a device
 // is in use.
+#include "AppendFileDialog.h"
 #include "CommandStrings.h"
 #include "LadFileReadWnd.h"
 #include "MainFrame.h"
@@ -18,44 +19,21 @@ int ReplayFilterIndex = 0;
 
 namespace {
 
-// "name|pattern|name|pattern|" into the prompt's filters.
-std::vector<kv::FileFilter> ParseFilterText(const std::string& text)
-{
-    std::vector<kv::FileFilter> filters;
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : text) {
-        if (c == '|') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
-        filters.push_back({parts[i], parts[i + 1]});
-    return filters;
-}
-
-// The recording's file: the save prompt with the proposed name; append tells
-// whether an existing file is to be continued.
+// The recording's file: the save dialog with the proposed name, which asks
+// itself whether an existing file is replaced or continued.
 bool PromptRecordingFile(std::string& path, bool& append, int& filterIndex, const std::string& folder,
-                         const std::string& proposedName)
+                         const std::string& proposedName, QWidget* parent)
 {
-    kv::FilePromptRequest request;
-    request.open = false;
-    request.title = kv::LoadString(AFX_IDS_SAVEFILE);
-    request.fileName = proposedName;
-    request.initialFolder = folder;
-    request.filters = ParseFilterText(kv::LoadString(kv::resources::IDS_RECORDING_FILTER));
-    request.filterIndex = filterIndex;
-    request.defaultExtension = ".lad";
-    request.flags = OFN_HIDEREADONLY | OFN_ENABLESIZING;
-    if (!kv::Ui().PromptFile(request))
+    const std::string filter = kv::LoadString(kv::resources::IDS_RECORDING_FILTER);
+    CAppendFileDialog dialog(FALSE, "lad", proposedName.c_str(), OFN_HIDEREADONLY | OFN_ENABLESIZING,
+                             filter.c_str(), parent, FALSE);
+    dialog.SetFilterIndex(filterIndex);
+    dialog.SetInitialFolder(folder);
+    if (dialog.DoModal() != IDOK)
         return false;
-    path = request.fileName;
-    append = false;
-    filterIndex = request.filterIndex;
+    path = dialog.GetPathName();
+    append = dialog.GetAppend() != FALSE;
+    filterIndex = dialog.GetFilterIndex();
     return true;
 }
 
@@ -148,7 +126,8 @@ BOOL CMainFrame::OpenLadPlayback(const std::string& path)
     QWidget* main = GetWidget();
     if (!main || !main->isMinimized())
         window->show();
-    // TODO(views): the output pane's "Datafile" tab comes to the front.
+    if (COutputWnd* pane = GetOutputPane())
+        pane->ActivateTab(COutputWnd::DatafileTab);
     return TRUE;
 }
 
@@ -166,8 +145,8 @@ void CMainFrame::OnReplayEnd()
 
 void CMainFrame::EchoDatafile(const std::string& text)
 {
-    // TODO(views): the output pane's "Datafile" tab.
-    (void)text;
+    if (COutputWnd* pane = GetOutputPane())
+        pane->AppendDatafile(text);
 }
 
 void CMainFrame::ShowReport(const std::string& text)
@@ -180,7 +159,7 @@ void CMainFrame::OnReadOnlineData()
     kv::FilePromptRequest request;
     request.open = true;
     request.title = kv::LoadString(AFX_IDS_OPENFILE);
-    request.filters = ParseFilterText(kv::LoadString(kv::resources::IDS_REPLAY_FILTER));
+    request.filters = CAppendFileDialog::ParseFilter(kv::LoadString(kv::resources::IDS_REPLAY_FILTER).c_str());
     request.filterIndex = ReplayFilterIndex;
     request.defaultExtension = ".lad";
     request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ENABLESIZING;
@@ -210,7 +189,7 @@ void CMainFrame::OnStartRecording()
     std::string path;
     bool append = false;
     int filter = RecordingFilterIndex;
-    if (!PromptRecordingFile(path, append, filter, folder, name))
+    if (!PromptRecordingFile(path, append, filter, folder, name, GetWidget()))
         return; // a running recording goes on
     RecordingFilterIndex = filter;
     // The second filter keeps a controller's SHORT lines as ASCII.
@@ -230,7 +209,9 @@ void CMainFrame::OnCloseRecording()
 
 void CMainFrame::OnSaveOnlineDataAs()
 {
-    // TODO(views): the output pane saves its active tab's text.
+    // The pane saves the text of its active tab.
+    if (COutputWnd* pane = GetOutputPane())
+        pane->SendMessage(WM_COMMAND, ID_SAVE_ONLINE_DATA_AS);
 }
 
 // ---- closing ----------------------------------------------------------------------------------
