@@ -151,6 +151,17 @@ CMainFrame::CMainFrame() : engineHost_(std::make_unique<EngineHost>(*this))
         return 0;
     });
     OnMessage(WM_SELECT_DEVICE, [this](WPARAM w, LPARAM l) { return OnSelectDevice(w, l); });
+    // The firmware dialog's messages reach the update only while the dialog exists.
+    OnMessage(WM_FIRMWARE_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
+        if (IsFirmwareDialogShown())
+            Cancel();
+        return 0;
+    });
+    OnMessage(WM_FIRMWARE_PROCEED, [this](WPARAM w, LPARAM) -> LRESULT {
+        if (IsFirmwareDialogShown())
+            OnProceed(w);
+        return 0;
+    });
 }
 
 CMainFrame::~CMainFrame()
