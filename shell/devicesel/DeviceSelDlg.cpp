@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -220,7 +221,10 @@ void CDeviceSelDlg::OnInitDialog()
     m_list->setIconSize(PictureSize);
     m_list->setGridSize(QSize(160, 140));
     m_list->setWordWrap(true);
-    m_list->setMinimumSize(QSize(160 * EntryCount + 2 * m_list->frameWidth() + 8, 150));
+    // All five kinds in one row, with room for a scroll bar that may come.
+    const int scrollBar = m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_list->setMinimumWidth(160 * EntryCount + 2 * m_list->frameWidth() + scrollBar + 8);
+    m_list->setFixedHeight(140 + 2 * m_list->frameWidth() + 8);
     // 6. The entries.
     for (int i = 0; i < EntryCount; ++i)
         m_entries[std::size_t(i)] = CImageDeviceData(EntrySpecs[i].bitmap, EntrySpecs[i].name, EntrySpecs[i].kind);
