@@ -28,6 +28,11 @@ COnlineEditView::COnlineEditView()
     m_edit->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_edit.data(), &QPlainTextEdit::customContextMenuRequested, m_edit.data(),
                      [this](const QPoint& pos) { OnContextMenu(m_edit->mapToGlobal(pos)); });
+    // An edit makes the document one to save.
+    QObject::connect(m_edit.data(), &QPlainTextEdit::modificationChanged, m_edit.data(), [this](bool changed) {
+        if (changed && GetDocument())
+            GetDocument()->SetModifiedFlag(TRUE);
+    });
     SetOwner(m_edit.data());
     SetWidget(m_edit.data());
     m_limit = DefaultTextLimit;
@@ -114,15 +119,30 @@ std::string COnlineEditView::GetTextBytes() const
 {
     if (!m_edit)
         return std::string();
+    if (!m_edit->document()->isModified())
+        return m_loaded;
     // Characters above 255 cannot come from a file; typed ones become '?'.
-    const QByteArray bytes = m_edit->toPlainText().toLatin1();
+    QString text = m_edit->toPlainText();
+    text.replace(QLatin1Char('\n'), QString::fromLatin1(m_lineEnd.data(), qsizetype(m_lineEnd.size())));
+    const QByteArray bytes = text.toLatin1();
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
 void COnlineEditView::SetTextBytes(const std::string& bytes)
 {
-    if (m_edit)
-        m_edit->setPlainText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+    m_loaded = bytes;
+    m_lineEnd = "\r\n";
+    const std::size_t end = bytes.find_first_of("\r\n");
+    if (end != std::string::npos) {
+        if (bytes[end] == '\r')
+            m_lineEnd = end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
+        else
+            m_lineEnd = "\n";
+    }
+    if (!m_edit)
+        return;
+    m_edit->setPlainText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+    m_edit->document()->setModified(false);
 }
 
 void COnlineEditView::SerializeRaw(CArchive& ar)
@@ -131,6 +151,10 @@ void COnlineEditView::SerializeRaw(CArchive& ar)
         const std::string bytes = GetTextBytes();
         if (!bytes.empty())
             ar.Write(bytes.data(), UINT(bytes.size()));
+        // What was written is the text's state from now on.
+        m_loaded = bytes;
+        if (m_edit)
+            m_edit->document()->setModified(false);
         return;
     }
     const ULONGLONG length = ar.GetFile() ? ar.GetFile()->GetLength() : 0;

@@ -49,7 +49,10 @@ public:
     void SetLimitText(qint64 limit) { m_limit = limit; }
     qint64 GetLimitText() const { return m_limit; }
 
-    // The text as it stands, each character's code a byte.
+    // The text as it stands, each character's code a byte. The editor keeps
+    // no line-end characters: an unchanged text gives the loaded bytes back
+    // as they were, a changed one ends its lines as the file did (CR LF when
+    // it had none).
     std::string GetTextBytes() const;
     void SetTextBytes(const std::string& bytes);
 
@@ -70,4 +73,6 @@ private:
 
     QPointer<QPlainTextEdit> m_edit;
     qint64 m_limit = DefaultTextLimit;
+    std::string m_loaded;          // the bytes as loaded
+    std::string m_lineEnd = "\r\n"; // the loaded file's first line end
 };

@@ -117,6 +117,33 @@ TEST_F(CommandFrameTest, AReplayFileThatCannotBeOpenedRestoresTheTitleAndSaysWhy
     EXPECT_NE(boxes[0].text.find("No such file"), std::string::npos) << boxes[0].text;
 }
 
+TEST_F(CommandFrameTest, TheOnlineTemplateOpensAMinimisedWindowAndReplays)
+{
+    CMainFrame& f = MakeFrame();
+    const std::string lad = Write("document.lad", ChargeLines(3));
+    CDocument* doc = app->onlineTemplate->OpenDocumentFile(lad);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(f.GetLadSession().IsReplaying());
+    EXPECT_EQ(f.GetOutputPane()->ActiveTab(), int(COutputWnd::DatafileTab));
+    ASSERT_EQ(f.GetChildren().size(), 1u);
+    EXPECT_TRUE(f.GetChildren().front()->GetWidget()->isMinimized());
+    // Closing the document leaves the replay running.
+    doc->OnCloseDocument();
+    EXPECT_TRUE(f.GetLadSession().IsReplaying());
+    f.GetLadSession().ClosePlayback();
+    ReplayFilePath.clear();
+
+    // While a pack records online: a beep and no window.
+    LiveLineFlag = 1;
+    f.StartNewPack(1);
+    LiveLineFlag = 0;
+    Ui().Clear();
+    EXPECT_EQ(app->onlineTemplate->OpenDocumentFile(lad), nullptr);
+    EXPECT_EQ(Beeps(MB_ICONASTERISK), 1);
+    EXPECT_TRUE(app->onlineTemplate->GetDocuments().empty());
+    EXPECT_EQ(f.GetChildren().size(), 1u) << "only the pack's window";
+}
+
 TEST_F(CommandFrameTest, CancellingTheReplayWindowEndsTheReplay)
 {
     CMainFrame& f = MakeFrame();
