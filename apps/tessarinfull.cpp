@@ -1,3 +1,4 @@
+#include "LegacyGraphTemplate.h"
 #include "LegacyMirelApp.h"
 #include "ProgramResources.h"
 #include "ProgramVariant.h"
@@ -7,5 +8,6 @@ int main(int argc, char** argv)
 {
     kv::SetCurrentProgram(kv::ProgramVariant::TessarinFull());
     kv::resources::InstallProgramResources(kv::ProgramVariant::TessarinFull());
+    legacy::InstallLegacyDiagramWindows();
     return legacy::OwlMain(argc, argv);
 }

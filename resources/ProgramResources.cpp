@@ -1,5 +1,6 @@
 #include "ProgramResources.h"
 #include "CommandStrings.h"
+#include "FirmwareStrings.h"
 #include "ShellFrameStrings.h"
 #include "ProgramPictures.h"
 #include "ViewStrings.h"
@@ -110,6 +111,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterStringTable(FrameworkStrings);
     if (program.IsTessarinFull())
         return;
+    RegisterFirmwareStrings();
     RegisterStringTable(ShellStrings);
     RegisterShellFrameStrings();
     RegisterUpdateStrings();

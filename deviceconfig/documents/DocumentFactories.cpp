@@ -1,5 +1,8 @@
 #include "DocumentFactories.h"
 #include "DoSaveDocument.h"
+#include "ZelmarkChildFrame.h"
+#include "ZelmarkDoc.h"
+#include "ZelmarkFormView.h"
 #include <QLabel>
 #include <filesystem>
 
@@ -68,24 +71,27 @@ public:
     }
 };
 
-CDocTemplateClasses FirmwareClasses()
+template <class Doc, class Frame, class View>
+CDocTemplateClasses Classes()
 {
-    return {MakeFactoryAs<CStandInFileDocument, CDocument>(), FrameFactory(),
-            MakeFactoryAs<CStandInView, CView>()};
+    return {MakeFactoryAs<Doc, CDocument>(), MakeFactoryAs<Frame, CFrameWnd>(), MakeFactoryAs<View, CView>()};
 }
 
 } // namespace
 
 namespace kv::deviceconfig {
 
-CDocTemplateClasses ZelmarkDocumentClasses() { return FirmwareClasses(); }
-CDocTemplateClasses Zelmark2DocumentClasses() { return FirmwareClasses(); }
-CDocTemplateClasses Dovrinak3DocumentClasses() { return FirmwareClasses(); }
-CDocTemplateClasses VantorValDocumentClasses() { return FirmwareClasses(); }
-CDocTemplateClasses VantorMDocumentClasses() { return FirmwareClasses(); }
-CDocTemplateClasses VantorLDocumentClasses() { return FirmwareClasses(); }
-CDocTemplateClasses VantorXLDocumentClasses() { return FirmwareClasses(); }
-CDocTemplateClasses VantorXXLDocumentClasses() { return FirmwareClasses(); }
+CDocTemplateClasses ZelmarkDocumentClasses() { return Classes<CZelmarkDoc, CZelmarkChildFrame, CZelmarkFormView>(); }
+CDocTemplateClasses Zelmark2DocumentClasses() { return Classes<CZelmark2Doc, CZelmarkChildFrame, CZelmark2FormView>(); }
+CDocTemplateClasses Dovrinak3DocumentClasses()
+{
+    return Classes<CDovrinak3Doc, CDovrinak3ChildFrame, CDovrinak3FormView>();
+}
+CDocTemplateClasses VantorValDocumentClasses() { return Classes<CVantorValDoc, CZelmarkChildFrame, CVantorValFormView>(); }
+CDocTemplateClasses VantorMDocumentClasses() { return Classes<CVantorMDoc, CZelmarkChildFrame, CVantorMFormView>(); }
+CDocTemplateClasses VantorLDocumentClasses() { return Classes<CVantorLDoc, CZelmarkChildFrame, CVantorLFormView>(); }
+CDocTemplateClasses VantorXLDocumentClasses() { return Classes<CVantorXLDoc, CZelmarkChildFrame, CVantorXLFormView>(); }
+CDocTemplateClasses VantorXXLDocumentClasses() { return Classes<CVantorXXLDoc, CZelmarkChildFrame, CVantorXXLFormView>(); }
 
 CDocTemplateClasses VantorSoftDocumentClasses()
 {

@@ -1,11 +1,12 @@
 #pragma once
 // The document classes of the firmware containers (templates 136-143) and of
 // the vantor parameter files (template 144), one factory set per template.
-// Until the firmware and parameter editors bring their own classes, each set
-// makes a stand-in: a document that opens when its file can be read (and
-// fails otherwise), keeps the bytes for a save, and shows its name in a plain
-// view. The parameter-file stand-in keeps OpenVantorParameterDocument as the
-// real class will: set while it exists, cleared when it goes.
+// The firmware containers have their own documents, frames and views. Until
+// the parameter editor brings its classes, the parameter-file set makes a
+// stand-in: a document that opens when its file can be read (and fails
+// otherwise), keeps the bytes for a save, and shows its name in a plain view;
+// it keeps OpenVantorParameterDocument as the real class will: set while it
+// exists, cleared when it goes.
 #include "DocView.h"
 #include <QLabel>
 #include <QPointer>

@@ -53,6 +53,7 @@ public:
     virtual void OnUpdateFinished() {}
     virtual void OnUpdateTotalCounts(int pages, int lines, int bytes) {}
     virtual void OnUpdateSentCounts(int pages, int lines, int bytes) {}
+    virtual void OnUpdateErrors(int writeErrors, int readErrors) {}
     virtual void OnUpdateLanguage(const std::string& text) {}
     virtual void OnUpdateStatus(const std::string& text) {}
     virtual void OnUpdateInfoText(const std::string& text, int from, int to) {}

@@ -207,6 +207,7 @@ void CMainAkku::ShowPendingReports()
     ShowPendingReport();
     for (const std::string& text : m_lad.TakeReports())
         ShowReport(text);
+    ShowFirmwareReports();
 }
 
 void CMainAkku::ShowReport(const std::string& text)
@@ -389,7 +390,7 @@ int CMainAkku::OnDeviceMessage(const char* line, int length)
             GetParsers().ResetParsersExcept(nullptr);
             // The controller parameter image has no place in this chain yet;
             // its reset belongs here once it has.
-            BroadcastToDocuments(WM_DEVICE_IDENTITY, 0);
+            BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
         }
     }
     return 0;

@@ -82,7 +82,7 @@ int CMainVantor::Connect()
 {
     const int result = CMainCom::Connect();
     ResetIdentity();
-    BroadcastToDocuments(WM_DEVICE_IDENTITY, 0);
+    BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
     BroadcastToDocuments(WM_CONNECTION_CHANGED, 0);
     if (result >= 0) {
         BeepIfEnabled();
@@ -96,7 +96,7 @@ int CMainVantor::OpenPort(const char* name)
     const int opened = CMainCom::OpenPort(name);
     if (opened) {
         ResetIdentity();
-        BroadcastToDocuments(WM_DEVICE_IDENTITY, 0);
+        BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
         BroadcastToDocuments(WM_CONNECTION_CHANGED, 0);
         BeepIfEnabled();
         RequestIdentification();
@@ -248,7 +248,7 @@ int CMainVantor::OnDeviceMessage(const char* line, int length)
         return -1;
     if (m_ident->ParseBannerLine(text, n, 0)) {
         m_devices->ResetAllExcept(nullptr);
-        BroadcastToDocuments(WM_DEVICE_IDENTITY, 0);
+        BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
     }
     if (m_devices->OfferLine(text, n) == 0)
         return 0;
@@ -256,7 +256,7 @@ int CMainVantor::OnDeviceMessage(const char* line, int length)
     if (!dynamic_cast<CVantorVal*>(current))
         return 0;
     m_devices->ResetAllExcept(current);
-    BroadcastToDocuments(WM_DEVICE_IDENTITY, 0);
+    BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
     ParameterReadRequest();
     return 1;
 }

@@ -17,7 +17,7 @@ class CTimebase;
 
 // Broadcasts to the views of the firmware container documents.
 constexpr UINT WM_CONNECTION_CHANGED = WM_USER + 1;   // 1025: port opened, closed, connect tried
-constexpr UINT WM_DEVICE_IDENTITY = 0x8001;           // 32769: the attached device may have changed
+constexpr UINT WM_DEVICE_VIEW_REFRESH = 0x8001;       // 32769: the attached device may have changed
 
 class CMainVantor : public CMainCom
 {

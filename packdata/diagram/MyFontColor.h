@@ -48,6 +48,8 @@ public:
     }
     // The colour dialog with the process-wide custom colours. True on OK.
     virtual bool ChooseColor(QWidget* parent, COLORREF& color) { return false; }
+    // True when the last dialog could not run at all (not a plain cancel).
+    virtual bool LastDialogFailed() const { return false; }
 };
 FontColorDialogs& FontColorDialogService();
 // Installs dialogs (not owned); returns the previous ones; null restores the default.

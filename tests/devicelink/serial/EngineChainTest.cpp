@@ -292,7 +292,7 @@ TEST_F(EngineTest, StartThenFirstTickConnectsAutomaticallyAndAsksForTheIdentity)
     EXPECT_EQ(std::string(chain->GetPortName()), fake.Dev("ttyUSB0"));
     EXPECT_TRUE(chain->GetPortList().FindPortAny(fake.Dev("ttyUSB0"))->IsConnected());
     EXPECT_EQ(sim.WaitForBytes(1, 2000), "S");   // identity unknown after connecting
-    EXPECT_EQ(host.Count(WM_DEVICE_IDENTITY), 1);
+    EXPECT_EQ(host.Count(WM_DEVICE_VIEW_REFRESH), 1);
     EXPECT_EQ(host.Count(WM_CONNECTION_CHANGED), 1);
 
     // The device's lines reach the ring and the dispatch; a banner identifies it.
@@ -301,7 +301,7 @@ TEST_F(EngineTest, StartThenFirstTickConnectsAutomaticallyAndAsksForTheIdentity)
     EXPECT_EQ(chain->lines[0], "* vantor-l-50.200 V3.10\r");
     EXPECT_TRUE(chain->GetDeviceIdent().IsVantorSeries());
     // Once for the identity record, once for the controller's device object.
-    EXPECT_EQ(host.Count(WM_DEVICE_IDENTITY), 3);
+    EXPECT_EQ(host.Count(WM_DEVICE_VIEW_REFRESH), 3);
     EXPECT_EQ(chain->Stop(frame.get()), 1);
     EXPECT_FALSE(frame->HasTimer(1));
 }
@@ -578,9 +578,9 @@ TEST(FirmUpdTest, EchoOfSentBytes)
 TEST_F(CommandTest, CommentLinesIdentifyAndArmParameterReads)
 {
     host.parameterDocOpen = true;
-    const int before = host.Count(WM_DEVICE_IDENTITY);
+    const int before = host.Count(WM_DEVICE_VIEW_REFRESH);
     Identify("vantor-l-50.200 V3.10");
-    EXPECT_GT(host.Count(WM_DEVICE_IDENTITY), before);
+    EXPECT_GT(host.Count(WM_DEVICE_VIEW_REFRESH), before);
     EXPECT_EQ(chain->GetParameterReadRequest(), 1);
     const std::string shortLine = "* Output = SHORT";
     EXPECT_EQ(chain->OnDeviceMessage(shortLine.c_str(), -1), 2);

@@ -84,7 +84,7 @@ class Engine : public CMainAkku
 {
 public:
     void SetBusyPath(const std::string& path) { m_firmwarePath = path; }
-    void SetImage(const void* image) { m_image = image; }
+    void SetImage(const void* image) { m_image.reset(image ? new unsigned char[1]{} : nullptr); }
     void ShowReport(const std::string& text) override { reports.push_back(text); }
     std::vector<std::string> reports;
 };

@@ -135,11 +135,11 @@ TEST_F(AppTest, SaveAllSavesModifiedDocumentsAndLeavesPacksWhileTheyMayNotBeSave
     ASSERT_TRUE(Start({}));
     CFrameWnd* frame = app->GetMainFrame();
     auto& templates = app->m_pDocManager->GetTemplates();
-    const std::string firmware = File("image.zmx");
+    const std::string firmware = File("image.val");
     {
         QFile f(QString::fromStdString(firmware));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
+        f.write(("* V1.05\r\n* vantor-value-12.40e\r\n\r\n*" + std::string(136, 'A') + "\r\n").c_str());
     }
     CDocument* fw = app->OpenDocumentFile(firmware);
     ASSERT_NE(fw, nullptr);

@@ -107,12 +107,13 @@ TEST_F(TemplatesTest, TemplatesInTheirOrderWithTheirDocumentStrings)
         EXPECT_EQ(again.types[i].mimeType, r.types[i].mimeType);
 }
 
-TEST_F(TemplatesTest, StandInDocumentsKeepTheirContract)
+TEST_F(TemplatesTest, SubsystemDocumentsKeepTheirContract)
 {
     const auto& t = app->m_pDocManager->GetTemplates();
-    // A firmware container opens when its file can be read, and fails otherwise.
-    const std::string image = Write("image.dq3", "S00600004844521B\n");
-    CDocument* doc = t[7]->OpenDocumentFile(image);
+    // A firmware container opens when its file is a container, and fails otherwise.
+    const std::string image =
+        Write("image.val", QByteArray("* V1.05\r\n* vantor-value-12.40e\r\n\r\n*") + QByteArray(136, 'A') + "\r\n");
+    CDocument* doc = app->OpenDocumentFile(image);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetPathName(), image);
     EXPECT_EQ(t[7]->OpenDocumentFile(folder + "/missing.dq3"), nullptr);

@@ -1,8 +1,13 @@
 #include "MainFirmUpd.h"
 
+#include "DocView.h"
+#include "PackGlobals.h"
 #include "SerComm.h"
 #include "Strings.h"
 #include "UiServices.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -22,6 +27,8 @@ void AppendLatin1(std::string& text, unsigned char byte)
     }
 }
 
+CMainFirmUpd* RegisteredEngine = nullptr;
+
 } // namespace
 
 bool TxActivityFlag = false;
@@ -37,9 +44,65 @@ int IsParameterWritePending()
     return 0;
 }
 
-CMainFirmUpd::CMainFirmUpd() = default;
+// ---------------------------------------------------------------------------
+// Clock
 
-CMainFirmUpd::~CMainFirmUpd() = default;
+int64_t CFirmwareClock::Seconds()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+uint32_t CFirmwareClock::TickCount()
+{
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void CFirmwareClock::Sleep(int milliseconds)
+{
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+CFirmwareClock& CFirmwareClock::System()
+{
+    static CFirmwareClock clock;
+    return clock;
+}
+
+// ---------------------------------------------------------------------------
+// Engine
+
+CMainFirmUpd::CMainFirmUpd() : m_clock(&CFirmwareClock::System())
+{
+    m_container.Reset();
+}
+
+CMainFirmUpd::~CMainFirmUpd()
+{
+    if (RegisteredEngine == this)
+        RegisteredEngine = nullptr;
+    m_container.FreeBanks();
+}
+
+CMainFirmUpd* CMainFirmUpd::GetMainEngine()
+{
+    if (RegisteredEngine)
+        return RegisteredEngine;
+    return dynamic_cast<CMainFirmUpd*>(AfxGetMainWnd());
+}
+
+void CMainFirmUpd::SetMainEngine(CMainFirmUpd* engine)
+{
+    RegisteredEngine = engine;
+}
+
+void CMainFirmUpd::OnTick()
+{
+    BootLoaderStep(9600, 0);
+    ShowFirmwareReports();
+}
 
 void CMainFirmUpd::RequestIdentification()
 {
@@ -52,6 +115,12 @@ int CMainFirmUpd::IsBusy()
 {
     const bool held = m_image != nullptr || !m_firmwarePath.empty() || PollParameterTransfer() != 0;
     return held && !m_finished ? 1 : 0;
+}
+
+int CMainFirmUpd::OpenFirmwareDocument(const std::string& path)
+{
+    CWinApp* app = AfxGetApp();
+    return app && app->OpenDocumentFile(path) ? 1 : 0;
 }
 
 std::string CMainFirmUpd::EchoOfByte(unsigned char byte)
@@ -70,15 +139,49 @@ std::string CMainFirmUpd::EchoOfByte(unsigned char byte)
     return "<" + std::to_string(byte) + ">";
 }
 
+// ---------------------------------------------------------------------------
+// The port
+
+bool CMainFirmUpd::FwIsPortOpen()
+{
+    return IsPortOpen();
+}
+
+int CMainFirmUpd::FwBytesAvailable()
+{
+    const int count = GetBytesAvailable();
+    if (count > 0 || !IsPortOpen())
+        return count;
+    // A pulled adapter or a hung-up line queues nothing; the read that follows
+    // reports it, where the waiting states would only run into their deadline.
+    CSerComm* port = GetSerComm();
+    return port && (port->HangUpSeen() || CSerComm::IsPortGone(port->GetLastError())) ? 1 : 0;
+}
+
+int CMainFirmUpd::FwReadByte()
+{
+    return ReadByte();
+}
+
+int CMainFirmUpd::FwSendByte(unsigned char byte)
+{
+    return SendByte(byte);
+}
+
+int CMainFirmUpd::FwSend(const void* bytes, int length, int delayMs)
+{
+    return Send(bytes, length, delayMs);
+}
+
 int CMainFirmUpd::SendChar(int character)
 {
-    if (!IsPortOpen())
+    if (!FwIsPortOpen())
         return 0;
     TxActivityFlag = true;
     const auto byte = static_cast<unsigned char>(character & 0xFF);
-    if (!SendByte(byte)) {
+    if (!FwSendByte(byte)) {
         ++m_writeErrors;
-        OnUpdateSent(m_sent);
+        OnUpdateErrors(m_writeErrors, m_readErrors);
         // A pulled adapter: closed here as its unplug would close it.
         if (GetSerComm() && CSerComm::IsPortGone(GetSerComm()->GetLastError()))
             ClosePort();
@@ -91,10 +194,10 @@ int CMainFirmUpd::SendChar(int character)
 
 int CMainFirmUpd::SendBlock(const char* bytes, int length, int delayMs)
 {
-    if (!IsPortOpen())
+    if (!FwIsPortOpen())
         return 0;
     TxActivityFlag = true;
-    const int sent = Send(bytes, length, delayMs);
+    const int sent = FwSend(bytes, length, delayMs);
     // An empty block writes nothing and fails nothing.
     if (!sent && length > 0) {
         ++m_writeErrors;
@@ -109,35 +212,65 @@ int CMainFirmUpd::SendBlock(const char* bytes, int length, int delayMs)
     return sent;
 }
 
+int CMainFirmUpd::ReadChar()
+{
+    RxActivityFlag = true;
+    const int value = FwReadByte();
+    if (value & 0xFF00) {
+        ++m_readErrors;
+        OnUpdateErrors(m_writeErrors, m_readErrors);
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------------------
+// The dialog's buttons
+
 LRESULT CMainFirmUpd::Cancel()
 {
     m_closeRequested = true;
-    m_image = nullptr;
+    FreeImage();
     RequestParameterRead(0);
     return 0;
 }
 
 LRESULT CMainFirmUpd::OnProceed(WPARAM wParam)
 {
-    constexpr UINT IDS_WAITING = 454;
-    constexpr UINT IDS_NOT_CONNECTED = 462;
-    if (IsPortOpen()) {
+    if (FwIsPortOpen()) {
         if (wParam == 1)
             m_go = true;
-        ShowStatusId(IDS_WAITING);
+        ShowStatusId(IDS_FW_WAITING);
     } else {
         kv::Ui().MessageBeep(MB_ICONHAND);
-        ShowStatusId(IDS_NOT_CONNECTED);
+        ShowStatusId(IDS_FW_NOT_CONNECTED);
     }
     return 0;
 }
 
-void CMainFirmUpd::BootLoaderStep(int baud, int reserved)
+// ---------------------------------------------------------------------------
+// Reports kept until the tick is over
+
+void CMainFirmUpd::DeferReport(const std::string& text, UINT type)
 {
-    // Idle while no firmware image is loaded or the update has finished.
-    if (!m_image || m_finished)
-        return;
+    m_reports.emplace_back(text, type);
 }
+
+void CMainFirmUpd::ShowFirmwareReports()
+{
+    // A report may run a nested event loop whose ticks add reports: take them first.
+    std::vector<std::pair<std::string, UINT>> reports;
+    reports.swap(m_reports);
+    for (const auto& [text, type] : reports)
+        ShowFirmwareReport(text, type);
+}
+
+void CMainFirmUpd::ShowFirmwareReport(const std::string& text, UINT type)
+{
+    AfxMessageBox(text, type);
+}
+
+// ---------------------------------------------------------------------------
+// Display slots: forwarded to the frame's firmware dialog.
 
 bool CMainFirmUpd::IsEchoOn()
 {
@@ -156,7 +289,7 @@ void CMainFirmUpd::OnUpdateFinished()
         m_host->OnUpdateFinished();
 }
 
-void CMainFirmUpd::OnUpdateTotals(const CFirmUpdCounts& counts)
+void CMainFirmUpd::OnUpdateTotals(const FlashCounters& counts)
 {
     OnUpdateTotalCounts(counts.pages, counts.lines, counts.bytes);
 }
@@ -167,7 +300,7 @@ void CMainFirmUpd::OnUpdateTotalCounts(int pages, int lines, int bytes)
         m_host->OnUpdateTotalCounts(pages, lines, bytes);
 }
 
-void CMainFirmUpd::OnUpdateSent(const CFirmUpdCounts& counts)
+void CMainFirmUpd::OnUpdateSent(const FlashCounters& counts)
 {
     OnUpdateSentCounts(counts.pages, counts.lines, counts.bytes);
 }
@@ -176,6 +309,12 @@ void CMainFirmUpd::OnUpdateSentCounts(int pages, int lines, int bytes)
 {
     if (m_host)
         m_host->OnUpdateSentCounts(pages, lines, bytes);
+}
+
+void CMainFirmUpd::OnUpdateErrors(int writeErrors, int readErrors)
+{
+    if (m_host)
+        m_host->OnUpdateErrors(writeErrors, readErrors);
 }
 
 void CMainFirmUpd::OnUpdateLanguage(const std::string& text)
@@ -187,6 +326,11 @@ void CMainFirmUpd::OnUpdateLanguage(const std::string& text)
 void CMainFirmUpd::ShowStatusId(UINT id)
 {
     OnUpdateStatus(kv::LoadString(id));
+}
+
+void CMainFirmUpd::ShowInfoId(UINT id)
+{
+    OnUpdateInfoText(kv::LoadString(id), 0, 0);
 }
 
 void CMainFirmUpd::OnUpdateStatus(const std::string& text)
@@ -226,5 +370,5 @@ bool CMainFirmUpd::IsParameterTransferActive()
 
 bool CMainFirmUpd::CanStartUpdate()
 {
-    return IsPortOpen() && !IsBusy();
+    return m_firmwarePath.empty() && !IsBusy() && !IsParameterTransferActive();
 }

@@ -1,0 +1,152 @@
+// A firmware update's speed against the line it runs on: the real engine,
+// with its default timer, writes a 4,352-byte image (256 records in 64
+// blocks) into a simulated boot loader on a pseudo-terminal that paces every
+// byte as a serial line of the given baud would. The conversation never
+// overlaps its bytes, so the wire time is all bytes exchanged both ways x 10
+// bits / baud; "ratio" is the update's time over that.
+#include "ComPortListMonitor.h"
+#include "MainAkku.h"
+#include "SimBootLoader.h"
+#include "UiServices.h"
+#include "Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kImageSize = 4352;
+
+// Runs the event loop as the program does (blocking until something
+// happens) until pred() holds or the time is up.
+bool RunUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (pred())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start(2);
+    if (!pred())
+        loop.exec();
+    return pred();
+}
+
+class BenchEngine : public CMainAkku
+{
+public:
+    void ShowFirmwareReport(const std::string&, UINT) override {}
+    void ShowReport(const std::string&) override {}
+};
+
+// The frame: every WM_TIMER runs the engine, as the main frame's timer does.
+class BenchFrame : public CWnd
+{
+public:
+    explicit BenchFrame(BenchEngine& engine) : m_engine(engine) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TIMER) {
+            m_engine.OnTimer();
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    BenchEngine& m_engine;
+};
+
+void BM_FirmwareUpdateOnALine(benchmark::State& state)
+{
+    const int baud = static_cast<int>(state.range(0));
+    QTemporaryDir folder;
+    const std::string path = folder.path().toStdString() + "/QBAL.PSD";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < kImageSize; ++i)
+            out.put(static_cast<char>((i * 13 + i / 17) & 0xFF));
+    }
+    double ratioSum = 0;
+    double bytesPerSecondSum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchEngine engine;
+        BenchFrame frame(engine);
+        kvsim::SimBootLoader sim(kvsim::BootRow::FromTable(0));
+        sim.SetBaud(baud);
+        engine.SetPortMonitor(std::make_unique<CInjectedPortMonitor>());
+        CMainCom::FirstTickDone = true;
+        engine.Start(&frame, engine.GetInterval());
+        if (!engine.OpenPort(sim.SlavePath().c_str())) {
+            state.SkipWithError("the simulated port did not open");
+            break;
+        }
+        engine.SetTargetId(0);
+        engine.SetFirmwarePath(path);
+        RunUntil([&] { return engine.GetBootState() == 2; }, 5000);
+        engine.OnProceed(1);
+        RunUntil([&] { return engine.GetBootState() == 4; }, 5000);
+        const std::size_t wireBefore = sim.WireBytes();
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        sim.PowerOn();
+        int ends = 0;
+        RunUntil(
+            [&] {
+                sim.Inspect([&](const kvsim::BootLoaderDevice& d) { ends = d.EndCount(); });
+                return ends > 0;
+            },
+            120000);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        state.PauseTiming();
+        if (ends != 1) {
+            state.SkipWithError("the update did not end with 'E'");
+            break;
+        }
+        const double wire = static_cast<double>(sim.WireBytes() - wireBefore) * 10.0 / baud;
+        ratioSum += seconds / wire;
+        bytesPerSecondSum += kImageSize / seconds;
+        state.counters["wire_s"] = wire;
+        state.counters["update_s"] = seconds;
+        engine.Cancel();
+        RunUntil([&] { return engine.GetBootState() == 0; }, 5000);
+        engine.Stop(&frame);
+        engine.ClosePort();
+        state.ResumeTiming();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ratio"] = ratioSum / runs;
+    state.counters["image_bytes_per_s"] = bytesPerSecondSum / runs;
+}
+BENCHMARK(BM_FirmwareUpdateOnALine)->Arg(9600)->Arg(115200)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The engine reads and writes its presets: keep them in a private folder.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    // The update's beeps and reports go nowhere.
+    kv::ScopedRecordingUi quiet;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The graph view of a legacy pack document: one MDI child's client shows the
+// pack's diagram with its texts. It paints into a backing image that its
+// widget copies to the screen, draws only the new segment when a record is
+// appended, routes the mouse and the diagram, axis and text commands, and
+// feeds the cursor-info window and the status bar's position pane.
+#include "DocView.h"
+#include "LegacyAkkuData.h"
+#include "LegacyDiagramWindow.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QPainter;
+
+namespace legacy {
+
+class TAkkuGraph;
+class TDrawDocument;
+class TPackChart;
+class TMirelWindowView;
+
+// What the view needs of the application: the cell minimum, the status
+// bar's position pane, the cursor-info window and whether it prints. The
+// default takes the running application's cell minimum and position pane;
+// the windows that show cursor info and print install their own.
+class TGraphViewServices {
+public:
+    virtual ~TGraphViewServices() = default;
+    virtual double UcMin() const;
+    virtual void SetPositionText(const std::string& text);
+    virtual bool CursorInfoOn() const { return false; }
+    virtual bool CursorInfoVisible() const { return false; }
+    virtual void SetCursorInfoCaption(const QString* caption) {}
+    virtual void ShowCursorInfo(const TAkkuInfo& info, const QString& caption) {}
+    virtual bool IsPrinting() const { return false; }
+    // The recording-info dialog of a document (command 12712).
+    virtual void ShowRecordingInfo(TDrawDocument& document);
+};
+TGraphViewServices& GraphViewServices();
+// Installs services (not owned); null restores the default.
+TGraphViewServices* SetGraphViewServices(TGraphViewServices* services);
+
+// The widget of the view: it shows the backing image and hands its mouse,
+// size and palette events to the view.
+class TMirelWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMirelWidget(TMirelWindowView* view);
+    void Detach() { m_view = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    TMirelWindowView* m_view;
+};
+
+class TMirelWindowView : public CView, public TDiagramWindow {
+public:
+    explicit TMirelWindowView(TDrawDocument* document = nullptr);
+    ~TMirelWindowView() override;
+
+    TDrawDocument* GetDrawDocument() const;
+    TPackChart* GetChart() const;
+    TAkkuGraph* GetGraph() const;
+    TMirelWidget* Widget() const { return m_widget; }
+
+    // The view takes its place: the document's cell minimum follows the
+    // application, and the view becomes the window of the texts and the diagram.
+    void Attach();
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+
+    // Painting. The backing image is drawn again when it was invalidated.
+    void Paint(QPainter& dc, int flag, const LRect& rect);
+    void DrawGraph(QPainter& dc, int flag, const LRect& rect, bool fast, QSize layout);
+    // The printing branch for a page of the given size: credit line, title,
+    // print time, then the diagram laid out for the page.
+    void PaintPrintPage(QPainter& dc, QSize page);
+    const QImage& Backing();
+    void Render();
+    QSize ClientSize() const;
+
+    bool VnRecordAppended(int index);
+    void ApplyHighlight(bool report, int toggled);
+    void ShowCursorValues(QPoint plotPoint);
+    void ShowTextMenu();
+    void ShowAxisMenuAt(int n);
+    void AddPack(int n);
+
+    // Mouse messages, in client coordinates.
+    void OnLButtonDown(QPoint point);
+    void OnMouseMove(QPoint point);
+    void OnLButtonUp(QPoint point);
+    void OnLButtonDblClk(QPoint point);
+    void OnRButtonUp(QPoint point);
+    void OnMButtonDblClk();
+    void OnSize(QSize size);
+    void OnSysColorChange();
+
+    int GetCurrentText() const { return m_currentText; }
+    void SetCurrentText(int index) { m_currentText = index; }
+    bool GetFastDraw() const { return m_fastDraw; }
+    THelp& Highlight() { return m_highlight; }
+    bool IsBackingDirty() const { return m_dirty; }
+
+    // The clock of the print time (tests set a fixed one; null: the local time).
+    static void SetClock(std::function<QDateTime()> clock);
+    static std::string PrintTimeText(const QDateTime& time);
+    static const char* const CreditLine;
+
+    // TDiagramWindow
+    void Invalidate(bool erase) override;
+    void InvalidateRect(const LRect& rect, bool erase) override;
+    void SetCursorShape(Qt::CursorShape shape) override;
+    QPainter* BeginClientPaint() override;
+    void EndClientPaint(QPainter* painter) override;
+    int TrackPopupMenu(const MenuModel& menu, QPoint client) override;
+    void RouteCommand(int id) override;
+    QWidget* DialogParent() override { return m_widget; }
+    bool CursorInfoOn() const override { return GraphViewServices().CursorInfoOn(); }
+    bool CursorInfoVisible() const override { return GraphViewServices().CursorInfoVisible(); }
+    void SetCursorInfoCaption(const QString* caption) override { GraphViewServices().SetCursorInfoCaption(caption); }
+    void ShowCursorInfo(const TAkkuInfo& info, const QString& caption) override
+    {
+        GraphViewServices().ShowCursorInfo(info, caption);
+    }
+
+private:
+    void RegisterCommands();
+    void EditCurrentText();
+
+    QPointer<TMirelWidget> m_widget;
+    TDrawDocument* m_document = nullptr;
+    int m_currentText = 0;
+    bool m_fastDraw = false;
+    THelp m_highlight;
+    QImage m_backing;
+    bool m_dirty = true;
+    QPainter* m_renderPainter = nullptr;
+    bool m_printing = false;
+    bool m_attached = false;
+};
+
+} // namespace legacy

@@ -1,0 +1,330 @@
+#include "GraphFixture.h"
+#include "LegacyGdi.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+using namespace legacy;
+using namespace legacytest;
+
+namespace {
+
+class DiagramDrawingTest : public GraphFixture {
+protected:
+    // A frame into a fresh image of the window's size.
+    QImage Frame()
+    {
+        QImage image(1000, 600, QImage::Format_RGB32);
+        image.fill(ColorFromRef(WindowColor()));
+        QPainter dc(&image);
+        graph->DrawFrame(dc, 1);
+        return image;
+    }
+    // Record by record as the view appends them (all axes, each in its pen).
+    void DrawPerRecord(QImage& image, const std::vector<TAkkuDataClw>& rows, int first = 0)
+    {
+        QPainter dc(&image);
+        dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        for (std::size_t k = static_cast<std::size_t>(first); k < rows.size(); ++k)
+            graph->DrawRecord(dc, rows[k], static_cast<int>(k) + 1, true, 1);
+    }
+    // Axis by axis, each with its pen selected by the caller, as the view's
+    // full paint did before it drew in batches.
+    void DrawPerAxis(QImage& image, const std::vector<TAkkuDataClw>& rows)
+    {
+        QPainter dc(&image);
+        dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        for (int i = 1; i < graph->GetAxisCount(); ++i) {
+            TYAxis* axis = graph->GetAxis(i);
+            if (!axis)
+                continue;
+            dc.setPen(axis->GetPen());
+            for (std::size_t k = 0; k < rows.size(); ++k)
+                graph->DrawRecord(dc, rows[k], static_cast<int>(k) + 1, false, i);
+        }
+    }
+    void DrawBatched(QImage& image, const std::vector<TAkkuDataClw>& rows, bool fast)
+    {
+        QPainter dc(&image);
+        dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        graph->DrawAllRecords(
+            dc, static_cast<int>(rows.size()),
+            [&rows](int k) { return k < static_cast<int>(rows.size()) ? &rows[static_cast<std::size_t>(k)] : nullptr; },
+            fast);
+    }
+    // A charge of n rows: voltage and current that cross, seven cells, noise
+    // that makes runs inside pixel columns, and gaps without values.
+    static std::vector<TAkkuDataClw> Charge(int n, double seconds)
+    {
+        std::vector<TAkkuDataClw> rows;
+        unsigned seed = 12345;
+        auto noise = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<double>((seed >> 16) % 200) - 100.0;
+        };
+        for (int k = 0; k < n; ++k) {
+            const double f = static_cast<double>(k) / n;
+            std::vector<double> cells;
+            for (int c = 0; c < 7; ++c)
+                cells.push_back(3300 + 600 * f + 40 * c + noise());
+            TAkkuDataClw row = Row(f * seconds, 3000 + 4000 * f + noise() * 3, 6500 - 4000 * f + noise() * 3, cells);
+            if (k % 97 == 50)
+                row.v[TAkkuDataClw::Voltage] = NoValueD;
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    int Count(const QImage& image, COLORREF color, const LRect& area)
+    {
+        int n = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == (ColorFromRef(color).rgb() & 0xFFFFFF))
+                    ++n;
+        return n;
+    }
+};
+
+TEST_F(DiagramDrawingTest, TheFirstRowIsADot)
+{
+    Make({QVoltage, QCurrent});
+    const std::vector<TAkkuDataClw> rows{Row(0, 3000, 5000), Row(600, 4000, 4000)};
+    FeedAll(rows);
+    QImage image = Frame();
+    const QImage frame = image;
+    {
+        QPainter dc(&image);
+        dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        EXPECT_TRUE(graph->DrawRecord(dc, rows[0], 1, true, 1));
+    }
+    EXPECT_EQ(DifferingPixels(frame, image), 2) << "one pixel per curve";
+    for (int mode : {0, 2}) {
+        GraphDrawMode = mode;
+        image = frame;
+        DrawPerRecord(image, {rows[0]});
+        EXPECT_EQ(DifferingPixels(frame, image), 2) << "draw mode " << mode;
+    }
+    GraphDrawMode = 0;
+    DrawPerRecord(image, rows, 1);
+    EXPECT_GT(DifferingPixels(frame, image), 100) << "the second row draws the segments";
+}
+
+TEST_F(DiagramDrawingTest, DrawModeSkipsCloseRowsAndGoesOnFromTheLastDrawn)
+{
+    Make({QVoltage});
+    // 3600 s over about 800 pixels: 2 s and 4 s lie in the first columns.
+    const std::vector<TAkkuDataClw> rows{Row(0, 3000, 0), Row(2, 3900, 0), Row(4, 3100, 0), Row(20, 3500, 0),
+                                         Row(3600, 4000, 0)};
+    FeedAll(rows);
+    const QImage frame = Frame();
+    GraphDrawMode = 2;
+    QImage skipped = frame;
+    DrawPerRecord(skipped, rows);
+    QImage batched = frame;
+    DrawBatched(batched, rows, true);
+    GraphDrawMode = 0;
+    QImage expected = frame;
+    DrawPerRecord(expected, {rows[0], rows[3], rows[4]});
+    EXPECT_EQ(DifferingPixels(skipped, expected), 0);
+    EXPECT_EQ(DifferingPixels(batched, expected), 0);
+    QImage all = frame;
+    DrawPerRecord(all, rows);
+    EXPECT_GT(DifferingPixels(all, expected), 0);
+}
+
+TEST_F(DiagramDrawingTest, SegmentsAreClippedAndSkippedAgainstThePlot)
+{
+    Make({QVoltage});
+    FeedAll({Row(0, 0, 0), Row(3600, 0, 0)});
+    TYAxis& u = *graph->GetAxis(QVoltage);
+    u.SetDisplayRange(3000, 4000);
+    u.SetRangeMode(AxisUser);
+    const LRect plot = graph->GetPlotRect();
+    const QImage frame = Frame();
+    struct Case {
+        const char* name;
+        std::vector<TAkkuDataClw> rows;
+        bool drawn;
+    } cases[] = {
+        {"one end above the plot", {Row(0, 3500, 0), Row(1800, 9000, 0)}, true},
+        {"both ends outside, crossing the plot", {Row(0, 9000, 0), Row(1800, -9000, 0)}, false},
+        {"both ends below", {Row(0, 100, 0), Row(1800, 200, 0)}, false},
+    };
+    const COLORREF blue = u.GetColor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = frame;
+        DrawPerRecord(image, c.rows);
+        const int inside = Count(image, blue, plot);
+        const int everywhere = Count(image, blue, LRect{0, 0, 1000, 600});
+        const int frameBlue = Count(frame, blue, LRect{0, 0, 1000, 600});
+        EXPECT_EQ(everywhere - frameBlue, inside - Count(frame, blue, plot)) << "nothing outside the plot";
+        EXPECT_EQ(inside - Count(frame, blue, plot) > 0, c.drawn);
+    }
+}
+
+TEST_F(DiagramDrawingTest, AMissingValueDrawsNoSpike)
+{
+    Make({QVoltage});
+    std::vector<TAkkuDataClw> rows{Row(0, 3000, 0), Row(600, 3200, 0), Row(1200, NoValueD, 0), Row(1800, 3400, 0),
+                                   Row(2400, 3600, 0), Row(3000, 4000, 0)};
+    FeedAll(rows);
+    TYAxis& u = *graph->GetAxis(QVoltage);
+    u.SetDisplayRange(0, 8000);
+    u.SetRangeMode(AxisUser);
+    const QImage frame = Frame();
+    QImage image = frame;
+    DrawPerRecord(image, rows);
+    const LRect plot = graph->GetPlotRect();
+    const COLORREF blue = u.GetColor();
+    auto x = [this, &plot](double t) {
+        int p = 0;
+        graph->GetAxis(0)->ValueToPixel(t, p);
+        return plot.left + p;
+    };
+    // Nothing of the curve in the lower and upper quarter of the plot, where
+    // the missing value would have pulled a line to.
+    EXPECT_EQ(Count(image, blue, LRect{plot.left, plot.bottom - plot.Height() / 4, plot.right, plot.bottom}), 0);
+    EXPECT_EQ(Count(image, blue, LRect{plot.left, plot.top, plot.right, plot.top + plot.Height() / 4}), 0);
+    // The segments into and out of the gap are missing, the others drawn.
+    EXPECT_EQ(Count(image, blue, LRect{x(600) + 1, plot.top, x(1800), plot.bottom}), 0);
+    EXPECT_GT(Count(image, blue, LRect{x(0) + 1, plot.top, x(600), plot.bottom}), 10);
+    EXPECT_GT(Count(image, blue, LRect{x(1800) + 1, plot.top, x(2400), plot.bottom}), 10);
+    QImage batched = frame;
+    DrawBatched(batched, rows, false);
+    EXPECT_EQ(DifferingPixels(image, batched), 0);
+}
+
+TEST_F(DiagramDrawingTest, TheFrameIsClosedOnlyWithoutAYAxis)
+{
+    auto leftEdge = [this](const QImage& image) {
+        const LRect plot = graph->GetPlotRect();
+        int dark = 0;
+        for (int y = plot.top; y < plot.bottom; ++y)
+            if ((image.pixel(plot.left - 1, y) & 0xFFFFFF) == 0x010101)
+                ++dark;
+        return dark;
+    };
+    Make({});
+    EXPECT_EQ(leftEdge(Frame()), graph->GetPlotRect().Height());
+    Make({QVoltage});
+    EXPECT_EQ(leftEdge(Frame()), 0);
+    // A frame of a window too small for a plot draws nothing and does not fail.
+    graph->Layout(20, 10);
+    QImage tiny(20, 10, QImage::Format_RGB32);
+    QPainter dc(&tiny);
+    graph->DrawFrame(dc, 0);
+}
+
+TEST_F(DiagramDrawingTest, CursorLinesDrawnTwiceRestoreTheImage)
+{
+    Make({QVoltage});
+    window.infoOn = window.infoVisible = true;
+    graph->SetCrosshair(true);
+    const QImage before = window.image;
+    graph->SetCursorPos(QPoint(400, 300));
+    EXPECT_EQ(graph->GetDrawnCursorX(), 400);
+    EXPECT_EQ(graph->GetDrawnCursorY(), 300);
+    EXPECT_GT(DifferingPixels(before, window.image), 800);
+    graph->SetCursorPos(QPoint(600, 200));
+    graph->SetCursorPos(QPoint(5, 5));   // leaves the plot
+    EXPECT_EQ(graph->GetDrawnCursorX(), 0);
+    EXPECT_EQ(window.image, before);
+    // Not drawn while the cursor-info window is hidden.
+    window.infoVisible = false;
+    graph->SetCursorPos(QPoint(400, 300));
+    EXPECT_EQ(window.image, before);
+}
+
+TEST_F(DiagramDrawingTest, PerAxisPerRecordAndBatchedPassesGiveTheSamePixels)
+{
+    for (const int penWidth : {1, 2}) {
+        SCOPED_TRACE(penWidth);
+        for (int32_t& w : CellPenSizes)
+            w = penWidth;
+        Make({QVoltage, QCurrent, QCells});
+        const std::vector<TAkkuDataClw> rows = Charge(4000, 7200);
+        FeedAll(rows);
+        const QImage frame = Frame();
+        QImage perAxis = frame, perRecord = frame, batchedAxis = frame, batchedRecord = frame;
+        DrawPerAxis(perAxis, rows);
+        DrawPerRecord(perRecord, rows);
+        DrawBatched(batchedAxis, rows, false);
+        DrawBatched(batchedRecord, rows, true);
+        EXPECT_GT(DifferingPixels(frame, perAxis), 5000);
+        EXPECT_EQ(DifferingPixels(perAxis, perRecord), 0);
+        EXPECT_EQ(DifferingPixels(perAxis, batchedAxis), 0);
+        EXPECT_EQ(DifferingPixels(perRecord, batchedRecord), 0);
+        if (penWidth == 1)
+            perAxis.save(ArtifactPath("curves.png"));
+    }
+}
+
+TEST_F(DiagramDrawingTest, CrossingCurvesDarken)
+{
+    Make({QVoltage, QCurrent});
+    const std::vector<TAkkuDataClw> rows{Row(0, 3000, 5000), Row(3600, 5000, 3000)};
+    FeedAll(rows);
+    graph->GetAxis(QCurrent)->SetDisplayRange(3000, 5000);
+    graph->GetAxis(QCurrent)->SetRangeMode(AxisUser);
+    graph->GetAxis(QVoltage)->SetDisplayRange(3000, 5000);
+    graph->GetAxis(QVoltage)->SetRangeMode(AxisUser);
+    QImage image = Frame();
+    DrawPerRecord(image, rows);
+    // Blue AND red is black where the two lines meet.
+    const COLORREF blue = graph->GetAxis(QVoltage)->GetColor(), red = graph->GetAxis(QCurrent)->GetColor();
+    ASSERT_EQ(blue & red, 0u);
+    const LRect plot = graph->GetPlotRect();
+    const LRect middle{plot.left + plot.Width() / 2 - 10, plot.top + 10, plot.left + plot.Width() / 2 + 10,
+                       plot.bottom - 10};
+    EXPECT_GT(Count(image, 0x000000, middle), 0);
+    EXPECT_GT(Count(image, blue, middle), 0);
+    EXPECT_GT(Count(image, red, middle), 0);
+}
+
+TEST_F(DiagramDrawingTest, AnAppendedSegmentEqualsTheFullRepaint)
+{
+    Make({QVoltage, QCurrent, QCells});
+    const std::vector<TAkkuDataClw> rows = Charge(600, 3600);
+    FeedAll(rows);
+    const QImage frame = Frame();
+    QImage incremental = frame;
+    DrawBatched(incremental, std::vector<TAkkuDataClw>(rows.begin(), rows.end() - 1), false);
+    DrawPerRecord(incremental, rows, static_cast<int>(rows.size()) - 1);
+    QImage full = frame;
+    DrawBatched(full, rows, false);
+    EXPECT_EQ(DifferingPixels(incremental, full), 0);
+}
+
+TEST_F(DiagramDrawingTest, NothingIsDrawnWhileARescaleOrTheFifoHoldsIt)
+{
+    Make({QVoltage});
+    std::vector<TAkkuDataClw> rows{Row(0, 3000, 0), Row(60, 3100, 0)};
+    FeedAll(rows);
+    QImage image = Frame();
+    graph->TakeSample(Row(120, 9000, 0));
+    graph->CheckRescale();
+    ASSERT_FALSE(graph->CanDrawIncrementally());
+    const QImage before = image;
+    {
+        QPainter dc(&image);
+        EXPECT_FALSE(graph->DrawRecord(dc, rows[1], 2, true, 1));
+    }
+    EXPECT_EQ(image, before);
+    image = Frame();
+    EXPECT_TRUE(graph->CanDrawIncrementally());
+
+    PresetFlags[FlagFifoHigh] = 1;
+    QImage held = image;
+    {
+        QPainter dc(&held);
+        EXPECT_FALSE(graph->DrawRecord(dc, rows[0], 1, true, 1));
+    }
+    EXPECT_EQ(held, image);
+    // A full repaint draws the curves all the same.
+    DrawBatched(held, rows, false);
+    EXPECT_GT(DifferingPixels(held, image), 0);
+}
+
+} // namespace
