@@ -7,6 +7,7 @@
 #include "DeviceBase.h"
 #include "DocumentFactories.h"
 #include "DockPaneFactory.h"
+#include "FirmwareDialogOwner.h"
 #include "AkkuInfoWnd.h"
 #include "CellInfoWnd.h"
 #include "CrsInfoWnd.h"
@@ -93,7 +94,45 @@ public:
     bool IsPropertiesSheetOpen() override { return frame_.IsVantorSheetOpen(); }
     bool IsEchoOn() override { return frame_.GetOutputPane() && frame_.GetOutputPane()->IsEchoOn(); }
 
+    // The firmware dialog's displays (nothing while the dialog does not exist).
+    void OnUpdateAnimate(int flag) override { Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateAnimate(flag); }); }
+    void OnUpdateFinished() override { Owner([](CFirmwareDialogOwner& o) { o.OnUpdateFinished(); }); }
+    void OnUpdateTotalCounts(int pages, int lines, int bytes) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateTotalCounts(pages, lines, bytes); });
+    }
+    void OnUpdateSentCounts(int pages, int lines, int bytes) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateSentCounts(pages, lines, bytes); });
+    }
+    void OnUpdateLanguage(const std::string& text) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateLanguage(text); });
+    }
+    void OnUpdateStatus(const std::string& text) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateStatus(text); });
+    }
+    void OnUpdateInfoText(const std::string& text, int from, int to) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateInfoText(text, from, to); });
+    }
+    void OnUpdateListTitle(const std::string& text) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateListTitle(text); });
+    }
+    void OnUpdateCountdown(long seconds, bool closing) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateCountdown(seconds, closing); });
+    }
+
 private:
+    template <class F>
+    void Owner(F f)
+    {
+        if (CFirmwareDialogOwner* owner = frame_.GetFirmwareDialogOwner())
+            f(*owner);
+    }
     CMainFrame& frame_;
 };
 
@@ -201,6 +240,7 @@ int CMainFrame::OnCreate()
     window->installEventFilter(events_);
     window->setAcceptDrops(true);
 
+    firmwareDialog_ = std::make_unique<CFirmwareDialogOwner>(this, window);
     // 2. The engine: device notifications and timer 1 at 100 ms; the first
     // tick sets the configured interval and connects.
     if (Start(this, 100) != 0)
@@ -375,6 +415,7 @@ BOOL CMainFrame::DestroyWindow()
         ReplayFilePath.clear();
     }
     CloseReplayWindow();
+    firmwareDialog_.reset();
     OnlineDataFolderHook = nullptr;
     OnlineReplayStarter = nullptr;
     if (statusTimer_)

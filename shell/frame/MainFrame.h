@@ -32,16 +32,13 @@ protected:
     int persistent_ = 1;
 };
 
-// From the firmware dialog: it closed; the user lets the update go on (wParam).
-constexpr UINT WM_FIRMWARE_CLOSE = WM_USER + 5;
-constexpr UINT WM_FIRMWARE_PROCEED = WM_USER + 6;
-
 // The file-type filters last chosen in the recording and the replay dialogs
 // (0-based, for the program's run).
 extern int RecordingFilterIndex;
 extern int ReplayFilterIndex;
 
 class CDeviceSelDlg;
+class CFirmwareDialogOwner;
 class CLadFileReadWnd;
 namespace kv::shell {
 struct FrameCommandState;
@@ -169,6 +166,8 @@ public:
     void OnBalancerCommand(UINT id);
     bool IsVantorSheetOpen() const;
     bool IsFirmwareDialogShown() const;
+    // The firmware dialog's owner (the dialog exists while the update holds a path or an image).
+    CFirmwareDialogOwner* GetFirmwareDialogOwner() const { return firmwareDialog_.get(); }
 
     // --- diagrams and presets ---
     void OnNewPackOnline(int output);
@@ -211,6 +210,7 @@ private:
     std::string Text(UINT id) const;
 
     std::unique_ptr<EngineHost> engineHost_;
+    std::unique_ptr<CFirmwareDialogOwner> firmwareDialog_;
     CRibbonBarModel ribbon_;
     CRibbonBarWidget* ribbonWidget_ = nullptr;
     CFrameStatusBar* statusBar_ = nullptr;

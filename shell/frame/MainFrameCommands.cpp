@@ -8,6 +8,7 @@
 #include "DeviceSelDlg.h"
 #include "DocumentFactories.h"
 #include "DoSaveDocument.h"
+#include "ZelmarkDoc.h"
 #include "EnginePresets.h"
 #include "FrameCommandTable.h"
 #include "FrameDialogs.h"
@@ -425,19 +426,24 @@ CTessarinDoc* CMainFrame::CreatePackDocument(int n)
 
 void CMainFrame::BroadcastToContainers(UINT message, LPARAM lParam)
 {
-    CWinApp* app = AfxGetApp();
-    if (app && app->m_pDocManager) {
-        // The firmware container documents are those of templates 136 to 143.
+    if (CWinApp* app = AfxGetApp(); app && app->m_pDocManager) {
         for (CDocTemplate* t : app->m_pDocManager->GetTemplates()) {
-            if (t->GetResourceId() < 136 || t->GetResourceId() > 143)
-                continue;
             const std::vector<CDocument*> docs = t->GetDocuments();
             for (CDocument* d : docs)
-                if (auto* doc = dynamic_cast<CDoSaveDocument*>(d))
-                    doc->SendToViews(message, lParam);
+                if (auto* container = dynamic_cast<CZelmarkDoc*>(d))
+                    container->SendToViews(message, lParam);
         }
     }
-    // TODO(firmware): a reconnect during an unfinished update refreshes the dialog's status.
+    // After a reconnect during an unfinished update the dialog shows the
+    // update's state again.
+    if (message == WM_CONNECTION_CHANGED && IsFirmwareDialogShown()) {
+        const CFirmUpdCounts& sent = GetSent();
+        const CFirmUpdCounts& totals = GetTotals();
+        const bool sentAll = sent.bytes > 0 && sent.pages == totals.pages && sent.lines == totals.lines
+                             && sent.bytes == totals.bytes;
+        if (!sentAll)
+            SendMessage(WM_FIRMWARE_PROCEED, 0);
+    }
 }
 
 void CMainFrame::OnWindowManager()

@@ -1,5 +1,6 @@
 // The main frame's device-kind message and its device, controller and
 // firmware commands.
+#include "BootLoadList.h"
 #include "CurveSelection.h"
 #include "DeviceSelDlg.h"
 #include "DocumentFactories.h"
@@ -129,5 +130,5 @@ void CMainFrame::OnBalancerCommand(UINT id)
 
 void CMainFrame::OnFirmwareUpdate()
 {
-    // TODO(firmware): the firmware command chooses the image and starts the update.
+    RunFirmwareUpdateCommand(*this);
 }

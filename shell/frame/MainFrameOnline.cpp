@@ -3,6 +3,7 @@
 // is in use.
 #include "AppendFileDialog.h"
 #include "CommandStrings.h"
+#include "FirmwareDialogOwner.h"
 #include "LadFileReadWnd.h"
 #include "MainFrame.h"
 #include "PackGlobals.h"
@@ -53,12 +54,13 @@ void CMainFrame::OnTimer(UINT_PTR)
 
 void CMainFrame::UpdateFirmwareDialog()
 {
-    // TODO(firmware): the firmware dialog exists while the engine holds a path or an image.
+    if (firmwareDialog_)
+        firmwareDialog_->UpdateLifetime(*this);
 }
 
 bool CMainFrame::IsFirmwareDialogShown() const
 {
-    return false;
+    return firmwareDialog_ && firmwareDialog_->GetDialog();
 }
 
 // ---- titles -----------------------------------------------------------------------------------

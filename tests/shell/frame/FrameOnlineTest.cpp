@@ -2,6 +2,8 @@
 // titles and refusals, the recording with its titles and failures, and the
 // question asked when the window closes while a device is in use.
 #include "CommandFrameFixture.h"
+#include "FirmwareDialogOwner.h"
+#include "FirmwareUpdateDlg.h"
 #include "LadFileReadWnd.h"
 #include "OutputEdit.h"
 #include "OutputWnd.h"
@@ -9,6 +11,7 @@
 #include "SimCharger.h"
 #include "SimDevice.h"
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -219,15 +222,16 @@ TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
     ASSERT_TRUE(device.IsValid());
     struct Case {
         const char* what;
-        bool portOpen, pack, recording;
+        bool portOpen, pack, recording, firmware;
         bool asked;
     };
     const Case cases[] = {
-        {"port open, idle", true, false, false, false},
-        {"port open, pack recording", true, true, false, true},
-        {"port open, recording file", true, false, true, true},
-        {"port closed, recording file", false, false, true, false},
-        {"port closed, pack", false, true, false, false},
+        {"port open, idle", true, false, false, false, false},
+        {"port open, pack recording", true, true, false, false, true},
+        {"port open, recording file", true, false, true, false, true},
+        {"port open, firmware dialog only", true, false, false, true, true},
+        {"port closed, recording file", false, false, true, false, false},
+        {"port closed, pack", false, true, false, false, false},
     };
     for (const Case& c : cases) {
         CMainFrame& f = MakeFrame();
@@ -241,6 +245,16 @@ TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
         }
         if (c.recording)
             ASSERT_TRUE(f.StartRecording(File("close.lad"), false, false)) << c.what;
+        if (c.firmware) {
+            // The dialog comes with the next tick once the update holds a path.
+            f.SetFirmwarePath(Write("image.zmx", "S00600004844521B\n"));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.IsFirmwareDialogShown(); }, 3000)) << c.what;
+            // The update's conversation may have let the port go by now.
+            if (!f.IsPortOpen())
+                ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1) << c.what;
+            ASSERT_TRUE(f.IsFirmwareDialogShown()) << c.what;
+            Ui().Clear();
+        }
         // No: the window stays.
         Ui().QueueAnswer(IDNO);
         EXPECT_EQ(f.OnClose(), !c.asked) << c.what;
@@ -260,6 +274,28 @@ TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
         frame.reset();
         ResetProcessValues();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandFrameTest, ReconnectingDuringAnUnfinishedUpdateRefreshesItsStatusOnly)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    CMainFrame& f = MakeFrame();
+    f.SetFirmwarePath(Write("image.zmx", "S00600004844521B\n"));
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.IsFirmwareDialogShown(); }, 3000));
+    CFirmwareUpdateDlg* dialog = f.GetFirmwareDialogOwner()->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* status = qobject_cast<QLabel*>(dialog->Control(CFirmwareUpdateDlg::IDC_STATUS));
+    ASSERT_NE(status, nullptr);
+    f.ClosePort();
+    dialog->SetStatusText("before");
+    ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
+    EXPECT_EQ(status->text().toStdString(), "waiting");
+    EXPECT_FALSE(f.IsGoSet()) << "the update does not start by itself";
 }
 
 } // namespace
