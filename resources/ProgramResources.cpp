@@ -1,6 +1,7 @@
 #include "ProgramResources.h"
 #include "CommandStrings.h"
 #include "FirmwareStrings.h"
+#include "ParameterStrings.h"
 #include "ShellFrameStrings.h"
 #include "ProgramPictures.h"
 #include "ViewStrings.h"
@@ -117,6 +118,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterUpdateStrings();
     RegisterViewStrings();
     RegisterProgramPictures(program);
+    RegisterParameterResources();
     RegisterCommandStrings();
 
     // Texts that carry the program's words. The string table copies what it

@@ -1,6 +1,7 @@
 #include "MainFirmUpd.h"
 
 #include "DocView.h"
+#include "EngineParameterImage.h"
 #include "PackGlobals.h"
 #include "SerComm.h"
 #include "Strings.h"
@@ -32,17 +33,6 @@ CMainFirmUpd* RegisteredEngine = nullptr;
 } // namespace
 
 bool TxActivityFlag = false;
-
-// No parameter transfer runs until the parameter image brings one.
-int PollParameterTransfer()
-{
-    return 0;
-}
-
-int IsParameterWritePending()
-{
-    return 0;
-}
 
 // ---------------------------------------------------------------------------
 // Clock
@@ -77,10 +67,13 @@ CFirmwareClock& CFirmwareClock::System()
 CMainFirmUpd::CMainFirmUpd() : m_clock(&CFirmwareClock::System())
 {
     m_container.Reset();
+    SetParameterImage(CreateEngineParameterImage(*this));
 }
 
 CMainFirmUpd::~CMainFirmUpd()
 {
+    // The image reaches the port through this layer: it goes first.
+    SetParameterImage(nullptr);
     if (RegisteredEngine == this)
         RegisteredEngine = nullptr;
     m_container.FreeBanks();

@@ -282,7 +282,6 @@ protected:
 // Bytes were sent since the status bar last looked; the sends set it.
 extern bool TxActivityFlag;
 
-// 1 while a controller parameter read is active or a write is pending.
-int PollParameterTransfer();
-// The parameter transfer's write-pending flag.
-int IsParameterWritePending();
+// PollParameterTransfer, IsParameterWritePending: the parameter transfer's
+// process-wide state (parameters/VantorTransfer.h).
+#include "VantorTransfer.h"

@@ -17,6 +17,7 @@
 #include "TessarinDoc.h"
 #include "UiServices.h"
 #include "VantorCmt.h"
+#include "VantorImageLink.h"
 
 #include <QString>
 #include <cstdio>
@@ -121,12 +122,20 @@ void CMainAkku::RunTick()
     }
     if (!IsPortOpen()) {
         BootLoaderStep(9600, 0);
+        // A transfer whose port went away runs out its deadlines and ends
+        // with a communication error instead of waiting for ever.
+        if (PollParameterTransfer() && GetParameterImage())
+            GetParameterImage()->RunTransfer(nullptr, &GetParsers().timebaseSet);
         return;
     }
     char* readBuffer = GetReadBuffer();
     readBuffer[0] = 0;
-    if (IsParameterWritePending())
-        return; // the parameter transfer owns the port for this tick
+    if (IsParameterWritePending()) {
+        // The parameter transfer owns the port for this tick.
+        if (GetParameterImage())
+            GetParameterImage()->RunTransfer(nullptr, &GetParsers().timebaseSet);
+        return;
+    }
     BootLoaderStep(9600, 0);
     if (GetLoadedImage() && !IsFinished())
         return; // the boot loader owns the port
@@ -138,8 +147,12 @@ void CMainAkku::RunTick()
     unsigned count = kReadBufferSize - 1;
     if (!Read(readBuffer, count))
         return;
-    if (PollParameterTransfer())
+    if (PollParameterTransfer()) {
+        // The bytes just read belong to the transfer.
+        if (GetParameterImage())
+            GetParameterImage()->RunTransfer(readBuffer, &GetParsers().timebaseSet);
         return;
+    }
 
     int n = GetLastReadCount();
     if (n > 0) {
@@ -388,8 +401,8 @@ int CMainAkku::OnDeviceMessage(const char* line, int length)
         if (dynamic_cast<CZelmark*>(dev)) {
             list.ResetAllExcept(dev);
             GetParsers().ResetParsersExcept(nullptr);
-            // The controller parameter image has no place in this chain yet;
-            // its reset belongs here once it has.
+            if (GetParameterImage())
+                GetParameterImage()->ResetImage();
             BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
         }
     }

@@ -9,6 +9,7 @@
 #include "Strings.h"
 #include "UiServices.h"
 #include "VantorCmt.h"
+#include "VantorImageLink.h"
 
 #include <charconv>
 #include <chrono>
@@ -63,6 +64,7 @@ CMainVantor::CMainVantor()
 CMainVantor::~CMainVantor()
 {
     // Members go in reverse order of their building: the setting saves itself.
+    m_parameterImage.reset();
     m_beepSetting.reset();
     m_parsers.reset();
     m_devices.reset();
@@ -131,21 +133,31 @@ void CMainVantor::RequestIdentification()
     }
 }
 
+void CMainVantor::SetParameterImage(std::unique_ptr<CVantorImageLink> image)
+{
+    m_parameterImage = std::move(image);
+}
+
 void CMainVantor::RequestParameterRead(int flag)
 {
     if (flag == 1 && IsBusy())
         flag = 0;
     m_parameterReadRequest = flag;
+    if (m_parameterImage)
+        m_parameterImage->RequestRead(flag);
 }
 
 void CMainVantor::CollectParameters()
 {
-    // The parameter page collects its values into the image and starts a write;
-    // without a parameter page there is nothing to collect.
+    // The parameter page that owns the image collects its values and writes.
+    if (m_parameterImage)
+        m_parameterImage->NotifyCollect();
 }
 
 void CMainVantor::ResetParameters()
 {
+    if (m_parameterImage)
+        m_parameterImage->NotifyReset();
 }
 
 int CMainVantor::IsBusy()
@@ -227,8 +239,12 @@ int CMainVantor::OnDeviceMessage(const char* line, int length)
         ApplyTimebaseToPack1(m_parsers->timebase);
         return 1;
     case Item::TimebaseSet:
-        // The parameter image keeps the set time base as definition 22
-        // (seconds x 2000); the image comes with the parameter transfer.
+        // The parameter image keeps the set time base as definition 22, in
+        // the controller's unit of half milliseconds.
+        if (m_parameterImage) {
+            const int raw = static_cast<int>(m_parsers->timebaseSet.GetSeconds() * 2000);
+            m_parameterImage->SetRawValue(22, static_cast<uint16_t>(raw));
+        }
         ParameterReadRequest();
         return 1;
     case Item::CtrlSetToDefault:
@@ -248,6 +264,8 @@ int CMainVantor::OnDeviceMessage(const char* line, int length)
         return -1;
     if (m_ident->ParseBannerLine(text, n, 0)) {
         m_devices->ResetAllExcept(nullptr);
+        if (m_parameterImage)
+            m_parameterImage->ResetImage();
         BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
     }
     if (m_devices->OfferLine(text, n) == 0)
@@ -256,6 +274,8 @@ int CMainVantor::OnDeviceMessage(const char* line, int length)
     if (!dynamic_cast<CVantorVal*>(current))
         return 0;
     m_devices->ResetAllExcept(current);
+    if (m_parameterImage)
+        m_parameterImage->ResetImage();
     BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
     ParameterReadRequest();
     return 1;

@@ -4,6 +4,7 @@
 // disconnect, the port hooks (connect, open, close reset the identity, tell
 // the documents and ask the device who it is) and the controller commands.
 #include "MainCom.h"
+#include "VantorImageLink.h"
 
 #include <memory>
 #include <string>
@@ -82,6 +83,10 @@ public:
     // The last parameter-read request (1 armed, 0 cancelled); the transfer
     // itself belongs to the parameter image.
     int GetParameterReadRequest() const { return m_parameterReadRequest; }
+    // The controller's parameter image; the device configuration gives the
+    // engine one (none: parameter requests do nothing).
+    void SetParameterImage(std::unique_ptr<CVantorImageLink> image);
+    CVantorImageLink* GetParameterImage() const { return m_parameterImage.get(); }
 
     // Clock texts for a local time: "D" + yyyyMMdd and "T" + HHmmss.
     static std::string DateText(const struct tm& local);
@@ -100,4 +105,5 @@ protected:
     std::unique_ptr<CVantorCmtParsers> m_parsers;
     std::unique_ptr<CBoolSetting> m_beepSetting;
     int m_parameterReadRequest = 0;
+    std::unique_ptr<CVantorImageLink> m_parameterImage;
 };

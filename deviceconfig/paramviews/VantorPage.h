@@ -1,0 +1,169 @@
+#pragma once
+// The page on which the user edits a vantor controller's parameter memory
+// (tab "Einstellungen"). It lives in the modeless properties sheet of the main
+// frame or inside the view of a parameter document. It shows the 23 parameter
+// definitions of the controller parameter image in edits, check boxes and
+// combo boxes, holds the vocabulary of model types, unit systems, time bases
+// and pack types, enables and shows its controls by the model and the
+// controller, starts reads and writes of the image and shows their outcome.
+//
+// The page is the image's owner (the last page set up, focused or started on
+// a transfer): the image's messages arrive at OnVantorMessage. Its controls
+// carry the ids of the page template and are found with Control(id).
+#include "VantorControls.h"
+#include "VantorImagePort.h"
+#include "VantorVocabulary.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+class CDeviceIdent;
+class CDocument;
+class CTimebase;
+class CVantorArchive;
+class CVantorBinData;
+class CVantorSheet;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// True while the page's parameter controls are disabled / the whole page.
+bool IsVantorEditLocked();
+bool IsVantorPageLocked();
+
+namespace vantor {
+// Control ids of the page.
+enum PageId : int {
+    IdReset = 1099, IdTimebase = 1101, IdConfig = 1102, IdUnit = 1103, IdName = 1104, IdStatus = 1105,
+    IdWrite = 1106, IdBrake = 1107, IdBackward = 1108, IdFullPosFW = 1109, IdStopPosFW = 1110,
+    IdStopPosBW = 1111, IdFullPosBW = 1112, IdWayFW = 1113, IdWayBW = 1114, IdStartPower = 1116,
+    IdUMin = 1119, IdPackType = 1188, IdCellCount = 1190, IdCellSpin = 1191, IdNote = 1192,
+    IdPositionUnitFirst = 1163, IdPackVoltUnit = 1173, IdCellVoltUnit = 1174, IdProgress = 1036, IdLogo = 1147,
+    IdRead = 1208, IdFormReset = 1209, IdPcToFile = 1222, IdFileToPc = 1223,
+    IdFirstEdit = 1109, IdLastEdit = 1127, SpinOffset = 19
+};
+} // namespace vantor
+
+class CVantorPage : public QWidget, public CVantorImageOwner
+{
+public:
+    explicit CVantorPage(QWidget* parent = nullptr);
+    ~CVantorPage() override;
+
+    // The frame's identification, image and time base (before the window).
+    void Bind(CDeviceIdent* ident, CVantorBinData* image, CTimebase* timebase);
+    // The set-up: vocabulary, controls, enabling; TRUE.
+    BOOL Setup(CDocument* document);
+    virtual void SerializeControls(CVantorArchive& archive);
+    void Lock() { SetLocked(true); }
+    void Unlock() { SetLocked(false); }
+    // Sets the document's modified flag (when there is one) and the page's.
+    void MarkModified(bool modified);
+    bool IsPageModified() const { return m_changed; }
+
+    // The dialog's initialisation: the logo becomes a link, the set-up runs
+    // without a document and, in the open sheet, a read of the controller is
+    // asked for.
+    void InitDialog();
+    // The page becomes the active page: filled from the image when a
+    // controller is known.
+    void OnSetActive();
+    // Its window goes: the unit and pack type are kept, the image let go.
+    void OnDestroyWindow();
+    // The sheet applies the changes: collect and write.
+    void OnOK();
+    void SetSheet(CVantorSheet* sheet) { m_sheet = sheet; }
+    CVantorSheet* GetSheet() const { return m_sheet; }
+
+    // CVantorImageOwner
+    LRESULT OnVantorMessage(UINT message, LPARAM lParam) override;
+    CVantorPage* GetParameterPage() override { return this; }
+
+    // ---- controls ----
+    QWidget* Control(int id) const;
+    template <class T> T* ControlAs(int id) const { return dynamic_cast<T*>(Control(id)); }
+    CVantorEdit* Edit(int id) const { return ControlAs<CVantorEdit>(id); }
+    void EnableControl(int id, bool enable);
+    void ShowControl(int id, bool show);
+    // The 25 labels that take their string-table text at binding.
+    static const int* FurtherLabelIds(int& count);
+
+    // ---- handlers (buttons, selections, edits) ----
+    void OnRead();
+    void OnWrite() { CollectAndWrite(); }
+    void OnReset();
+    void OnFormReset();
+    void OnPcToFile();
+    void OnFileToPc();
+    void OnModelTypeChanged();
+    void OnUnitChanged();
+    void OnTimebaseChanged();
+    void OnPackTypeChanged();
+    void OnEditTextChanged(CVantorEdit& edit);
+    void OnEditFocusLost(CVantorEdit& edit);
+    void OnSpinStep(CVantorSpin& spin, int step);
+    void OnCheckClicked(int id);
+
+    // ---- the transfer's side ----
+    void StartReading();
+    void FillFromImage();
+    void CollectAndWrite();
+    void ErrorReset(const std::string& text);
+    uint16_t CollectTeachMode() const;
+    void ApplyEnablingRules(bool wing, bool heli);
+    void RefreshVoltageLabels();
+
+    // Reads the check boxes into the check values (save) or sets them.
+    void UpdateData(bool save);
+
+    CDocument* GetDocument() const { return m_document; }
+    CVantorBinData* GetImage() const { return m_image; }
+    CDeviceIdent* GetIdent() const { return m_ident; }
+    bool IsSeries() const { return m_isSeries; }
+    bool IsInitialised() const { return m_initialised; }
+    bool IsInSetup() const { return m_inSetup; }
+    int brakeChecked = 0;
+    int backwardChecked = 0;
+
+    // Asks for the controller model when none is identified (the new
+    // parameter document dialog); a designation, or nothing on Cancel.
+    // Tests replace it.
+    using ModelChooser = std::function<std::optional<std::string>(QWidget* parent)>;
+    static ModelChooser& ModelPrompt();
+
+private:
+    void BuildLayout();
+    template <class T, class... Args> T* Make(int id, Args&&... args);
+    QLabel* MakeLabel(int id, const QString& text = QString());
+    void ApplyModelToImage();
+    void RefreshUnitLabels();
+    void OpenParameterWebPage();
+    void ApplyCurrentEnablingRules();
+    void SetLocked(bool locked);
+    void PostSheetClose();
+
+    std::map<int, QWidget*> m_controls;
+    // The caption of the backward travel (no control of its own) goes with it.
+    QLabel* m_travelBackwardCaption = nullptr;
+    CDeviceIdent* m_ident = nullptr;
+    CVantorBinData* m_image = nullptr;
+    CTimebase* m_timebase = nullptr;
+    CDocument* m_document = nullptr;
+    CVantorSheet* m_sheet = nullptr;
+    bool m_initialised = false;
+    bool m_isSeries = false;
+    bool m_changed = false;
+    bool m_questionOpen = false;
+    bool m_inSetup = false;
+
+    CVantorList<CConfigData> m_models;
+    CVantorList<CUnitData> m_units;
+    CVantorList<CTimebaseData> m_timebases;
+    CVantorList<CTypeofPackData> m_packs;
+
+    friend class CVantorBinData;
+};

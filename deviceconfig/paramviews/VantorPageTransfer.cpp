@@ -1,0 +1,342 @@
+// The parameter page's commands and its side of the parameter transfer.
+#include "VantorPage.h"
+
+#include "DeviceIdent.h"
+#include "DocView.h"
+#include "DoSaveDocument.h"
+#include "EngineParameterImage.h"
+#include "MainFirmUpd.h"
+#include "ProgramVariant.h"
+#include "Strings.h"
+#include "UiServices.h"
+#include "VantorBinData.h"
+#include "VantorSheet.h"
+
+#include <QLabel>
+#include <QMetaObject>
+#include <QProgressBar>
+
+namespace {
+
+using namespace vantor;
+
+constexpr UINT IDS_CONNECT_FIRST = 405;
+constexpr UINT IDS_WRITE_AFTER_CHANGES = 406;
+constexpr UINT IDS_READING = 407;
+constexpr UINT IDS_WRITING = 408;
+constexpr UINT IDS_ERROR = 409;
+constexpr UINT IDS_INVALID_VERSION = 404;
+constexpr UINT IDS_UNKNOWN_CONTROLLER = 413;
+constexpr UINT IDS_WRONG_CHECKSUM = 415;
+constexpr UINT IDS_DIL_NOTE = 416;
+constexpr UINT IDS_DATA_ERRORS = 418;
+constexpr UINT IDS_COMM_ERROR = 420;
+constexpr UINT IDS_RESET_QUESTION = 336;
+constexpr UINT IDS_PARAMETER_PAGE = 1075;
+
+QString Text(UINT id)
+{
+    return QString::fromStdString(kv::LoadString(id));
+}
+
+// What the shell's open answers when no program takes the address.
+const char* const kNoAssociation =
+    "There is no application associated with the given file name extension. This error will also be returned if "
+    "you attempt to print a file that is not printable.";
+
+CDocTemplate* ParameterTemplate(CWinApp* app)
+{
+    if (!app || !app->m_pDocManager)
+        return nullptr;
+    for (CDocTemplate* t : app->m_pDocManager->GetTemplates())
+        for (const std::string& ext : t->GetFilterExtensions())
+            if (QString::fromStdString(ext).compare(QStringLiteral(".vpf"), Qt::CaseInsensitive) == 0)
+                return t;
+    return nullptr;
+}
+
+} // namespace
+
+LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
+{
+    auto* progress = static_cast<QProgressBar*>(Control(IdProgress));
+    auto* status = ControlAs<CVantorStatic>(IdStatus);
+    switch (message) {
+    case WM_VANTOR_UNITS:
+        OnUnitChanged();
+        break;
+    case WM_VANTOR_COLLECT:
+        CollectAndWrite();
+        break;
+    case WM_VANTOR_RESET:
+        OnReset();
+        break;
+    case WM_VANTOR_READSTART: {
+        const QString name = m_ident ? m_ident->BuildDisplayName() : QString();
+        ControlAs<CVantorStatic>(IdName)->SetText(name);
+        if (!name.isEmpty())
+            StartReading();
+        if (m_image) {
+            m_image->SetSpinRange(DefUMin - 1, *this);
+            m_image->SetSpinRange(DefUMinCell - 1, *this);
+        }
+        break;
+    }
+    case WM_VANTOR_READDONE:
+        Unlock();
+        progress->hide();
+        status->show();
+        if (!m_image)
+            break;
+        if (!m_image->IsChecksumValid() || !m_image->ArePairsValid()) {
+            // A damaged read is said so; the page keeps what it showed.
+            status->SetText(Text(IDS_DATA_ERRORS));
+            kv::Ui().MessageBeep(MB_ICONHAND);
+            break;
+        }
+        status->SetText(Text(IDS_WRITE_AFTER_CHANGES));
+        FillFromImage();
+        break;
+    case WM_VANTOR_WRITTEN:
+        if (lParam == 1) {
+            StartReading();
+        } else {
+            kv::Ui().MessageBeep(MB_ICONHAND);
+            ErrorReset(kv::LoadString(IDS_WRONG_CHECKSUM));
+        }
+        break;
+    case WM_VANTOR_PROGRESS:
+        progress->setVisible(lParam > 0);
+        progress->setValue(static_cast<int>(std::clamp<LPARAM>(lParam, 0, 1025)));
+        break;
+    case WM_VANTOR_COMMERROR:
+        Unlock();
+        progress->hide();
+        status->SetText(Text(IDS_COMM_ERROR));
+        kv::Ui().MessageBeep(MB_ICONHAND);
+        break;
+    case WM_VANTOR_MESSAGE: {
+        // Never inside the set-up (which may be what sent it) nor inside the
+        // handler of another message: the reset runs on its own.
+        const UINT id = static_cast<UINT>(lParam);
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                ErrorReset(kv::LoadString(id));
+                if (id == IDS_INVALID_VERSION || id == IDS_UNKNOWN_CONTROLLER)
+                    Lock();
+            },
+            Qt::QueuedConnection);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CVantorPage::StartReading()
+{
+    Lock();
+    auto* status = ControlAs<CVantorStatic>(IdStatus);
+    status->SetText(Text(IDS_READING));
+    auto* progress = static_cast<QProgressBar*>(Control(IdProgress));
+    progress->setRange(0, 1025);
+    progress->setValue(0);
+    progress->show();
+    if (m_image)
+        m_image->RequestRead(1);
+}
+
+void CVantorPage::OnRead()
+{
+    StartReading();
+}
+
+void CVantorPage::FillFromImage()
+{
+    if (!m_image)
+        return;
+    const uint16_t word = m_image->GetConfigRaw();
+    const uint16_t teach = m_image->GetRawValue(DefTeachMode);
+    if (teach == NoRaw) {
+        brakeChecked = backwardChecked = 1;
+    } else {
+        brakeChecked = (teach & 0x0008) ? 0 : 1;
+        backwardChecked = (teach & 0x0004) ? 1 : 0;
+    }
+    UpdateData(false);
+
+    const auto& definitions = m_image->GetDefinitions();
+    for (const CVantorEditDefinition& def : definitions) {
+        if (auto* edit = Edit(def.firstControl)) {
+            edit->setText(QString::fromStdString(m_image->FormatValue(&def)));
+        } else if (def.firstControl == IdConfig) {
+            auto* combo = ControlAs<CVantorComboBox>(IdConfig);
+            combo->setCurrentIndex(-1);
+            for (int i = 0; i < static_cast<int>(m_models.items.size()); ++i) {
+                const int value = m_models.items[static_cast<std::size_t>(i)].value;
+                if ((value & word) == word) {
+                    combo->setCurrentIndex(i);
+                    break;
+                }
+            }
+            m_image->ApplyModelDefaults(word);
+        } else if (def.firstControl == IdTimebase) {
+            auto* combo = ControlAs<CVantorComboBox>(IdTimebase);
+            std::string name = "Auto";
+            if (m_isSeries) {
+                name.clear();
+                for (const CTimebaseData& t : m_timebases.items)
+                    if (t.value == m_image->GetRawValue(&def)) {
+                        name = t.name;
+                        break;
+                    }
+            }
+            combo->setCurrentIndex(combo->findText(QString::fromStdString(name)));
+        } else if (def.type == DefDilSwitch && m_isSeries) {
+            ControlAs<CVantorStatic>(IdNote)->SetText(Text(IDS_DIL_NOTE));
+        }
+    }
+    Unlock();
+}
+
+uint16_t CVantorPage::CollectTeachMode() const
+{
+    auto holdsValue = [this](int id) {
+        const QString text = Edit(id)->text();
+        return !text.isEmpty() && !CVantorEdit::IsAutoText(text);
+    };
+    uint16_t word = 0;
+    if (holdsValue(IdStopPosFW))
+        word |= 0x0001;
+    if (holdsValue(IdFullPosFW))
+        word |= 0x0002;
+    if (backwardChecked)
+        word |= 0x0004;
+    if (!brakeChecked)
+        word |= 0x0008;
+    if ((word & 0x0003) == 0x0003)
+        word |= 0x8000;
+    return word;
+}
+
+void CVantorPage::CollectAndWrite()
+{
+    if (!m_image)
+        return;
+    // A value still being typed counts as entered.
+    if (auto* focused = dynamic_cast<CVantorEdit*>(focusWidget()); focused && isAncestorOf(focused))
+        OnEditFocusLost(*focused);
+    UpdateData(true);
+    const std::string model = ControlAs<CVantorComboBox>(IdConfig)->currentText().toStdString();
+    m_image->SetRawValue(DefConfig, static_cast<uint16_t>(m_models.Contains(model) ? m_models.Find(model).value
+                                                                                     : 0xFFFF));
+    if (m_isSeries) {
+        const std::string timebase = ControlAs<CVantorComboBox>(IdTimebase)->currentText().toStdString();
+        m_image->SetRawValue(DefLogReload, m_timebases.Find(timebase).value);
+    }
+    m_image->SetRawValue(DefTeachMode, CollectTeachMode());
+    Lock();
+    m_image->SetOwner(this);
+    m_image->RequestWrite();
+    ControlAs<CVantorStatic>(IdStatus)->SetText(Text(IDS_WRITING));
+    MarkModified(false);
+}
+
+void CVantorPage::OnOK()
+{
+    CollectAndWrite();
+}
+
+void CVantorPage::OnReset()
+{
+    if (!m_image)
+        return;
+    const int answer = kv::Ui().MessageBox(kv::LoadString(IDS_RESET_QUESTION), std::string(),
+                                           MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
+    if (answer != IDYES)
+        return;
+    if (m_isSeries) {
+        bool sent = false;
+        try {
+            sent = m_image->SendChar('d') != 0;
+        } catch (const CException&) {
+            sent = false;
+        }
+        if (!sent)
+            kv::Ui().MessageBeep(MB_ICONHAND);
+        return;
+    }
+    Lock();
+    m_image->ResetForModel();
+    m_image->SetOwner(this);
+    m_image->RequestWrite();
+    ControlAs<CVantorStatic>(IdStatus)->SetText(Text(IDS_WRITING));
+    MarkModified(false);
+}
+
+void CVantorPage::OnFormReset()
+{
+    if (!m_image)
+        return;
+    m_image->ResetForModel();
+    for (const CVantorEditDefinition& def : m_image->GetDefinitions())
+        if (CVantorEdit* edit = Edit(def.firstControl))
+            edit->setText(QString::fromStdString(m_image->FormatValue(&def)));
+}
+
+void CVantorPage::ErrorReset(const std::string& text)
+{
+    if (m_ident)
+        m_ident->Reset();
+    if (!text.empty())
+        kv::Ui().MessageBox(text, kv::LoadString(IDS_ERROR), MB_OK | MB_ICONHAND);
+    else
+        kv::Ui().MessageBeep(MB_ICONHAND);
+    static_cast<QProgressBar*>(Control(IdProgress))->hide();
+    ControlAs<CVantorStatic>(IdName)->SetText(QString());
+    auto* status = ControlAs<CVantorStatic>(IdStatus);
+    status->SetText(Text(IDS_CONNECT_FIRST));
+    status->show();
+    UpdateData(false);
+    // The page keeps its document: later edits still mark it modified.
+    Setup(m_document);
+}
+
+void CVantorPage::OnPcToFile()
+{
+    if (kv::CurrentProgram().IsTessarin())
+        return;
+    if (auto* document = dynamic_cast<CDoSaveDocument*>(m_document)) {
+        document->DoSave(std::string(), TRUE);
+        return;
+    }
+    OpenParameterWebPage();
+}
+
+void CVantorPage::OpenParameterWebPage()
+{
+    std::string address;
+    if (!kv::LoadString(IDS_PARAMETER_PAGE, address) || address.empty())
+        return;
+    if (kv::Ui().OpenUrl(address))
+        return;
+    kv::Ui().MessageBeep(MB_ICONHAND);
+    AfxMessageBox(kNoAssociation, MB_OK | MB_ICONHAND);
+}
+
+void CVantorPage::OnFileToPc()
+{
+    if (kv::CurrentProgram().IsTessarin())
+        return;
+    CWinApp* app = AfxGetApp();
+    if (!app || !app->m_pDocManager)
+        return;
+    std::string name;
+    if (!app->DoPromptFileName(name, AFX_IDS_OPENFILE, 0x801004, TRUE, ParameterTemplate(app)))
+        return;
+    app->OpenDocumentFile(name);
+    if (!m_document && m_sheet)
+        PostSheetClose();
+}

@@ -1,0 +1,138 @@
+#include "VantorSheet.h"
+
+#include "DocView.h"
+#include "Strings.h"
+#include "VantorPage.h"
+
+#include <QCloseEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The modeless window: closing it (its close box, Escape) is the sheet's
+// close command, which destroys the window once the event is over.
+class CSheetDialog : public QDialog
+{
+public:
+    CSheetDialog(CVantorSheet& sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        m_sheet.PostMessage(WM_COMMAND, IDCLOSE_COMMAND);
+    }
+    void reject() override { m_sheet.PostMessage(WM_COMMAND, IDCLOSE_COMMAND); }
+
+private:
+    CVantorSheet& m_sheet;
+};
+
+} // namespace
+
+CVantorSheet::CVantorSheet(CDeviceIdent* ident, CVantorBinData* image, CTimebase* timebase, UINT captionId,
+                           CWnd* parent, int)
+    : m_captionId(captionId)
+{
+    SetParent(parent);
+    m_page = new CVantorPage;
+    m_ownsPage = true;
+    m_page->SetSheet(this);
+    m_page->Bind(ident, image, timebase);
+    OnCommandId(IDCLOSE_COMMAND, [this] { DestroyWindow(); });
+}
+
+CVantorSheet::CVantorSheet()
+{
+    OnCommandId(IDCLOSE_COMMAND, [this] { DestroyWindow(); });
+}
+
+CVantorSheet::~CVantorSheet()
+{
+    DestroyWindow();
+    if (m_ownsPage)
+        delete m_page.data();
+}
+
+void CVantorSheet::AddPage(CVantorPage* page)
+{
+    m_page = page;
+    m_ownsPage = false;
+    if (page)
+        page->SetSheet(this);
+}
+
+void CVantorSheet::BuildTabs(QWidget* host)
+{
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(host);
+    layout->addWidget(m_tabs);
+    if (m_page)
+        m_tabs->addTab(m_page, QStringLiteral("Einstellungen"));
+}
+
+BOOL CVantorSheet::Create(QWidget* parentWidget)
+{
+    if (IsWindow())
+        return TRUE;
+    auto* dialog = new CSheetDialog(*this, parentWidget);
+    dialog->setModal(false);
+    dialog->setWindowTitle(QString::fromStdString(kv::LoadString(m_captionId)));
+    BuildTabs(dialog);
+    SetWidget(dialog);
+    m_window = dialog;
+    dialog->adjustSize();
+    dialog->show();
+    if (m_page) {
+        m_page->InitDialog();
+        m_page->OnSetActive();
+    }
+    return IsWindow() ? TRUE : FALSE;
+}
+
+BOOL CVantorSheet::CreateEmbedded(QWidget* parentWidget)
+{
+    if (IsWindow())
+        return TRUE;
+    if (!parentWidget)
+        return FALSE;
+    auto* host = new QWidget(parentWidget);
+    BuildTabs(host);
+    SetWidget(host);
+    m_window = host;
+    host->show();
+    if (m_page) {
+        m_page->InitDialog();
+        m_page->OnSetActive();
+    }
+    return TRUE;
+}
+
+BOOL CVantorSheet::DestroyWindow()
+{
+    if (m_window.isNull())
+        SetWidget(nullptr);   // gone with its parent already
+    if (m_page && IsWindow()) {
+        m_page->OnDestroyWindow();
+        // The frame's page outlives the window: a new window takes it again.
+        if (m_ownsPage) {
+            m_page->hide();
+            m_page->setParent(nullptr);
+        }
+    }
+    m_tabs = nullptr;
+    return CWnd::DestroyWindow();
+}
+
+BOOL CVantorSheet::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(static_cast<DWORD>(wParam));
+    // The frames around the sheet first, the nearest first; then the sheet.
+    for (CWnd* w = GetParent(); w; w = w->GetParent())
+        if (auto* frame = dynamic_cast<CFrameWnd*>(w))
+            if (frame->OnCmdMsg(id, nullptr))
+                return TRUE;
+    return OnCmdMsg(id, nullptr);
+}

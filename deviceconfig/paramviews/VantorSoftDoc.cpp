@@ -1,0 +1,137 @@
+#include "VantorSoftDoc.h"
+
+#include "UiServices.h"
+#include "VantorArchive.h"
+#include "VantorImagePort.h"
+#include "VantorSoftView.h"
+#include "VantorTransfer.h"
+
+namespace {
+
+class WaitCursorScope
+{
+public:
+    WaitCursorScope() { kv::Ui().BeginWaitCursor(); }
+    ~WaitCursorScope() { kv::Ui().EndWaitCursor(); }
+};
+
+} // namespace
+
+CVantorSoftDoc::CVantorSoftDoc()
+{
+    OpenVantorParameterDocument = this;
+    // Save stays offered while the set has no file yet.
+    OnUpdateCommandId(ID_FILE_SAVE, [this](CCmdUI* ui) {
+        ui->Enable(IsModified() || GetPathName().empty() ? TRUE : FALSE);
+        UpdateSaveCommandText(ui);
+    });
+}
+
+CVantorSoftDoc::~CVantorSoftDoc()
+{
+    if (OpenVantorParameterDocument == this)
+        OpenVantorParameterDocument = nullptr;
+}
+
+BOOL CVantorSoftDoc::OnNewDocument()
+{
+    if (!CDoSaveDocument::OnNewDocument())
+        return FALSE;
+    SendToViews(WM_VANTOR_BIND, 0);
+    // Binding and set-up are no edits; the user's edits mark it from here on.
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CVantorSoftDoc::OnOpenDocument(const std::string& path)
+{
+    CFile file;
+    CFileException fe;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &fe)) {
+        ReportSaveLoadException(path, &fe, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    }
+    std::vector<BYTE> bytes;
+    try {
+        WaitCursorScope wait;
+        BYTE buffer[4096];
+        for (;;) {
+            const UINT n = file.Read(buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            if (bytes.size() + n > kMaxFileSize)
+                throw CVpfFormatException();
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+        file.Close();
+        if (!bytes.empty())
+            vantor::CheckParameterFile(bytes);
+    } catch (const CException& e) {
+        file.Abort();
+        ReportSaveLoadException(path, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    }
+
+    DeleteContents();
+    SetModifiedFlag(TRUE);
+    try {
+        WaitCursorScope wait;
+        if (!bytes.empty()) {
+            CMemFile memory(std::move(bytes));
+            CVantorArchive archive(&memory, CArchive::load);
+            archive.m_pDocument = this;
+            SerializeParameters(archive);
+        }
+    } catch (const CException& e) {
+        DeleteContents();
+        ReportSaveLoadException(path, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CVantorSoftDoc::OnSaveDocument(const std::string& path)
+{
+    try {
+        WaitCursorScope wait;
+        kv::WriteFileSafely(path, [this](CFile& file) {
+            CVantorArchive archive(&file, CArchive::store);
+            archive.m_pDocument = this;
+            SerializeParameters(archive);
+            archive.Close();
+        });
+    } catch (const CException& e) {
+        ReportSaveLoadException(path, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CVantorSoftDoc::OnCloseDocument()
+{
+    if (PollParameterTransfer()) {
+        kv::Ui().MessageBeep(MB_ICONHAND);
+        return;
+    }
+    CDoSaveDocument::OnCloseDocument();
+}
+
+void CVantorSoftDoc::SerializeParameters(CVantorArchive& archive)
+{
+    if (archive.IsStoring()) {
+        archive.WriteHeader();
+    } else {
+        std::string header;
+        archive.ReadString(header);
+        if (header != CVantorArchive::kHeader)
+            throw CVpfFormatException();
+        // The page is rebuilt before its lines are read.
+        SendToViews(WM_VANTOR_BIND, 0);
+    }
+    const std::vector<CView*> views = GetViews();
+    for (CView* view : views)
+        if (auto* parameterView = dynamic_cast<CVantorSoftView*>(view))
+            parameterView->SerializeControls(archive);
+}

@@ -1,0 +1,159 @@
+// The engine's side of the parameter image: what comment lines do to it, the
+// requests of the frame's commands and the tick that runs the transfer, up to
+// a whole read and write with a simulated controller on a pseudo-terminal.
+#include "ParameterFixture.h"
+
+#include "EngineHost.h"
+#include "MainAkku.h"
+#include "PackGlobals.h"
+#include "SimController.h"
+#include "UiServices.h"
+#include "VantorCmt.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace vantor;
+
+namespace {
+
+struct Host : CEngineHost
+{
+    bool documentOpen = true;
+    bool IsParameterDocumentOpen() override { return documentOpen; }
+};
+
+class Engine : public CMainAkku
+{
+public:
+    Engine()
+    {
+        SetEngineHost(&host);
+        FirstTickDone = true;
+        image()->SetOwner(&owner);
+    }
+    ~Engine() override { SetEngineHost(nullptr); }
+
+    int Live(const std::string& line)
+    {
+        LiveLineFlag = 1;
+        const int r = OnLine(line.c_str(), -1);
+        LiveLineFlag = 0;
+        return r;
+    }
+    CVantorBinData* image() { return dynamic_cast<CVantorBinData*>(GetParameterImage()); }
+    // Ticks as the frame's timer would until `done` holds.
+    bool Pump(const std::function<bool()>& done, int timeoutMs = 15000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            OnTimer();
+            kv::ProcessMessages();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
+    Host host;
+    kvtest::RecordingOwner owner;
+};
+
+struct EngineParameters : ::testing::Test
+{
+    void SetUp() override { vantor::ResetTransferForTest(); }
+    void TearDown() override { vantor::ResetTransferForTest(); }
+    kv::ScopedRecordingUi ui;
+};
+
+} // namespace
+
+TEST_F(EngineParameters, CommentLinesReachTheImage)
+{
+    Engine engine;
+    CVantorBinData& image = *engine.image();
+    // "Timebase set to" stores the controller's unit, half milliseconds.
+    engine.Live("* Timebase set to 100ms");
+    EXPECT_EQ(image.GetRawValue(DefLogReload), 200);
+    engine.Live("* Timebase set to 2s");
+    EXPECT_EQ(image.GetRawValue(DefLogReload), 4000);
+    EXPECT_EQ(engine.GetParameterReadRequest(), 1);
+
+    // A controller, and a charger, identifying themselves clear the image.
+    for (const char* model : {"* vantor-m-36.120 V2.00", "* zelmarkion 7.30-6"}) {
+        image.SetRawValue(DefTiming, 1000);
+        engine.Live("* HHHHHHHHHH");
+        engine.Live("* Korvath Elektronik GmbH");
+        engine.Live(model);
+        EXPECT_EQ(image.GetRawValue(DefTiming), NoRaw) << model;
+        EXPECT_TRUE(image.IsComplete()) << model;
+    }
+}
+
+TEST_F(EngineParameters, FrameRequestsGoToTheImage)
+{
+    Engine engine;
+    engine.RequestParameterRead(1);
+    EXPECT_TRUE(GetTransferStatus().readArmed);
+    engine.RequestParameterRead(0);
+    EXPECT_FALSE(GetTransferStatus().readArmed);
+    engine.CollectParameters();
+    engine.ResetParameters();
+    ASSERT_EQ(engine.owner.messages.size(), 2u);
+    EXPECT_EQ(engine.owner.messages[0].first, WM_VANTOR_COLLECT);
+    EXPECT_EQ(engine.owner.messages[1].first, WM_VANTOR_RESET);
+    // While a transfer is requested the engine counts as busy.
+    engine.image()->RequestWrite();
+    EXPECT_EQ(engine.IsBusy(), 1);
+    EXPECT_FALSE(engine.CanCommand());
+}
+
+TEST_F(EngineParameters, ReadAndWriteWithASimulatedController)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    kvsim::SimController controller(device);
+    controller.SetWord(DefConfig, MaskBoat);
+    controller.SetWord(DefTiming, 27307);
+    controller.SetWord(DefLogReload, 400);
+
+    Engine engine;
+    ASSERT_EQ(engine.OpenPort(device.SlavePath().c_str()), 1);
+    ASSERT_TRUE(engine.Pump([&] { return engine.GetDeviceIdent().IsVantorSeries(); }));
+
+    engine.RequestParameterRead(1);
+    ASSERT_TRUE(engine.Pump([&] { return engine.owner.Count(WM_VANTOR_READDONE) == 1; }));
+    CVantorBinData& image = *engine.image();
+    const std::vector<unsigned char> memory = controller.Memory();
+    EXPECT_TRUE(std::equal(memory.begin(), memory.end(), image.GetImage()));
+    EXPECT_DOUBLE_EQ(engine.GetParsers().timebaseSet.GetSeconds(), 0.2);
+    // The data went to the transfer, not to the line dispatcher.
+    EXPECT_TRUE(engine.GetDeviceIdent().IsVantorSeries());
+
+    image.SetRawValue(DefAutoBrake, 1024);
+    image.RequestWrite();
+    ASSERT_TRUE(engine.Pump([&] { return engine.owner.Count(WM_VANTOR_WRITTEN) == 1; }));
+    EXPECT_EQ(engine.owner.messages.back(), std::make_pair(WM_VANTOR_WRITTEN, LPARAM(1)));
+    const std::vector<unsigned char> written = controller.Memory();
+    EXPECT_TRUE(std::equal(written.begin(), written.begin() + 1024, image.GetImage()));
+    EXPECT_EQ(written[1024], image.Checksum());
+    EXPECT_EQ(controller.Writes(), 1);
+}
+
+TEST_F(EngineParameters, AControllerGoneDuringAWriteEndsWithACommunicationError)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    kvsim::SimController controller(device);
+    controller.SetFault(kvsim::SimController::Fault::SilenceAfterWrite);
+    Engine engine;
+    ASSERT_EQ(engine.OpenPort(device.SlavePath().c_str()), 1);
+    engine.image()->RequestWrite();
+    ASSERT_TRUE(engine.Pump([&] { return controller.Writes() >= 1; }));
+    device.HangUp();
+    ASSERT_TRUE(engine.Pump([&] { return engine.owner.Count(WM_VANTOR_COMMERROR) == 1; }));
+    EXPECT_FALSE(engine.IsPortOpen());
+    EXPECT_FALSE(IsParameterWritePending());
+    EXPECT_EQ(PollParameterTransfer(), 0);
+}

@@ -1,0 +1,154 @@
+#pragma once
+// A headless main frame with the engine chain for the parameter page's
+// tests: it answers the engine's questions about the parameter document and
+// the sheet, handles "Read config" (32938) and opens the sheet as command
+// 32936 does. Ticks are run by the tests (Pump). Pictures of windows are
+// saved under the build folder.
+#include "DocView.h"
+#include "EngineHost.h"
+#include "MainAkku.h"
+#include "PackGlobals.h"
+#include "Profile.h"
+#include "TestSupport.h"
+#include "UiServices.h"
+#include "VantorBinData.h"
+#include "VantorCmt.h"
+#include "VantorPage.h"
+#include "VantorSheet.h"
+#include "VantorSoftDoc.h"
+#include "VantorTransfer.h"
+#include "VantorVocabulary.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace kvtest {
+
+class TestFrame;
+
+struct FrameHost : CEngineHost
+{
+    TestFrame* frame = nullptr;
+    bool IsParameterDocumentOpen() override { return OpenVantorParameterDocument != nullptr; }
+    bool IsPropertiesSheetOpen() override;
+};
+
+class TestFrame : public CMDIFrameWnd, public CMainAkku
+{
+public:
+    static constexpr UINT ID_READ_CONFIG = 32938;
+
+    TestFrame()
+    {
+        host.frame = this;
+        SetEngineHost(&host);
+        FirstTickDone = true;
+        CWnd::SetMainWnd(this);
+        OnCommandId(ID_READ_CONFIG, [this] { ReadConfig(); });
+    }
+    ~TestFrame() override
+    {
+        delete sheet;
+        sheet = nullptr;
+        if (CWnd::GetMainWnd() == this)
+            CWnd::SetMainWnd(nullptr);
+        SetEngineHost(nullptr);
+    }
+
+    CVantorBinData* Image() { return dynamic_cast<CVantorBinData*>(GetParameterImage()); }
+
+    // Command 32936 with no sheet open.
+    CVantorSheet* OpenSheet()
+    {
+        if (!sheet)
+            sheet = new CVantorSheet(&GetDeviceIdent(), Image(), &GetParsers().timebase, 335, this);
+        sheet->Create();
+        return sheet;
+    }
+    void ReadConfig()
+    {
+        ++readConfigCommands;
+        if (IsPortOpen() && !IsBusy() && !IsVantorPageLocked() && !PollParameterTransfer())
+            RequestParameterRead(1);
+    }
+    // The frame's timer ticks, with the event loop between them.
+    bool Pump(const std::function<bool()>& done, int timeoutMs = 15000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            CMainAkku::OnTimer();
+            kv::ProcessMessages();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    // A controller's banner, as comment lines from the port.
+    void Identify(const std::string& model)
+    {
+        for (std::string line : {std::string("* HHHHHHHHHH"), std::string("* Korvath Elektronik GmbH"), "* " + model}) {
+            LiveLineFlag = 1;
+            OnLine(line.c_str(), -1);
+            LiveLineFlag = 0;
+        }
+    }
+
+    FrameHost host;
+    CVantorSheet* sheet = nullptr;
+    int readConfigCommands = 0;
+};
+
+inline bool FrameHost::IsPropertiesSheetOpen()
+{
+    return frame && frame->sheet && frame->sheet->IsWindow();
+}
+
+// Every test starts without a transfer, with a recording UI, a scripted
+// model prompt (no model unless a test gives one) and the page's settings
+// as a fresh profile has them.
+class ParamViewTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        vantor::ResetTransferForTest();
+        WriteProfileString("Settings", "Unit", vantor::DefaultUnitName);
+        WriteProfileString("Settings", "TypeofPack", "Auto");
+        CVantorPage::ModelPrompt() = [this](QWidget*) -> std::optional<std::string> {
+            ++prompts;
+            return chosenModel;
+        };
+    }
+    void TearDown() override
+    {
+        vantor::ResetTransferForTest();
+        CVantorPage::ModelPrompt() = [](QWidget*) -> std::optional<std::string> { return std::nullopt; };
+    }
+
+    // Saves a picture of the widget for the eye and says where.
+    static void Snapshot(QWidget* widget, const QString& name)
+    {
+        const QString folder = QStringLiteral(KV_BINARY_DIR) + "/artifacts/paramviews";
+        QDir().mkpath(folder);
+        const QString path = folder + "/" + name + ".png";
+        widget->grab().save(path);
+        std::printf("picture: %s\n", path.toLocal8Bit().constData());
+    }
+
+    kv::ScopedRecordingUi ui;
+    std::optional<std::string> chosenModel;
+    int prompts = 0;
+};
+
+} // namespace kvtest

@@ -1,0 +1,418 @@
+// The parameter document: new documents, .vpf files written and read back,
+// damaged files refused before anything changes, closing, and the child
+// window's remembered size.
+#include "ParamViewFixture.h"
+
+#include "DeviceIdent.h"
+#include "Profile.h"
+#include "Strings.h"
+#include "VantorSoftChildWnd.h"
+#include "VantorSoftView.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <clocale>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+using namespace vantor;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+}
+
+class DocTest : public kvtest::ParamViewTest
+{
+public:
+    void SetUp() override
+    {
+        ParamViewTest::SetUp();
+        kv::Profile::Current().DeleteEntry("Settings", "VantorSoftChildWndMaxmized");
+        app = std::make_unique<CWinApp>("Corvane");
+        frame = std::make_unique<kvtest::TestFrame>();
+        frame->CreateWidgets("Corvane");
+        frame->GetWidget()->resize(1100, 900);
+        frame->GetWidget()->show();
+        app->m_pMainWnd = frame.get();
+        tmpl = new CMultiDocTemplate(144, MakeFactoryAs<CVantorSoftDoc, CDocument>(),
+                                     MakeFactoryAs<CVantorSoftChildWnd, CFrameWnd>(),
+                                     MakeFactoryAs<CVantorSoftView, CView>());
+        tmpl->LoadTemplate();
+        app->AddDocTemplate(tmpl);
+        folder = kvtest::TempPath("vpf").toStdString();
+    }
+    void TearDown() override
+    {
+        CancelParameterTransfer();
+        app->CloseAllDocuments(FALSE);
+        app->m_pMainWnd = nullptr;
+        frame.reset();
+        app.reset();
+        ParamViewTest::TearDown();
+    }
+
+    CVantorSoftDoc* NewDocument()
+    {
+        return dynamic_cast<CVantorSoftDoc*>(tmpl->OpenDocumentFile(std::string()));
+    }
+    CVantorSoftDoc* Open(const std::string& path)
+    {
+        return dynamic_cast<CVantorSoftDoc*>(tmpl->OpenDocumentFile(path));
+    }
+    static CVantorPage* PageOf(CDocument* doc)
+    {
+        auto* view = dynamic_cast<CVantorSoftView*>(doc->GetFirstView());
+        return view ? view->GetPage() : nullptr;
+    }
+    static void Choose(CVantorPage* page, int id, const QString& text)
+    {
+        auto* combo = page->ControlAs<CVantorComboBox>(id);
+        const int index = combo->findText(text);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    std::vector<kv::RecordingUiServices::Event> Boxes()
+    {
+        return ui->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+    }
+    static bool SaveEnabled(CDocument* doc)
+    {
+        CCmdUI cmd(ID_FILE_SAVE);
+        doc->OnCmdMsg(ID_FILE_SAVE, &cmd);
+        return cmd.m_enabled;
+    }
+
+    std::unique_ptr<CWinApp> app;
+    std::unique_ptr<kvtest::TestFrame> frame;
+    CDocTemplate* tmpl = nullptr;
+    std::string folder;
+};
+
+// The file of a page with every edit at Auto, the model "car".
+const char* const kAllAuto =
+    "[Parameter]\r\ncbxUnit=Impulszeiten (ms)\r\ncbxConfig=car\r\nedtTiming=\r\ncbBrake=1\r\ncbBackward=1\r\n"
+    "edtUMin=\r\nedtUMinCell=\r\nedtStopPosFW=\r\nedtStopPosBW=\r\nedtFullPosFW=\r\nedtFullPosBW=\r\nedtWayFW=\r\n"
+    "edtWayBW=\r\nedtStartPower=\r\nedtRPMLimit=\r\nedtSwitchTime=\r\nedtAutoBrake=\r\nedtBrakePos=\r\n"
+    "edtAccFW=\r\nedtAccBW=\r\nedtAccBrake=\r\nedtTemp1Limit=\r\nedtTemp2Limit=\r\ncbxLogReload=Auto\r\n";
+
+// A mixed page: wing model, percent positions, some values, 200 ms.
+const char* const kMixed =
+    "[Parameter]\r\ncbxUnit=Graupner (+-100%)\r\ncbxConfig=wing\r\nedtTiming=15.000\r\ncbBrake=1\r\n"
+    "cbBackward=0\r\nedtUMin=20.01\r\nedtUMinCell=\r\nedtStopPosFW=0.00\r\nedtStopPosBW=\r\n"
+    "edtFullPosFW=100.00\r\nedtFullPosBW=\r\nedtWayFW=\r\nedtWayBW=\r\nedtStartPower=\r\nedtRPMLimit=\r\n"
+    "edtSwitchTime=1.500\r\nedtAutoBrake=50.00\r\nedtBrakePos=75.00\r\nedtAccFW=\r\nedtAccBW=\r\n"
+    "edtAccBrake=\r\nedtTemp1Limit=\r\nedtTemp2Limit=\r\ncbxLogReload=200 ms\r\n";
+
+} // namespace
+
+TEST_F(DocTest, NewDocumentAsksForTheModelAndEditsMarkItModified)
+{
+    chosenModel = "vantor-m-36.120";
+    CVantorSoftDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(OpenVantorParameterDocument, doc);
+    EXPECT_EQ(prompts, 1);
+    CVantorPage* page = PageOf(doc);
+    EXPECT_EQ(page->GetDocument(), doc);
+    EXPECT_EQ(page->ControlAs<CVantorStatic>(IdName)->text(), "vantor-m-36.120");
+    EXPECT_FALSE(IsVantorPageLocked());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(SaveEnabled(doc));   // no file yet
+    CCmdUI newWindow(ID_WINDOW_NEW);
+    doc->GetFirstView()->OnCmdMsg(ID_WINDOW_NEW, &newWindow);
+    EXPECT_FALSE(newWindow.m_enabled);
+    kvtest::ParamViewTest::Snapshot(frame->GetWidget(), "document-new");
+
+    page->Edit(1115)->setText("7");
+    EXPECT_TRUE(doc->IsModified());
+    // A failed write resets the page, which stays the document's page.
+    doc->SetModifiedFlag(FALSE);
+    page->OnVantorMessage(WM_VANTOR_WRITTEN, 0);
+    EXPECT_EQ(page->GetDocument(), doc);
+    EXPECT_EQ(prompts, 2);
+    page->Edit(1115)->setText("8");
+    EXPECT_TRUE(doc->IsModified());
+    ui->Clear();
+    // Closing asks; Cancel keeps the document.
+    auto* child = dynamic_cast<CFrameWnd*>(doc->GetFirstView()->GetParentFrame());
+    EXPECT_FALSE(child->OnClose());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].text.find("Save changes"), std::string::npos);
+    EXPECT_EQ(OpenVantorParameterDocument, doc);
+    ui->QueueAnswer(IDNO);
+    EXPECT_TRUE(child->OnClose());
+    EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+}
+
+TEST_F(DocTest, FilesAreWrittenAsTheTableSaysWhateverTheLocaleAndReadBack)
+{
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        std::setlocale(LC_NUMERIC, "de_DE.utf8");
+    frame->Identify("vantor-m-36.120 V2.00");
+
+    CVantorSoftDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(prompts, 0);
+    CVantorPage* page = PageOf(doc);
+    Choose(page, IdConfig, "car");
+    Choose(page, IdTimebase, "Auto");
+    for (int id = IdFirstEdit; id <= IdLastEdit; ++id)
+        page->Edit(id)->setText(id % 2 ? "Auto" : "");
+    const std::string autoPath = folder + "/auto.vpf";
+    ASSERT_TRUE(doc->DoSave(autoPath, TRUE));
+    EXPECT_EQ(ReadFile(autoPath), kAllAuto);
+    EXPECT_FALSE(doc->IsModified());
+
+    CVantorBinData& image = *frame->Image();
+    Choose(page, IdUnit, "Graupner (+-100%)");
+    Choose(page, IdConfig, "wing");
+    Choose(page, IdTimebase, "200 ms");
+    image.SetEditValue(*page->Edit(1115), 15);
+    image.SetEditValue(*page->Edit(1119), 20);
+    image.SetEditValue(*page->Edit(IdStopPosFW), 0);
+    image.SetEditValue(*page->Edit(IdFullPosFW), 100);
+    image.SetEditValue(*page->Edit(1124), 1.5);
+    image.SetEditValue(*page->Edit(1121), 50);
+    image.SetEditValue(*page->Edit(1123), 75);
+    page->Edit(1117)->setText("");
+    EXPECT_TRUE(doc->IsModified());
+    const std::string mixedPath = folder + "/mixed.vpf";
+    ASSERT_TRUE(doc->DoSave(mixedPath, TRUE));
+    EXPECT_EQ(ReadFile(mixedPath), kMixed);
+    std::setlocale(LC_NUMERIC, previous.c_str());
+
+    // Read back into a fresh page: the same texts, the same memory.
+    std::vector<BYTE> memory(image.GetImage(), image.GetImage() + 1024);
+    std::vector<QString> texts;
+    for (int id = IdFirstEdit; id <= IdLastEdit; ++id)
+        texts.push_back(page->Edit(id)->text());
+    app->CloseAllDocuments(FALSE);
+    ASSERT_EQ(OpenVantorParameterDocument, nullptr);
+    doc = Open(mixedPath);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->IsModified());
+    page = PageOf(doc);
+    EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdUnit)->currentText(), "Graupner (+-100%)");
+    EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdConfig)->currentText(), "wing");
+    EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdTimebase)->currentText(), "200 ms");
+    EXPECT_FALSE(page->ControlAs<CVantorButton>(IdBackward)->isChecked());
+    EXPECT_TRUE(page->Control(1205)->isHidden());
+    // "Auto" comes back empty; the RPM limit shows its text for no value.
+    for (int id = IdFirstEdit; id <= IdLastEdit; ++id) {
+        QString expected = texts[static_cast<std::size_t>(id - IdFirstEdit)];
+        if (CVantorEdit::IsAutoText(expected))
+            expected.clear();
+        if (id == 1117)
+            expected = "240000";
+        EXPECT_EQ(page->Edit(id)->text(), expected) << id;
+    }
+    for (int d = DefTiming; d <= DefTemp2Limit; ++d)
+        if (d != DefTeachMode)
+            EXPECT_EQ(image.GetRawValue(d), memory[static_cast<std::size_t>(d - 1) * 4] |
+                                                (memory[static_cast<std::size_t>(d - 1) * 4 + 1] << 8))
+                << d;
+    kvtest::ParamViewTest::Snapshot(frame->GetWidget(), "document-mixed-read");
+
+    // And the "Auto" file leaves every edit empty.
+    app->CloseAllDocuments(FALSE);
+    doc = Open(autoPath);
+    ASSERT_NE(doc, nullptr);
+    for (int id = IdFirstEdit; id <= IdLastEdit; ++id)
+        EXPECT_TRUE(PageOf(doc)->Edit(id)->text().isEmpty() || id == 1117) << id;
+}
+
+TEST_F(DocTest, DamagedFilesAreRefusedBeforeAnythingChanges)
+{
+    frame->Identify("vantor-m-36.120 V2.00");
+    CVantorBinData& image = *frame->Image();
+    frame->OpenSheet();
+    CVantorPage* sheetPage = frame->sheet->GetPage();
+    image.SetEditValue(*sheetPage->Edit(1115), 12);
+    const std::vector<BYTE> before(image.GetImage(), image.GetImage() + CVantorBinData::kImageSize);
+
+    const std::string lower = folder + "/lower.vpf";
+    WriteFile(lower, "[parameter]\r\ncbxUnit=Impulszeiten (ms)\r\n");
+    const std::string longLine = folder + "/long.vpf";
+    WriteFile(longLine, "[Parameter]\r\ncbxUnit=Impulszeiten (ms)\r\nedtTiming=" + std::string(70000, '1') + "\r\n");
+    const std::string unreadable = folder + "/unreadable.vpf";
+    QDir().mkpath(QString::fromStdString(unreadable));   // a folder: its read fails
+    struct Row {
+        std::string path;
+        const char* message;   // null: the read error's own text
+    };
+    for (const Row& r : {Row{lower, "Unexpected file format."}, Row{longLine, "Unexpected file format."},
+                         Row{unreadable, nullptr}}) {
+        SCOPED_TRACE(r.path);
+        ui->Clear();
+        EXPECT_EQ(Open(r.path), nullptr);
+        ASSERT_EQ(Boxes().size(), 1u);
+        if (r.message)
+            EXPECT_EQ(Boxes()[0].text, r.message);
+        else
+            EXPECT_NE(Boxes()[0].text, "Unexpected file format.");
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), image.GetImage()));
+        EXPECT_EQ(sheetPage->Edit(1115)->text(), "12.000");
+        EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+    }
+}
+
+TEST_F(DocTest, LinesAreTakenInOrderWhateverTheyHold)
+{
+    frame->Identify("vantor-m-36.120 V2.00");
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> v;
+        std::stringstream s(text);
+        std::string line;
+        while (std::getline(s, line, '\n'))
+            v.push_back(line.substr(0, line.size() - 1));
+        return v;
+    };
+    auto join = [](const std::vector<std::string>& v, const char* end) {
+        std::string text;
+        for (const std::string& l : v)
+            text += l + end;
+        return text;
+    };
+    std::vector<std::string> mixed = lines(kMixed);
+
+    struct Case {
+        const char* what;
+        std::string file;
+        std::function<void(CVantorPage*)> check;
+    };
+    std::vector<std::string> swapped = mixed;
+    std::swap(swapped[3], swapped[6]);   // edtTiming and edtUMin
+    std::vector<std::string> otherUnit = mixed;
+    otherUnit[1] = "cbxUnit=Lichtjahre";
+    otherUnit[8] = "edtStopPosFW=1.5";
+    std::vector<std::string> sameLength = mixed;
+    sameLength[2] = "cbxXXXXXX=heli";
+    const Case cases[] = {
+        {"LF line ends", join(mixed, "\n"),
+         [](CVantorPage* p) {
+             EXPECT_EQ(p->Edit(1115)->text(), "15.000");
+             EXPECT_EQ(p->ControlAs<CVantorComboBox>(IdTimebase)->currentText(), "200 ms");
+         }},
+        {"swapped edit lines", join(swapped, "\r\n"),
+         [](CVantorPage* p) {
+             EXPECT_EQ(p->Edit(1115)->text(), "");
+             EXPECT_EQ(p->Edit(1119)->text(), "");
+             EXPECT_EQ(p->Edit(1124)->text(), "1.500");
+         }},
+        {"short file", join(std::vector<std::string>(mixed.begin(), mixed.begin() + 4), "\r\n"),
+         [](CVantorPage* p) {
+             EXPECT_EQ(p->Edit(1115)->text(), "15.000");
+             EXPECT_EQ(p->Edit(1124)->text(), "");
+             EXPECT_EQ(p->ControlAs<CVantorComboBox>(IdTimebase)->currentIndex(), -1);
+         }},
+        {"header only", "[Parameter]\r\n",
+         [](CVantorPage* p) { EXPECT_EQ(p->ControlAs<CVantorComboBox>(IdUnit)->currentText(), DefaultUnitName); }},
+        {"unknown unit system", join(otherUnit, "\r\n"),
+         [](CVantorPage* p) {
+             EXPECT_EQ(p->ControlAs<CVantorComboBox>(IdUnit)->currentText(), DefaultUnitName);
+             EXPECT_EQ(p->Edit(IdStopPosFW)->text(), "1.500");   // read in ms
+         }},
+        {"another key of the same length", join(sameLength, "\r\n"),
+         [](CVantorPage* p) { EXPECT_EQ(p->ControlAs<CVantorComboBox>(IdConfig)->currentText(), "heli"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The unit a page starts with is the one the last page kept.
+        WriteProfileString("Settings", "Unit", DefaultUnitName);
+        const std::string path = folder + "/case.vpf";
+        WriteFile(path, c.file);
+        CVantorSoftDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        c.check(PageOf(doc));
+        app->CloseAllDocuments(FALSE);
+    }
+    // An empty file opens as an empty document.
+    WriteFile(folder + "/empty.vpf", "");
+    CVantorSoftDoc* empty = Open(folder + "/empty.vpf");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->IsModified());
+}
+
+TEST_F(DocTest, ClosingDuringATransferIsRefusedUntilItIsCancelled)
+{
+    chosenModel = "vantor-m-36.120";
+    CVantorSoftDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    frame->Image()->RequestWrite();
+    doc->OnCloseDocument();
+    EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 1);
+    EXPECT_EQ(OpenVantorParameterDocument, doc);
+    // The program's exit, once confirmed, ends the transfer first.
+    CancelParameterTransfer();
+    EXPECT_EQ(PollParameterTransfer(), 0);
+    app->CloseAllDocuments(FALSE);
+    EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+}
+
+TEST_F(DocTest, ChildWindowRemembersWhetherItWasMaximised)
+{
+    chosenModel = "vantor-m-36.120";
+    CVantorSoftDoc* doc = NewDocument();
+    auto* sub = qobject_cast<QMdiSubWindow*>(doc->GetFirstView()->GetParentFrame()->GetWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    sub->showNormal();
+    app->CloseAllDocuments(FALSE);
+    EXPECT_EQ(static_cast<int>(GetProfileInt("Settings", "VantorSoftChildWndMaxmized", 1)), 0);
+
+    doc = NewDocument();
+    sub = qobject_cast<QMdiSubWindow*>(doc->GetFirstView()->GetParentFrame()->GetWidget());
+    EXPECT_FALSE(sub->isMaximized());
+    // Fitted to the page once.
+    EXPECT_EQ(sub->size(), sub->sizeHint());
+    kvtest::ParamViewTest::Snapshot(frame->GetWidget(), "document-normal-size");
+}
+
+TEST_F(DocTest, SheetOpensAFileAndMakesRoomForIt)
+{
+    frame->Identify("vantor-m-36.120 V2.00");
+    const std::string path = folder + "/sheet.vpf";
+    WriteFile(path, kAllAuto);
+    CVantorPage* page = frame->OpenSheet()->GetPage();
+    ui->QueueFile(std::nullopt);
+    QTest::mouseClick(static_cast<QPushButton*>(page->Control(IdFileToPc)), Qt::LeftButton);
+    kv::ProcessMessages();
+    EXPECT_TRUE(frame->sheet->IsWindow());
+    EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+
+    ui->QueueFile(path);
+    page->OnFileToPc();
+    const auto prompts = ui->EventsOf(kv::RecordingUiServices::Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1].prompt.flags & 0x801004u, 0x801004u);
+    EXPECT_EQ(prompts[1].prompt.filters.front().pattern, "*.vpf");
+    ASSERT_NE(OpenVantorParameterDocument, nullptr);
+    kv::ProcessMessages();
+    EXPECT_FALSE(frame->sheet->IsWindow());
+
+    // The document's page saves under a new name. The RPM limit, read as no
+    // value, shows and keeps its text for that.
+    const std::string copy = folder + "/copy.vpf";
+    ui->QueueFile(copy);
+    PageOf(OpenVantorParameterDocument)->OnPcToFile();
+    std::string expected = kAllAuto;
+    expected.replace(expected.find("edtRPMLimit=") + 12, 0, "240000");
+    EXPECT_EQ(ReadFile(copy), expected);
+    EXPECT_EQ(OpenVantorParameterDocument->GetPathName(), copy);
+}
