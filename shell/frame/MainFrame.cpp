@@ -7,6 +7,7 @@
 #include "DeviceBase.h"
 #include "DocumentFactories.h"
 #include "DockPaneFactory.h"
+#include "VantorSheet.h"
 #include "FirmwareDialogOwner.h"
 #include "AkkuInfoWnd.h"
 #include "CellInfoWnd.h"
@@ -205,6 +206,7 @@ CMainFrame::CMainFrame() : engineHost_(std::make_unique<EngineHost>(*this))
 
 CMainFrame::~CMainFrame()
 {
+    vantorSheet_.reset();
     if (GetWidget())
         DestroyWindow();
     SetEngineHost(nullptr);
@@ -409,7 +411,7 @@ BOOL CMainFrame::DestroyWindow()
     // No timer tick may reach a frame that is half gone.
     Stop(this);
     // The windows the frame owns through pointers go first.
-    delete vantorSheet_.data();
+    vantorSheet_.reset();
     if (GetLadSession().IsReplaying()) {
         GetLadSession().ClosePlayback();
         ReplayFilePath.clear();

@@ -38,6 +38,7 @@ extern int RecordingFilterIndex;
 extern int ReplayFilterIndex;
 
 class CDeviceSelDlg;
+class CVantorSheet;
 class CFirmwareDialogOwner;
 class CLadFileReadWnd;
 namespace kv::shell {
@@ -165,6 +166,7 @@ public:
     void OnResetConfig();
     void OnBalancerCommand(UINT id);
     bool IsVantorSheetOpen() const;
+    CVantorSheet* GetVantorSheet() const { return vantorSheet_.get(); }
     bool IsFirmwareDialogShown() const;
     // The firmware dialog's owner (the dialog exists while the update holds a path or an image).
     CFirmwareDialogOwner* GetFirmwareDialogOwner() const { return firmwareDialog_.get(); }
@@ -218,7 +220,7 @@ private:
     QTimer* statusTimer_ = nullptr;
     WidgetEvents* events_ = nullptr;
     QPointer<QWidget> replayWindow_;
-    QPointer<QWidget> vantorSheet_;
+    std::unique_ptr<CVantorSheet> vantorSheet_;
     QPointer<COutputWnd> outputPane_;
     CDeviceSelDlg* deviceSelection_ = nullptr;
     bool tabbedMdi_ = false;

@@ -25,6 +25,7 @@
 #include "TessarinDoc.h"
 #include "UiServices.h"
 #include "UpdateHost.h"
+#include "VantorPage.h"
 #include "WindowsDlg.h"
 #include <QDir>
 #include <QDockWidget>
@@ -107,8 +108,8 @@ FrameCommandState CMainFrame::CommandState()
     s.firmwareBusy = IsBusy() != 0;
     s.parameterTransfer = PollParameterTransfer() != 0;
     s.firmwarePathSet = !GetFirmwarePath().empty();
-    s.vantorPageLocked = false;   // TODO(parameters): the vantor page's locks
-    s.vantorEditLocked = false;
+    s.vantorPageLocked = IsVantorPageLocked();
+    s.vantorEditLocked = IsVantorEditLocked();
     s.identVantorSeries = GetDeviceIdent().IsVantorSeries();
     s.identVantorValue = GetDeviceIdent().IsVantorValue();
     s.kinds[0] = IsKindCharger();

@@ -2,6 +2,10 @@
 // firmware commands.
 #include "BootLoadList.h"
 #include "CurveSelection.h"
+#include "VantorBinData.h"
+#include "VantorCmt.h"
+#include "VantorPage.h"
+#include "VantorSheet.h"
 #include "DeviceSelDlg.h"
 #include "DocumentFactories.h"
 #include "MainFrame.h"
@@ -9,6 +13,10 @@
 #include "ShellFrameStringIds.h"
 #include "UiServices.h"
 #include <strings.h>
+
+namespace {
+constexpr UINT IDS_VANTOR_PROPERTIES = 335; // "vantor-value, -l, -xl, -xxl Properties"
+}
 
 LRESULT CMainFrame::OnSelectDevice(WPARAM wParam, LPARAM lParam)
 {
@@ -65,17 +73,24 @@ void CMainFrame::OnDeviceSelection()
 
 bool CMainFrame::IsVantorSheetOpen() const
 {
-    return !vantorSheet_.isNull();
+    return vantorSheet_ && vantorSheet_->IsWindow();
 }
 
 void CMainFrame::OnVantorProperties()
 {
     if (IsVantorSheetOpen()) {
-        delete vantorSheet_.data();
+        vantorSheet_.reset();
         return;
     }
-    // TODO(parameters): the controller's time base from the parameter image,
-    // then the modeless vantor sheet on the identification and the image.
+    auto* image = dynamic_cast<CVantorBinData*>(GetParameterImage());
+    // The controller's time base, when no comment line told it, is the one
+    // the parameter memory holds.
+    if (image && !GetParsers().timebase.IsValid())
+        GetParsers().timebase = image->GetTimebase();
+    if (!vantorSheet_)
+        vantorSheet_ = std::make_unique<CVantorSheet>(&GetDeviceIdent(), image, &GetParsers().timebase,
+                                                      IDS_VANTOR_PROPERTIES, this);
+    vantorSheet_->Create(GetWidget());
 }
 
 void CMainFrame::OnNewVantorParameter()
@@ -96,19 +111,21 @@ void CMainFrame::OnNewVantorParameter()
 
 void CMainFrame::OnReadConfig()
 {
-    if (IsPortOpen() && !IsBusy() && PollParameterTransfer() == 0 && IsKindSpeedController())
+    if (IsPortOpen() && !IsBusy() && !IsVantorPageLocked() && PollParameterTransfer() == 0 && IsKindSpeedController())
         RequestParameterRead(1);
 }
 
 void CMainFrame::OnWriteConfig()
 {
-    if (IsPortOpen() && !IsBusy() && PollParameterTransfer() == 0 && IsKindSpeedController())
+    if (IsPortOpen() && !IsBusy() && !IsVantorPageLocked() && !IsVantorEditLocked() && PollParameterTransfer() == 0
+        && IsKindSpeedController())
         CollectParameters();
 }
 
 void CMainFrame::OnResetConfig()
 {
-    if (IsPortOpen() && !IsBusy() && PollParameterTransfer() == 0 && IsKindSpeedController())
+    if (IsPortOpen() && !IsBusy() && !IsVantorPageLocked() && !IsVantorEditLocked() && PollParameterTransfer() == 0
+        && IsKindSpeedController())
         ResetParameters();
 }
 

@@ -3,9 +3,11 @@
 // the range items, the new list window and the balancer's bytes on a port.
 #include "CommandFrameFixture.h"
 #include "CrvSelDlg.h"
+#include "DocumentFactories.h"
 #include "ShellCommandIds.h"
 #include "SimDevice.h"
 #include "TessarinListView.h"
+#include "VantorPage.h"
 #include "TessarinView.h"
 #include <QCheckBox>
 #include <stdexcept>
@@ -243,6 +245,41 @@ TEST_F(CommandFrameTest, SaveItemsGetTheirMenuTextAndTheDocumentsRule)
     CCmdUI saveAs(ID_FILE_SAVE_AS, true);
     f.UpdateCommandUI(saveAs);
     EXPECT_EQ(saveAs.m_text, "Save &As...");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandFrameTest, ASecondPropertiesCommandClosesTheVantorSheet)
+{
+    // Without a controller the page asks for the model.
+    CVantorPage::ModelPrompt() = [](QWidget*) -> std::optional<std::string> { return "vantor-m-36.120"; };
+    struct Restore {
+        ~Restore() { CVantorPage::ModelPrompt() = [](QWidget*) -> std::optional<std::string> { return std::nullopt; }; }
+    } restore;
+    CMainFrame& f = MakeFrame();
+    ConfirmDevice(2);
+    f.ExecuteCommand(ID_VANTOR_PROPERTIES);
+    ASSERT_TRUE(f.IsVantorSheetOpen());
+    EXPECT_TRUE(f.IsPropertiesSheetOpen()) << "the engine asks the frame";
+    CCmdUI ui(ID_VANTOR_PROPERTIES);
+    f.UpdateCommandUI(ui);
+    EXPECT_EQ(ui.m_check, 1);
+    // While the sheet is open no parameter document is offered.
+    CCmdUI parameter(ID_NEW_VANTOR_PARAMETER);
+    f.UpdateCommandUI(parameter);
+    EXPECT_FALSE(parameter.m_enabled);
+    f.ExecuteCommand(ID_VANTOR_PROPERTIES);
+    EXPECT_FALSE(f.IsVantorSheetOpen());
+    EXPECT_EQ(f.GetVantorSheet(), nullptr);
+    // Then the parameter document opens, once.
+    f.ExecuteCommand(ID_NEW_VANTOR_PARAMETER);
+    ASSERT_NE(OpenVantorParameterDocument, nullptr);
+    CDocument* first = OpenVantorParameterDocument;
+    f.OnNewVantorParameter();
+    EXPECT_EQ(OpenVantorParameterDocument, first);
+    EXPECT_EQ(OpenPacks(), 1);
 }
 
 } // namespace
