@@ -25,6 +25,7 @@
 #include "TessarinApp.h"
 #include "UiServices.h"
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDockWidget>
@@ -254,6 +255,24 @@ int CMainFrame::OnCreate()
     // 4. Tabbed documents as the setting stood at this start.
     tabbedMdi_ = GetMdiTabs().GetValue() != 0;
     ApplyTabbedMdi();
+    // A new document window takes most of the area, as a new MDI window
+    // does, instead of its contents' smallest size.
+    if (QMdiArea* area = GetMdiArea()) {
+        QObject::connect(area, &QMdiArea::subWindowActivated, window, [area](QMdiSubWindow* sub) {
+            if (!sub || sub->property("kvPlaced").toBool())
+                return;
+            sub->setProperty("kvPlaced", true);
+            if (sub->isMinimized() || sub->isMaximized())
+                return;
+            const QSize room = area->viewport()->size();
+            const QSize size(std::min(room.width(), std::max(sub->width(), room.width() * 3 / 4)),
+                             std::min(room.height(), std::max(sub->height(), room.height() * 3 / 4)));
+            // Where the area placed it, as far as it fits.
+            const QPoint at(std::clamp(sub->x(), 0, room.width() - size.width()),
+                            std::clamp(sub->y(), 0, room.height() - size.height()));
+            sub->setGeometry(QRect(at, size));
+        });
+    }
 
     // 5. The ribbon.
     BuildRibbon();
