@@ -1,4 +1,5 @@
 #include "Archive.h"
+#include "PendingFile.h"
 #include "UiServices.h"
 #include <algorithm>
 #include <cerrno>
@@ -540,6 +541,16 @@ mode_t NewFileMode()
     }
     return mode_t(0666 & ~mask);
 }
+
+// The writer's file: the pending file's data under the user's file name.
+class PendingFileWriter : public CFile {
+public:
+    PendingFileWriter(int fd, const std::string& path)
+    {
+        fd_ = fd;
+        path_ = path;
+    }
+};
 } // namespace
 
 bool IsReadOnlyFile(const std::string& path)
@@ -567,37 +578,22 @@ void WriteFileSafely(const std::string& userPath, const std::function<void(CFile
     // The rename would replace a file that could not be opened for writing.
     if (IsReadOnlyFile(path))
         CFileException::ThrowOsError(EACCES, userPath);
-    std::string tmpl = path + ".saveXXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        CFileException::ThrowOsError(errno, userPath);
-    ::close(fd);
-    std::string tmp(name.data());
     // Keep the permissions of the file being replaced; a new file gets what
     // open() would have given it under the process's umask.
     struct stat st;
-    ::chmod(tmp.c_str(), ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode());
-    try {
-        CFile file;
-        CFileException e;
-        if (!file.Open(tmp, CFile::modeWrite | CFile::modeCreate, &e))
-            throw CFileException(e.m_cause, e.m_lOsError, path);
-        writer(file);
-        file.Flush();
-        file.Close();
-        CFile::Rename(tmp, path);
-    } catch (CFileException& e) {
-        ::unlink(tmp.c_str());
-        // The user knows the file by its own name, not by the temporary one.
-        if (e.m_strFileName == tmp || e.m_strFileName == path)
-            e.m_strFileName = userPath;
-        throw;
-    } catch (...) {
-        ::unlink(tmp.c_str());
-        throw;
-    }
+    PendingFile pending(path, ".save", ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode());
+    if (pending.Fd() < 0)
+        CFileException::ThrowOsError(pending.Error(), userPath);
+    const int fd = ::fcntl(pending.Fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        CFileException::ThrowOsError(errno, userPath);
+    // The user knows the file by its own name, not by the temporary one.
+    PendingFileWriter file(fd, userPath);
+    writer(file);
+    file.Close();
+    // Commit syncs the data before the file takes the target's place.
+    if (const int error = pending.Commit())
+        CFileException::ThrowOsError(error, userPath);
 }
 
 } // namespace kv

@@ -209,10 +209,12 @@ private:
 
 #include <functional>
 namespace kv {
-// Writes `path` through a temporary file beside it: the writer fills the
-// temporary file; on success it is flushed, synced and renamed over `path`;
-// when the writer throws, the temporary file is removed, `path` is untouched and
-// the exception passes on. An existing file is never truncated or removed.
+// Writes `path` through a temporary file beside it (PendingFile.h: unnamed
+// where the file system allows, so a killed writer leaves nothing): the
+// writer fills the temporary file; on success it is synced and renamed over
+// `path`; when the writer throws, the temporary file is dropped, `path` is
+// untouched and the exception passes on. An existing file is never truncated
+// or removed.
 // A read-only target (no write permission bit, or not writable by this
 // process) is refused with CFileException::accessDenied before anything is written.
 void WriteFileSafely(const std::string& path, const std::function<void(CFile&)>& writer);

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
+#include <new>
 #include <filesystem>
 #include <unistd.h>
 
@@ -184,6 +185,14 @@ BOOL CDocument::OnOpenDocument(const std::string& path)
         DeleteContents();
         ReportSaveLoadException(path, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
         return FALSE;
+    } catch (const std::bad_alloc&) {
+        // The library's memory exception: a file too large to hold fails to
+        // open, the program and its other documents go on.
+        file.Abort();
+        DeleteContents();
+        const CMemoryException e;
+        ReportSaveLoadException(path, &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
     }
     SetModifiedFlag(FALSE);
     return TRUE;
@@ -329,7 +338,11 @@ void CDocument::ReportSaveLoadException(const std::string& path, const CExceptio
                                         UINT defaultPromptId)
 {
     std::string text;
-    if (e)
+    // An archive exception without a cause (a reader refusing a file that is
+    // not of its format) has no text of its own: "No error occurred." would
+    // tell the user the opposite of what happened.
+    const auto* archive = dynamic_cast<const CArchiveException*>(e);
+    if (e && !(archive && archive->m_cause == CArchiveException::none))
         text = e->GetErrorMessage();
     if (text.empty()) {
         text = kv::FormatMessageText(

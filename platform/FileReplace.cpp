@@ -1,15 +1,10 @@
 #include "FileReplace.h"
+#include "PendingFile.h"
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace kv {
 
@@ -28,11 +23,9 @@ FolderLock::~FolderLock()
 
 bool ReplaceFileContents(const std::string& path, const std::string& data, unsigned mode, long crashAfterBytes)
 {
-    std::string tmpl = path + ".tmpXXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
+    // Unnamed until it is complete, so a crash in the middle leaves nothing.
+    PendingFile file(path, ".tmp", mode_t(mode));
+    if (file.Fd() < 0)
         return false;
     const char* p = data.data();
     std::size_t left = data.size();
@@ -46,12 +39,10 @@ bool ReplaceFileContents(const std::string& path, const std::string& data, unsig
             if (chunk == 0)
                 _exit(3);
         }
-        ssize_t n = ::write(fd, p, chunk);
+        ssize_t n = ::write(file.Fd(), p, chunk);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ::close(fd);
-            ::unlink(name.data());
             return false;
         }
         p += n;
@@ -60,21 +51,7 @@ bool ReplaceFileContents(const std::string& path, const std::string& data, unsig
     }
     if (crashAfterBytes >= 0)
         _exit(3);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        ::unlink(name.data());
-        return false;
-    }
-    ::chmod(name.data(), mode_t(mode));
-    if (::rename(name.data(), path.c_str()) != 0) {
-        ::unlink(name.data());
-        return false;
-    }
-    int dfd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return file.Commit() == 0;
 }
 
 } // namespace kv

@@ -20,9 +20,10 @@ private:
     int fd_;
 };
 
-// Writes `data` to a temporary file beside `path` (created with `mode`),
-// syncs it, renames it over `path` and syncs the folder. False when any step
-// failed; `path` is then untouched and the temporary file removed.
+// Writes `data` to a temporary file beside `path` (created with `mode`;
+// unnamed where the file system allows, see PendingFile.h), syncs it, renames
+// it over `path` and syncs the folder. False when any step failed; `path` is
+// then untouched and the temporary file gone.
 // crashAfterBytes >= 0 is a test hook: the process ends (_exit(3)) after that
 // many bytes of the temporary file, as a crash in the middle of a write would.
 bool ReplaceFileContents(const std::string& path, const std::string& data, unsigned mode = 0600,

@@ -1,6 +1,7 @@
 #include "Profile.h"
 #include "CNumber.h"
 #include "FileReplace.h"
+#include "UiServices.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -135,6 +136,8 @@ struct Profile::Impl {
     long crashAfter = -1;
     int batchDepth = 0;
     bool dirty = false;
+    bool refused = false;   // a write found the file unreadable
+    bool reported = false;  // and the user has been told
 
     std::string Path() const
     {
@@ -161,7 +164,12 @@ struct Profile::Impl {
         }
         std::string line;
         Section* current = nullptr;
+        bool first = true;
         while (std::getline(in, line)) {
+            // An editor may have put a byte-order mark in front of the first section.
+            if (first && line.rfind("\xEF\xBB\xBF", 0) == 0)
+                line.erase(0, 3);
+            first = false;
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             if (line.empty() || line[0] == ';')
@@ -258,8 +266,13 @@ struct Profile::Impl {
         // our changes go onto what the file holds now, as registry values would.
         FolderLock lock(fs::path(path).parent_path().string());
         SectionMap merged;
-        if (!ReadFile(path, merged))
-            merged = sections;
+        if (!ReadFile(path, merged)) {
+            // A profile that is there but cannot be read (owned by root after
+            // a start under sudo) would be replaced by this run's few values:
+            // they stay in memory instead, and the user is told once.
+            refused = true;
+            return false;
+        }
         for (const Change& c : pending)
             Apply(merged, c);
         if (!ReplaceFileContents(path, Serialize(merged), 0600, crashAfter))
@@ -293,7 +306,32 @@ struct Profile::Impl {
     }
 };
 
+namespace {
+bool PutValue(Profile::Impl& d, const std::string& section, const std::string& entry, Value v)
+{
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return d.Put(section, entry, std::move(v));
+}
+} // namespace
+
 Profile::Profile() : d(new Impl) {}
+
+void Profile::ReportRefusedWrite()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        if (!d->refused || d->reported)
+            return;
+        d->reported = true;
+        path = d->Path();
+    }
+    // Outside the lock: the message box runs an event loop.
+    kv::Ui().MessageBox("The settings file " + path +
+                            " cannot be read, so it is not written either. The settings of this session are "
+                            "kept until the program ends, but they are not saved.",
+                        std::string(), MB_OK | MB_ICONEXCLAMATION);
+}
 
 Profile& Profile::Current()
 {
@@ -352,11 +390,12 @@ DWORD Profile::GetInt(const std::string& section, const std::string& entry, DWOR
 
 bool Profile::WriteInt(const std::string& section, const std::string& entry, DWORD value)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
     Value v;
     v.type = ValueType::Dword;
     v.dword = value;
-    return d->Put(section, entry, std::move(v));
+    const bool ok = PutValue(*d, section, entry, std::move(v));
+    ReportRefusedWrite();
+    return ok;
 }
 
 std::string Profile::GetString(const std::string& section, const std::string& entry,
@@ -369,11 +408,12 @@ std::string Profile::GetString(const std::string& section, const std::string& en
 
 bool Profile::WriteString(const std::string& section, const std::string& entry, const std::string& value)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
     Value v;
     v.type = ValueType::String;
     v.text = value;
-    return d->Put(section, entry, std::move(v));
+    const bool ok = PutValue(*d, section, entry, std::move(v));
+    ReportRefusedWrite();
+    return ok;
 }
 
 bool Profile::GetBinary(const std::string& section, const std::string& entry, std::vector<BYTE>& data) const
@@ -388,11 +428,12 @@ bool Profile::GetBinary(const std::string& section, const std::string& entry, st
 
 bool Profile::WriteBinary(const std::string& section, const std::string& entry, const std::vector<BYTE>& data)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
     Value v;
     v.type = ValueType::Binary;
     v.text.assign(data.begin(), data.end());
-    return d->Put(section, entry, std::move(v));
+    const bool ok = PutValue(*d, section, entry, std::move(v));
+    ReportRefusedWrite();
+    return ok;
 }
 
 bool Profile::HasEntry(const std::string& section, const std::string& entry) const
@@ -403,18 +444,28 @@ bool Profile::HasEntry(const std::string& section, const std::string& entry) con
 
 bool Profile::DeleteEntry(const std::string& section, const std::string& entry)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    auto s = d->sections.find(Fold(section));
-    const bool known = s != d->sections.end() && s->second.values.count(Fold(entry)) != 0;
-    // Also a value only another program wrote goes from the file.
-    return d->Record({Change::DeleteEntry, section, entry, Value()}) && known;
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        auto s = d->sections.find(Fold(section));
+        const bool known = s != d->sections.end() && s->second.values.count(Fold(entry)) != 0;
+        // Also a value only another program wrote goes from the file.
+        ok = d->Record({Change::DeleteEntry, section, entry, Value()}) && known;
+    }
+    ReportRefusedWrite();
+    return ok;
 }
 
 bool Profile::DeleteSection(const std::string& section)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    const bool known = d->sections.count(Fold(section)) != 0;
-    return d->Record({Change::DeleteSection, section, std::string(), Value()}) && known;
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        const bool known = d->sections.count(Fold(section)) != 0;
+        ok = d->Record({Change::DeleteSection, section, std::string(), Value()}) && known;
+    }
+    ReportRefusedWrite();
+    return ok;
 }
 
 std::vector<std::string> Profile::Sections() const
@@ -491,9 +542,12 @@ Profile::Batch::Batch(Profile& p) : profile_(p)
 
 Profile::Batch::~Batch()
 {
-    std::lock_guard<std::mutex> lock(profile_.d->mutex);
-    if (--profile_.d->batchDepth == 0 && profile_.d->dirty)
-        profile_.d->SaveLocked();
+    {
+        std::lock_guard<std::mutex> lock(profile_.d->mutex);
+        if (--profile_.d->batchDepth == 0 && profile_.d->dirty)
+            profile_.d->SaveLocked();
+    }
+    profile_.ReportRefusedWrite();
 }
 
 void Profile::SetCrashAfterBytesForTest(long bytes)

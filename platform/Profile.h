@@ -5,10 +5,13 @@
 //   $XDG_CONFIG_HOME/<root>/<profile>.profile   (XDG_CONFIG_HOME defaults to ~/.config)
 // with sections and entries; integers are one stored 32-bit value (read back
 // signed or unsigned), texts are strings. Every write replaces the file
-// atomically (temporary file, fsync, rename), so a crash never leaves a
-// half-written profile; the write applies this process's changes to the file
-// as it is at that moment (under a lock on the folder), so another program on
-// the same profile keeps the values it wrote. All functions are thread-safe.
+// atomically (temporary file, fsync, rename; see PendingFile.h), so a crash
+// never leaves a half-written profile or a stray temporary file; the write
+// applies this process's changes to the file as it is at that moment (under
+// a lock on the folder), so another program on the same profile keeps the
+// values it wrote. A profile that exists but cannot be read is never
+// written: this run's values stay in memory and the user is told once. All
+// functions are thread-safe.
 #include "WinTypes.h"
 #include <string>
 #include <vector>
@@ -74,6 +77,8 @@ public:
 private:
     Profile();
     ~Profile() = delete;
+    // Once per run, after a write refused because the file cannot be read.
+    void ReportRefusedWrite();
     Impl* d;
 };
 

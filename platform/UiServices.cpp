@@ -16,6 +16,9 @@
 #include <atomic>
 #include <memory>
 
+#include <QThread>
+#include <cstdio>
+
 namespace kv {
 
 namespace {
@@ -130,6 +133,14 @@ QDialog* BuildReplaceAppendBox(const std::string& text, const std::string& capti
 
 int QtUiServices::MessageBox(const std::string& text, const std::string& caption, UINT type)
 {
+    // Without a running application (a setting written during shutdown) or
+    // away from its thread no box can be shown: the text goes to the error
+    // output and the cautious answer is taken.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return RecordingUiServices::DefaultAnswer(type);
+    }
     QMessageBox box;
     box.setText(Q(text));
     box.setWindowTitle(Q(caption.empty() ? CurrentProgram().ProgramName() : caption));

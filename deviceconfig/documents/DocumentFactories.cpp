@@ -1,10 +1,11 @@
 #include "DocumentFactories.h"
-#include "DoSaveDocument.h"
+#include <QLabel>
+#include "VantorSoftChildWnd.h"
+#include "VantorSoftDoc.h"
+#include "VantorSoftView.h"
 #include "ZelmarkChildFrame.h"
 #include "ZelmarkDoc.h"
 #include "ZelmarkFormView.h"
-#include <QLabel>
-#include <filesystem>
 
 CDocument* OpenVantorParameterDocument = nullptr;
 
@@ -39,38 +40,6 @@ std::string CStandInView::Describe(CDocument& doc) const
 
 namespace {
 
-// A document that keeps its file's bytes as they are.
-class CStandInFileDocument : public CDoSaveDocument {
-public:
-    void Serialize(CArchive& ar) override
-    {
-        if (ar.IsStoring()) {
-            if (!bytes_.empty())
-                ar.Write(bytes_.data(), UINT(bytes_.size()));
-            return;
-        }
-        bytes_.clear();
-        char block[4096];
-        for (UINT n; (n = ar.Read(block, sizeof block)) > 0;)
-            bytes_.insert(bytes_.end(), block, block + n);
-    }
-    void DeleteContents() override { bytes_.clear(); }
-    std::size_t GetSize() const { return bytes_.size(); }
-
-private:
-    std::vector<char> bytes_;
-};
-
-class CStandInParameterDocument : public CStandInFileDocument {
-public:
-    CStandInParameterDocument() { OpenVantorParameterDocument = this; }
-    ~CStandInParameterDocument() override
-    {
-        if (OpenVantorParameterDocument == this)
-            OpenVantorParameterDocument = nullptr;
-    }
-};
-
 template <class Doc, class Frame, class View>
 CDocTemplateClasses Classes()
 {
@@ -95,8 +64,7 @@ CDocTemplateClasses VantorXXLDocumentClasses() { return Classes<CVantorXXLDoc, C
 
 CDocTemplateClasses VantorSoftDocumentClasses()
 {
-    return {MakeFactoryAs<CStandInParameterDocument, CDocument>(), FrameFactory(),
-            MakeFactoryAs<CStandInView, CView>()};
+    return Classes<CVantorSoftDoc, CVantorSoftChildWnd, CVantorSoftView>();
 }
 
 } // namespace kv::deviceconfig

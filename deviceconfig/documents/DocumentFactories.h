@@ -1,12 +1,6 @@
 #pragma once
 // The document classes of the firmware containers (templates 136-143) and of
 // the vantor parameter files (template 144), one factory set per template.
-// The firmware containers have their own documents, frames and views. Until
-// the parameter editor brings its classes, the parameter-file set makes a
-// stand-in: a document that opens when its file can be read (and fails
-// otherwise), keeps the bytes for a save, and shows its name in a plain view;
-// it keeps OpenVantorParameterDocument as the real class will: set while it
-// exists, cleared when it goes.
 #include "DocView.h"
 #include <QLabel>
 #include <QPointer>
@@ -22,7 +16,7 @@ struct CDocTemplateClasses {
 // The open vantor parameter document (at most one); null when none.
 extern CDocument* OpenVantorParameterDocument;
 
-// The stand-ins' view: a label that names its document (title and path).
+// A placeholder view: a label that names its document (title and path).
 class CStandInView : public CView {
 public:
     CStandInView();

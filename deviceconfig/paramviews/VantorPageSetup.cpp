@@ -8,6 +8,7 @@
 #include "MainFirmUpd.h"
 #include "Profile.h"
 #include "Strings.h"
+#include "UiServices.h"
 #include "VantorArchive.h"
 #include "VantorBinData.h"
 #include "VantorSheet.h"
@@ -79,7 +80,7 @@ CVantorPage::ModelChooser& CVantorPage::ModelPrompt()
 {
     static ModelChooser chooser = [](QWidget* parent) -> std::optional<std::string> {
         CFileNewVantorDlg dialog(parent);
-        if (dialog.exec() != QDialog::Accepted)
+        if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
             return std::nullopt;
         return dialog.GetSelection();
     };

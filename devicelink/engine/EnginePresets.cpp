@@ -8,7 +8,6 @@
 
 namespace EnginePresets {
 
-const int GridFlagDefaults[GridFlagCount] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 int GridFlags[GridFlagCount] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 const char* const AdminUserEntry = "AdminUserName";

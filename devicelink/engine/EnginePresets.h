@@ -16,10 +16,9 @@ constexpr int GridFlagCount = 11;
 // The grid shown by default per axis kind ("Presets"/"Grid"); the Grid
 // menu edits it. Axis kinds: time, voltage, 12-bit voltage, cell voltage,
 // current, throttle, controller temperature, motor RPM, Hall RPM, motor
-// temperature, battery temperature.
+// temperature, battery temperature. Before the profile is read: grids on
+// the time and voltage axes.
 extern int GridFlags[GridFlagCount];
-// Its values before the profile is read: grids on the time and voltage axes.
-extern const int GridFlagDefaults[GridFlagCount];
 
 // "%d %d %d": fields not present keep their value; non-zero reads as 1.
 void ParseAutoWindow(const std::string& text, int flags[3]);

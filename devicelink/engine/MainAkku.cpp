@@ -20,6 +20,7 @@
 #include "VantorImageLink.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,7 +194,31 @@ void CMainAkku::RunTick()
 
 int CMainAkku::DispatchRingLines(bool untilEmpty)
 {
+    // A line's own handling may close the port (a send that finds the adapter
+    // gone); the dispatch running then takes the rest of the ring itself.
+    if (m_dispatching)
+        return 0;
     CSerFifo* ring = GetLineRing();
+    struct Running
+    {
+        CMainAkku& engine;
+        CSerFifo* ring;
+        Running(CMainAkku& e, CSerFifo* r) : engine(e), ring(r) { engine.m_dispatching = true; }
+        ~Running()
+        {
+            engine.m_dispatching = false;
+            // Also when a line's handling threw: nothing of the connection
+            // that ended stays for the next one.
+            if (engine.m_connectionEnded) {
+                engine.m_connectionEnded = false;
+                ring->Clear();
+                RingHighFlag = 0;
+            }
+        }
+    } running(*this, ring);
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::milliseconds(kDispatchBudgetMs);
     int lines = 0;
     while (ring->GetLine(m_lineBuffer, 4096, 0, true)) {
         int len = static_cast<int>(std::strlen(m_lineBuffer));
@@ -207,10 +232,34 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
         // Only a frame shows the list tab; without one no text is built.
         if (m_host)
             EchoList(QString::fromLatin1(m_lineBuffer).toStdString());
-        if (!untilEmpty && !ring->IsHigh())
+        // Lines of a connection that ended never wait for a later tick.
+        if (untilEmpty || m_connectionEnded)
+            continue;
+        // The high mark keeps the drain going past the budget.
+        if (std::chrono::steady_clock::now() - start >= budget && !ring->IsHigh())
             break;
     }
     return lines;
+}
+
+void CMainAkku::OnConnectionEnded()
+{
+    if (m_dispatching) {
+        m_connectionEnded = true;
+        return;
+    }
+    // Replayed lines own the line handler while a replay runs; the lines of
+    // the port are dropped then, as the ring drops lines when it overflows.
+    if (!m_lad.IsReplaying()) {
+        try {
+            DispatchRingLines(true);
+        } catch (const CException&) {
+            // As in the tick: the rest of the lines is lost, the user hears it.
+            MessageBeep(MB_ICONHAND);
+        }
+    }
+    CMainFirmUpd::OnConnectionEnded();
+    RingHighFlag = 0;
 }
 
 void CMainAkku::ShowPendingReports()

@@ -69,10 +69,14 @@ public:
     void ResetPack(int n);
     const char* FormatStatus(const CAkkuDataClw& row);
     bool IsPackDocEmpty(int index) const;
-    // Takes lines out of the line ring and dispatches them as live lines: one,
-    // and more while the ring stays high, or (untilEmpty) all complete lines.
-    // Returns the number of lines dispatched.
+    // Takes lines out of the line ring and dispatches them as live lines:
+    // every complete line, within the tick's time budget (and beyond it while
+    // the ring stays high), or (untilEmpty) all of them. Returns the number of
+    // lines dispatched.
     int DispatchRingLines(bool untilEmpty);
+    // The time one tick may spend on dispatching lines before the rest waits
+    // for the next tick, so that the window stays responsive.
+    static constexpr int kDispatchBudgetMs = 20;
     CTessarinDoc* GetPackDoc(int n) const; // output 1..3
 
     // --- device kinds (set by the device selection) ---
@@ -142,6 +146,7 @@ protected:
     // online recording ends with the word.
     void StatusEndsPack(int index, const char* word, bool ends);
     void RunTick();
+    void OnConnectionEnded() override;
     void ShowPendingReports();
     int OutputMode() const;
 
@@ -175,6 +180,8 @@ protected:
     int m_selectedKind = -1;        // kind of the confirmed device entry
     bool m_kindFlags[5] = {true, true, true, true, true};
     bool m_inTick = false;
+    bool m_dispatching = false;      // DispatchRingLines is running
+    bool m_connectionEnded = false;  // the port closed while it ran
     char m_lineBuffer[4097] = {};
     char m_statusBuffer[160] = {};
     std::string m_adminUser;

@@ -187,6 +187,7 @@ int CMainCom::Connect()
             continue;
         const std::string name = automatic ? entry.GetPortName() : configured;
         if (m_port->Open(name.c_str())) {
+            StartWithEmptyRing();
             m_openNode = NodeOf(name);
             entry.SetConnected(true);
             return entry.GetPortNumber();
@@ -201,8 +202,10 @@ int CMainCom::OpenPort(const char* name)
         return 0;
     const int opened = m_port->Open(name);
     const std::string openedName = m_port->GetPortName();
-    if (opened)
+    if (opened) {
+        StartWithEmptyRing();
         m_openNode = NodeOf(openedName);
+    }
     m_portList.Refresh();
     CComPort* entry = m_portList.FindPortAny(openedName);
     if (!entry)
@@ -222,8 +225,23 @@ int CMainCom::ClosePort()
         m_openNode.clear();
         if (CComPort* entry = m_portList.FindPortAny(name))
             entry->SetConnected(false);
+        OnConnectionEnded();
     }
     return closed;
+}
+
+void CMainCom::OnConnectionEnded()
+{
+    if (m_ring)
+        m_ring->Clear();
+}
+
+void CMainCom::StartWithEmptyRing()
+{
+    // An unfinished line of an earlier connection would be glued to the
+    // first line of this one.
+    if (m_ring)
+        m_ring->Clear();
 }
 
 bool CMainCom::IsPortOpen() const

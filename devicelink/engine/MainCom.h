@@ -92,6 +92,14 @@ public:
     static bool FirstTickDone;
 
 protected:
+    // The port has closed (unplug, hang-up, a read failure, disconnect, or
+    // before a reconnect). What the line ring still holds came from the
+    // connection that ended; here it is dropped, the online engine first
+    // dispatches its complete lines. Nothing of a new connection is read
+    // before this has run.
+    virtual void OnConnectionEnded();
+    // A port just opened: its first byte goes into an empty ring.
+    void StartWithEmptyRing();
     // The port went away or failed while reading: close it and tell the user.
     void OnReadFailure(int error);
     // Shows the read failure kept during the tick, once.

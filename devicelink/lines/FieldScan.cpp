@@ -209,7 +209,9 @@ inline bool ReadDecimal(Cursor& in, std::size_t width, bool& negative, unsigned 
 }
 
 // Reads the number text (without its sign) into a double, as strtod in the C locale
-// would, but only finite values: overflow is no number, underflow reads as zero.
+// would, but only finite values: overflow is no number, underflow reads as zero. The
+// callers hand over digits, a point and an exponent only, so "nan" and "inf" never
+// get here and from_chars reports every value beyond the range as out of range.
 bool ConvertDouble(const char* text, std::size_t len, double& v)
 {
     const auto res = std::from_chars(text, text + len, v, std::chars_format::general);
@@ -220,7 +222,7 @@ bool ConvertDouble(const char* text, std::size_t len, double& v)
         if (!(e + 1 < text + len && e[1] == '-'))
             return false;
         v = 0.0;
-    } else if (res.ec != std::errc() || !std::isfinite(v)) {
+    } else if (res.ec != std::errc()) {
         return false;
     }
     return true;

@@ -176,6 +176,14 @@ bool CSerFifo::IsHigh()
     return m_high;
 }
 
+void CSerFifo::Clear()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_readPos = 0;
+    m_writePos = 0;
+    m_high = false;
+}
+
 int TruncateAtChar(char* text, int length, char ch)
 {
     if (!text)

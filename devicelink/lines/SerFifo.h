@@ -38,6 +38,10 @@ public:
     // Backlog flag with hysteresis: set above half full, cleared below an eighth.
     bool IsHigh();
 
+    // Drops everything stored, complete lines and an unfinished one alike, and
+    // clears the backlog flag.
+    void Clear();
+
     int GetSize() const { return m_size; }
 
 private:

@@ -195,7 +195,7 @@ void CComPortPage::OnOK()
 void CComPortPage::RunCommSheet()
 {
     CCommSheet sheet(IDS_PROPERTIES_FROM, m_port, this, 0);
-    sheet.exec();
+    kv::Ui().RunModal(sheet);
 }
 
 // ---- line settings ----

@@ -34,6 +34,22 @@ bool PollHangUp(int fd)
     return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// The UI's wake-up is acknowledged once a read has taken the bytes, whichever
+// way the read ends: the event thread then wakes the UI only for bytes that
+// arrive after it. Acknowledged before the read, a wake-up could be posted for
+// bytes the read was about to take, and the tick it runs would find nothing.
+class AcknowledgeAfterRead
+{
+public:
+    explicit AcknowledgeAfterRead(CSerComm& port) : m_port(port) {}
+    ~AcknowledgeAfterRead() { m_port.AcknowledgeTick(); }
+    AcknowledgeAfterRead(const AcknowledgeAfterRead&) = delete;
+    AcknowledgeAfterRead& operator=(const AcknowledgeAfterRead&) = delete;
+
+private:
+    CSerComm& m_port;
+};
+
 } // namespace
 
 bool CSerComm::IsPortGone(int error)
@@ -231,7 +247,7 @@ int CSerComm::Read(char* buffer, unsigned& count)
 {
     if (m_fd < 0)
         return 0;
-    AcknowledgeTick();
+    const AcknowledgeAfterRead acknowledge(*this);
     const unsigned wanted = count;
     int avail = 0;
     if (::ioctl(m_fd, FIONREAD, &avail) != 0) {
@@ -282,7 +298,7 @@ int CSerComm::ReadChar()
 {
     if (m_fd < 0)
         return 0xFF00;
-    AcknowledgeTick();
+    const AcknowledgeAfterRead acknowledge(*this);
     unsigned char c = 0;
     const ssize_t r = ::read(m_fd, &c, 1);
     if (r == 1)

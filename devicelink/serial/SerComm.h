@@ -80,7 +80,8 @@ public:
     // bytes arrive or the line hangs up, at most once until the UI reads again.
     // The connection layer's sink posts WM_TIMER to the frame window.
     void SetTickSink(std::function<void()> sink);
-    // Called by the UI thread once it handled a wake-up (every read does it).
+    // Called by the UI thread once it handled a wake-up; every read does it
+    // after taking the bytes.
     void AcknowledgeTick();
 
     // Line settings as parsed at the last configuration (for the pages and tests).

@@ -225,24 +225,29 @@ void CAkkuDataHd::Serialize(CArchive& ar)
         return;
     }
 
-    // A short read leaves the rest of the block zero.
     unsigned char raw[PackFileHeader::Size] = {};
-    ar.Read(raw, kHead);
+    const UINT headRead = ar.Read(raw, kHead);
     if (std::memcmp(raw, kPrefix, kPrefixLen) != 0)
         ThrowBadFormat(ar);
+    // A file shorter than its header is broken: zeros in place of its missing
+    // bytes would open it as an empty pack without a word.
+    auto readRest = [&](int size) {
+        if (headRead < UINT(kHead) || ar.Read(raw + kHead, UINT(size - kHead)) < UINT(size - kHead))
+            ThrowBadFormat(ar);
+    };
 
     PackFileHeader result;
     std::memcpy(result.bytes, raw, kHead);
     const int version = result.Version();
 
     if (version == 83) {
-        ar.Read(raw + kHead, PackFileHeader::Size - kHead);
+        readRest(PackFileHeader::Size);
         std::memcpy(result.bytes, raw, PackFileHeader::Size);
         // A record longer than the value block cannot be held: the file is broken.
         if (result.GetValueCount() > MaxValueCount)
             ThrowBadFormat(ar);
     } else if (version == 82) {
-        ar.Read(raw + kHead, kV82Size - kHead);
+        readRest(kV82Size);
         std::memset(result.bytes, 0, PackFileHeader::Size);
         std::memcpy(result.bytes + PackFileHeader::OffDate, raw + PackFileHeader::OffDate,
                     PackFileHeader::OffValueCount - PackFileHeader::OffDate);
@@ -250,7 +255,7 @@ void CAkkuDataHd::Serialize(CArchive& ar)
         std::memcpy(result.bytes + PackFileHeader::OffScale, raw + kV82Scales, kOldTagCount * 8);
         result.SetValueCount(4);
     } else if (version == 8) {
-        ar.Read(raw + kHead, kV8Size - kHead);
+        readRest(kV8Size);
         std::memset(result.bytes, 0, PackFileHeader::Size);
         std::memcpy(result.bytes + PackFileHeader::OffDate, raw + PackFileHeader::OffDate,
                     PackFileHeader::OffText1 - PackFileHeader::OffDate);

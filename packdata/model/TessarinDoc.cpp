@@ -3,6 +3,7 @@
 #include "PackGlobals.h"
 #include "Settings.h"
 #include "Strings.h"
+#include "SystemMemory.h"
 
 #include <cctype>
 #include <cstdio>
@@ -345,10 +346,17 @@ void CTessarinDoc::ReadRecords(CArchive& ar)
     const int length = m_header->GetRecordLength();
     if (length < 16)
         return;
-    // Room for every record the file can hold, so a long pack is not copied
-    // around while it grows.
-    if (const CFile* file = ar.GetFile())
-        m_records.reserve(m_records.size() + size_t(file->GetLength() / ULONGLONG(length)));
+    if (const CFile* file = ar.GetFile()) {
+        // The file's length says how many records it claims; a file whose
+        // records could not be held (a broken or sparse file of a terabyte)
+        // fails to open before anything is allocated for it.
+        const ULONGLONG claimed = file->GetLength() / ULONGLONG(length);
+        const ULONGLONG perRecord = sizeof(CAkkuData) + sizeof(CAkkuData*) + 2 * sizeof(void*);
+        if (claimed > kv::AvailableMemoryBytes() / perRecord)
+            throw CMemoryException();
+        // Room for them all, so a long pack is not copied around while it grows.
+        m_records.reserve(m_records.size() + size_t(claimed));
+    }
     CAkkuData work(length);
     for (;;) {
         const UINT got = ar.Read(work.GetValues(), UINT(length));

@@ -1,4 +1,5 @@
 // The pack document's text export: dialog, file and the writing loop.
+#include "Archive.h"
 #include "PackGlobals.h"
 #include "TessarinDoc.h"
 #include "TextExport.h"
@@ -35,33 +36,28 @@ BOOL CTessarinDoc::ExportCsv(CWnd* /*parent*/, BOOL forceComputed)
     ExportFilterIndex = request.filterIndex + 1;
     const bool computed = ExportFilterIndex > 1 || forceComputed;
 
-    CFile file;
-    CFileException error;
-    if (!file.Open(request.fileName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary,
-                   &error)) {
-        error.ReportError();
-        return FALSE;
-    }
+    // Written as a pack is saved: beside the chosen file, which a failed or
+    // interrupted export leaves as it was.
     try {
-        CPackTextWriter writer(computed, kv::CurrentProgram().IsTessarin());
-        std::string out;
-        out.reserve(kChunk + 4096);
-        const CAkkuDataHd* hd = GetHeader();
-        writer.AppendHead(out, hd ? hd->GetTextBuffer(1) : "", hd ? hd->GetTextBuffer(2) : "");
-        for (int i = 0;; ++i) {
-            const CAkkuData* r = GetRecord(i);
-            if (!r)
-                break;
-            writer.AppendRecord(out, *r);
-            if (out.size() >= kChunk) {
-                file.Write(out.data(), UINT(out.size()));
-                out.clear();
+        kv::WriteFileSafely(request.fileName, [&](CFile& file) {
+            CPackTextWriter writer(computed, kv::CurrentProgram().IsTessarin());
+            std::string out;
+            out.reserve(kChunk + 4096);
+            const CAkkuDataHd* hd = GetHeader();
+            writer.AppendHead(out, hd ? hd->GetTextBuffer(1) : "", hd ? hd->GetTextBuffer(2) : "");
+            for (int i = 0;; ++i) {
+                const CAkkuData* r = GetRecord(i);
+                if (!r)
+                    break;
+                writer.AppendRecord(out, *r);
+                if (out.size() >= kChunk) {
+                    file.Write(out.data(), UINT(out.size()));
+                    out.clear();
+                }
             }
-        }
-        file.Write(out.data(), UINT(out.size()));
-        file.Close();
+            file.Write(out.data(), UINT(out.size()));
+        });
     } catch (const CException& e) {
-        file.Abort();
         e.ReportError();
         return FALSE;
     }

@@ -32,7 +32,7 @@ const StringEntry ParameterStrings[] = {
     {421, "Are you sure to set the starting power higher than 10%?",
      "Soll die Anlaufleistung wirklich höher als 10% eingestellt werden?"},
     // The maker's page of parameter files.
-    {1075, "https://www.korvath.de/vantor/parameter/", nullptr},
+    {1075, "http://www.korvath.example/vantor/parameter/", nullptr},
 
     // Labels of the parameter page.
     {1148, "Full throttle forward:", "Vollgas vorwärts:"},

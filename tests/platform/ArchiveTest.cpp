@@ -1,11 +1,18 @@
 #include "Archive.h"
+#include "PendingFile.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -222,14 +229,80 @@ TEST(File, SafeWriteErrorsNameTheTarget)
     }
 }
 
-// A new file gets the permissions the user's umask asks for.
+// A new file gets the permissions the user's umask asks for (the common 022,
+// not the owner-only mode of a temporary file).
 TEST(File, SafeWriteGivesANewFileTheUmasksPermissions)
 {
-    const std::string path = Temp("private.bin");
-    const mode_t previous = ::umask(077);
+    const std::string path = Temp("shared.bin");
+    fs::remove(path);
+    const mode_t previous = ::umask(022);
     kv::WriteFileSafely(path, [](CFile& f) { f.Write("x", 1); });
     ::umask(previous);
-    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+namespace {
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+// A save killed in the middle (nothing of its own clean-up runs) leaves the
+// old file as it was. With an unnamed temporary file it leaves nothing else.
+// Where the file system needs a named one, the next save of that file
+// removes the leftover, but neither one that a running save holds nor files
+// of other names.
+TEST(File, AKilledSaveLeavesNothingBehind)
+{
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed);
+        const bool allowed = kv::PendingFile::SetUnnamedFilesAllowed(unnamed);
+        const std::string folder = kvtest::TempPath(unnamed ? "killed-unnamed" : "killed-named").toStdString();
+        const std::string path = folder + "/pack.ak1";
+        std::ofstream(path) << "old";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            kv::WriteFileSafely(path, [](CFile& f) {
+                const std::string block(1 << 20, 'n');
+                f.Write(block.data(), UINT(block.size()));
+                _exit(3);
+            });
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 3);
+        EXPECT_EQ(ReadAll(path), "old");
+        const std::vector<std::string> files = FilesIn(folder);
+        if (unnamed) {
+            EXPECT_EQ(files, std::vector<std::string>{"pack.ak1"});
+        } else {
+            ASSERT_EQ(files.size(), 2u);
+            EXPECT_EQ(files[1].rfind("pack.ak1.save", 0), 0u) << files[1];
+            const std::string held = folder + "/pack.ak1.saveHELD00";
+            std::ofstream(held) << "a running save";
+            const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            for (const char* other : {"pack.ak1.saveABC", "pack.ak1.save1234567", "other.ak1.saveABCDEF"})
+                std::ofstream(folder + "/" + other) << "not ours";
+            kv::WriteFileSafely(path, [](CFile& f) { f.Write("new", 3); });
+            ::close(fd);
+            EXPECT_EQ(ReadAll(path), "new");
+            EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"other.ak1.saveABCDEF", "pack.ak1",
+                                                                 "pack.ak1.save1234567", "pack.ak1.saveABC",
+                                                                 "pack.ak1.saveHELD00"}));
+        }
+        kv::PendingFile::SetUnnamedFilesAllowed(allowed);
+    }
 }
 
 // A file opened through a symbolic link is saved where the link points; the

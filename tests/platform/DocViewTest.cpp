@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 namespace fs = std::filesystem;
 using Kind = kv::RecordingUiServices::Kind;
@@ -26,8 +27,12 @@ struct TextDoc : CDocument {
         } else {
             std::string line;
             text.clear();
-            while (ar.ReadString(line))
+            while (ar.ReadString(line)) {
+                // A file that asks for more memory than there is.
+                if (line == "huge")
+                    throw std::bad_alloc();
                 text += line;
+            }
         }
     }
     void DeleteContents() override { text.clear(); }
@@ -216,6 +221,21 @@ TEST_F(DocViewTest, AFailingSaveKeepsTheFileItReplaces)
     EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 1) << "the failure is reported";
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".save"), std::string::npos);
+}
+
+// Memory that runs out while a file is read fails that open with the memory
+// report; the program and its other documents go on.
+TEST_F(DocViewTest, RunningOutOfMemoryWhileOpeningFailsOnlyThatOpen)
+{
+    TextDoc* kept = Open(MakeFile("kept.ak1", "kept"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Open(MakeFile("huge.ak1", "start\nhuge\n")), nullptr);
+    const auto boxes = kvtest::Ui().EventsOf(Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, CMemoryException().GetErrorMessage());
+    ASSERT_EQ(pack1->GetDocuments().size(), 1u);
+    EXPECT_EQ(pack1->GetDocuments()[0], kept);
+    EXPECT_EQ(kept->text, "kept");
 }
 
 TEST_F(DocViewTest, SaveAsPromptsWithTheTemplatesFilter)

@@ -1,10 +1,13 @@
 #include "Profile.h"
 #include "TestSupport.h"
+#include "UiServices.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,11 +171,11 @@ TEST_F(ProfileTest, CrashMidWriteKeepsThePreviousProfile)
     EXPECT_EQ(GetProfileString("Presets", "Keep"), "old value");
     EXPECT_EQ(GetProfileInt("Filler", "Entry49", -1), 49u);
 
-    // The half-written temporary file is ignored and the next write still works.
+    // The half-written file leaves nothing behind, and the next write works.
     int leftovers = 0;
     for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
         leftovers += e.path().filename().string().find(".tmp") != std::string::npos;
-    EXPECT_EQ(leftovers, 1);
+    EXPECT_EQ(leftovers, 0);
     ASSERT_TRUE(WriteProfileString("Presets", "Keep", "newer"));
     profile().Reload();
     EXPECT_EQ(GetProfileString("Presets", "Keep"), "newer");
@@ -263,6 +266,76 @@ TEST_F(ProfileTest, DamagedLinesAreSkipped)
     EXPECT_EQ(GetProfileInt("Presets", "Timer2", 1), 1u);
     // Lines after a broken section header belong to no section.
     EXPECT_FALSE(profile().HasEntry("Presets", "Timer3"));
+}
+
+// An editor may save the profile with a UTF-8 byte-order mark: the first
+// section still reads, and a write keeps it.
+TEST_F(ProfileTest, AByteOrderMarkBeforeTheFirstSectionIsSkipped)
+{
+    {
+        std::error_code ec;
+        fs::create_directories(fs::path(profile().FilePath()).parent_path(), ec);
+        std::ofstream out(profile().FilePath(), std::ios::binary);
+        out << "\xEF\xBB\xBF[Presets]\r\nTimer=dword:0000000A\r\n[Colors]\r\nColor00=sz:#010203\r\n";
+    }
+    profile().Reload();
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 0), 10u);
+    ASSERT_TRUE(WriteProfileString("Colors", "Color01", "#0000FF"));
+    profile().Reload();
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 0), 10u);
+    EXPECT_EQ(GetProfileString("Colors", "Color00"), "#010203");
+    EXPECT_EQ(GetProfileString("Colors", "Color01"), "#0000FF");
+}
+
+// A profile this program cannot read (owned by root after a start under sudo)
+// is not replaced by the values of this run: they stay in memory, the user is
+// told once, and the file keeps what it held. The writing program runs in a
+// child process that cannot read the file (as nobody, when the tests run as
+// root), on a config folder that it may write.
+TEST(ProfileUnreadable, IsNeverReplacedByTheValuesOfOneRun)
+{
+    char folderName[] = "/tmp/kv-unreadable-XXXXXX";
+    ASSERT_NE(::mkdtemp(folderName), nullptr);
+    const std::string folder = folderName;
+    const fs::path root = fs::path(folder) / "KvUnreadable";
+    fs::create_directories(root);
+    const fs::path file = root / "Corvane.profile";
+    const std::string kept = "[Presets]\nTimer=dword:00000019\n[Recent File List]\nFile1=sz:/data/a.ak1\n";
+    std::ofstream(file) << kept;
+    const auto all = fs::perms::all;
+    fs::permissions(folder, all);
+    fs::permissions(root, all);
+    fs::permissions(file, ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            _exit(10);
+        if (std::ifstream(file).good())
+            _exit(11); // the file is readable after all: nothing to test
+        kvtest::Ui().Clear();
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        kv::Profile& p = kv::Profile::Current();
+        p.SetRegistryKey("KvUnreadable", "Corvane");
+        const bool refused = !WriteProfileInt("Presets", "Timer", 5) && !WriteProfileString("Presets", "Last", "x");
+        const bool inMemory = GetProfileInt("Presets", "Timer", 0) == 5u && GetProfileString("Presets", "Last") == "x";
+        const int boxes = kvtest::Ui().CountOf(kv::RecordingUiServices::Kind::MessageBox);
+        p.SetRegistryKey("", "");
+        _exit(!refused ? 1 : !inMemory ? 2 : boxes != 1 ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) >= 10) {
+        fs::remove_all(folder);
+        GTEST_SKIP() << "this machine gives no process that cannot read the file";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: values lost, 3: not told once";
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+    fs::remove_all(folder);
 }
 
 TEST(ProfileWithoutKey, WritesFailUntilAKeyIsSet)

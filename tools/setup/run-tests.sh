@@ -19,9 +19,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_stri
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 status=0
-# Serial and timer tests depend on scheduling; on a loaded machine a failing
-# test gets two more tries, and the log keeps every failed attempt.
-ctest --test-dir "$build" --output-on-failure -j "$KV_JOBS" --timeout 600 --repeat until-pass:3 || status=1
+# Every test runs once: a test that needs a second try is a fault to fix.
+ctest --test-dir "$build" --output-on-failure -j "$KV_JOBS" --timeout 600 || status=1
 
 # The fuzz script builds its own clang target and bounds its own time.
 if [ -f "$KV_ROOT/tools/fuzz/run.sh" ]; then

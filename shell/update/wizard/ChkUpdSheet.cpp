@@ -168,5 +168,5 @@ void CChkUpdSheet::done(int result)
 int RunUpdateWizard(CUpdateHost& host, QWidget* parent)
 {
     CChkUpdSheet sheet(host, parent);
-    return sheet.exec();
+    return kv::Ui().RunModal(sheet);
 }

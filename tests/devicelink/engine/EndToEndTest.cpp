@@ -154,8 +154,9 @@ TEST_F(EndToEnd, ChargerSessionRecordedAndReplayedGivesTheSameRecords)
         EXPECT_EQ(engine.host.terminal.size(), session.size());
         engine.CloseRecording();
         EXPECT_TRUE(RecordingFilePath.empty());
-        // Three beeps for each voll, given on the following ticks.
-        EXPECT_GE(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 1);
+        // The voll lines ask for three beeps, given on the ticks that follow.
+        ASSERT_TRUE(Pump(engine, [&] { return ui->CountOf(kv::RecordingUiServices::Kind::Beep) >= 3; }));
+        EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 3);
     }
     // The raw recording holds exactly the bytes the device sent.
     EXPECT_EQ(ReadFile(lad), session);

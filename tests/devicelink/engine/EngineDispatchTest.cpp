@@ -199,6 +199,25 @@ TEST_F(EngineTest, BalancerJoinPairsOutputOneAndTwo)
     EXPECT_EQ(doc1->GetRecordCount(), 4);
 }
 
+// The join's boundary: an output-1 line of 48 characters is recorded at
+// once, one of 49 waits for its partner.
+TEST_F(EngineTest, BalancerHoldsOutputOneLinesLongerThan48Characters)
+{
+    bool balancer[5] = {false, true, false, false, false};
+    engine.SetDeviceKindFlags(balancer);
+    auto one = [](int ticks, size_t length) {
+        std::string l = Line(kvsim::ChargeRun(1, 1, 7, ticks)[0]);
+        l.resize(length, ' ');
+        return l;
+    };
+    EXPECT_EQ(engine.Live(one(100, 48)), 1);
+    CTessarinDoc* doc1 = engine.GetPackDoc(1);
+    ASSERT_NE(doc1, nullptr);
+    EXPECT_EQ(doc1->GetRecordCount(), 1);
+    EXPECT_EQ(engine.Live(one(101, 49)), 1);
+    EXPECT_EQ(doc1->GetRecordCount(), 1);   // held
+}
+
 TEST_F(EngineTest, ReplayedCommentsNeverArmTheLiveController)
 {
     engine.host.parameterDocumentOpen = true;

@@ -14,6 +14,10 @@
 #include <vector>
 
 namespace {
+// The grid flags the program starts with, taken before any test has run;
+// the fixture puts them back after each test.
+const std::vector<int> GridFlagsAtStart(std::begin(::EnginePresets::GridFlags), std::end(::EnginePresets::GridFlags));
+
 struct EnginePresets : ::testing::Test
 {
     kv::ScopedRecordingUi ui;
@@ -25,8 +29,7 @@ struct EnginePresets : ::testing::Test
         AxisDefinitionTable = DefaultAxisDefinitions();
         ResetDiagramColorTables();
         ResetCurveSelections();
-        std::copy(std::begin(::EnginePresets::GridFlagDefaults), std::end(::EnginePresets::GridFlagDefaults),
-                  std::begin(::EnginePresets::GridFlags));
+        std::copy(GridFlagsAtStart.begin(), GridFlagsAtStart.end(), std::begin(::EnginePresets::GridFlags));
     }
     void SetUp() override { Clean(); }
     void TearDown() override { Clean(); }
@@ -135,9 +138,7 @@ TEST_F(EnginePresets, TextPresetsReadAndWrittenBack)
 
 TEST_F(EnginePresets, WithoutAStoredGridTimeAndVoltageAxesHaveOne)
 {
-    std::vector<int> defaults(std::begin(::EnginePresets::GridFlagDefaults),
-                              std::end(::EnginePresets::GridFlagDefaults));
-    EXPECT_EQ(defaults, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(GridFlagsAtStart, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     {
         kvtest::TestEngine engine;
     }

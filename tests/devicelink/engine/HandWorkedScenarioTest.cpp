@@ -687,6 +687,7 @@ TEST_F(HandWorked, StatusTextOfTickRows)
         {0.5, 131, "t[min]:1:05.50"},
         {0.1, 7201, "t[min]:12:00.10"},
         {0.1, 599, "t[sec]:59.90"},
+        {0.1, 600, "t[min]:1:00.00"},   // 60 s is no longer seconds
         {0.0, 3599, "t[min]:59:59"},
     };
     for (const Case& c : cases) {
@@ -851,12 +852,9 @@ TEST_F(HandWorked, ChargeThroughThePortAndTheTicks)
                                           "(A2) Akku_voll\r\n") +
                               std::string(1, '\0');
     ASSERT_TRUE(dev.Send(bytes));
-    CTessarinDoc* doc = nullptr;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end && engine.host.list.size() < 5) {
         engine.OnTimer();
-        if (!doc)
-            doc = engine.GetPackDoc(2);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -868,7 +866,10 @@ TEST_F(HandWorked, ChargeThroughThePortAndTheTicks)
     EXPECT_EQ(engine.host.list[0], "* 12.12.26    18:30:00 Pack 2 LiPo 3S 2200mAh");
     EXPECT_EQ(engine.host.list[4], "(A2) Akku_voll");
     EXPECT_EQ(engine.host.terminal, bytes.substr(0, bytes.size() - 1) + "<NUL>");
-    ASSERT_NE(doc, nullptr);
+    // The voll line has ended the pack and freed its slot: the one document made.
+    ASSERT_EQ(engine.docs.size(), 1u);
+    CTessarinDoc* doc = engine.docs[0].get();
+    EXPECT_EQ(doc->GetPackNumber(), 2);
     EXPECT_TRUE(doc->IsFinished());
     ASSERT_EQ(doc->GetRecordCount(), 3);
     ExpectIntegrated(doc->GetRecord(2)->GetRow(), {43920, 20, 243, 12150, 10000});

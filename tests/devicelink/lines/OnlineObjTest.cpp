@@ -129,6 +129,7 @@ TEST(OnlineObjCharger, HeadFields)
     const Case cases[] = {
         {"1:00120:12600:02000:C025i", true, 1, 25, 'C', 'i'},
         {"3:00120:12600:-2000:D031 ", true, 3, 31, 'D', 0},   // a flag other than 'i' is 0
+        {"2:00120:12600:02000:C200i", true, 2, 200, 'C', 'i'},   // 200 is still a temperature
         {"2:00120:12600:02000:C201i", true, 2, kNone, 'C', 'i'}, // above 200: no value
         {"1:00120:12600:02000", true, 1, kNone, ' ', 0},       // four fields
         {"1:00120:12600:02000:C", true, 1, kNone, 'C', 0},     // six fields

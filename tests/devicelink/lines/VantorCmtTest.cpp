@@ -84,6 +84,8 @@ TEST(VantorCmt, SingleParsers)
         {&def, "Controller set to default settings", true, 1},
         {&def, "Controller set to factory settings", true, 0},
         {&cur, "Currentbase = 250mA/bit", true, 250},
+        {&cur, "Currentbase = 65535mA/bit", true, 65535},   // the largest base
+        {&cur, "Currentbase = 65536mA/bit", true, 0},
         {&cur, "Currentbase = 70000mA/bit", true, 0},
         {&cur, "Currentbase = 99999999999mA/bit", true, 0}, // bounded, never wrapped into range
         {&cells, "cellcount = 6", true, 6},

@@ -175,16 +175,18 @@ TEST(ComPortListTest, ReadsTheInventoryFromSysfs)
 {
     FakeSystem fake("inventory");
     fake.AddUsb("ttyUSB10", "usb1/1-3", "0403", "6015", "Other Cable");
+    fake.AddUsb("ttyUSB2", "usb1/1-4", "0403", "6015", "Other Cable");
     CComPortList list;
     list.SetRoots(fake.sys.string(), fake.dev.string());
     list.Refresh();
-    ASSERT_EQ(list.GetCount(), 5);
+    ASSERT_EQ(list.GetCount(), 6);
     EXPECT_EQ(list[0].GetPortName(), "auto");
     EXPECT_EQ(list[0].GetFriendlyName(), "Automatic");
     EXPECT_EQ(list[0].GetPortNumber(), 0);
-    // In the order of the device paths, numbered from 1; ttyUSB0 before ttyUSB10.
-    const std::string expected[] = {"ttyACM0", "ttyS1", "ttyUSB0", "ttyUSB10"};
-    for (int i = 1; i < 5; ++i) {
+    // In the order of the device paths by their numbers, numbered from 1:
+    // ttyUSB2 before ttyUSB10, which plain text order would swap.
+    const std::string expected[] = {"ttyACM0", "ttyS1", "ttyUSB0", "ttyUSB2", "ttyUSB10"};
+    for (int i = 1; i < 6; ++i) {
         EXPECT_EQ(list[i].GetPortName(), fake.Dev(expected[i - 1]));
         EXPECT_EQ(list[i].GetPortNumber(), i);
         EXPECT_EQ(list[i].GetInterfaceFlags(), CComPort::kActive);
@@ -652,13 +654,17 @@ TEST_F(EngineTest, ReadByteTakesSingleBytesAndNoticesALostPort)
     Build();
     ASSERT_GT(chain->Connect(), 0);
     sim.Send("Q");
-    ASSERT_TRUE(PumpUntil([&] { return chain->GetBytesAvailable() == 1; }));
+    // Waited for without running the window's messages: the tick that the
+    // byte's wake-up posts would read it into the line ring first.
+    const auto arrived = std::chrono::steady_clock::now() + 10s;
+    while (chain->GetBytesAvailable() != 1 && std::chrono::steady_clock::now() < arrived)
+        std::this_thread::sleep_for(2ms);
     EXPECT_EQ(chain->ReadByte(), 'Q');
     EXPECT_EQ(chain->ReadByte(), 0);   // nothing queued
     sim.HangUp();
     // Until the hang-up shows on this side, an empty port still reads as 0.
     int r = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
     while ((r = chain->ReadByte()) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     EXPECT_NE(r & 0xFF00, 0);

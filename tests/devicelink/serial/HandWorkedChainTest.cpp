@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -810,7 +811,7 @@ TEST_F(HandWorkedChain, CommentLinesInDispatchOrder)
     EXPECT_EQ(engine->GetParameterReadRequest(), 1);
 }
 
-TEST_F(HandWorkedChain, CommentLinesFromTheDeviceOneLinePerTick)
+TEST_F(HandWorkedChain, CommentLinesFromTheDeviceInTheTickThatReadThem)
 {
     fake.Attach("ttyUSB0", sim);
     BuildStarted();
@@ -824,13 +825,12 @@ TEST_F(HandWorkedChain, CommentLinesFromTheDeviceOneLinePerTick)
         block += l + "\r\n";
     host.list.clear();
     sim.Send(block);
-    // The frame's ticks, by hand: each dispatches at most one line (the ring
-    // is far from high), whatever arrived with it.
-    const auto deadline = Clock::now() + 4s;
+    // The frame's ticks, by hand: each dispatches every complete line read
+    // so far (the pty may hand the block over in pieces), none is left over.
+    const auto deadline = Clock::now() + 10s;
     while (host.list.size() < lines.size() && Clock::now() < deadline) {
-        const std::size_t before = host.list.size();
         engine->OnTimer();
-        EXPECT_LE(host.list.size(), before + 1);
+        EXPECT_EQ(host.list.size(), static_cast<std::size_t>(std::count(host.terminal.begin(), host.terminal.end(), '\r')));
         std::this_thread::sleep_for(2ms);
     }
     // Both tabs show every received byte as the character of the same code.

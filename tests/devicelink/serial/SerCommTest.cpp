@@ -209,6 +209,40 @@ TEST_F(SerCommTest, ReceivedBytesPostOneTickUntilTheUiReads)
     EXPECT_EQ(port.ReadChar(), 0);   // nothing queued
 }
 
+// Every wake-up finds bytes to read. A wake-up posted for bytes that a read
+// was about to take sends the UI to an empty port; the sink looks at the port
+// before it counts the wake-up, and the UI reads only after a wake-up, so any
+// empty look is such a wake-up. The window is narrow: it is walked many times.
+TEST_F(SerCommTest, EveryWakeUpFindsBytesToRead)
+{
+    std::atomic<int> emptyWakeUps{0};
+    port.SetTickSink([&] {
+        if (port.GetBytesAvailable(1024) == 0)
+            ++emptyWakeUps;
+        ++ticks;
+    });
+    ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);
+    char buf[64];
+    for (int round = 0; round < 500; ++round) {
+        int seen = ticks.load();
+        ASSERT_TRUE(sim.Send("ab"));
+        std::string got;
+        while (got.size() < 2) {
+            // A wake-up spent on bytes already read leaves none for these.
+            ASSERT_TRUE(WaitUntil([&] { return ticks.load() > seen || emptyWakeUps.load() > 0; }, 10000))
+                << "no wake-up for the bytes of round " << round;
+            ASSERT_EQ(emptyWakeUps.load(), 0) << "an empty wake-up in round " << round;
+            seen = ticks.load();
+            unsigned count = 63;
+            ASSERT_EQ(port.Read(buf, count), 1);
+            got.append(buf, count);
+        }
+        ASSERT_EQ(got, "ab") << round;
+    }
+    port.Close();
+    EXPECT_EQ(emptyWakeUps.load(), 0);
+}
+
 TEST_F(SerCommTest, ReadsNoMoreThanAskedFor)
 {
     ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);

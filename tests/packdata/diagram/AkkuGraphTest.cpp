@@ -167,17 +167,18 @@ TEST(DiagramAxes, ColoursPensAndNames)
 
 TEST(DiagramAxes, AGrownUnitListGetsAxesWithUsablePens)
 {
-    // A unit list longer than the 21 quantities: the extra axes still get a
-    // pen from the 21 curve pen sizes.
+    // A unit list longer than the 21 quantities: the extra axes take the 21
+    // curve pen sizes from their start again. Axis 21 takes the 21st width
+    // (the table's first again), axes 22 to 24 the first three: 2, 2, 2, 1.
     std::vector<CYAxisUnit> units = BuildDiagramUnits(SelectionOf({1}), false, false);
     for (int k = 0; k < 4; ++k)
         units.push_back(units[1]);
     TestHost host;
     CAkkuGraph graph(&host, &units, 1, 0);
+    const int widths[] = {2, 2, 2, 1};
     for (int i = 21; i < 25; ++i) {
         ASSERT_NE(graph.GetAxis(i), nullptr) << i;
-        EXPECT_GE(graph.GetAxis(i)->GetPenWidth(), 1) << i;
-        EXPECT_LE(graph.GetAxis(i)->GetPenWidth(), 3) << i;
+        EXPECT_EQ(graph.GetAxis(i)->GetPenWidth(), widths[i - 21]) << i;
     }
 }
 

@@ -145,6 +145,19 @@ TEST(YAxisScale, SmallCurrentIsLabelledInMilliamperes)
     EXPECT_EQ(f.axis.TickLabel(0), QString::number(f.axis.GetScaleLow(), 'f', 0));
 }
 
+// Milli only strictly inside -1000..1000 mA: an end at 1000 is shown in A.
+TEST(YAxisScale, MilliEndsBelowAThousand)
+{
+    const struct { double low, high; bool milli; } cases[] = {
+        {-500, 999, true}, {-500, 1000, false}, {-999, 500, true}, {-1000, 500, false},
+    };
+    for (const auto& c : cases) {
+        AxisFixture f(2);
+        f.axis.SetRange(c.low, c.high);
+        EXPECT_EQ(f.axis.IsMilli(), c.milli) << c.low << ".." << c.high;
+    }
+}
+
 TEST(YAxisScale, TickLabelsAndUnitLabelAgreeOnMilli)
 {
     // A steady 990 mA, fitted: the requested ends lie below 1000 mA, the

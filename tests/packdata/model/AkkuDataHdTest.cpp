@@ -176,16 +176,6 @@ TEST(PackHeader, ConvertsVersion8)
         EXPECT_EQ(hd->Block().bytes[i], 0) << i;
 }
 
-TEST(PackHeader, ShortHeaderLeavesTheRestZero)
-{
-    Bytes in = HeaderV83(19);
-    in.resize(190);   // ends before text 2
-    auto hd = ReadHeader(in);
-    EXPECT_EQ(hd->GetValueCount(), 0);
-    EXPECT_STREQ(hd->GetTextBuffer(1), "first");
-    EXPECT_STREQ(hd->GetTextBuffer(2), "");
-}
-
 TEST(PackHeader, FilledTextFieldsEndInsideTheirFields)
 {
     // A broken file without NULs in its text fields: every text still ends
@@ -217,6 +207,12 @@ TEST(PackHeader, RefusesBrokenFormats)
         Head("qz ozb", 766),                     // no version at all
         HeaderV83(29),                           // records longer than the value block
         HeaderV83(1000),
+        Cut(HeaderV83(19), 765),                 // headers cut short, of every version
+        Cut(HeaderV83(19), 190),                 // ends before text 2
+        Cut(HeaderV83(19), 32),
+        Cut(HeaderV83(19), 20),
+        Cut(HeaderV82(), 595),
+        Cut(HeaderV8(), 443),
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         try {

@@ -383,18 +383,15 @@ TEST_F(HandworkedTest, LongTextsAndShortHeadersInTheFile)
     EXPECT_EQ(std::string(file.begin() + 190, file.begin() + 315), longText.substr(0, 125));
     EXPECT_EQ(file[315], 0);
 
-    // A current file cut inside its header opens with the missing rest zero
-    // and no records; an older version with a second blank before its number
-    // is still that version.
+    // A current file cut inside its header is broken and does not open (it
+    // is not an empty pack); an older version with a second blank before its
+    // number is still that version.
     Bytes cut = SmallPackFile();
     cut.resize(300);
     WriteFile(TempFile("cut.ak1"), cut);
-    auto opened = OpenDoc(TempFile("cut.ak1"));
-    ASSERT_NE(opened, nullptr);
-    EXPECT_STREQ(opened->GetHeader()->GetTextBuffer(1), "Lipo 3S 25\xB0" "C");
-    EXPECT_EQ(opened->GetHeader()->GetValueCount(), 0);
-    EXPECT_EQ(opened->GetHeader()->Block().bytes[318], 0);
-    EXPECT_EQ(opened->GetRecordCount(), 0);
+    ui_->Clear();
+    EXPECT_EQ(OpenDoc(TempFile("cut.ak1")), nullptr);
+    EXPECT_EQ(ui_->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1);
 
     Bytes blank = V82File();
     PutText(blank, 0, "qz ozb  82");   // fills the ten magic bytes

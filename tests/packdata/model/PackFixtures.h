@@ -106,6 +106,12 @@ inline Bytes Record(int valueCount, int r)
 }
 
 inline void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
+// The first `size` bytes: a file cut short.
+inline Bytes Cut(Bytes b, size_t size)
+{
+    b.resize(size);
+    return b;
+}
 
 inline void WriteFile(const std::string& path, const Bytes& bytes)
 {

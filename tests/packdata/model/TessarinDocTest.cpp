@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace packfix;
 
@@ -320,13 +326,41 @@ TEST_F(PackDocTest, BrokenFilesDoNotOpen)
         {"prefix.ak1", Head("qz ozc 83", 766)},
         {"version.ak1", Head("qz ozb 84", 766)},
         {"long.ak1", HeaderV83(29)},
+        {"short83.ak1", Cut(HeaderV83(4), 700)},
+        {"short82.ak1", Cut(HeaderV82(), 500)},
     };
     for (const auto& c : cases) {
         WriteFile(TempFile(c.name), c.bytes);
         ui_->Clear();
         EXPECT_EQ(OpenDoc(TempFile(c.name)), nullptr) << c.name;
-        EXPECT_EQ(ui_->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1) << c.name;
+        // The failed-open report, not the text of a cause the refusal has not.
+        const auto boxes = ui_->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_EQ(boxes[0].text, kv::LoadString(AFX_IDP_FAILED_TO_OPEN_DOC)) << c.name;
     }
+}
+
+// A valid header followed by a sparse hole to a terabyte: far more records
+// than memory holds. The open fails with the memory report and nothing is
+// allocated for them; an open pack keeps its records.
+TEST_F(PackDocTest, AFileLargerThanMemoryFailsToOpen)
+{
+    Bytes small = HeaderV83(4);
+    Append(small, Record(4, 0));
+    WriteFile(TempFile("small.ak1"), small);
+    auto kept = OpenDoc(TempFile("small.ak1"));
+    ASSERT_NE(kept, nullptr);
+
+    const std::string huge = TempFile("terabyte.ak1");
+    WriteFile(huge, HeaderV83(4));
+    std::filesystem::resize_file(huge, std::uintmax_t(1) << 40);
+    ui_->Clear();
+    EXPECT_EQ(OpenDoc(huge), nullptr);
+    const auto boxes = ui_->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, CMemoryException().GetErrorMessage());
+    std::filesystem::remove(huge);
+    EXPECT_EQ(kept->GetRecordCount(), 1);
 }
 
 TEST_F(PackDocTest, LongerRecordRaisesTheFileRecordLength)
@@ -440,6 +474,50 @@ TEST_F(PackDocTest, ExportFileErrorIsReported)
     ui_->QueueFile(TempFile("no/such/folder/x.csv"), 0);
     EXPECT_FALSE(doc->ExportCsv(nullptr, FALSE));
     EXPECT_EQ(ui_->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1);
+}
+
+// An export that fails on a full disk, or whose program is killed while it
+// writes, leaves the previous export as it was and no file beside it. The
+// child processes run into a file size limit: ignored, it fails the write as
+// a full disk would; not ignored, it kills the child in the middle.
+TEST_F(PackDocTest, AFailedOrKilledExportKeepsThePreviousExport)
+{
+    auto doc = NewDoc(0);
+    for (int t = 0; t < 4000; ++t)
+        doc->AddRecord(MakeRecord(48, t), TRUE);
+    const std::string folder = kvtest::TempPath("export-kept").toStdString();
+    const std::string path = folder + "/pack.csv";
+    const std::string previous = "the export of yesterday\r\n";
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed);
+        WriteFile(path, Bytes(previous.begin(), previous.end()));
+        ui_->QueueFile(path, 1);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+            const rlimit small{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            if (!killed)
+                ::signal(SIGXFSZ, SIG_IGN);
+            _exit(doc->ExportCsv(nullptr, FALSE) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (killed) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 1) << "the export reports the failure";
+        }
+        EXPECT_EQ(ReadFile(path), Bytes(previous.begin(), previous.end()));
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"pack.csv"});
+    }
 }
 
 TEST_F(PackDocTest, ExportDefaultNameAndTessarinColumns)

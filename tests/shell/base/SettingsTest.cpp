@@ -221,11 +221,15 @@ TEST_F(SettingsTest, FolderPaths)
     EXPECT_EQ(GetProfileString("Presets", "LadPath00"), dir);
     EXPECT_FALSE(kv::Profile::Current().HasEntry("Presets", "LadPath03")) << "empty paths are not written";
 
-    // A stored text too long for the path buffer is ignored.
-    WriteProfileString("Presets", "Long", std::string(300, 'a'));
-    CLadPath p;
-    p.Init("Presets", "Long", 1, FALSE, TRUE);
-    EXPECT_EQ(p.GetPath(), "");
+    // A stored text too long for the path buffer (259 characters and its
+    // terminator) is ignored.
+    for (const auto& [length, kept] : {std::pair<size_t, bool>{259, true}, {260, false}, {300, false}}) {
+        const std::string stored = "/" + std::string(length - 1, 'a');
+        WriteProfileString("Presets", "Long", stored);
+        CLadPath p;
+        p.Init("Presets", "Long", 1, FALSE, TRUE);
+        EXPECT_EQ(p.GetPath(), kept ? stored : "") << length;
+    }
 }
 
 TEST_F(SettingsTest, SessionRootKeepsThePlainRootUntouched)

@@ -1,0 +1,28 @@
+#include "SystemMemory.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace kv {
+
+std::uint64_t AvailableMemoryBytes()
+{
+    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kb = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
+        std::fclose(f);
+        if (found && kb > 0)
+            return std::uint64_t(kb) * 1024u;
+    }
+    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        return std::uint64_t(pages) * std::uint64_t(pageSize);
+    return 1;
+}
+
+} // namespace kv

@@ -1,0 +1,234 @@
+// The live link over connections and at speed: what the line ring holds when
+// a port closes, what a new connection starts with, and a device that sends
+// several lines per packet faster than the timer ticks.
+#include "EngineFixture.h"
+#include "SimCharger.h"
+#include "SimDevice.h"
+
+#include "ComPortListMonitor.h"
+#include "DeviceIdent.h"
+#include "SerComm.h"
+#include "SerFifo.h"
+#include "Window.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using kvtest::TestEngine;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Ticks the engine as the frame's timer would until `done` holds.
+template <class Pred>
+bool Tick(TestEngine& engine, Pred done, std::chrono::milliseconds timeout = 10s)
+{
+    const auto end = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        engine.OnTimer();
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void PutLines(CSerFifo& ring, const std::string& bytes)
+{
+    ASSERT_TRUE(ring.Put(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+struct LiveLink : ::testing::Test
+{
+    kv::ScopedRecordingUi ui;
+};
+
+// The ways a connection ends: the user's disconnect, the device hanging up
+// (a tick's read finds out), and the unplug event of its port.
+enum class Ending { Disconnect, HangUp, Unplug };
+
+void End(TestEngine& engine, kvsim::SimDevice& device, Ending how)
+{
+    switch (how) {
+    case Ending::Disconnect:
+        ASSERT_EQ(engine.ClosePort(), 1);
+        break;
+    case Ending::HangUp:
+        device.HangUp();
+        ASSERT_TRUE(Tick(engine, [&] { return !engine.IsPortOpen(); }));
+        break;
+    case Ending::Unplug:
+        engine.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, CPortChange{DBT_DEVTYP_PORT, device.SlavePath(), 0, 0});
+        break;
+    }
+    ASSERT_FALSE(engine.IsPortOpen());
+}
+
+} // namespace
+
+// Complete lines still in the ring when a port goes away belong to that
+// connection: they are dispatched then, and its unfinished line is dropped,
+// so the next device's first line arrives whole and nothing old follows it.
+TEST_F(LiveLink, LinesOfAnEndedConnectionNeverReachTheNextOne)
+{
+    std::string burst;
+    std::vector<std::string> burstLines;
+    for (int i = 0; i < 22; ++i) {
+        burstLines.push_back(" comment line " + std::to_string(i));
+        burst += burstLines.back() + "\r\n";
+    }
+    const std::string unfinished = "1:00021:1";
+    const std::string banner = "* vantor-m-36.120 V2.00";
+
+    for (Ending how : {Ending::Disconnect, Ending::HangUp, Ending::Unplug}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        TestEngine engine;
+        kvsim::SimDevice first;
+        ASSERT_EQ(engine.OpenPort(first.SlavePath().c_str()), 1);
+        // What a tick stored and had not dispatched yet when the port went.
+        PutLines(*engine.GetLineRing(), burst + unfinished);
+        engine.host.list.clear();
+        End(engine, first, how);
+        EXPECT_EQ(engine.host.list, burstLines);
+        EXPECT_EQ(engine.GetLineRing()->GetCount(), 0);
+
+        kvsim::SimDevice second;
+        ASSERT_EQ(engine.OpenPort(second.SlavePath().c_str()), 1);
+        ASSERT_TRUE(second.Send(banner + "\r\n"));
+        ASSERT_TRUE(Tick(engine, [&] { return engine.host.list.size() > burstLines.size(); }));
+        EXPECT_EQ(engine.host.list.back(), banner);
+        EXPECT_EQ(engine.host.list.size(), burstLines.size() + 1);
+        EXPECT_TRUE(engine.GetDeviceIdent().IsVantorSeries());
+        engine.ClosePort();
+    }
+}
+
+// An unfinished line left in the ring without a close (a port closed under
+// the engine's feet) is still not glued to the next connection's first line.
+TEST_F(LiveLink, OpeningAPortStartsWithAnEmptyRing)
+{
+    TestEngine engine;
+    PutLines(*engine.GetLineRing(), "(A1) Akku_dran\r\n1:00021:1");
+    kvsim::SimDevice device;
+    ASSERT_EQ(engine.OpenPort(device.SlavePath().c_str()), 1);
+    EXPECT_EQ(engine.GetLineRing()->GetCount(), 0);
+    ASSERT_TRUE(device.Send("* HHHHHHHHHH\r\n"));
+    ASSERT_TRUE(Tick(engine, [&] { return !engine.host.list.empty(); }));
+    EXPECT_EQ(engine.host.list, std::vector<std::string>{"* HHHHHHHHHH"});
+    engine.ClosePort();
+}
+
+namespace {
+// An engine whose next dispatched line takes longer than a tick's budget.
+class SlowLineEngine : public TestEngine
+{
+public:
+    int OnLine(const char* line, int length) override
+    {
+        if (slowLines > 0) {
+            --slowLines;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kDispatchBudgetMs + 5));
+        }
+        return TestEngine::OnLine(line, length);
+    }
+    int slowLines = 0;
+};
+} // namespace
+
+// A tick stops taking lines once its budget is spent, unless the ring is
+// high: then it drains on until the ring falls below an eighth.
+TEST_F(LiveLink, ATickStopsAtItsBudgetUnlessTheRingIsHigh)
+{
+    SlowLineEngine engine;
+    kvsim::SimDevice device;
+    ASSERT_EQ(engine.OpenPort(device.SlavePath().c_str()), 1);
+    CSerFifo& ring = *engine.GetLineRing();
+
+    std::string ten;
+    for (int i = 0; i < 10; ++i)
+        ten += " line " + std::to_string(i) + "\r\n";
+    PutLines(ring, ten);
+    engine.slowLines = 1;
+    engine.OnTimer();
+    EXPECT_EQ(engine.host.list.size(), 1u);
+    ASSERT_TRUE(Tick(engine, [&] { return engine.host.list.size() == 10; }));
+
+    const std::string line = " " + std::string(61, 'x') + "\r\n";   // 64 bytes
+    std::string backlog;
+    while (backlog.size() <= static_cast<size_t>(ring.GetSize() / 2))
+        backlog += line;
+    // The line feed behind the last line taken is still in the ring.
+    const int before = ring.GetCount();
+    PutLines(ring, backlog);
+    ASSERT_TRUE(ring.IsHigh());
+    engine.host.list.clear();
+    engine.slowLines = 1;
+    engine.OnTimer();
+    const int left = ring.GetCount();
+    EXPECT_LT(left, ring.GetSize() / 8);
+    EXPECT_GE(left, ring.GetSize() / 8 - static_cast<int>(line.size()));
+    EXPECT_EQ(engine.host.list.size(), (static_cast<size_t>(before) + backlog.size() - static_cast<size_t>(left)) / line.size());
+    EXPECT_EQ(RingHighFlag, 1);   // as the tick saw the ring before it drained
+    engine.ClosePort();
+}
+
+// A device that sends six lines per packet at 170 lines a second: the ticks
+// come from the timer and from the port's wake-ups, as in the frame, and the
+// live view keeps up, whatever the timer interval. Once the device is done,
+// every line has been dispatched (or is within one wake-up of it).
+TEST_F(LiveLink, AFastDeviceWithSeveralLinesPerPacketLeavesNoBacklog)
+{
+    const int kLinesPerWrite = 6;
+    const int kLinesPerSecond = 170;
+    const auto kDuration = 10s;
+    const int writes = static_cast<int>(kDuration / 1ms) * kLinesPerSecond / 1000 / kLinesPerWrite;
+    const auto samples = kvsim::ChargeRun(1, writes * kLinesPerWrite, 7);
+
+    for (int interval : {10, 100}) {
+        SCOPED_TRACE(interval);
+        TestEngine engine;
+        engine.SelectCharger();
+        engine.SetInterval(interval);
+        CWnd frame;
+        frame.OnMessage(WM_TIMER, [&](WPARAM, LPARAM) {
+            engine.OnTimer();
+            return LRESULT(0);
+        });
+        engine.SetPortMonitor(std::make_unique<CInjectedPortMonitor>());
+        ASSERT_EQ(engine.Start(&frame, interval), 0);
+        kvsim::SimDevice device;
+        ASSERT_EQ(engine.OpenPort(device.SlavePath().c_str()), 1);
+        engine.host.list.clear();
+
+        std::atomic<bool> sent{false};
+        std::thread sender([&] {
+            const auto start = Clock::now();
+            const auto period = std::chrono::microseconds(1000000 * kLinesPerWrite / kLinesPerSecond);
+            for (int w = 0; w < writes; ++w) {
+                std::this_thread::sleep_until(start + w * period);
+                std::string packet;
+                for (int k = 0; k < kLinesPerWrite; ++k)
+                    packet += kvsim::DataLine(samples[static_cast<size_t>(w * kLinesPerWrite + k)]);
+                device.Send(packet);
+            }
+            sent = true;
+        });
+        const size_t total = static_cast<size_t>(writes * kLinesPerWrite);
+        const bool done = kv::ProcessMessagesUntil([&] { return sent.load(); }, 60000);
+        sender.join();
+        ASSERT_TRUE(done);
+        // Without a backlog the last packet's wake-up takes it at once; one
+        // line per tick leaves hundreds of lines, seconds of ticks, to come.
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return engine.host.list.size() == total; }, 1000))
+            << engine.host.list.size() << " of " << total << " lines dispatched";
+        EXPECT_EQ(engine.GetPackDoc(1) ? engine.GetPackDoc(1)->GetRecordCount() : 0, static_cast<int>(total));
+        engine.Stop(&frame);
+        engine.ClosePort();
+    }
+}
