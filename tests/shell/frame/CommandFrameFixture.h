@@ -68,8 +68,9 @@ protected:
         RecordingFilterIndex = 0;
         ReplayFilterIndex = 0;
         ResetCurveSelections();
-        std::copy(std::begin(EnginePresets::GridFlagDefaults), std::end(EnginePresets::GridFlagDefaults),
-                  EnginePresets::GridFlags);
+        // Grids on the time and voltage axes, as before the profile is read.
+        const int grid[EnginePresets::GridFlagCount] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        std::copy(std::begin(grid), std::end(grid), EnginePresets::GridFlags);
     }
     // The frame, shown, with the application's device selection.
     template <class Frame = CMainFrame>
