@@ -46,9 +46,18 @@ namespace {
 
 constexpr const char* MailTool = "xdg-email";
 
+// Looked up again only when the search path changes: the rules ask often.
 bool MailToolAvailable()
 {
-    static const bool available = !QStandardPaths::findExecutable(MailTool).isEmpty();
+    static QByteArray searchedPath;
+    static bool available = false;
+    static bool searched = false;
+    const QByteArray path = qgetenv("PATH");
+    if (!searched || path != searchedPath) {
+        available = !QStandardPaths::findExecutable(MailTool).isEmpty();
+        searchedPath = path;
+        searched = true;
+    }
     return available;
 }
 

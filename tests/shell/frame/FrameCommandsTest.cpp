@@ -2,14 +2,18 @@
 // rules, Pack Online and the graph selection with the curve dialog scripted,
 // the range items, the new list window and the balancer's bytes on a port.
 #include "CommandFrameFixture.h"
+#include "ChkUpdSheet.h"
 #include "CrvSelDlg.h"
 #include "DocumentFactories.h"
 #include "ShellCommandIds.h"
 #include "SimDevice.h"
+#include "PortPages.h"
 #include "TessarinListView.h"
 #include "VantorPage.h"
+#include "WindowsDlg.h"
 #include "TessarinView.h"
 #include <QCheckBox>
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace {
@@ -280,6 +284,116 @@ TEST_F(CommandFrameTest, ASecondPropertiesCommandClosesTheVantorSheet)
     f.OnNewVantorParameter();
     EXPECT_EQ(OpenVantorParameterDocument, first);
     EXPECT_EQ(OpenPacks(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A mail tool of the test's own on the search path: it writes each argument
+// it gets on a line of its own.
+class FakeMailTool {
+public:
+    explicit FakeMailTool(const std::string& folder)
+        : bin_(folder + "/bin"), log_(folder + "/mail.log"), oldPath_(qgetenv("PATH"))
+    {
+        QDir().mkpath(QString::fromStdString(bin_));
+        const QString script = QString::fromStdString(bin_ + "/xdg-email");
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"") + log_.c_str()
+                + "\".tmp && mv \"" + log_.c_str() + ".tmp\" \"" + log_.c_str() + "\"\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QByteArray::fromStdString(bin_) + ":" + oldPath_);
+    }
+    ~FakeMailTool() { qputenv("PATH", oldPath_); }
+    // The arguments of the call, once it has run.
+    QStringList WaitForArguments()
+    {
+        QFile f(QString::fromStdString(log_));
+        if (!kv::ProcessMessagesUntil([&] { return f.exists(); }, 5000) || !f.open(QIODevice::ReadOnly))
+            return {};
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        f.close();
+        f.remove();
+        return lines;
+    }
+
+private:
+    std::string bin_;
+    std::string log_;
+    QByteArray oldPath_;
+};
+
+TEST_F(CommandFrameTest, SendMailHandsTheFileToTheMailToolAsOneArgument)
+{
+    FakeMailTool tool(folder);
+    CMainFrame& f = MakeFrame();
+    CCmdUI none(ID_FILE_SEND_MAIL);
+    f.UpdateCommandUI(none);
+    EXPECT_FALSE(none.m_enabled) << "no document";
+
+    // A saved pack goes as its own file, whatever its name holds.
+    const std::string odd = File("my pack $(touch gotcha); 'q'.ak1");
+    {
+        CTessarinDoc doc;
+        doc.m_bAutoDelete = false;
+        ASSERT_TRUE(doc.OnNewDocument());
+        ASSERT_TRUE(doc.OnSaveDocument(odd));
+    }
+    ASSERT_NE(app->OpenDocumentFile(odd), nullptr);
+    f.ExecuteCommand(ID_FILE_SEND_MAIL);
+    EXPECT_EQ(tool.WaitForArguments(), (QStringList{"--attach", QString::fromStdString(odd)}));
+    EXPECT_FALSE(QFile::exists("gotcha"));
+    app->CloseAllDocuments(TRUE);
+
+    // A pack without a file goes as a copy of its own; the pack keeps no path.
+    LiveLineFlag = 1;
+    f.StartNewPack(1);
+    LiveLineFlag = 0;
+    CTessarinDoc* live = PackDocSlotTable[0];
+    ASSERT_NE(live, nullptr);
+    f.ExecuteCommand(ID_FILE_SEND_MAIL);
+    const QStringList args = tool.WaitForArguments();
+    ASSERT_EQ(args.size(), 2);
+    EXPECT_EQ(args[0], "--attach");
+    EXPECT_TRUE(args[1].endsWith(".ak1")) << args[1].toStdString();
+    CTessarinDoc copy;
+    copy.m_bAutoDelete = false;
+    EXPECT_TRUE(copy.OnOpenDocument(args[1].toStdString()));
+    EXPECT_TRUE(live->GetPathName().empty());
+    QDir(QFileInfo(args[1]).path()).removeRecursively();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandFrameTest, DialogCommandsRunTheirDialogsThroughTheSeam)
+{
+    CMainFrame& f = MakeFrame();
+    struct Case {
+        UINT id;
+        std::function<bool(QDialog&)> isTheDialog;
+    };
+    // The update wizard, the windows list and the port sheet; cancelled, they change nothing.
+    const Case cases[] = {
+        {ID_CHECK_FOR_UPDATES, [](QDialog& d) { return dynamic_cast<CChkUpdSheet*>(&d) != nullptr; }},
+        {ID_WINDOW_MANAGER, [](QDialog& d) { return dynamic_cast<CWindowsDlg*>(&d) != nullptr; }},
+        {ID_PORT_PROPERTIES, [](QDialog& d) { return dynamic_cast<CComPortSheet*>(&d) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        Ui().Clear();
+        bool right = false;
+        Ui().QueueModal([&](QDialog& d) {
+            right = c.isTheDialog(d);
+            return int(QDialog::Rejected);
+        });
+        f.ExecuteCommand(c.id);
+        EXPECT_EQ(Ui().CountOf(Kind::Modal), 1) << c.id;
+        EXPECT_TRUE(right) << c.id;
+    }
 }
 
 } // namespace
