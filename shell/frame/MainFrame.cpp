@@ -35,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -289,6 +290,12 @@ int CMainFrame::OnCreate()
     ribbonWidget_ = new CRibbonBarWidget(ribbon_, host, window);
     ribbonWidget_->SetLookColor(ApplicationLookRibbonColor(GetApplicationLook()));
     window->setMenuWidget(ribbonWidget_);
+
+    // The replay has no ribbon element; its menu text names its key.
+    auto* readOnline = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), window);
+    readOnline->setContext(Qt::ApplicationShortcut);
+    QObject::connect(readOnline, &QShortcut::activated, window,
+                     [this] { PostMessage(WM_COMMAND, ID_READ_ONLINE_DATA); });
 
     // 6. The status bar.
     CreateStatusBar();

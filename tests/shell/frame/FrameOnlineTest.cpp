@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpression>
 
 namespace {
@@ -44,7 +45,14 @@ TEST_F(CommandFrameTest, ReplayWaitsForAConfirmedKindAndEndsWithTheTitleBack)
     CMainFrame& f = MakeFrame();
     const std::string lad = Write("charge.lad", ChargeLines(30));
     Ui().QueueFile(lad);
-    f.ExecuteCommand(ID_READ_ONLINE_DATA);
+    // Ctrl+L, the key the command's menu text names.
+    QShortcut* key = nullptr;
+    for (QShortcut* s : f.GetWidget()->findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::CTRL | Qt::Key_L))
+            key = s;
+    ASSERT_NE(key, nullptr);
+    emit key->activated();
+    kv::ProcessMessages(0);
     ASSERT_TRUE(f.GetLadSession().IsReplaying());
     EXPECT_EQ(ReplayFilePath, lad);
     EXPECT_EQ(f.GetWindowText(), "Read:charge.lad - Corvane");
