@@ -7,6 +7,8 @@
 #include "DocumentFactories.h"
 #include "ShellCommandIds.h"
 #include "SimDevice.h"
+#include "OutputEdit.h"
+#include "OutputWnd.h"
 #include "PortPages.h"
 #include "TessarinListView.h"
 #include "VantorPage.h"
@@ -394,6 +396,35 @@ TEST_F(CommandFrameTest, DialogCommandsRunTheirDialogsThroughTheSeam)
         EXPECT_EQ(Ui().CountOf(Kind::Modal), 1) << c.id;
         EXPECT_TRUE(right) << c.id;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandFrameTest, OutputCommandsAndEchoesReachTheOutputPane)
+{
+    CMainFrame& f = MakeFrame();
+    COutputWnd* pane = f.GetOutputPane();
+    ASSERT_NE(pane, nullptr);
+    // The engine's echoes: the terminal, and the list only for admin texts in list mode.
+    f.EchoTerminal("<S>");
+    f.EchoText("typed");
+    EXPECT_NE(pane->Terminal()->toPlainText().indexOf("<S>typed"), -1);
+    f.EchoAdminText("hidden");
+    EXPECT_EQ(pane->Terminal()->toPlainText().indexOf("hidden"), -1) << "admin texts only in admin mode";
+
+    // Save Online Data As saves the active tab's text through the pane's own dialog.
+    f.ExecuteCommand(ID_SAVE_ONLINE_DATA_AS);
+    EXPECT_EQ(Ui().CountOf(Kind::FilePrompt), 1);
+    // Terminal mode: the frame posts it to the pane, which switches the setting.
+    const int mode = TerminalModeSetting.GetValue();
+    f.ExecuteCommand(ID_TERMINAL_MODE);
+    kv::ProcessMessages(0);
+    EXPECT_EQ(TerminalModeSetting.GetValue(), mode ? 0 : 1);
+    f.ExecuteCommand(ID_TERMINAL_MODE2);
+    kv::ProcessMessages(0);
+    EXPECT_EQ(TerminalModeSetting.GetValue(), mode);
 }
 
 } // namespace
