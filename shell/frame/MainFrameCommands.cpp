@@ -164,19 +164,27 @@ FrameCommandState CMainFrame::CommandState()
 
 // ---- windows ------------------------------------------------------------------------------------
 
-void CMainFrame::OnWindowNew()
+namespace {
+
+// One more window of the template's kind for the document, beside `other`.
+void OpenAnotherWindow(CDocTemplate& tmpl, CDocument& doc, CMDIChildWnd* other)
 {
-    CMDIChildWnd* active = MDIGetActive();
-    CDocument* doc = active ? active->GetActiveDocument() : nullptr;
-    CDocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr;
-    if (!tmpl)
-        return;
-    CFrameWnd* frame = tmpl->CreateNewFrame(doc, active);
+    CFrameWnd* frame = tmpl.CreateNewFrame(&doc, other);
     if (!frame) {
         AfxMessageBox(kv::resources::IDS_COMMAND_FAILED, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    tmpl->InitialUpdateFrame(frame, doc);
+    tmpl.InitialUpdateFrame(frame, &doc);
+}
+
+} // namespace
+
+void CMainFrame::OnWindowNew()
+{
+    CMDIChildWnd* active = MDIGetActive();
+    CDocument* doc = active ? active->GetActiveDocument() : nullptr;
+    if (CDocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr)
+        OpenAnotherWindow(*tmpl, *doc, active);
 }
 
 void CMainFrame::OnNewListWindow()
@@ -194,15 +202,8 @@ void CMainFrame::OnNewListWindow()
     if (!dynamic_cast<CTessarinDoc*>(doc))
         return;
     CTessarinApp* app = TheTessarinApp();
-    CDocTemplate* list = app ? app->listTemplate : nullptr;
-    if (!list)
-        return;
-    CFrameWnd* frame = list->CreateNewFrame(doc, active);
-    if (!frame) {
-        AfxMessageBox(kv::resources::IDS_COMMAND_FAILED, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    list->InitialUpdateFrame(frame, doc);
+    if (CDocTemplate* list = app ? app->listTemplate : nullptr)
+        OpenAnotherWindow(*list, *doc, active);
 }
 
 void CMainFrame::OnWindowArrange()

@@ -105,6 +105,15 @@ protected:
         return path;
     }
     int OpenPacks() const { return app->m_pDocManager->GetOpenDocumentCount(); }
+    // A pack of output n started as a live line would start it; it holds its slot.
+    CTessarinDoc* StartLivePack(int n = 1)
+    {
+        LiveLineFlag = 1;
+        frame->StartNewPack(n);
+        LiveLineFlag = 0;
+        EXPECT_NE(PackDocSlotTable[n - 1], nullptr);
+        return PackDocSlotTable[n - 1];
+    }
 
     std::unique_ptr<CTessarinApp> app;
     std::unique_ptr<CMainFrame> frame;

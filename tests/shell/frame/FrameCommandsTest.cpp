@@ -200,10 +200,7 @@ TEST_F(CommandFrameTest, NewListWindowNeedsAPackWindow)
     ASSERT_EQ(Ui().CountOf(Kind::MessageBox), 1);
     EXPECT_EQ(Ui().EventsOf(Kind::MessageBox)[0].text, "Command failed.");
 
-    LiveLineFlag = 1;
-    f.StartNewPack(1);
-    LiveLineFlag = 0;
-    CTessarinDoc* doc = PackDocSlotTable[0];
+    CTessarinDoc* doc = StartLivePack();
     ASSERT_NE(doc, nullptr);
     f.ExecuteCommand(ID_NEW_LIST_WINDOW);
     ASSERT_EQ(doc->GetViews().size(), 2u);
@@ -351,10 +348,7 @@ TEST_F(CommandFrameTest, SendMailHandsTheFileToTheMailToolAsOneArgument)
     app->CloseAllDocuments(TRUE);
 
     // A pack without a file goes as a copy of its own; the pack keeps no path.
-    LiveLineFlag = 1;
-    f.StartNewPack(1);
-    LiveLineFlag = 0;
-    CTessarinDoc* live = PackDocSlotTable[0];
+    CTessarinDoc* live = StartLivePack();
     ASSERT_NE(live, nullptr);
     f.ExecuteCommand(ID_FILE_SEND_MAIL);
     const QStringList args = tool.WaitForArguments();

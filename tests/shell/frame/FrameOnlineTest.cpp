@@ -104,10 +104,7 @@ TEST_F(CommandFrameTest, ReplayIsRefusedWhileAPackRecordsOrARecordingIsOpen)
     f.ExecuteCommand(ID_CLOSE_RECORDING);
 
     // A pack that records online holds its slot.
-    LiveLineFlag = 1;
-    f.StartNewPack(1);
-    LiveLineFlag = 0;
-    ASSERT_NE(PackDocSlotTable[0], nullptr);
+    ASSERT_NE(StartLivePack(), nullptr);
     Ui().Clear();
     EXPECT_FALSE(f.OpenLadPlayback(lad));
     EXPECT_EQ(Beeps(MB_ICONASTERISK), 1);
@@ -145,9 +142,7 @@ TEST_F(CommandFrameTest, TheOnlineTemplateOpensAMinimisedWindowAndReplays)
     ReplayFilePath.clear();
 
     // While a pack records online: a beep and no window.
-    LiveLineFlag = 1;
-    f.StartNewPack(1);
-    LiveLineFlag = 0;
+    StartLivePack();
     Ui().Clear();
     EXPECT_EQ(app->onlineTemplate->OpenDocumentFile(lad), nullptr);
     EXPECT_EQ(Beeps(MB_ICONASTERISK), 1);
@@ -246,11 +241,8 @@ TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
         Ui().Clear();
         if (c.portOpen)
             ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1) << c.what;
-        if (c.pack) {
-            LiveLineFlag = 1;
-            f.StartNewPack(1);
-            LiveLineFlag = 0;
-        }
+        if (c.pack)
+            StartLivePack();
         if (c.recording)
             ASSERT_TRUE(f.StartRecording(File("close.lad"), false, false)) << c.what;
         if (c.firmware) {
