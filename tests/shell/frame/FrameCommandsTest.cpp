@@ -2,6 +2,7 @@
 // rules, Pack Online and the graph selection with the curve dialog scripted,
 // the range items, the new list window and the balancer's bytes on a port.
 #include "CommandFrameFixture.h"
+#include "FrameFixture.h"
 #include "ChkUpdSheet.h"
 #include "CrvSelDlg.h"
 #include "DocumentFactories.h"
@@ -15,6 +16,7 @@
 #include "WindowsDlg.h"
 #include "TessarinView.h"
 #include <QCheckBox>
+#include <QListWidget>
 #include <QFileInfo>
 #include <stdexcept>
 
@@ -419,6 +421,36 @@ TEST_F(CommandFrameTest, OutputCommandsAndEchoesReachTheOutputPane)
     f.ExecuteCommand(ID_TERMINAL_MODE2);
     kv::ProcessMessages(0);
     EXPECT_EQ(TerminalModeSetting.GetValue(), mode);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandFrameTest, TheWindowsDialogActsOnTheChosenWindows)
+{
+    CMainFrame& f = MakeFrame();
+    StartLivePack(1);
+    StartLivePack(2);
+    ASSERT_EQ(f.GetChildren().size(), 2u);
+    Ui().QueueModal([&](QDialog& d) {
+        auto& dialog = dynamic_cast<CWindowsDlg&>(d);
+        EXPECT_EQ(dialog.List()->count(), 2);
+        dialog.resize(420, 220);
+        kvtest::SaveShot(&dialog, "windows-dialog");
+        // The first pack's window goes; the list follows.
+        dialog.List()->clearSelection();
+        dialog.List()->item(0)->setSelected(true);
+        dialog.OnCloseWindows();
+        EXPECT_EQ(dialog.List()->count(), 1);
+        dialog.List()->item(0)->setSelected(true);
+        dialog.OnMinimize();
+        return int(QDialog::Accepted);
+    });
+    f.ExecuteCommand(ID_WINDOW_MANAGER);
+    ASSERT_EQ(f.GetChildren().size(), 1u);
+    EXPECT_EQ(OpenPacks(), 1);
+    EXPECT_TRUE(f.GetChildren().front()->GetWidget()->isMinimized());
 }
 
 } // namespace

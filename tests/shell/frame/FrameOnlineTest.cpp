@@ -2,6 +2,7 @@
 // titles and refusals, the recording with its titles and failures, and the
 // question asked when the window closes while a device is in use.
 #include "CommandFrameFixture.h"
+#include "FrameFixture.h"
 #include "FirmwareDialogOwner.h"
 #include "FirmwareUpdateDlg.h"
 #include "LadFileReadWnd.h"
@@ -12,6 +13,7 @@
 #include "SimDevice.h"
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QRegularExpression>
@@ -156,6 +158,9 @@ TEST_F(CommandFrameTest, CancellingTheReplayWindowEndsTheReplay)
     ConfirmDevice(0);
     ASSERT_TRUE(f.OpenLadPlayback(Write("long.lad", ChargeLines(2000))));
     ASSERT_NE(f.GetReplayWindow(), nullptr);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.GetReplayWindow()->Bar()->value() > 0; }, 5000));
+    EXPECT_FALSE(f.GetReplayWindow()->ByteLabel()->text().isEmpty());
+    kvtest::SaveShot(f.GetReplayWindow(), "replay-progress");
     f.GetReplayWindow()->CancelButton()->click();
     ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !f.GetLadSession().IsReplaying(); }, 5000));
     EXPECT_EQ(f.GetWindowText(), "Corvane");
