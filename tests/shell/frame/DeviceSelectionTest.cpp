@@ -5,9 +5,12 @@
 #include "DocumentFactories.h"
 #include "ShellCommandIds.h"
 #include "ShellFrameStringIds.h"
+#include "StaticLink.h"
 #include "StatusBarPanes.h"
 #include "Strings.h"
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -208,6 +211,30 @@ TEST_F(DeviceSelectionTest, AKindAboveFourChangesOnlyTheConfirmedEntry)
     frame->SendMessage(WM_SELECT_DEVICE, WPARAM(-1), -7);
     EXPECT_EQ(Flags(), (std::vector<bool>{true, true, true, true, true}));
     EXPECT_EQ(frame->GetDeviceKind(), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeviceSelectionTest, TheLogoOpensTheMakersPageAndTheAboutBox)
+{
+    MakeFrame();
+    CDeviceSelDlg& dlg = ShowSelection(false);
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, dlg.Logo()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, dlg.Logo()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(dlg.Logo(), &press);
+    QApplication::sendEvent(dlg.Logo(), &release);
+    kv::ProcessMessages(0);
+    const auto urls = Ui().EventsOf(Kind::OpenUrl);
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0].text, "http://www.korvath.example/");
+    // The about box (the application's message here) follows through the frame.
+    EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 1);
+    EXPECT_TRUE(dlg.IsShown());
 }
 
 } // namespace
