@@ -9,14 +9,12 @@ const StringEntry CommandStrings[] = {
     // The question keeps its wording, "diconnected" included.
     {IDS_CLOSE_CONNECTED, "You are currently connected.\nAre you sure you want to diconnected now?",
      "Sie sind zur Zeit verbunden.\nMöchten Sie die Verbindung wirklich trennen?"},
-    {IDS_GRAPH_RANGE_PROPERTIES, "Graph Range Properties", "Bereichseigenschaften der Grafik"},
     {IDS_RECORDING_FILTER,
      "Online Data (*.lad)|*.lad|Online Data SHORT as ASCII (*.lad)|*.lad|Online Data (*.txt)|*.txt|"
      "Online Data (*.lad;*.txt)|*.lad;*.txt|",
      "Online-Daten (*.lad)|*.lad|Online-Daten SHORT als ASCII (*.lad)|*.lad|Online-Daten (*.txt)|*.txt|"
      "Online-Daten (*.lad;*.txt)|*.lad;*.txt|"},
     {IDS_DEVICE_SELECTION_TITLE, "Device Selection", "Geräteauswahl"},
-    {IDS_OPTIONS_CAPTION, "Options...", "Optionen..."},
     {491, "Charger", "Ladegerät"},
     {492, "Balancer", "Balancer"},
     {493, "speed controllers/governors", "Drehzahlsteller/Regler"},

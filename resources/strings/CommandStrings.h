@@ -7,13 +7,10 @@ namespace kv::resources {
 
 // Numbered texts of the program's string table used here.
 constexpr UINT IDS_CLOSE_CONNECTED = 102;        // the close question
-constexpr UINT IDS_GRAPH_RANGE_PROPERTIES = 104;
 constexpr UINT IDS_REPLAY_FILTER = 154;         // registered with the output pane's texts
 constexpr UINT IDS_RECORDING_FILTER = 155;
 constexpr UINT IDS_DEVICE_SELECTION_TITLE = 227;
-constexpr UINT IDS_OPTIONS_CAPTION = 231;
-constexpr UINT IDS_DEVICE_CHARGER = 491;         // 491 .. 495 the five device kinds
-constexpr UINT IDS_DEVICE_RECEIVER_BATTERY = 495;
+// 491 .. 495: the names of the five device kinds.
 constexpr UINT IDS_SELECT_DEVICE_PROMPT = 1207;
 constexpr UINT IDS_FILE_TOO_LARGE = 61701;
 constexpr UINT IDS_COMMAND_FAILED = 61705;
