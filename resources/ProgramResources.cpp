@@ -1,4 +1,5 @@
 #include "ProgramResources.h"
+#include "CommandStrings.h"
 #include "FirmwareStrings.h"
 #include "ParameterStrings.h"
 #include "ShellFrameStrings.h"
@@ -121,6 +122,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterViewStrings();
     RegisterProgramPictures(program);
     RegisterParameterResources();
+    RegisterCommandStrings();
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the
