@@ -1,4 +1,5 @@
 #include "ProgramResources.h"
+#include "CommandStrings.h"
 #include "DialogStrings.h"
 #include "FirmwareStrings.h"
 #include "ParameterStrings.h"
@@ -123,6 +124,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterProgramPictures(program);
     RegisterParameterResources();
     RegisterDialogStrings();
+    RegisterCommandStrings();
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the
