@@ -1,6 +1,7 @@
 // The graph dialogs opened by their callers, as a user works them: each
 // dialog runs through the UI seam, a script fills its controls and presses
-// OK or Cancel, and the caller's object changes only on OK.
+// OK or Cancel, and the caller's object changes only on OK. The frame's
+// callers are tested with the frame's commands.
 #include "../views/ViewFixture.h"
 
 #include "AkkuGraph.h"
@@ -9,18 +10,12 @@
 #include "ColorButton.h"
 #include "CrvDesSheet.h"
 #include "CrvInfoDlg.h"
-#include "DefaultDialogs.h"
 #include "DialogFixture.h"
-#include "DocView.h"
-#include "GraphDrawModeDlg.h"
 #include "InputTextDlg.h"
 #include "LimitedTextEdit.h"
 #include "MinMaxDlg.h"
 #include "NormDlg.h"
-#include "PenSizeDlg.h"
-#include "Profile.h"
 #include "TessarinView.h"
-#include "UCLevelDlg.h"
 #include "UpDownEdit.h"
 #include "YAxis.h"
 
@@ -29,7 +24,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 
 #include <cstring>
 #include <functional>
@@ -189,181 +183,6 @@ TEST_F(ViewCallers, ATextItemTakesTheEnteredTextAsLatin1)
     const LRect top = view->GetTopText()->GetRect();
     view->OnLButtonDblClk(QPoint((top.left + top.right) / 2, (top.top + top.bottom) / 2));
     EXPECT_STREQ(doc->GetHeader()->GetTextBuffer(1), "Zellen 5 ? \xE4");
-}
-
-// The frame's dialogs on the defaults of new diagrams.
-class DefaultCallers : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        kvtest::Ui().Clear();
-        kv::Profile::DeleteRoot("KvDefaultDialogs");
-        kv::Profile::Current().SetRegistryKey("KvDefaultDialogs", "Corvane");
-        kv::BindProcessWideSettings(kv::ProgramVariant::Corvane(), false, DiagramCurveColors.data(),
-                                    DiagramCellColors.data());
-        AxisDefinitionTable = DefaultAxisDefinitions();
-        ResetCurveSelections();
-    }
-    void TearDown() override
-    {
-        AxisDefinitionTable = DefaultAxisDefinitions();
-        ResetDiagramColorTables();
-        ResetCurveSelections();
-        kv::Profile::DeleteRoot("KvDefaultDialogs");
-        kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
-    }
-};
-
-TEST_F(DefaultCallers, EditingARangeAndCancellingKeepsTheLimitsButNotTheChoice)
-{
-    CurrentCurveSelections[0].rangeIndices[1] = 1;
-    const AxisRange old = AxisDefinitionTable[1].ranges[1];
-    Script<CCrvDesSheet>([](CCrvDesSheet& d) {
-        CCrvDesPage& page = *d.Page();
-        EXPECT_FALSE(page.DefaultBox()->isVisibleTo(&d));
-        EXPECT_FALSE(page.EditButton(0)->isEnabled()) << "a Fit row has no Edit";
-        page.Combo(1)->setCurrentIndex(2);
-        Script<CMinMaxDlg>([](CMinMaxDlg& m) {
-            EXPECT_TRUE(m.RangeViewCombo()->isVisibleTo(&m));
-            m.MaximumEdit()->setText(QStringLiteral("30"));
-            m.MinimumEdit()->setText(QStringLiteral("10"));
-            m.RangeViewCombo()->setCurrentIndex(2);
-            return PressOk(m);
-        });
-        page.EditButton(1)->click();
-        EXPECT_EQ(page.Combo(1)->currentIndex(), 2);
-        EXPECT_TRUE(page.Combo(1)->currentText().startsWith(QStringLiteral("Range B: 10 - 30 ")));
-        EXPECT_TRUE(page.Combo(1)->currentText().endsWith(QStringLiteral("(No Change)")));
-        return false; // Cancel
-    });
-    EXPECT_FALSE(EditDefaultRanges(0, nullptr));
-    EXPECT_EQ(CurrentCurveSelections[0].rangeIndices[1], 1);
-    const AxisRange& now = AxisDefinitionTable[1].ranges[1];
-    EXPECT_DOUBLE_EQ(now.min, 10.0);
-    EXPECT_DOUBLE_EQ(now.max, 30.0);
-    EXPECT_EQ(now.set, 2);
-    EXPECT_NE(old.max, now.max);
-
-    Script<CCrvDesSheet>([](CCrvDesSheet& d) {
-        d.Page()->Combo(1)->setCurrentIndex(4);
-        return PressOk(d);
-    });
-    EXPECT_TRUE(EditDefaultRanges(0, nullptr));
-    EXPECT_EQ(CurrentCurveSelections[0].rangeIndices[1], 4);
-}
-
-TEST_F(DefaultCallers, CurveColorsWriteTheTableAndTheColourList)
-{
-    dialogtest::ScriptedColors chooser;
-    chooser.answers = {RGB(7, 8, 9)};
-    Script<CCellColorDlg>([](CCellColorDlg& d) {
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Graph Colors"));
-        EXPECT_EQ(d.Button(0)->text(), QStringLiteral("Axis &0")) << "the list's names";
-        EXPECT_TRUE(d.Button(20)->isVisibleTo(&d));
-        d.Button(20)->click();
-        return PressOk(d);
-    });
-    EXPECT_TRUE(EditDefaultCurveColors(nullptr));
-    EXPECT_EQ(DiagramCurveColors[20], RGB(7, 8, 9));
-    EXPECT_EQ(CurveColorList[20]->GetColor(), RGB(7, 8, 9));
-
-    Script<CCellColorDlg>([](CCellColorDlg& d) {
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Cell Colors"));
-        EXPECT_FALSE(d.Button(14)->isVisibleTo(&d));
-        d.Button(0)->SetColor(RGB(1, 1, 1));
-        return false;
-    });
-    const COLORREF cell = DiagramCellColors[0];
-    EXPECT_FALSE(EditDefaultCellColors(nullptr));
-    EXPECT_EQ(DiagramCellColors[0], cell);
-}
-
-TEST_F(DefaultCallers, PenSizesThresholdAndDrawMode)
-{
-    Script<CPenSizeDlg>([](CPenSizeDlg& d) {
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Pensize"));
-        EXPECT_EQ(d.ShownRows(), 20);
-        d.Edit(19)->SetText(QStringLiteral("4"));
-        return PressOk(d);
-    });
-    EXPECT_TRUE(EditDefaultCurvePenSizes(nullptr));
-    EXPECT_EQ(DiagramCurvePenSizes[19], 4);
-
-    Script<CPenSizeDlg>([](CPenSizeDlg& d) {
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Pensize Cells"));
-        EXPECT_EQ(d.ShownRows(), 14);
-        d.Edit(13)->SetText(QStringLiteral("3"));
-        return PressOk(d);
-    });
-    EXPECT_TRUE(EditDefaultCellPenSizes(nullptr));
-    EXPECT_EQ(DiagramCellPenSizes[13], 3);
-
-    const double threshold = UcellMinSetting.GetValue();
-    Script<CUCLevelDlg>([](CUCLevelDlg& d) {
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Threshold voltage cell"));
-        d.Edit()->SetText(QStringLiteral("1200"));
-        return PressOk(d);
-    });
-    EXPECT_TRUE(EditCellThreshold(nullptr));
-    EXPECT_EQ(UcellMinSetting.GetValue(), 999.0);
-    UcellMinSetting.SetValue(threshold);
-}
-
-// A view that counts its updates.
-struct CountingView : CView {
-    void OnUpdate(CView*, LPARAM, CObject*) override { ++updates; }
-    int updates = 0;
-};
-
-TEST_F(DefaultCallers, ANewDrawModeRedrawsEveryPackViewOnce)
-{
-    CWinApp app("Corvane");
-    auto* packs = new CMultiDocTemplate(130, nullptr, nullptr, nullptr);
-    auto* others = new CMultiDocTemplate(134, nullptr, nullptr, nullptr);
-    app.AddDocTemplate(packs);
-    app.AddDocTemplate(others);
-    CTessarinDoc first, second;
-    CDocument online;
-    CountingView a, b, c, d;
-    for (CDocument* doc : {static_cast<CDocument*>(&first), static_cast<CDocument*>(&second)}) {
-        doc->m_bAutoDelete = false;
-        packs->AddDocument(doc);
-    }
-    online.m_bAutoDelete = false;
-    others->AddDocument(&online);
-    first.AddView(&a);
-    first.AddView(&b);
-    second.AddView(&c);
-    online.AddView(&d);
-
-    const int mode = GraphDrawModeSetting.GetValue();
-    const int other = mode == GraphDrawModeSetting.GetMax() ? GraphDrawModeSetting.GetMin() : mode + 1;
-    Script<CGraphDrawModeDlg>([other](CGraphDrawModeDlg& dlg) {
-        dlg.Slider()->setValue(other);
-        return false;
-    });
-    EXPECT_FALSE(EditGraphDrawMode(nullptr));
-    EXPECT_EQ(a.updates + b.updates + c.updates, 0);
-    Script<CGraphDrawModeDlg>([other](CGraphDrawModeDlg& dlg) {
-        dlg.Slider()->setValue(other);
-        return PressOk(dlg);
-    });
-    EXPECT_TRUE(EditGraphDrawMode(nullptr));
-    EXPECT_EQ(GraphDrawModeSetting.GetValue(), other);
-    EXPECT_EQ(a.updates, 1);
-    EXPECT_EQ(b.updates, 1);
-    EXPECT_EQ(c.updates, 1);
-    EXPECT_EQ(d.updates, 0) << "not a pack document";
-    GraphDrawModeSetting.SetValue(mode);
-
-    for (CDocument* doc : {static_cast<CDocument*>(&first), static_cast<CDocument*>(&second)}) {
-        doc->RemoveView(doc == &first ? static_cast<CView*>(&a) : static_cast<CView*>(&c));
-        packs->RemoveDocument(doc);
-    }
-    first.RemoveView(&b);
-    online.RemoveView(&d);
-    others->RemoveDocument(&online);
 }
 
 } // namespace
