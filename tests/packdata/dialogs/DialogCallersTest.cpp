@@ -29,26 +29,10 @@
 #include <functional>
 
 using dialogtest::PressOk;
+using dialogtest::Script;
 using Kind = kv::RecordingUiServices::Kind;
 
 namespace {
-
-// Queues a script for the next dialog, which must be of type D.
-template <class D>
-void Script(std::function<bool(D&)> work)
-{
-    kvtest::Ui().QueueModal([work](QDialog& dialog) {
-        auto* typed = dynamic_cast<D*>(&dialog);
-        EXPECT_NE(typed, nullptr) << "another dialog came: " << dialog.objectName().toStdString();
-        if (!typed)
-            return int(QDialog::Rejected);
-        if (!work(*typed)) {
-            dialog.reject();
-            return int(QDialog::Rejected);
-        }
-        return int(dialog.result());
-    });
-}
 
 class ViewCallers : public viewfix::ViewFixture
 {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace dialogtest {
@@ -46,14 +47,33 @@ private:
 };
 
 // Shows the widget offscreen and keeps its picture under the build folder.
-inline void SaveGrab(QWidget& widget, const QString& name)
+inline void SaveGrab(QWidget& widget, const QString& name, const QString& prefix = QStringLiteral("dialog-"))
 {
     widget.show();
     QApplication::processEvents();
-    const QString path = kvtest::ArtifactPath(QStringLiteral("dialog-") + name + ".png");
+    const QString path = kvtest::ArtifactPath(prefix + name + ".png");
     ASSERT_TRUE(widget.grab().save(path)) << path.toStdString();
     std::printf("window picture: %s\n", qPrintable(path));
     widget.hide();
+}
+
+// Queues a script for the next dialog, which must be of type D; the script
+// works the controls and answers whether the dialog ended with OK (false:
+// the dialog is cancelled).
+template <class D>
+void Script(std::function<bool(D&)> work)
+{
+    kvtest::Ui().QueueModal([work](QDialog& dialog) {
+        auto* typed = dynamic_cast<D*>(&dialog);
+        EXPECT_NE(typed, nullptr) << "another dialog came: " << dialog.objectName().toStdString();
+        if (!typed)
+            return int(QDialog::Rejected);
+        if (!work(*typed)) {
+            dialog.reject();
+            return int(QDialog::Rejected);
+        }
+        return int(dialog.result());
+    });
 }
 
 // Clicks the dialog's OK button; true when the dialog accepted.

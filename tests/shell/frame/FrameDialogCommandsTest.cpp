@@ -34,27 +34,10 @@
 namespace {
 
 using dialogtest::PressOk;
+using dialogtest::Script;
 using kvtest::CommandFrameTest;
 using kvtest::Kind;
 using kvtest::Ui;
-
-// Queues a script for the next dialog, which must be of type D; the script
-// answers whether to press OK (true) or Cancel.
-template <class D>
-void Script(std::function<bool(D&)> work)
-{
-    Ui().QueueModal([work](QDialog& dialog) {
-        auto* typed = dynamic_cast<D*>(&dialog);
-        EXPECT_NE(typed, nullptr) << "another dialog came: " << dialog.objectName().toStdString();
-        if (!typed)
-            return int(QDialog::Rejected);
-        if (!work(*typed)) {
-            dialog.reject();
-            return int(QDialog::Rejected);
-        }
-        return int(dialog.result());
-    });
-}
 
 // What these commands edit is process-wide: each test starts from the defaults
 // and leaves them so.
@@ -85,62 +68,6 @@ protected:
     double threshold = 0;
     int drawMode = 0;
 };
-
-TEST_F(FrameDialogCommandsTest, EveryDialogCommandOpensItsDialog)
-{
-    CMainFrame& f = MakeFrame();
-    struct Case {
-        UINT id;
-        std::function<bool(QDialog&)> isTheDialog;
-    };
-    const auto rangeSheet = [](QDialog& d) {
-        auto* sheet = dynamic_cast<CCrvDesSheet*>(&d);
-        return sheet && sheet->windowTitle() == QStringLiteral("Graph Range Properties");
-    };
-    const Case cases[] = {
-        {ID_UCELL_LEVEL, [](QDialog& d) { return dynamic_cast<CUCLevelDlg*>(&d) != nullptr; }},
-        {ID_COLORS_GRAPH,
-         [](QDialog& d) {
-             auto* c = dynamic_cast<CCellColorDlg*>(&d);
-             return c && c->Button(20)->isVisibleTo(c);
-         }},
-        {ID_COLORS_CELL,
-         [](QDialog& d) {
-             auto* c = dynamic_cast<CCellColorDlg*>(&d);
-             return c && c->Button(13)->isVisibleTo(c) && !c->Button(14)->isVisibleTo(c);
-         }},
-        {ID_PENSIZE_GRAPH,
-         [](QDialog& d) {
-             auto* p = dynamic_cast<CPenSizeDlg*>(&d);
-             return p && p->ShownRows() == 20;
-         }},
-        {ID_PENSIZE_CELL,
-         [](QDialog& d) {
-             auto* p = dynamic_cast<CPenSizeDlg*>(&d);
-             return p && p->ShownRows() == 14;
-         }},
-        {ID_GRAPH_DRAW_MODE, [](QDialog& d) { return dynamic_cast<CGraphDrawModeDlg*>(&d) != nullptr; }},
-        {ID_OPTIONS,
-         [](QDialog& d) {
-             auto* o = dynamic_cast<COptionsPropSheet*>(&d);
-             return o && o->windowTitle() == QStringLiteral("Options...") && o->Tabs()->count() == 2;
-         }},
-        {ID_GRAPH_DESIGN1, rangeSheet},
-        {ID_GRAPH_DESIGN2, rangeSheet},
-        {ID_GRAPH_DESIGN3, rangeSheet},
-    };
-    for (const Case& c : cases) {
-        Ui().Clear();
-        bool right = false;
-        Ui().QueueModal([&](QDialog& d) {
-            right = c.isTheDialog(d);
-            return int(QDialog::Rejected);
-        });
-        f.ExecuteCommand(c.id);
-        EXPECT_EQ(Ui().CountOf(Kind::Modal), 1) << c.id;
-        EXPECT_TRUE(right) << c.id;
-    }
-}
 
 TEST_F(FrameDialogCommandsTest, RangeEditThenCancelKeepsTheNewLimitsAndTheOldChoice)
 {

@@ -1,3 +1,5 @@
+#include "../../packdata/dialogs/DialogFixture.h"
+
 #include "EngineHost.h"
 #include "MainAkku.h"
 #include "OptionsPropSheet.h"
@@ -35,12 +37,7 @@ namespace {
 
 void SaveGrab(QWidget& widget, const QString& name)
 {
-    widget.show();
-    QApplication::processEvents();
-    const QString path = kvtest::ArtifactPath(QStringLiteral("options-") + name + ".png");
-    ASSERT_TRUE(widget.grab().save(path)) << path.toStdString();
-    std::printf("window picture: %s\n", qPrintable(path));
-    widget.hide();
+    dialogtest::SaveGrab(widget, name, QStringLiteral("options-"));
 }
 
 // The online engine builds the settings list the Options command shows.
