@@ -28,7 +28,6 @@ class QToolButton;
 int ControlIdOf(const QWidget* widget);
 void SetControlId(QWidget* widget, int id);
 
-
 // The tip of an edit: a tool-tip window beside it, shown after a delay and
 // hidden after another.
 class CPopupText : public QWidget
