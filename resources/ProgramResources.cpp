@@ -1,5 +1,6 @@
 #include "ProgramResources.h"
 #include "CommandStrings.h"
+#include "DialogStrings.h"
 #include "FirmwareStrings.h"
 #include "ParameterStrings.h"
 #include "ShellFrameStrings.h"
@@ -122,6 +123,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterViewStrings();
     RegisterProgramPictures(program);
     RegisterParameterResources();
+    RegisterDialogStrings();
     RegisterCommandStrings();
 
     // Texts that carry the program's words. The string table copies what it

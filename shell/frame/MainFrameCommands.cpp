@@ -12,6 +12,7 @@
 #include "EnginePresets.h"
 #include "FrameCommandTable.h"
 #include "FrameDialogs.h"
+#include "GraphDrawModeDlg.h"
 #include "MainFrame.h"
 #include "PackGlobals.h"
 #include "PortPages.h"
@@ -400,15 +401,8 @@ void CMainFrame::OnPenSize(bool cells)
 
 void CMainFrame::OnGraphDrawMode()
 {
-    if (!kv::shell::FrameDialogs().EditGraphDrawMode(GraphDrawModeSetting, GetWidget()))
-        return;
-    CWinApp* app = AfxGetApp();
-    if (!app || !app->m_pDocManager)
-        return;
-    for (CDocTemplate* t : app->m_pDocManager->GetTemplates())
-        for (CDocument* d : t->GetDocuments())
-            if (dynamic_cast<CTessarinDoc*>(d))
-                d->UpdateAllViews(nullptr);
+    if (kv::shell::FrameDialogs().EditGraphDrawMode(GraphDrawModeSetting, GetWidget()))
+        UpdateAllPackViews();
 }
 
 void CMainFrame::OnTrickle()
