@@ -57,7 +57,26 @@ int CPersistentMDIFrameWnd::GetLayoutRevision()
 // What the engine asks of the frame.
 class CMainFrame::EngineHost : public CEngineHost {
 public:
+    explicit EngineHost(CMainFrame& frame) : frame_(frame) {}
     bool IsParameterDocumentOpen() override { return OpenVantorParameterDocument != nullptr; }
+    void EchoTerminal(const std::string& text) override
+    {
+        if (CFrameLayer* layer = frame_.GetLayer())
+            layer->EchoTerminal(text);
+    }
+    void EchoList(const std::string& text) override
+    {
+        if (CFrameLayer* layer = frame_.GetLayer())
+            layer->EchoList(text);
+    }
+    void ShowPackInfo(int index) override
+    {
+        if (CFrameLayer* layer = frame_.GetLayer())
+            layer->ShowPackInfo(index);
+    }
+
+private:
+    CMainFrame& frame_;
 };
 
 // Closing the window and dropping files reach the frame through its widget.
@@ -102,7 +121,7 @@ private:
     CMainFrame& frame_;
 };
 
-CMainFrame::CMainFrame() : engineHost_(std::make_unique<EngineHost>())
+CMainFrame::CMainFrame() : engineHost_(std::make_unique<EngineHost>(*this))
 {
     SetEngineHost(engineHost_.get());
     CurrentLook() = int(GetProfileInt(Workspace, "ApplicationLook", ID_APP_LOOK_OFFICE_BLUE));
@@ -171,6 +190,20 @@ int CMainFrame::OnCreate()
     // tick sets the configured interval and connects.
     if (Start(this, 100) != 0)
         return -1;
+
+    // A program without ribbon and panes: its layer builds bars, status bar
+    // and menus, and the documents stay windows of their own.
+    if (!kv::CurrentProgram().HasRibbonAndPanes())
+        layer_ = CreateFrameLayer(*this);
+    if (layer_) {
+        if (!layer_->Create())
+            return -1;
+        OnlineDataFolderHook = [this] { return GetLadFolder(-1); };
+        created_ = true;
+        OnUpdateFrameTitle(TRUE);
+        UpdateStatusPanes();
+        return 0;
+    }
 
     // 3. The stored look.
     OnApplicationLook(UINT(CurrentLook()));
@@ -310,7 +343,53 @@ void CMainFrame::LoadWorkspace()
 
 BOOL CMainFrame::OnClose()
 {
+    if (layer_) {
+        layer_->OnCloseAsked();
+        layer_->SavePlacement();
+    }
     return CPersistentMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::ActivateFrame(int showCommand)
+{
+    if (layer_) {
+        layer_->ActivateFrame(showCommand);
+        return;
+    }
+    QWidget* w = GetWidget();
+    if (!w)
+        return;
+    if (showCommand == SW_SHOWMINIMIZED || showCommand == SW_SHOWMINNOACTIVE)
+        w->showMinimized();
+    else if (showCommand == SW_SHOWMAXIMIZED)
+        w->showMaximized();
+    else if (showCommand == SW_HIDE)
+        w->hide();
+    else
+        w->show();
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* cmdUI)
+{
+    if (layer_ && layer_->OnCmdMsg(id, cmdUI))
+        return TRUE;
+    return CPersistentMDIFrameWnd::OnCmdMsg(id, cmdUI);
+}
+
+void CMainFrame::ShowPackValues(int index, const CAkkuDataClw& row)
+{
+    if (layer_)
+        layer_->ShowPackValues(index, row);
+    else
+        CMainAkku::ShowPackValues(index, row);
+}
+
+void CMainFrame::ShowCellValues(const CAkkuDataCellInfoData& cells)
+{
+    if (layer_)
+        layer_->ShowCellValues(cells);
+    else
+        CMainAkku::ShowCellValues(cells);
 }
 
 BOOL CMainFrame::DestroyWindow()
@@ -318,7 +397,10 @@ BOOL CMainFrame::DestroyWindow()
     if (destroying_ || !GetWidget())
         return CPersistentMDIFrameWnd::DestroyWindow();
     destroying_ = true;
-    SaveWorkspace();
+    if (layer_)
+        layer_->Destroy();
+    else
+        SaveWorkspace();
     // No timer tick may reach a frame that is half gone.
     Stop(this);
     OnlineDataFolderHook = nullptr;
@@ -343,6 +425,8 @@ BOOL CMainFrame::DestroyWindow()
 
 void CMainFrame::OnTimer(UINT_PTR)
 {
+    if (layer_)
+        layer_->OnTimer();
     CMainAkku::OnTimer();
 }
 
@@ -440,16 +524,22 @@ BOOL CMainFrame::OpenLadPlayback(const std::string& path)
 
 void CMainFrame::UpdateStatusPanes()
 {
-    if (!statusBar_)
+    if (!statusBar_ && !layer_)
         return;
     using namespace kv::statusbar;
-    statusBar_->SetPaneText(ID_STATUS_SELECTED_DEVICE, SelectedDevicePaneText(selectedDeviceName_));
+    auto setText = [this](UINT id, const std::string& text) {
+        if (layer_)
+            layer_->SetStatusPaneText(id, text);
+        else
+            statusBar_->SetPaneText(id, text);
+    };
+    setText(ID_STATUS_SELECTED_DEVICE, SelectedDevicePaneText(selectedDeviceName_));
 
     QString model;
     GetDeviceIdent().GetModelName(model);
     CDeviceBase* current = GetDeviceList().GetCurrent();
     const long long now = QDateTime::currentSecsSinceEpoch();
-    statusBar_->SetPaneText(ID_STATUS_DETECTED_DEVICE,
+    setText(ID_STATUS_DETECTED_DEVICE,
                             DetectedDevicePaneText(model.toStdString(), AdminMode != 0, current != nullptr,
                                                    current ? current->GetTypeText().toStdString() : std::string(),
                                                    now));
@@ -466,9 +556,11 @@ void CMainFrame::UpdateStatusPanes()
             state.interfaceFlags = entry->GetInterfaceFlags();
         }
     }
-    statusBar_->SetPaneText(ID_STATUS_CONNECTION,
+    setText(ID_STATUS_CONNECTION,
                             ConnectionPaneText(state, kv::LanguageIndex(), kv::CurrentProgram().IsTessarin()));
-    statusBar_->SetPaneText(ID_STATUS_DATE_TIME, DateTimePaneText(QDateTime::currentDateTime()));
+    setText(ID_STATUS_DATE_TIME, DateTimePaneText(QDateTime::currentDateTime()));
+    if (layer_)
+        layer_->UpdateStatusPanes();
 }
 
 void CMainFrame::UpdateRibbonStates()
