@@ -3,6 +3,7 @@
 #include "ParameterStrings.h"
 #include "ShellFrameStrings.h"
 #include "ProgramPictures.h"
+#include "LegacyStrings.h"
 #include "ViewStrings.h"
 #include "Strings.h"
 #include "UpdateStrings.h"
@@ -109,8 +110,10 @@ std::string DocumentString(unsigned templateId, const ProgramVariant& program)
 void InstallProgramResources(const ProgramVariant& program)
 {
     RegisterStringTable(FrameworkStrings);
-    if (program.IsTessarinFull())
+    if (program.IsTessarinFull()) {
+        RegisterLegacyStrings();
         return;
+    }
     RegisterFirmwareStrings();
     RegisterStringTable(ShellStrings);
     RegisterShellFrameStrings();
