@@ -182,6 +182,17 @@ QIcon Make(UINT id, const QString& text)
     }
     if (id >= ID_RANGE_A && id <= ID_RANGE_A + 5)
         return Draw([id](QPainter& p) { Tile(p, Green, QString(QChar('A' + int(id - ID_RANGE_A)))); });
+    // Commands told apart by a short mark on a tile of their own colour.
+    struct Mark { UINT id; const char* text; QColor color; };
+    static const Mark marks[] = {
+        {ID_READOUT_ASCII, "A", QColor(60, 120, 180)}, {ID_READOUT_SHORT, "S", QColor(60, 120, 180)},
+        {ID_VANTOR_PROPERTIES, "P", QColor(150, 70, 150)}, {ID_NEW_VANTOR_PARAMETER, "V", QColor(150, 70, 150)},
+        {ID_SET_DATE_TIME, "DT", QColor(90, 90, 90)}, {ID_DEVICE_IDENTIFICATION, "ID", QColor(90, 90, 90)},
+        {ID_GRAPH_SELECTION1, "GS", QColor(170, 90, 40)}, {ID_GRAPH_PROPERTIES, "GP", QColor(170, 90, 40)},
+    };
+    for (const Mark& m : marks)
+        if (m.id == id)
+            return Draw([m](QPainter& p) { Tile(p, m.color, QString::fromLatin1(m.text)); });
     QString letter;
     for (QChar c : text)
         if (c != QChar('&') && !c.isSpace()) {
