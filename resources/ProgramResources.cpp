@@ -1,4 +1,5 @@
 #include "ProgramResources.h"
+#include "ClassicStrings.h"
 #include "FirmwareStrings.h"
 #include "ParameterStrings.h"
 #include "ShellFrameStrings.h"
@@ -119,6 +120,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterShellFrameStrings();
     RegisterUpdateStrings();
     RegisterViewStrings();
+    RegisterClassicStrings();
     RegisterProgramPictures(program);
     RegisterParameterResources();
 

@@ -10,6 +10,7 @@
 #include "CrsInfoDlg.h"
 #include "DocumentFactories.h"
 #include "MainFrame.h"
+#include "OriginalLadFile.h"
 #include "OnlineDlg.h"
 #include "PackGlobals.h"
 #include "Settings.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -370,6 +372,30 @@ TEST_F(ClassicFrameTest, ARightClickOnABarOffersTheBarsWithoutZoomBox)
     frame->ExecuteCommand(ID_VIEW_STATUS_BAR);
     EXPECT_TRUE(Layer().GetStatusBar()->isHidden());
     EXPECT_EQ(Update(ID_VIEW_STATUS_BAR).m_check, 0);
+}
+
+TEST_F(ClassicFrameTest, EveryTickReplaysFewerLinesTheFurtherTheReplayHasCome)
+{
+    // Lines of 128 bytes: the read position after each tick is the lines
+    // played so far times 128. Tessarin replays without a device kind chosen.
+    std::string content;
+    for (int i = 0; i < 300; ++i)
+        content += std::string(126, char('a' + i % 26)) + "\r\n";
+    const std::string path = kvtest::TempPath("classic-replay").toStdString() + "/replay.lad";
+    {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    Make();
+    ASSERT_TRUE(frame->OpenLadPlayback(path));
+    struct Tick { uint64_t before; int lines; };
+    // k = 524288 / position, at most 64 (64 at position 0), at least 1.
+    for (const Tick& t : {Tick{0, 64}, Tick{8192, 64}, Tick{16384, 32}, Tick{20480, 25}}) {
+        ASSERT_NE(frame->GetLadSession().GetPlayback(), nullptr);
+        EXPECT_EQ(frame->GetLadSession().GetPlayback()->GetPosition(), t.before);
+        frame->OnTimer(1);
+        EXPECT_EQ(frame->GetLadSession().GetPlayback()->GetPosition(), t.before + 128u * unsigned(t.lines))
+            << t.before;
+    }
 }
 
 } // namespace
