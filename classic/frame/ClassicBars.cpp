@@ -148,7 +148,7 @@ const std::vector<UINT>& CClassicStatusBar::PaneIds()
     return ids;
 }
 
-CClassicStatusBar::CClassicStatusBar(QWidget* parent) : QStatusBar(parent)
+CClassicStatusBar::CClassicStatusBar(QWidget* parent) : CFrameStatusBar(parent, NoPanes())
 {
     setObjectName(QStringLiteral("StatusBar"));
     // Each pane as wide as its widest text: a controller's model and version,
@@ -165,31 +165,9 @@ CClassicStatusBar::CClassicStatusBar(QWidget* parent) : QStatusBar(parent)
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         addPermanentWidget(label);
-        panes_[id] = label;
+        AddPane(id, label);
     }
     SetActivity(0);
-}
-
-bool CClassicStatusBar::SetPaneText(UINT paneId, const std::string& text)
-{
-    QLabel* pane = GetPane(paneId);
-    const QString t = QString::fromStdString(text);
-    if (!pane || pane->text() == t)
-        return false;
-    pane->setText(t);
-    return true;
-}
-
-std::string CClassicStatusBar::GetPaneText(UINT paneId) const
-{
-    QLabel* pane = GetPane(paneId);
-    return pane ? pane->text().toStdString() : std::string();
-}
-
-QLabel* CClassicStatusBar::GetPane(UINT paneId) const
-{
-    auto it = panes_.find(paneId);
-    return it == panes_.end() ? nullptr : it->second;
 }
 
 void CClassicStatusBar::SetActivity(int state)

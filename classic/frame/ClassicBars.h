@@ -12,6 +12,7 @@
 // (59147), the serial activity icon (59143) and the date and time (59146).
 // The lock-key panes are not built: there is no portable way to read the
 // lock keys' state.
+#include "StatusBarPanes.h"
 #include "WinTypes.h"
 
 #include <QStatusBar>
@@ -66,19 +67,15 @@ private:
     std::function<void(UINT, QToolButton*)> open_;
 };
 
-class CClassicStatusBar : public QStatusBar {
+class CClassicStatusBar : public CFrameStatusBar {
 public:
     explicit CClassicStatusBar(QWidget* parent = nullptr);
     // Panes by id, left to right (the message pane is the bar's own).
     static const std::vector<UINT>& PaneIds();
-    bool SetPaneText(UINT paneId, const std::string& text);
-    std::string GetPaneText(UINT paneId) const;
-    QLabel* GetPane(UINT paneId) const;
     // The activity pane's picture: 0 quiet, 1 receiving, 2 sending, 3 both.
     void SetActivity(int state);
     int GetActivity() const { return activity_; }
 
 private:
-    std::map<UINT, QLabel*> panes_;
     int activity_ = -1;
 };

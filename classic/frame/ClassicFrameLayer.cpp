@@ -240,13 +240,8 @@ void CClassicFrameLayer::OnTimer()
     firstTickDone_ = true;
     // The online dialog always exists from now on; its own initialisation
     // restores its visibility.
-    if (!online_) {
-        online_ = new COnlineDlg(window_, nullptr);
-        online_->SetParent(&frame_);
-        online_->SetEngine(&frame_);
-        online_->Create();
-    }
-    online_->ShowMode(TerminalModeSetting.GetValue());
+    if (COnlineDlg* online = MadeOnlineDialog())
+        online->ShowMode(TerminalModeSetting.GetValue());
     for (int n = 1; n <= 3; ++n)
         if (StoredVisible(PackSection(n)))
             ShowPackInfo(n - 1, true);
@@ -317,58 +312,57 @@ COnlineDlg* CClassicFrameLayer::GetOnlineDialog() const
     return online_.data();
 }
 
-void CClassicFrameLayer::ShowPackInfo(int index, bool force)
+// Makes a dialog on first use, a child window of the main window whose
+// commands go to the frame.
+template <class Dialog, class... Args>
+Dialog* CClassicFrameLayer::Made(QPointer<Dialog>& dialog, Args... args)
 {
-    if (index < 0 || index > 2 || !window_)
-        return;
-    QPointer<CAkkuInfoDlg>& dialog = packs_[size_t(index)];
-    if (!dialog) {
-        dialog = new CAkkuInfoDlg(window_, nullptr, index + 1);
+    if (!dialog && window_) {
+        dialog = new Dialog(window_, args...);
         dialog->SetParent(&frame_);
         dialog->Create();
     }
-    Toggle(dialog, force);
+    return dialog.data();
+}
+
+void CClassicFrameLayer::ShowPackInfo(int index, bool force)
+{
+    if (index >= 0 && index <= 2)
+        Toggle(Made(packs_[size_t(index)], static_cast<const char*>(nullptr), index + 1), force);
 }
 
 void CClassicFrameLayer::ShowCellInfo(bool force)
 {
-    if (!window_)
-        return;
-    if (!cell_) {
-        cell_ = new CCellInfoDlg(window_, nullptr);
-        cell_->SetParent(&frame_);
-        cell_->Create();
-    }
-    Toggle(cell_, force);
+    Toggle(Made(cell_, static_cast<const char*>(nullptr)), force);
 }
 
 void CClassicFrameLayer::ShowCursorInfo(bool force)
 {
-    if (!window_)
-        return;
-    if (!cursor_) {
-        cursor_ = new CCrsInfoDlg(window_, nullptr);
-        cursor_->SetParent(&frame_);
-        cursor_->Create();
-        // The diagram and the engine reach it in place of the cursor pane.
+    const bool made = !cursor_;
+    Made(cursor_, static_cast<const char*>(nullptr));
+    // The diagram and the engine reach it in place of the cursor pane.
+    if (made && cursor_) {
         CursorInfoDialog = cursor_;
         CursorInfoTarget = cursor_;
     }
     Toggle(cursor_, force);
 }
 
+COnlineDlg* CClassicFrameLayer::MadeOnlineDialog()
+{
+    const bool made = !online_;
+    Made(online_, static_cast<const char*>(nullptr));
+    if (made && online_)
+        online_->SetEngine(&frame_);
+    return online_;
+}
+
 void CClassicFrameLayer::ShowOnlineInfo(bool force)
 {
-    if (!window_)
-        return;
-    if (!online_) {
-        online_ = new COnlineDlg(window_, nullptr);
-        online_->SetParent(&frame_);
-        online_->SetEngine(&frame_);
-        online_->Create();
+    if (COnlineDlg* online = MadeOnlineDialog()) {
+        online->ShowMode(TerminalModeSetting.GetValue());
+        Toggle(online, force);
     }
-    online_->ShowMode(TerminalModeSetting.GetValue());
-    Toggle(online_, force);
 }
 
 void CClassicFrameLayer::ShowPackValues(int index, const CAkkuDataClw& row)

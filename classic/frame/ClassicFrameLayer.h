@@ -85,6 +85,9 @@ private:
     void BuildMenuBar();
     void RunCommand(UINT id);
     void ToggleBar(QWidget* bar);
+    template <class Dialog, class... Args>
+    Dialog* Made(QPointer<Dialog>& dialog, Args... args);
+    COnlineDlg* MadeOnlineDialog();
     void OpenContextMenu(QWidget* target);
 
     CMainFrame& frame_;

@@ -78,15 +78,13 @@ void CCrsInfoDlg::UpdateValues()
     for (int i = 0; i < CAkkuInfo::Count; ++i) {
         const CAkkuInfo::Entry& e = info_[i];
         auto& row = rows_[size_t(i)];
-        if (!e.valid) {
-            row[0]->SetText(NoValue);
-            row[2]->SetText(NoValue);
-            continue;
+        // A row not shown keeps its colours and reads "---" twice.
+        if (e.valid) {
+            row[0]->SetTextColor(e.color);
+            row[2]->SetTextColor(e.color);
         }
-        row[0]->SetTextColor(e.color);
-        row[2]->SetTextColor(e.color);
         row[0]->SetText(InfoPaneText::CursorCaption(e, seconds));
-        row[2]->SetText(QString::fromStdString(InfoPaneText::CursorValue(e, info_.timebase, seconds)));
+        row[2]->SetText(InfoPaneText::CursorValueText(e, info_.timebase, seconds));
     }
 }
 
