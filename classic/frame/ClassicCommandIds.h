@@ -28,9 +28,9 @@ constexpr UINT ID_TERMINAL_MODE = 32907;
 
 // Items of the New menu and the diagram's zoom items the classic menus drop.
 constexpr UINT ID_NEW_DIAGRAM = 32930;
-constexpr UINT ID_ZOOM_IN = 32841;
-constexpr UINT ID_ZOOM_OUT = 32842;
-constexpr UINT ID_ZOOM = 32843;
+constexpr UINT ID_MENU_ZOOM_IN = 32841;
+constexpr UINT ID_MENU_ZOOM_OUT = 32842;
+constexpr UINT ID_MENU_ZOOM = 32843;
 constexpr UINT ID_RANGE_A = 32832;             // to 32837: ranges A to F
 
 // Menu images.

@@ -159,7 +159,7 @@ ClassicMenu MenuBar()
                Separator(), Item(ID_FIT_ALL, "&Fit all"), Item(ID_RANGE_A, "Range &A"),
                Item(ID_RANGE_A + 1, "Range &B"), Item(ID_RANGE_A + 2, "Range &C"), Item(ID_RANGE_A + 3, "Range &D"),
                Item(ID_RANGE_A + 4, "Range &E"), Item(ID_RANGE_A + 5, "Range &F"), Separator(),
-               Item(ID_ZOOM_IN, "Zoom &in"), Item(ID_ZOOM_OUT, "Zoom &out"), Item(ID_ZOOM, "&Zoom"),
+               Item(ID_MENU_ZOOM_IN, "Zoom &in"), Item(ID_MENU_ZOOM_OUT, "Zoom &out"), Item(ID_MENU_ZOOM, "&Zoom"),
                Item(ID_VIEW_ZOOMBOX, "&ZoomBox"), Separator(), Item(ID_GRID_TIME, "Grid &Time"),
                Item(ID_GRID_VOLTAGE, "Grid &Voltage"), Item(ID_GRID_CURRENT, "Grid C&urrent"),
                Item(ID_GRID_CELL, "Grid Ce&ll"), Separator(), Item(ID_COLORS_GRAPH, "&Graph Colors..."),
@@ -176,7 +176,7 @@ ClassicMenu MenuBar()
 void PruneMenuBar(ClassicMenu& menu, bool adminMode)
 {
     SetImage(menu, ID_WINDOW_NEW, IDB_MENU_GRAPH_WINDOW);
-    std::vector<UINT> gone = {ID_VIEW_ZOOMBOX, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM};
+    std::vector<UINT> gone = {ID_VIEW_ZOOMBOX, ID_MENU_ZOOM_IN, ID_MENU_ZOOM_OUT, ID_MENU_ZOOM};
     if (!adminMode)
         gone.push_back(ID_SAVE_ONLINE_DATA_AS);
     if (RemoveIds(menu, gone))

@@ -110,7 +110,7 @@ TEST_F(ClassicFrameTest, CreationBuildsBarsStatusBarAndMenusInPlaceOfRibbonAndPa
         EXPECT_EQ(Layer().GetBar(ID_BAR_WINDOW)->Button(ID_WINDOW_NEW)->popupMode(), c.newWindow);
 
         const ClassicMenu& menu = Layer().GetMenu();
-        for (UINT gone : {ID_VIEW_ZOOMBOX, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM})
+        for (UINT gone : {ID_VIEW_ZOOMBOX, ID_MENU_ZOOM_IN, ID_MENU_ZOOM_OUT, ID_MENU_ZOOM})
             EXPECT_FALSE(ClassicMenus::Contains(menu, gone)) << gone;
         EXPECT_EQ(ClassicMenus::Contains(menu, ID_SAVE_ONLINE_DATA_AS), c.saveOnline);
         EXPECT_EQ(Layer().GetMenuBar()->actions().size(), int(menu.size()));
