@@ -311,6 +311,50 @@ TEST_F(InfoDialogTest, CursorDialogKeepsItsHeadlineAndFormatsItsRows)
     EXPECT_EQ(d.Value(0)->GetText(), QStringLiteral("75.50"));
 }
 
+TEST_F(InfoDialogTest, PicturesOfTheDialogsWithValues)
+{
+    CAkkuInfoDlg pack(nullptr, nullptr, 1);
+    pack.Create();
+    CAkkuDataClw row = Row(75.5, 0.5);
+    row.status = 'C';
+    row.flag = 'i';
+    const double values[][2] = {{CAkkuDataClw::ColU, 12345}, {CAkkuDataClw::ColI, 2500}, {CAkkuDataClw::ColC, 1234},
+                                {CAkkuDataClw::ColE, 15230}, {CAkkuDataClw::ColT, 31}, {CAkkuDataClw::ColUavg, 12100},
+                                {CAkkuDataClw::ColSlope, 120}, {CAkkuDataClw::ColU12, 12000},
+                                {CAkkuDataClw::ColU12avg, 11990}};
+    for (const auto& v : values)
+        row.col[int(v[0])] = v[1];
+    for (int k = 0; k < 7; ++k)
+        row.col[CAkkuDataClw::ColCell1 + k] = 4100 + k;
+    pack.SetData(row);
+    pack.show();
+    CCellInfoDlg cells(nullptr, nullptr);
+    cells.Create();
+    CAkkuDataCellInfoData block;
+    block.timebase = CTimebase(0.5);
+    block.timeSec = 75.5;
+    block.cellSlots = 7;
+    for (int k = 0; k < 7; ++k) {
+        block.value[k] = 4100 + k;
+        block.average[k] = 4090 + k;
+        block.integral[k] = 1520 + k;
+    }
+    cells.SetData(block);
+    cells.move(160, 10);
+    cells.show();
+    CCrsInfoDlg cursor(nullptr, nullptr);
+    cursor.Create();
+    const QString diagram = QStringLiteral("Diagram");
+    cursor.SetCaption(&diagram);
+    cursor.SetInfo(CursorRows());
+    cursor.move(310, 10);
+    cursor.show();
+    kv::ProcessMessages(20);
+    QWidget desk;
+    desk.setGeometry(0, 0, 480, 560);
+    kvtest::SaveDesktopShot(&desk, {&pack, &cells, &cursor}, "info-dialogs");
+}
+
 TEST_F(InfoDialogTest, CursorValuesReachTheDialogThatStandsInForThePane)
 {
     CCrsInfoDlg d(nullptr, nullptr);
