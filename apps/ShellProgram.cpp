@@ -1,5 +1,6 @@
 #include "ShellProgram.h"
 #include "ProgramMain.h"
+#include "ProgramWindows.h"
 #include "Settings.h"
 #include "TessarinApp.h"
 #include <QApplication>
@@ -8,6 +9,7 @@ int RunShellProgram(const kv::ProgramVariant& program, int argc, char** argv,
                     const std::function<void()>& beforeStart)
 {
     return RunProgramWith(program, argc, argv, [&](const std::vector<std::string>& arguments) {
+        kv::shell::InstallProgramWindows();
         if (beforeStart)
             beforeStart();
         int rc = 0;

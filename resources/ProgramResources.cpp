@@ -1,5 +1,6 @@
 #include "ProgramResources.h"
 #include "ClassicStrings.h"
+#include "CommandStrings.h"
 #include "FirmwareStrings.h"
 #include "ParameterStrings.h"
 #include "ShellFrameStrings.h"
@@ -123,6 +124,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterClassicStrings();
     RegisterProgramPictures(program);
     RegisterParameterResources();
+    RegisterCommandStrings();
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the

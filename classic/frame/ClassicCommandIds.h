@@ -14,20 +14,11 @@ constexpr UINT ID_VIEW_ZOOMBOX = 59424;
 // Status bar panes of the classic status bar (besides those of the frame).
 constexpr UINT ID_STATUS_ACTIVITY = 59143;
 
-// The modeless dialogs.
-constexpr UINT ID_INFO_PACK1 = 32775;          // 32776, 32777: packs 2 and 3
-constexpr UINT ID_INFO_CELL = 32778;
-constexpr UINT ID_INFO_CURSOR = 32779;
-constexpr UINT ID_INFO_ONLINE = 32780;
-constexpr UINT ID_MENU_CURSOR_INFO = 32853;
-constexpr UINT ID_MENU_ONLINE_INFO = 32854;
-constexpr UINT ID_CURSOR_INFO_TIME_SEC = 32863;
-constexpr UINT ID_PACK_INFO_TIME_SEC = 32906;
-constexpr UINT ID_ONLINE_TERMINAL_TOGGLE = 32868;
-constexpr UINT ID_TERMINAL_MODE = 32907;
+// Commands of the active diagram (the diagram view handles them).
+constexpr UINT ID_DIAGRAM_FIT_ALL = 32831;
+constexpr UINT ID_DIAGRAM_PROPERTIES = 32869;
 
-// Items of the New menu and the diagram's zoom items the classic menus drop.
-constexpr UINT ID_NEW_DIAGRAM = 32930;
+// The diagram's zoom items, which the classic menus drop.
 constexpr UINT ID_MENU_ZOOM_IN = 32841;
 constexpr UINT ID_MENU_ZOOM_OUT = 32842;
 constexpr UINT ID_MENU_ZOOM = 32843;

@@ -531,22 +531,22 @@ void CClassicFrameLayer::RegisterCommands()
     OnCommandId(ID_INFO_ONLINE, [this] { ShowOnlineInfo(false); });
     OnUpdateCommandId(ID_INFO_ONLINE, [this](CCmdUI* ui) { ui->SetCheck(Visible(online_) ? 1 : 0); });
 
-    OnCommandId(ID_MENU_CURSOR_INFO, [this] {
+    OnCommandId(ID_INFO_MENU1, [this] {
         if (Visible(cursor_))
             OpenContextMenu(cursor_);
     });
-    OnUpdateCommandId(ID_MENU_CURSOR_INFO, [this](CCmdUI* ui) { ui->Enable(Visible(cursor_)); });
-    OnCommandId(ID_MENU_ONLINE_INFO, [this] {
+    OnUpdateCommandId(ID_INFO_MENU1, [this](CCmdUI* ui) { ui->Enable(Visible(cursor_)); });
+    OnCommandId(ID_INFO_MENU2, [this] {
         if (Visible(online_))
             OpenContextMenu(online_->IsTerminalMode() ? static_cast<QWidget*>(online_->Terminal())
                                                       : static_cast<QWidget*>(online_->List()));
     });
-    OnUpdateCommandId(ID_MENU_ONLINE_INFO, [this](CCmdUI* ui) { ui->Enable(Visible(online_)); });
+    OnUpdateCommandId(ID_INFO_MENU2, [this](CCmdUI* ui) { ui->Enable(Visible(online_)); });
 
-    OnCommandId(ID_CURSOR_INFO_TIME_SEC, [] {
+    OnCommandId(ID_CURSOR_TIME_SEC, [] {
         CursorInfoTimeSecSetting.SetValue(CursorInfoTimeSecSetting.GetValue() ? 0 : 1);
     });
-    OnUpdateCommandId(ID_CURSOR_INFO_TIME_SEC,
+    OnUpdateCommandId(ID_CURSOR_TIME_SEC,
                       [](CCmdUI* ui) { ui->SetCheck(CursorInfoTimeSecSetting.GetValue() ? 1 : 0); });
     OnCommandId(ID_PACK_INFO_TIME_SEC, [this] {
         PackInfoTimeSecSetting.SetValue(PackInfoTimeSecSetting.GetValue() ? 0 : 1);
@@ -566,9 +566,9 @@ void CClassicFrameLayer::RegisterCommands()
         if (online_)
             online_->PostMessage(WM_COMMAND, ID_ONLINE_TERMINAL_MODE);
     };
-    OnCommandId(ID_ONLINE_TERMINAL_TOGGLE, toggleMode);
     OnCommandId(ID_TERMINAL_MODE, toggleMode);
-    OnUpdateCommandId(ID_TERMINAL_MODE, [this](CCmdUI* ui) {
+    OnCommandId(ID_TERMINAL_MODE2, toggleMode);
+    OnUpdateCommandId(ID_TERMINAL_MODE2, [this](CCmdUI* ui) {
         ui->Enable(online_ != nullptr);
         ui->SetCheck(TerminalModeSetting.GetValue() ? 1 : 0);
     });

@@ -170,7 +170,7 @@ QIcon Make(UINT id, const QString& text)
             Window(p, QRectF(1.5, 1.5, 6, 13), Blue);
             Window(p, QRectF(8.5, 1.5, 6, 13), Blue);
         });
-    case ID_FIT_ALL:
+    case ID_DIAGRAM_FIT_ALL:
         return Draw([](QPainter& p) {
             Curve(p, Red);
             p.setPen(QPen(Ink, 1));
@@ -188,7 +188,7 @@ QIcon Make(UINT id, const QString& text)
         {ID_READOUT_ASCII, "A", QColor(60, 120, 180)}, {ID_READOUT_SHORT, "S", QColor(60, 120, 180)},
         {ID_VANTOR_PROPERTIES, "P", QColor(150, 70, 150)}, {ID_NEW_VANTOR_PARAMETER, "V", QColor(150, 70, 150)},
         {ID_SET_DATE_TIME, "DT", QColor(90, 90, 90)}, {ID_DEVICE_IDENTIFICATION, "ID", QColor(90, 90, 90)},
-        {ID_GRAPH_SELECTION1, "GS", QColor(170, 90, 40)}, {ID_GRAPH_PROPERTIES, "GP", QColor(170, 90, 40)},
+        {ID_GRAPH_SELECTION1, "GS", QColor(170, 90, 40)}, {ID_DIAGRAM_PROPERTIES, "GP", QColor(170, 90, 40)},
     };
     for (const Mark& m : marks)
         if (m.id == id)

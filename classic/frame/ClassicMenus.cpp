@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -22,6 +23,19 @@ ClassicMenuItem Item(UINT id, const char* text, UINT image = 0)
     item.text = QString::fromUtf8(text);
     item.image = image;
     return item;
+}
+
+// One item per pack: "Pack&1<suffix>" ... from `first`, `step` apart.
+ClassicMenu PerPack(UINT first, const char* suffix, UINT step = 1)
+{
+    ClassicMenu items;
+    for (UINT k = 0; k < 3; ++k) {
+        ClassicMenuItem item;
+        item.id = first + step * k;
+        item.text = QStringLiteral("Pack&%1%2").arg(k + 1).arg(QString::fromLatin1(suffix));
+        items.push_back(item);
+    }
+    return items;
 }
 
 ClassicMenuItem Separator()
@@ -49,7 +63,7 @@ ClassicMenu ToolbarsResource()
 ClassicMenu NewResource()
 {
     return {Item(ID_PACK1_ONLINE, "Pack&1 Online..."), Item(ID_PACK2_ONLINE, "Pack&2 Online..."),
-            Item(ID_PACK3_ONLINE, "Pack&3 Online..."), Separator(), Item(ID_NEW_DIAGRAM, "&Diagram"),
+            Item(ID_PACK3_ONLINE, "Pack&3 Online..."), Separator(), Item(ID_DIAGRAM_MENU, "&Diagram"),
             Separator(), Item(ID_NEW_VANTOR_PARAMETER, "&vantor parameter")};
 }
 
@@ -105,7 +119,11 @@ QAction* AddItem(QMenu& menu, const ClassicMenuItem& item, const std::function<v
         AddItems(*sub, item.items, run);
         return sub->menuAction();
     }
-    QAction* a = menu.addAction(item.text);
+    // "Text\tKey": the key works while the main window is active.
+    const qsizetype tab = item.text.indexOf(QLatin1Char('\t'));
+    QAction* a = menu.addAction(tab < 0 ? item.text : item.text.left(tab));
+    if (tab >= 0 && run)
+        a->setShortcut(QKeySequence(item.text.mid(tab + 1)));
     a->setData(int(item.id));
     if (item.image)
         a->setIcon(kv::classic::MenuImage(item.image));
@@ -135,15 +153,16 @@ ClassicMenu MenuBar()
                Item(ID_START_RECORDING, "Start &Recording..."), Item(ID_CLOSE_RECORDING, "Close Re&cording"),
                Item(ID_SAVE_ONLINE_DATA_AS, "Save Online Data As..."), Separator(),
                Item(ID_FILE_PRINT, "&Print...\tCtrl+P"), Item(ID_FILE_PRINT_SETUP, "Print Set&up..."),
+               Item(ID_FILE_SEND_MAIL, "Sen&d..."), Separator(), Item(ID_DONT_SAVE_PACKS, "Don't Save Pack &Files"),
                Separator(), Item(ID_APP_EXIT, "E&xit")}),
         Popup("&View",
               {Popup("&Toolbars", ToolbarsResource()), Item(ID_VIEW_STATUS_BAR, "&Status Bar"), Separator(),
                Item(ID_INFO_PACK1, "Info Pack&1"), Item(ID_INFO_PACK1 + 1, "Info Pack&2"),
                Item(ID_INFO_PACK1 + 2, "Info Pack&3"), Item(ID_INFO_CELL, "Info &Cell"),
                Item(ID_PACK_INFO_TIME_SEC, "Time as &sec"), Separator(), Item(ID_INFO_CURSOR, "&Cursor Info"),
-               Item(ID_MENU_CURSOR_INFO, "Menu &Cursor Info"), Item(ID_CURSOR_INFO_TIME_SEC, "Time as &sec"),
-               Separator(), Item(ID_INFO_ONLINE, "&Online Info"), Item(ID_MENU_ONLINE_INFO, "Menu &Online Info"),
-               Item(ID_TERMINAL_MODE, "&TerminalMode"), Separator(), Item(ID_OPTIONS, "&Options...")}),
+               Item(ID_INFO_MENU1, "Menu &Cursor Info"), Item(ID_CURSOR_TIME_SEC, "Time as &sec"),
+               Separator(), Item(ID_INFO_ONLINE, "&Online Info"), Item(ID_INFO_MENU2, "Menu &Online Info"),
+               Item(ID_TERMINAL_MODE2, "&TerminalMode"), Separator(), Item(ID_OPTIONS, "&Options...")}),
         Popup("&Device",
               {Item(ID_CONNECT, "&Connect"), Item(ID_DISCONNECT, "&Disconnect"),
                Item(ID_PORT_PROPERTIES, "Port &Properties..."), Separator(),
@@ -152,23 +171,28 @@ ClassicMenu MenuBar()
                Item(ID_READOUT_ASCII, "Read out AS&CII"), Item(ID_READOUT_SHORT, "Read out S&HORT"),
                Item(ID_VANTOR_PROPERTIES, "P&roperties..."), Item(ID_VANTOR_DEFAULT, "Set to &default"),
                Item(ID_ERASE_LOG, "&Erase Logdata"), Separator(), Item(ID_BALANCER_DEFAULT, "&Balancer default"),
-               Item(ID_BALANCER_EXIT, "Balancer e&xit"), Separator(),
+               Item(ID_BALANCER_EXIT, "Balancer e&xit"), Separator(), Item(ID_READ_CONFIG, "Read &Configuration"),
+               Item(ID_WRITE_CONFIG, "&Write Configuration"), Item(ID_RESET_CONFIG, "Re&set Configuration"),
+               Item(ID_READ_DATE_TIME, "Read Date a&nd Time"), Item(ID_TRICKLE, "Tric&kle"), Separator(),
                Item(ID_FIRMWARE_UPDATE, "&Firmware-Update..."), Item(ID_CHECK_FOR_UPDATES, "Check for &Updates...")}),
         Popup("D&iagram",
-              {Item(ID_GRAPH_SELECTION1, "Graph &Selection..."), Item(ID_GRAPH_PROPERTIES, "Graph &Properties..."),
-               Separator(), Item(ID_FIT_ALL, "&Fit all"), Item(ID_RANGE_A, "Range &A"),
-               Item(ID_RANGE_A + 1, "Range &B"), Item(ID_RANGE_A + 2, "Range &C"), Item(ID_RANGE_A + 3, "Range &D"),
-               Item(ID_RANGE_A + 4, "Range &E"), Item(ID_RANGE_A + 5, "Range &F"), Separator(),
+              {Popup("Graph &Selection", PerPack(ID_GRAPH_SELECTION1, "...")),
+               Popup("Graph &Design", PerPack(ID_GRAPH_DESIGN1, "...", 8)),
+               Popup("Automatic &Window", PerPack(ID_AUTO_WINDOW1, "")), Separator(),
+               Item(ID_DIAGRAM_FIT_ALL, "&Fit all"), Item(ID_RANGE_A, "Range &A"), Item(ID_RANGE_A + 1, "Range &B"),
+               Item(ID_RANGE_A + 2, "Range &C"), Item(ID_RANGE_A + 3, "Range &D"), Item(ID_RANGE_A + 4, "Range &E"),
+               Item(ID_RANGE_A + 5, "Range &F"), Item(ID_DIAGRAM_PROPERTIES, "&Properties..."), Separator(),
                Item(ID_MENU_ZOOM_IN, "Zoom &in"), Item(ID_MENU_ZOOM_OUT, "Zoom &out"), Item(ID_MENU_ZOOM, "&Zoom"),
                Item(ID_VIEW_ZOOMBOX, "&ZoomBox"), Separator(), Item(ID_GRID_TIME, "Grid &Time"),
                Item(ID_GRID_VOLTAGE, "Grid &Voltage"), Item(ID_GRID_CURRENT, "Grid C&urrent"),
                Item(ID_GRID_CELL, "Grid Ce&ll"), Separator(), Item(ID_COLORS_GRAPH, "&Graph Colors..."),
                Item(ID_COLORS_CELL, "Cell Colo&rs..."), Item(ID_PENSIZE_GRAPH, "Graph Pen &Size..."),
-               Item(ID_PENSIZE_CELL, "Cell Pen Si&ze...")}),
+               Item(ID_PENSIZE_CELL, "Cell Pen Si&ze..."), Item(ID_UCELL_LEVEL, "Threshold &voltage cell..."),
+               Item(ID_GRAPH_DRAW_MODE, "Draw &mode")}),
         Popup("&Window",
               {Item(ID_WINDOW_NEW, "&New Window"), Item(ID_NEW_LIST_WINDOW, "New &List Window"),
                Item(ID_WINDOW_CASCADE, "&Cascade"), Item(ID_WINDOW_TILE_HORZ, "Tile &Horizontally"),
-               Item(ID_WINDOW_TILE_VERT, "Tile &Vertically")}),
+               Item(ID_WINDOW_TILE_VERT, "Tile &Vertically"), Item(ID_WINDOW_MANAGER, "&Windows...")}),
         Popup("&Help", {Item(ID_APP_ABOUT, "&About Tessarin...")}),
     };
 }
@@ -193,7 +217,7 @@ ClassicMenu ToolbarsMenu()
 ClassicMenu NewMenu()
 {
     ClassicMenu menu = NewResource();
-    auto it = std::find_if(menu.begin(), menu.end(), [](const ClassicMenuItem& i) { return i.id == ID_NEW_DIAGRAM; });
+    auto it = std::find_if(menu.begin(), menu.end(), [](const ClassicMenuItem& i) { return i.id == ID_DIAGRAM_MENU; });
     if (it != menu.end())
         menu.erase(it);
     it = std::find_if(menu.begin(), menu.end(), [](const ClassicMenuItem& i) { return i.IsSeparator(); });

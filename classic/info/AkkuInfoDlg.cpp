@@ -116,5 +116,5 @@ void CAkkuInfoDlg::OnTimer(UINT_PTR)
 
 void CAkkuInfoDlg::contextMenuEvent(QContextMenuEvent* event)
 {
-    RunTimeAsSecondsMenu(ID_PACKINFO_TIME_SEC, PackInfoTimeSecSetting.GetValue() != 0, event);
+    RunTimeAsSecondsMenu(ID_PACK_INFO_TIME_SEC, PackInfoTimeSecSetting.GetValue() != 0, event);
 }

@@ -7,6 +7,7 @@
 #include "AkkuData.h"
 #include "InfoDlgTexts.h"
 #include "InfoDialog.h"
+#include "ShellCommandIds.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +18,6 @@ class CColorStatic;
 class QTimer;
 
 constexpr UINT IDD_AKKU_INFO = 166;
-constexpr UINT ID_PACKINFO_TIME_SEC = 32906;
 
 class CAkkuInfoDlg : public CInfoDialog {
 public:

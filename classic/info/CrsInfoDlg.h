@@ -6,6 +6,7 @@
 #include "AkkuInfo.h"
 #include "InfoDialog.h"
 #include "InfoPanes.h"
+#include "ShellCommandIds.h"
 
 #include <array>
 #include <string>
@@ -13,7 +14,6 @@
 class CColorStatic;
 
 constexpr UINT IDD_CURSOR_INFO = 171;
-constexpr UINT ID_CURSOR_TIME_SEC = 32863;
 
 class CCrsInfoDlg : public CInfoDialog, public CCursorInfoTarget {
 public:

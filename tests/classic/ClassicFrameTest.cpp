@@ -218,13 +218,13 @@ TEST_F(ClassicFrameTest, InfoCommandsShowAndHideTheirDialogsByTheDeviceKind)
     EXPECT_TRUE(Update(ID_INFO_PACK1 + 2).m_enabled);
 
     // The menus of the cursor and online dialogs only while they are shown.
-    EXPECT_FALSE(Update(ID_MENU_CURSOR_INFO).m_enabled);
+    EXPECT_FALSE(Update(ID_INFO_MENU1).m_enabled);
     frame->ExecuteCommand(ID_INFO_CURSOR);
-    EXPECT_TRUE(Update(ID_MENU_CURSOR_INFO).m_enabled);
+    EXPECT_TRUE(Update(ID_INFO_MENU1).m_enabled);
     kvtest::Ui().Clear();
-    frame->ExecuteCommand(ID_MENU_CURSOR_INFO);
+    frame->ExecuteCommand(ID_INFO_MENU1);
     ASSERT_TRUE(kv::ProcessMessagesUntil([] { return kvtest::Ui().CountOf(Kind::PopupMenu) == 1; }, 5000));
-    EXPECT_EQ(Update(ID_TERMINAL_MODE).m_check, TerminalModeSetting.GetValue());
+    EXPECT_EQ(Update(ID_TERMINAL_MODE2).m_check, TerminalModeSetting.GetValue());
 }
 
 TEST_F(ClassicFrameTest, TimeAsSecondsCommandsSwitchAndRefresh)
@@ -245,10 +245,10 @@ TEST_F(ClassicFrameTest, TimeAsSecondsCommandsSwitchAndRefresh)
     frame->ExecuteCommand(ID_PACK_INFO_TIME_SEC);
     CAkkuInfoDlg::SetClock(nullptr);
     const int cursor = CursorInfoTimeSecSetting.GetValue();
-    frame->ExecuteCommand(ID_CURSOR_INFO_TIME_SEC);
+    frame->ExecuteCommand(ID_CURSOR_TIME_SEC);
     EXPECT_EQ(CursorInfoTimeSecSetting.GetValue(), 1 - cursor);
-    EXPECT_EQ(Update(ID_CURSOR_INFO_TIME_SEC).m_check, 1 - cursor);
-    frame->ExecuteCommand(ID_CURSOR_INFO_TIME_SEC);
+    EXPECT_EQ(Update(ID_CURSOR_TIME_SEC).m_check, 1 - cursor);
+    frame->ExecuteCommand(ID_CURSOR_TIME_SEC);
 }
 
 TEST_F(ClassicFrameTest, TheEngineFeedsTheDialogsThatExist)
@@ -275,12 +275,12 @@ TEST_F(ClassicFrameTest, TheEngineFeedsTheDialogsThatExist)
     Layer().EchoTerminal("\ncd");
     EXPECT_EQ(online->Terminal()->WholeText(), QStringLiteral("ab\r\ncd"));
     EXPECT_TRUE(Update(ID_SAVE_ONLINE_DATA_AS).m_enabled);
-    frame->ExecuteCommand(ID_ONLINE_TERMINAL_TOGGLE);
+    frame->ExecuteCommand(ID_TERMINAL_MODE);
     kv::ProcessMessages(0);
     EXPECT_FALSE(online->IsTerminalMode());
     Layer().EchoList("1;2;3");
     EXPECT_EQ(online->List()->GetCount(), 2);
-    frame->ExecuteCommand(ID_TERMINAL_MODE);
+    frame->ExecuteCommand(ID_TERMINAL_MODE2);
     kv::ProcessMessages(0);
     EXPECT_TRUE(online->IsTerminalMode());
 }

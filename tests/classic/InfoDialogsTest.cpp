@@ -199,7 +199,7 @@ TEST_F(InfoDialogTest, MenusOfTheDialogsSendTheirCommandToTheFrame)
     cursor.Create();
 
     struct Case { QWidget* dialog; UINT command; CBoolSetting* setting; };
-    for (const Case& c : {Case{&pack, ID_PACKINFO_TIME_SEC, &PackInfoTimeSecSetting},
+    for (const Case& c : {Case{&pack, ID_PACK_INFO_TIME_SEC, &PackInfoTimeSecSetting},
                           Case{&cursor, ID_CURSOR_TIME_SEC, &CursorInfoTimeSecSetting}}) {
         for (int on : {0, 1}) {
             c.setting->SetValue(on);
