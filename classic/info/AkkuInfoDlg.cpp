@@ -84,7 +84,10 @@ BOOL CAkkuInfoDlg::OnInitDialog()
 void CAkkuInfoDlg::ApplySizeLimits()
 {
     FixTrackingWidth();
-    setMaximumHeight(MinimumWindowHeight + ScaleByDpi(DpiY(), 20 * VisibleRowCount() + 7));
+    // The caption and frames the system's limit leaves room for lie outside
+    // a Qt window's geometry: the limit here is the rows' own height, so the
+    // last row is never cut in half.
+    setMaximumHeight(ScaleByDpi(DpiY(), 20 * VisibleRowCount() + 7));
 }
 
 void CAkkuInfoDlg::SetData(const CAkkuDataClw& row)

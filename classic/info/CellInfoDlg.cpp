@@ -24,7 +24,7 @@ CCellInfoDlg::CCellInfoDlg(QWidget* parent, const char* title)
 BOOL CCellInfoDlg::OnInitDialog()
 {
     FixTrackingWidth();
-    setMaximumHeight(MinimumWindowHeight + ScaleByDpi(DpiY(), 478));
+    setMaximumHeight(ScaleByDpi(DpiY(), 478));
     CInfoDialog::OnInitDialog();
     setWindowTitle(QString::fromStdString(title_.empty() ? std::string(TemplateCaption) : title_));
     SetData(CAkkuDataCellInfoData());

@@ -8,6 +8,7 @@ namespace kv::classic {
 // Width of a sizing frame (the system's SM_CXFRAME).
 constexpr int SizingFrameWidth = 4;
 // Least height of a window: caption and frames (the system's SM_CYMIN).
+// Height limits leave it out: Qt's geometry excludes caption and frames.
 constexpr int MinimumWindowHeight = 27;
 
 // value * dpi / 96, truncated as the system's MulDiv-free integer arithmetic does.
