@@ -55,9 +55,7 @@ protected:
         root = kv::ProgramVariant::Tessarin().RegistryRoot();
         kv::Profile::DeleteRoot(root);
         kv::Profile::Current().SetRegistryKey(root, "Tessarin");
-        folder = kvtest::TempPath("tessarin-e2e").toStdString();
-        QDir(QString::fromStdString(folder)).removeRecursively();
-        QDir().mkpath(QString::fromStdString(folder));
+        folder = kvtest::FreshFolder("tessarin-e2e");
         desktop = std::make_unique<kvtest::TestDesktop>(folder + "/data");
         CTessarinApp::SetDesktopDatabase(desktop.get());
         kv::shell::InstallProgramWindows();

@@ -11,7 +11,10 @@
 #include "TessarinDoc.h"
 #include "TessarinView.h"
 
+#include "TestSupport.h"
+
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -70,6 +73,15 @@ inline int VoltagePixels(CTessarinView& view)
         for (int x = 0; x < image.width(); ++x)
             n += image.pixel(x, y) == voltage ? 1 : 0;
     return n;
+}
+
+// An empty folder of the test's temporary files.
+inline std::string FreshFolder(const QString& name)
+{
+    const QString path = TempPath(name);
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path.toStdString();
 }
 
 inline std::string ReadWholeFile(const std::string& path)

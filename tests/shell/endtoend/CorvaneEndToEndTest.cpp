@@ -59,9 +59,7 @@ protected:
         ResetCurveSelections();
         kv::Profile::DeleteRoot("Korvath");
         kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
-        folder = kvtest::TempPath("corvane-e2e").toStdString();
-        QDir(QString::fromStdString(folder)).removeRecursively();
-        QDir().mkpath(QString::fromStdString(folder));
+        folder = kvtest::FreshFolder("corvane-e2e");
         desktop = std::make_unique<kvtest::TestDesktop>(folder + "/data");
         CTessarinApp::SetDesktopDatabase(desktop.get());
         kv::shell::InstallProgramWindows();
