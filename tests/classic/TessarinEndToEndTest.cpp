@@ -240,13 +240,21 @@ TEST_F(TessarinEndToEnd, DialogsFollowTheChargeAndComeBackWhereTheyWereLeft)
     for (int k = 0; k < 3; ++k) {
         CAkkuInfoDlg* pack = Layer().GetPackDialog(k);
         const int32_t lastVoltage = live[k]->GetRecord(live[k]->GetRecordCount() - 1)->GetValue(PackRecord::Voltage);
-        ASSERT_TRUE(kv::ProcessMessagesUntil(
-            [&] { return int(pack->GetData().col[CAkkuDataClw::ColU]) == lastVoltage; }, 3000))
+        const bool secondsMode = PackInfoTimeSecSetting.GetValue() != 0;
+        auto shown = [&] {
+            for (int row = 0; row < 9; ++row)
+                if (pack->Value(row)->GetText().toStdString()
+                    != InfoDlgText::PackValue(row, pack->GetData(), secondsMode))
+                    return false;
+            return true;
+        };
+        // The dialog's timer shows the latest row.
+        EXPECT_TRUE(kv::ProcessMessagesUntil(
+            [&] { return int(pack->GetData().col[CAkkuDataClw::ColU]) == lastVoltage && shown(); }, 3000))
             << k;
-        kv::ProcessMessages(2 * CAkkuInfoDlg::RefreshMilliseconds);
         for (int row = 0; row < 9; ++row)
             EXPECT_EQ(pack->Value(row)->GetText().toStdString(),
-                      InfoDlgText::PackValue(row, pack->GetData(), PackInfoTimeSecSetting.GetValue() != 0))
+                      InfoDlgText::PackValue(row, pack->GetData(), secondsMode))
                 << k << " " << row;
         EXPECT_NE(pack->Value(2)->GetText(), QStringLiteral("---")) << k;
     }
@@ -268,7 +276,7 @@ TEST_F(TessarinEndToEnd, DialogsFollowTheChargeAndComeBackWhereTheyWereLeft)
     charger.ClearReceived();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
     QApplication::sendEvent(online->Terminal(), &key);
-    EXPECT_NE(charger.WaitForBytes(1, 3000).find('q'), std::string::npos);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return charger.ReceivedText().find('q') != std::string::npos; }, 3000));
 
     // The user places the dialogs (on the offscreen screen of 800 by 600) and moves the Diagram area bar to the left.
     const QRect places[] = {QRect(20, 420, 0, 0), QRect(190, 420, 0, 0), QRect(360, 420, 0, 0),
