@@ -5,6 +5,7 @@
 #include "CommandStrings.h"
 #include "FirmwareDialogOwner.h"
 #include "LadFileReadWnd.h"
+#include "VantorTransfer.h"
 #include "MainFrame.h"
 #include "PackGlobals.h"
 #include "ShellCommandIds.h"
@@ -235,6 +236,10 @@ BOOL CMainFrame::OnClose()
         if (answer != IDYES)
             return FALSE;
     }
+    // The parameter document refuses to close while a transfer runs; once the
+    // user has agreed to leave, the transfer ends so no document outlives the
+    // frame.
+    CancelParameterTransfer();
     if (layer_)
         layer_->SavePlacement();
     return CPersistentMDIFrameWnd::OnClose();

@@ -2,6 +2,7 @@
 // titles and refusals, the recording with its titles and failures, and the
 // question asked when the window closes while a device is in use.
 #include "CommandFrameFixture.h"
+#include "EngineParameterImage.h"
 #include "FrameFixture.h"
 #include "FirmwareDialogOwner.h"
 #include "FirmwareUpdateDlg.h"
@@ -11,6 +12,8 @@
 #include "ShellCommandIds.h"
 #include "SimCharger.h"
 #include "SimDevice.h"
+#include "VantorBinData.h"
+#include "VantorTransfer.h"
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -230,16 +233,17 @@ TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
     ASSERT_TRUE(device.IsValid());
     struct Case {
         const char* what;
-        bool portOpen, pack, recording, firmware;
+        bool portOpen, pack, recording, firmware, transfer;
         bool asked;
     };
     const Case cases[] = {
-        {"port open, idle", true, false, false, false, false},
-        {"port open, pack recording", true, true, false, false, true},
-        {"port open, recording file", true, false, true, false, true},
-        {"port open, firmware dialog only", true, false, false, true, true},
-        {"port closed, recording file", false, false, true, false, false},
-        {"port closed, pack", false, true, false, false, false},
+        {"port open, idle", true, false, false, false, false, false},
+        {"port open, pack recording", true, true, false, false, false, true},
+        {"port open, recording file", true, false, true, false, false, true},
+        {"port open, firmware dialog only", true, false, false, true, false, true},
+        {"port open, parameter write pending", true, false, false, false, true, true},
+        {"port closed, recording file", false, false, true, false, false, false},
+        {"port closed, pack", false, true, false, false, false, false},
     };
     for (const Case& c : cases) {
         CMainFrame& f = MakeFrame();
@@ -260,6 +264,10 @@ TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
             ASSERT_TRUE(f.IsFirmwareDialogShown()) << c.what;
             Ui().Clear();
         }
+        if (c.transfer) {
+            VantorMainImage()->RequestWrite();
+            ASSERT_EQ(IsParameterWritePending(), 1) << c.what;
+        }
         // No: the window stays.
         Ui().QueueAnswer(IDNO);
         EXPECT_EQ(f.OnClose(), !c.asked) << c.what;
@@ -270,11 +278,16 @@ TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
             EXPECT_EQ(boxes[0].caption, "Corvane");
             EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONEXCLAMATION));
             EXPECT_NE(f.GetWidget(), nullptr) << c.what;
+            EXPECT_EQ(IsParameterWritePending(), c.transfer ? 1 : 0) << "No leaves a transfer running";
             // Yes closes it.
             Ui().QueueAnswer(IDYES);
             EXPECT_TRUE(f.OnClose()) << c.what;
         }
         EXPECT_EQ(f.GetWidget(), nullptr) << c.what;
+        // Leaving ends any parameter transfer, so no document outlives the frame.
+        const vantor::TransferStatus transfer = vantor::GetTransferStatus();
+        EXPECT_FALSE(transfer.writePending || transfer.readArmed || transfer.readActive) << c.what;
+        EXPECT_EQ(transfer.state, 0) << c.what;
         app->CloseAllDocuments(TRUE);
         frame.reset();
         ResetProcessValues();
