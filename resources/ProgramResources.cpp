@@ -1,4 +1,5 @@
 #include "ProgramResources.h"
+#include "ClassicStrings.h"
 #include "CommandStrings.h"
 #include "DialogStrings.h"
 #include "FirmwareStrings.h"
@@ -121,6 +122,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterShellFrameStrings();
     RegisterUpdateStrings();
     RegisterViewStrings();
+    RegisterClassicStrings();
     RegisterProgramPictures(program);
     RegisterParameterResources();
     RegisterDialogStrings();

@@ -16,6 +16,7 @@
 #include "MainFrame.h"
 #include "PackGlobals.h"
 #include "PortPages.h"
+#include "ProgramVariant.h"
 #include "ProjectRCVersion.h"
 #include "SerComm.h"
 #include "Settings.h"
@@ -127,6 +128,7 @@ FrameCommandState CMainFrame::CommandState()
     s.kinds[2] = IsKindSpeedController();
     s.kinds[3] = IsKindTransmitter();
     s.kinds[4] = IsKindReceiverBattery();
+    s.tessarin = kv::CurrentProgram().IsTessarin();
 
     s.deviceSelectionShown = deviceSelection_ && deviceSelection_->IsShown();
     s.vantorSheetOpen = IsVantorSheetOpen();
