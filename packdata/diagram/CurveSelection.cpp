@@ -157,6 +157,48 @@ void SaveDeviceCurveSelectionsToProfile()
         WriteProfileString("Presets", CurveSelectionEntryName(k), SaveDeviceCurveSelection(k));
 }
 
+const int TessarinOfferedQuantities[TessarinOfferedQuantityCount] = {0,  1,  2,  4,  5,  6,  7,  8,  9,  10,
+                                                                     11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+
+uint32_t TessarinCurveSelectionMask(const CCrvSelDlgXfer& record, int output)
+{
+    uint32_t mask = 0;
+    const int bits = TessarinOutputQuantityCount[output] - 1;
+    for (int l = 0; l < bits; ++l)
+        if (record.IsShown(TessarinOfferedQuantities[l + 1]))
+            mask |= 1u << l;
+    return mask;
+}
+
+void ApplyTessarinCurveSelectionMask(CCrvSelDlgXfer& record, int output, uint32_t mask)
+{
+    const int bits = TessarinOutputQuantityCount[output] - 1;
+    for (int l = 0; l < bits; ++l)
+        record.flags[TessarinOfferedQuantities[l + 1] - 1] = (mask >> l) & 1u;
+}
+
+std::string SaveTessarinCurveSelections()
+{
+    std::string text;
+    char mask[16];
+    for (int o = 0; o < CurveOutputCount; ++o) {
+        std::snprintf(mask, sizeof mask, "%06x", TessarinCurveSelectionMask(CurrentCurveSelections[o], o));
+        if (o)
+            text += ' ';
+        text += mask;
+    }
+    return text;
+}
+
+void LoadTessarinCurveSelections(const std::string& profileValue)
+{
+    if (profileValue.empty())
+        return;
+    const auto masks = ParseCurveSelectionMasks(profileValue);
+    for (int o = 0; o < CurveOutputCount; ++o)
+        ApplyTessarinCurveSelectionMask(CurrentCurveSelections[o], o, masks[o]);
+}
+
 void OnCurveDeviceKindChanged(int previousKind, int newKind)
 {
     if (newKind == previousKind || !ValidKind(newKind))
