@@ -20,6 +20,20 @@ CurveFlagBlock FlagsOf(std::initializer_list<int> quantities)
 
 bool ValidKind(int kind) { return kind >= 0 && kind < CurveDeviceKindCount; }
 
+// "%06x %06x %06x"
+std::string FormatMasks(const std::array<uint32_t, CurveOutputCount>& masks)
+{
+    std::string text;
+    char mask[16];
+    for (int o = 0; o < CurveOutputCount; ++o) {
+        std::snprintf(mask, sizeof mask, "%06x", masks[size_t(o)]);
+        if (o)
+            text += ' ';
+        text += mask;
+    }
+    return text;
+}
+
 } // namespace
 
 const std::array<std::array<CurveFlagBlock, CurveOutputCount>, CurveDeviceKindCount> CurveSelectionDefaults = {{
@@ -90,15 +104,8 @@ void ApplyCurveSelectionMask(CCrvSelDlgXfer& record, int output, uint32_t mask)
 
 std::string FormatCurveSelectionMasks(const CCrvSelDlgXfer* records)
 {
-    std::string text;
-    char mask[16];
-    for (int o = 0; o < CurveOutputCount; ++o) {
-        std::snprintf(mask, sizeof mask, "%06x", CurveSelectionMask(records[o], o));
-        if (o)
-            text += ' ';
-        text += mask;
-    }
-    return text;
+    return FormatMasks({CurveSelectionMask(records[0], 0), CurveSelectionMask(records[1], 1),
+                        CurveSelectionMask(records[2], 2)});
 }
 
 std::array<uint32_t, CurveOutputCount> ParseCurveSelectionMasks(const std::string& text)
@@ -179,15 +186,9 @@ void ApplyTessarinCurveSelectionMask(CCrvSelDlgXfer& record, int output, uint32_
 
 std::string SaveTessarinCurveSelections()
 {
-    std::string text;
-    char mask[16];
-    for (int o = 0; o < CurveOutputCount; ++o) {
-        std::snprintf(mask, sizeof mask, "%06x", TessarinCurveSelectionMask(CurrentCurveSelections[o], o));
-        if (o)
-            text += ' ';
-        text += mask;
-    }
-    return text;
+    const auto& r = CurrentCurveSelections;
+    return FormatMasks({TessarinCurveSelectionMask(r[0], 0), TessarinCurveSelectionMask(r[1], 1),
+                        TessarinCurveSelectionMask(r[2], 2)});
 }
 
 void LoadTessarinCurveSelections(const std::string& profileValue)

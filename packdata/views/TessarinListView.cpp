@@ -7,6 +7,7 @@
 #include "Strings.h"
 #include "TessarinDoc.h"
 #include "UiServices.h"
+#include "ViewPrinting.h"
 #include "ViewStrings.h"
 
 #include <QAbstractTableModel>
@@ -14,9 +15,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QTableView>
 
 #include <algorithm>
@@ -326,12 +324,6 @@ private:
     const CTessarinListView& m_view;
 };
 
-void PreparePrinter(QPrinter& printer)
-{
-    // The list is wider than high.
-    printer.setPageOrientation(QPageLayout::Landscape);
-}
-
 } // namespace
 
 bool CTessarinListView::PrintTo(QPrinter& printer)
@@ -352,35 +344,18 @@ bool CTessarinListView::PrintTo(QPrinter& printer)
 
 void CTessarinListView::OnFilePrint()
 {
-    if (!m_widget)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    PreparePrinter(printer);
-    QPrintDialog dialog(&printer, m_widget.data());
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
-        return;
-    PrintTo(printer);
+    if (m_widget)
+        ViewPrinting::WithDialog(m_widget.data(), 0, [this](QPrinter& printer) { return PrintTo(printer); });
 }
 
 void CTessarinListView::OnFilePrintDirect()
 {
-    if (!m_widget)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    PreparePrinter(printer);
-    PrintTo(printer);
+    if (m_widget)
+        ViewPrinting::Direct(0, [this](QPrinter& printer) { return PrintTo(printer); });
 }
 
 void CTessarinListView::OnFilePrintPreview()
 {
-    if (!m_widget)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    PreparePrinter(printer);
-    QPrintPreviewDialog dialog(&printer, m_widget.data());
-    dialog.setObjectName(QStringLiteral("PrintPreviewDialog"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this](QPrinter* target) { PrintTo(*target); });
-    kv::Ui().RunModal(dialog);
+    if (m_widget)
+        ViewPrinting::Preview(m_widget.data(), 0, [this](QPrinter& printer) { return PrintTo(printer); });
 }
