@@ -58,12 +58,11 @@ void CMainAkku::LoadPresets()
         ParseGrid(v, GridFlags);
 
     if (program.IsTessarin()) {
-        v = GetProfileString(Presets, "GraphSelection.V2");
-        if (!v.empty()) {
-            auto masks = ParseCurveSelectionMasks(v);
-            for (int o = 0; o < CurveOutputCount; ++o)
-                ApplyCurveSelectionMask(CurrentCurveSelections[o], o, masks[o]);
-        }
+        // The per-kind copies start from the built-in defaults and are never
+        // stored; the profile keeps the current selections only.
+        for (int k = 0; k < CurveDeviceKindCount; ++k)
+            LoadDeviceCurveSelection(k, std::string());
+        LoadTessarinCurveSelections(GetProfileString(Presets, "GraphSelection.V2"));
     } else {
         for (int k = 0; k < CurveDeviceKindCount; ++k)
             LoadDeviceCurveSelection(k, GetProfileString(Presets, CurveSelectionEntryName(k)));
@@ -110,7 +109,7 @@ void CMainAkku::SavePresets()
     WriteProfileString(Presets, "AutoWindowGraph", FormatAutoWindow(m_autoWindow));
     WriteProfileString(Presets, "Grid", FormatGrid(GridFlags));
     if (kv::CurrentProgram().IsTessarin()) {
-        WriteProfileString(Presets, "GraphSelection.V2", FormatCurveSelectionMasks(CurrentCurveSelections.data()));
+        WriteProfileString(Presets, "GraphSelection.V2", SaveTessarinCurveSelections());
     } else {
         for (int k = 0; k < CurveDeviceKindCount; ++k)
             WriteProfileString(Presets, CurveSelectionEntryName(k), SaveDeviceCurveSelection(k));

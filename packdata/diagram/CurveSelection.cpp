@@ -20,6 +20,20 @@ CurveFlagBlock FlagsOf(std::initializer_list<int> quantities)
 
 bool ValidKind(int kind) { return kind >= 0 && kind < CurveDeviceKindCount; }
 
+// "%06x %06x %06x"
+std::string FormatMasks(const std::array<uint32_t, CurveOutputCount>& masks)
+{
+    std::string text;
+    char mask[16];
+    for (int o = 0; o < CurveOutputCount; ++o) {
+        std::snprintf(mask, sizeof mask, "%06x", masks[size_t(o)]);
+        if (o)
+            text += ' ';
+        text += mask;
+    }
+    return text;
+}
+
 } // namespace
 
 const std::array<std::array<CurveFlagBlock, CurveOutputCount>, CurveDeviceKindCount> CurveSelectionDefaults = {{
@@ -90,15 +104,8 @@ void ApplyCurveSelectionMask(CCrvSelDlgXfer& record, int output, uint32_t mask)
 
 std::string FormatCurveSelectionMasks(const CCrvSelDlgXfer* records)
 {
-    std::string text;
-    char mask[16];
-    for (int o = 0; o < CurveOutputCount; ++o) {
-        std::snprintf(mask, sizeof mask, "%06x", CurveSelectionMask(records[o], o));
-        if (o)
-            text += ' ';
-        text += mask;
-    }
-    return text;
+    return FormatMasks({CurveSelectionMask(records[0], 0), CurveSelectionMask(records[1], 1),
+                        CurveSelectionMask(records[2], 2)});
 }
 
 std::array<uint32_t, CurveOutputCount> ParseCurveSelectionMasks(const std::string& text)
@@ -155,6 +162,42 @@ void SaveDeviceCurveSelectionsToProfile()
 {
     for (int k = 0; k < CurveDeviceKindCount; ++k)
         WriteProfileString("Presets", CurveSelectionEntryName(k), SaveDeviceCurveSelection(k));
+}
+
+const int TessarinOfferedQuantities[TessarinOfferedQuantityCount] = {0,  1,  2,  4,  5,  6,  7,  8,  9,  10,
+                                                                     11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+
+uint32_t TessarinCurveSelectionMask(const CCrvSelDlgXfer& record, int output)
+{
+    uint32_t mask = 0;
+    const int bits = TessarinOutputQuantityCount[output] - 1;
+    for (int l = 0; l < bits; ++l)
+        if (record.IsShown(TessarinOfferedQuantities[l + 1]))
+            mask |= 1u << l;
+    return mask;
+}
+
+void ApplyTessarinCurveSelectionMask(CCrvSelDlgXfer& record, int output, uint32_t mask)
+{
+    const int bits = TessarinOutputQuantityCount[output] - 1;
+    for (int l = 0; l < bits; ++l)
+        record.flags[TessarinOfferedQuantities[l + 1] - 1] = (mask >> l) & 1u;
+}
+
+std::string SaveTessarinCurveSelections()
+{
+    const auto& r = CurrentCurveSelections;
+    return FormatMasks({TessarinCurveSelectionMask(r[0], 0), TessarinCurveSelectionMask(r[1], 1),
+                        TessarinCurveSelectionMask(r[2], 2)});
+}
+
+void LoadTessarinCurveSelections(const std::string& profileValue)
+{
+    if (profileValue.empty())
+        return;
+    const auto masks = ParseCurveSelectionMasks(profileValue);
+    for (int o = 0; o < CurveOutputCount; ++o)
+        ApplyTessarinCurveSelectionMask(CurrentCurveSelections[o], o, masks[o]);
 }
 
 void OnCurveDeviceKindChanged(int previousKind, int newKind)

@@ -71,6 +71,24 @@ std::string SaveDeviceCurveSelection(int deviceKind);
 void LoadDeviceCurveSelectionsFromProfile();
 void SaveDeviceCurveSelectionsToProfile();
 
+// Tessarin offers no Power: its dialog lists these quantities in this order,
+// and output 1, 2, 3 offers the first 20, 9, 8 of them.
+constexpr int TessarinOfferedQuantityCount = 20;
+extern const int TessarinOfferedQuantities[TessarinOfferedQuantityCount];
+constexpr int TessarinOutputQuantityCount[CurveOutputCount] = {20, 9, 8};
+
+// Tessarin's mask of one output: bit l is the flag of the offered quantity
+// l + 1 (Time has none), so 19, 8 and 7 bits; each bit stands for a box the
+// user can tick there, and nothing else is stored.
+uint32_t TessarinCurveSelectionMask(const CCrvSelDlgXfer& record, int output);
+// Sets the offered flags of the output from the mask; the others stay.
+void ApplyTessarinCurveSelectionMask(CCrvSelDlgXfer& record, int output, uint32_t mask);
+// Tessarin's one profile value ("GraphSelection.V2"): the three masks of the
+// current selections, "%06x %06x %06x".
+std::string SaveTessarinCurveSelections();
+// Reads it into the current selections (empty: they stay as they are).
+void LoadTessarinCurveSelections(const std::string& profileValue);
+
 // A device-kind change: the current selections become the kind's remembered
 // ones, only when the kind changed and is 0..4.
 void OnCurveDeviceKindChanged(int previousKind, int newKind);

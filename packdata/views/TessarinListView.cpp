@@ -2,8 +2,13 @@
 
 #include "CNumber.h"
 #include "CommandMenu.h"
+#include "DiagramPrint.h"
+#include "ListPrint.h"
+#include "Strings.h"
 #include "TessarinDoc.h"
 #include "UiServices.h"
+#include "ViewPrinting.h"
+#include "ViewStrings.h"
 
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
@@ -172,6 +177,10 @@ CTessarinListView::CTessarinListView()
     OnUpdateCommandId(ID_LIST_CLEAR, [this](CCmdUI* ui) { ui->Enable(m_lines > 0); });
     OnCommandId(ID_LIST_SCROLL, [this] { m_autoScroll = m_autoScroll ? 0 : 1; });
     OnUpdateCommandId(ID_LIST_SCROLL, [this](CCmdUI* ui) { ui->SetCheck(m_autoScroll); });
+
+    OnCommandId(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    OnCommandId(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
+    OnCommandId(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
 }
 
 CTessarinListView::~CTessarinListView()
@@ -294,4 +303,59 @@ void CTessarinListView::OnContextMenu(const QPoint& globalPos)
     menu.addSeparator();
     add(ID_LIST_SCROLL, QStringLiteral("&Scroll"));
     kv::TrackCommandMenu(menu, *this, globalPos);
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+namespace {
+
+// The lines as the list shows them, columns and texts alike.
+class ListSource : public ListPrint::TableSource
+{
+public:
+    explicit ListSource(const CTessarinListView& view) : m_view(view) {}
+    int RowCount() const override { return m_view.GetLineCount(); }
+    int ColumnCount() const override { return m_view.GetColumnCount(); }
+    QString HeaderText(int column) const override { return QString::fromWCharArray(ColumnNameTable::GetName(column)); }
+    QString CellText(int row, int column) const override { return m_view.CellText(row, column); }
+
+private:
+    const CTessarinListView& m_view;
+};
+
+} // namespace
+
+bool CTessarinListView::PrintTo(QPrinter& printer)
+{
+    ListPrint::PageTexts texts;
+    if (CTessarinDoc* doc = GetDocument()) {
+        texts.title = QString::fromStdString(doc->GetPackName());
+        texts.subtitle = QString::fromStdString(doc->GetDisplayName());
+    }
+    texts.time = QString::fromStdString(DiagramPrint::PrintTimeText(DiagramPrint::Now()));
+    kv::Ui().BeginWaitCursor();
+    const bool ok = ListPrint::Print(printer, ListSource(*this), texts);
+    kv::Ui().EndWaitCursor();
+    if (!ok)
+        AfxMessageBox(kv::resources::IDS_LIST_PRINT_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    return ok;
+}
+
+void CTessarinListView::OnFilePrint()
+{
+    if (m_widget)
+        ViewPrinting::WithDialog(m_widget.data(), 0, [this](QPrinter& printer) { return PrintTo(printer); });
+}
+
+void CTessarinListView::OnFilePrintDirect()
+{
+    if (m_widget)
+        ViewPrinting::Direct(0, [this](QPrinter& printer) { return PrintTo(printer); });
+}
+
+void CTessarinListView::OnFilePrintPreview()
+{
+    if (m_widget)
+        ViewPrinting::Preview(m_widget.data(), 0, [this](QPrinter& printer) { return PrintTo(printer); });
 }

@@ -10,6 +10,7 @@
 #include <QString>
 
 class CTessarinDoc;
+class QPrinter;
 class QTableView;
 class QWidget;
 
@@ -47,6 +48,13 @@ public:
     // The text of a cell of a line as shown.
     QString CellText(int line, int column) const;
     void OnContextMenu(const QPoint& globalPos);
+
+    // Printing: the print dialog, the default printer and the preview. The
+    // lines print as a table with the header row on every page.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    bool PrintTo(QPrinter& printer);
 
     // Columns for a document's value count: + 5 above 4 values, else + 4,
     // then + 1 for the time; never more than the 36 names.

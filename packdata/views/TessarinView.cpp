@@ -5,6 +5,7 @@
 #include "CrsInfoWnd.h"
 #include "CrvSelDlg.h"
 #include "DiagramPrint.h"
+#include "ViewPrinting.h"
 #include "InfoPanes.h"
 #include "PackGlobals.h"
 #include "Strings.h"
@@ -17,8 +18,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QWidget>
 
@@ -976,47 +975,21 @@ bool CTessarinView::PrintTo(QPrinter& printer)
     return ok;
 }
 
-namespace {
-void PreparePrinter(QPrinter& printer)
-{
-    // The diagram is wider than high.
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setFromTo(1, 1);
-}
-} // namespace
-
+// One page: the dialog offers no other.
 void CTessarinView::OnFilePrint()
 {
-    if (!m_graph)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    PreparePrinter(printer);
-    QPrintDialog dialog(&printer, m_widget.data());
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    dialog.setMinMax(1, 1);
-    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
-        return;
-    PrintTo(printer);
+    if (m_graph)
+        ViewPrinting::WithDialog(m_widget.data(), 1, [this](QPrinter& printer) { return PrintTo(printer); });
 }
 
 void CTessarinView::OnFilePrintDirect()
 {
-    if (!m_graph)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    PreparePrinter(printer);
-    PrintTo(printer);
+    if (m_graph)
+        ViewPrinting::Direct(1, [this](QPrinter& printer) { return PrintTo(printer); });
 }
 
 void CTessarinView::OnFilePrintPreview()
 {
-    if (!m_graph)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    PreparePrinter(printer);
-    QPrintPreviewDialog dialog(&printer, m_widget.data());
-    dialog.setObjectName(QStringLiteral("PrintPreviewDialog"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [this](QPrinter* target) { PrintTo(*target); });
-    kv::Ui().RunModal(dialog);
+    if (m_graph)
+        ViewPrinting::Preview(m_widget.data(), 1, [this](QPrinter& printer) { return PrintTo(printer); });
 }

@@ -38,6 +38,9 @@ const StringEntry ViewStrings[] = {
     {1022, "Hall RPM", "Hall-Drehzahl"},
     {1023, "Motor temperature", "Motortemperatur"},
     {1024, "Battery temperature", "Akkutemperatur"},
+    // The value list's print-out.
+    {IDS_LIST_PAGE_NUMBER, "Page %1 of %2", "Seite %1 von %2"},
+    {IDS_LIST_PRINT_FAILED, "The list could not be printed.", "Die Liste konnte nicht gedruckt werden."},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "CurveSelection.h"
 #include "EnginePresets.h"
 #include "Profile.h"
+#include "ProgramVariant.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
@@ -134,6 +135,27 @@ TEST_F(EnginePresets, TextPresetsReadAndWrittenBack)
     EXPECT_EQ(GetProfileString("Presets", "PenSizeGraph").substr(0, 4), "4 2 ");
     EXPECT_EQ(GetProfileString("Presets", "PenSizeUcell").substr(0, 2), "6 ");
     EXPECT_EQ(GetProfileString("Range", "RangeB01"), "1.5 7.25 2");
+}
+
+TEST_F(EnginePresets, TessarinKeepsTheCurrentSelectionsUnderOneEntry)
+{
+    kv::ScopedProgramVariant tessarin(kv::ProgramVariant::Tessarin());
+    // Battery temperature for output 1, Cells Voltage for output 2, Average
+    // Voltage for output 3: the last box each output offers.
+    WriteProfileString("Presets", "GraphSelection.V2", "040000 000080 000040");
+    WriteProfileString("Presets", "GraphSelectionDevice00.V2", "00000f");
+    {
+        kvtest::TestEngine engine;
+        EXPECT_TRUE(CurrentCurveSelections[0].IsShown(20));
+        EXPECT_FALSE(CurrentCurveSelections[0].IsShown(1));
+        EXPECT_TRUE(CurrentCurveSelections[1].IsShown(9));
+        EXPECT_TRUE(CurrentCurveSelections[2].IsShown(8));
+        // The per-kind copies: the built-in defaults, nothing read.
+        EXPECT_EQ(CurveSelectionMask(DeviceCurveSelections[0], 0), 0x27u);
+        CurrentCurveSelections[1].flags[3] = 1;   // Capacity: the third box
+    }
+    EXPECT_EQ(GetProfileString("Presets", "GraphSelection.V2"), "040000 000084 000040");
+    EXPECT_EQ(GetProfileString("Presets", "GraphSelectionDevice00.V2"), "00000f") << "not Tessarin's";
 }
 
 TEST_F(EnginePresets, WithoutAStoredGridTimeAndVoltageAxesHaveOne)

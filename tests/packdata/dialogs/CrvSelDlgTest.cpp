@@ -2,6 +2,8 @@
 #include "CrvSelDlg.h"
 #include "MyFontColor.h"
 #include "PackGlobals.h"
+#include "Profile.h"
+#include "ProgramVariant.h"
 #include "QtFontColorDialogs.h"
 #include "TestSupport.h"
 #include "UiServices.h"
@@ -10,7 +12,9 @@
 #include <QColorDialog>
 #include <QFontDialog>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +119,204 @@ TEST(CurveSelectionDialog, GroupsExcludeEachOtherAndOnlyOkChangesTheRecord)
     EXPECT_EQ(record.flags[9], 7);
     EXPECT_EQ(record.flags[11], 1);
     EXPECT_EQ(record.flags[12], 1);
+}
+
+// Tessarin's dialog: no Power box, the 12-bit voltages offered, every box of
+// an output shown whatever the device kinds.
+class TessarinCurveSelection : public ::testing::Test
+{
+protected:
+    void SetUp() override { kvtest::Ui().Clear(); }
+    void TearDown() override { ResetCurveSelections(); }
+    kv::ScopedProgramVariant tessarin{kv::ProgramVariant::Tessarin()};
+};
+
+std::vector<int> Checked(const CCrvSelDlg& dlg)
+{
+    std::vector<int> checked;
+    for (int q = 0; q < CCrvSelDlg::QuantityCount; ++q)
+        if (dlg.Box(q) && dlg.Box(q)->isChecked())
+            checked.push_back(q);
+    return checked;
+}
+
+TEST_F(TessarinCurveSelection, TwentyBoxesWithTextIdsAndNumberedCaptions)
+{
+    CCrvSelDlgXfer record;
+    CCrvSelDlg dlg(nullptr, record, 0, true);
+    ASSERT_TRUE(dlg.IsTessarinLayout());
+    EXPECT_EQ(dlg.Box(3), nullptr) << "Power is not offered";
+    EXPECT_EQ(dlg.findChildren<QCheckBox*>().size(), 20);
+    for (int q = 0; q < CCrvSelDlg::QuantityCount; ++q)
+        if (q != 3) {
+            EXPECT_EQ(dlg.ControlId(q), int(CCrvSelDlg::TextId(q))) << q;
+            EXPECT_EQ(dlg.BoxById(dlg.ControlId(q)), dlg.Box(q)) << q;
+        }
+    EXPECT_EQ(dlg.BoxById(100), nullptr);
+    struct Caption
+    {
+        int quantity;
+        const char* text;
+    } captions[] = {{0, "0 Time"},          {2, "2 Current"},
+                    {4, "3 Capacity"},      {10, "9 Voltage 12bit"},
+                    {11, "10 Average Voltage 12bit"}, {20, "19 Battery temperature"}};
+    for (const Caption& c : captions)
+        EXPECT_EQ(dlg.Box(c.quantity)->text(), QString::fromLatin1(c.text));
+    EXPECT_FALSE(dlg.Box(0)->isEnabled());
+}
+
+TEST_F(TessarinCurveSelection, BoxesShownPerOutputWithoutDeviceKindRules)
+{
+    CCrvSelDlgXfer record;
+    struct Case
+    {
+        std::initializer_list<int> kinds;
+        int output;
+        std::vector<int> shown;
+    } cases[] = {
+        {{0}, 0, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {{0, 1, 2, 3, 4}, 0, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {{4}, 1, {0, 1, 2, 4, 5, 6, 7, 8, 9}},
+        {{2}, 2, {0, 1, 2, 4, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        KindScope kinds(c.kinds);
+        CCrvSelDlg dlg(nullptr, record, c.output, false);
+        std::vector<int> shown;
+        for (int q = 0; q < CCrvSelDlg::QuantityCount; ++q)
+            if (dlg.Box(q) && !dlg.Box(q)->isHidden())
+                shown.push_back(q);
+        EXPECT_EQ(shown, c.shown) << "output " << c.output;
+    }
+}
+
+TEST_F(TessarinCurveSelection, ExclusiveGroups)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> before;
+        int clicked;
+        std::vector<int> after;
+    } cases[] = {
+        {"a controller value clears the Movrak values", {9, 12, 13, 14, 15}, 16, {9, 15, 16}},
+        {"a Movrak value clears the cells and the controller values", {1, 9, 15, 20}, 13, {1, 13}},
+        {"the cells clear the Movrak values", {2, 12, 14, 17}, 9, {2, 9, 17}},
+        {"unticking the cells clears them too", {9, 12}, 9, {}},
+        {"the 12-bit voltages stand apart", {10, 12, 15}, 11, {10, 11, 12, 15}},
+    };
+    for (const Case& c : cases) {
+        CCrvSelDlgXfer record;
+        record.Clear();
+        for (int q : c.before)
+            record.flags[q - 1] = 1;
+        CCrvSelDlg dlg(nullptr, record, 0, false);
+        dlg.Box(c.clicked)->click();
+        EXPECT_EQ(Checked(dlg), c.after) << c.name;
+    }
+}
+
+TEST_F(TessarinCurveSelection, OnlyOkCopiesTheEditedCopyBack)
+{
+    CCrvSelDlgXfer record;
+    record.flags[2] = 1;      // Power: no box, passes through
+    record.flags[9] = 1;      // Voltage 12bit
+    record.flags[19] = 7;     // Battery temperature, not a plain 1: shows unticked
+    for (int i = 0; i < CurveRangeSlotCount; ++i)
+        record.rangeIndices[i] = i % 7;
+    const CCrvSelDlgXfer before = record;
+    auto same = [](const CCrvSelDlgXfer& a, const CCrvSelDlgXfer& b) {
+        return std::equal(std::begin(a.flags), std::end(a.flags), std::begin(b.flags)) &&
+               std::equal(std::begin(a.rangeIndices), std::end(a.rangeIndices), std::begin(b.rangeIndices));
+    };
+
+    kvtest::Ui().QueueModal([](QDialog& d) {
+        auto& dlg = dynamic_cast<CCrvSelDlg&>(d);
+        dlg.BoxById(1002)->click();
+        dlg.BoxById(1013)->click();
+        dlg.adjustSize();
+        const QString path = kvtest::ArtifactPath(QStringLiteral("graph-selection-tessarin.png"));
+        EXPECT_TRUE(dlg.grab().save(path));
+        std::printf("window picture: %s\n", qPrintable(path));
+        return int(QDialog::Rejected);
+    });
+    CCrvSelDlg cancelled(nullptr, record, 0, false);
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    EXPECT_TRUE(same(record, before));
+
+    bool untouchedWhileOpen = false;
+    kvtest::Ui().QueueModal([&](QDialog& d) {
+        auto& dlg = dynamic_cast<CCrvSelDlg&>(d);
+        EXPECT_FALSE(dlg.Box(20)->isChecked());
+        dlg.BoxById(1002)->click();   // Voltage off
+        dlg.BoxById(1013)->click();   // Voltage 12bit off
+        dlg.BoxById(1014)->click();   // Average Voltage 12bit on
+        dlg.BoxById(1024)->click();   // Battery temperature on
+        untouchedWhileOpen = same(record, before);
+        return int(QDialog::Accepted);
+    });
+    CCrvSelDlg ok(nullptr, record, 0, false);
+    EXPECT_EQ(ok.DoModal(), IDOK);
+    EXPECT_TRUE(untouchedWhileOpen);
+    EXPECT_EQ(record.flags[0], 0);
+    EXPECT_EQ(record.flags[1], 1);
+    EXPECT_EQ(record.flags[2], 1) << "Power passes through";
+    EXPECT_EQ(record.flags[9], 0);
+    EXPECT_EQ(record.flags[10], 1);
+    EXPECT_EQ(record.flags[19], 1);
+    EXPECT_TRUE(std::equal(std::begin(record.rangeIndices), std::end(record.rangeIndices),
+                           std::begin(before.rangeIndices)));
+}
+
+TEST_F(TessarinCurveSelection, ChoicesSurviveTheProfileEntry)
+{
+    // Each output's mask holds a bit per box the output offers after Time.
+    struct Case
+    {
+        int output;
+        std::vector<int> ticked;
+        const char* value;
+    } cases[] = {
+        {0, {1, 2}, "000003 000003 000003"},
+        {0, {3}, "000000 000003 000003"},                 // Power is never stored
+        {0, {4, 20}, "040004 000003 000003"},             // Battery temperature: bit 18
+        {0, {10, 11, 12}, "000700 000003 000003"},
+        {1, {9}, "000003 000080 000003"},                 // Cells Voltage: the 8th bit
+        {2, {8}, "000003 000003 000040"},                 // Average Voltage: the 7th bit
+    };
+    for (const Case& c : cases) {
+        ResetCurveSelections();
+        kvtest::Ui().QueueModal([&](QDialog& d) {
+            auto& dlg = dynamic_cast<CCrvSelDlg&>(d);
+            for (int q = 1; q < CCrvSelDlg::QuantityCount; ++q)
+                if (QCheckBox* box = dlg.Box(q))
+                    box->setChecked(false);
+            return int(QDialog::Accepted);
+        });
+        CCrvSelDlgXfer& current = CurrentCurveSelections[size_t(c.output)];
+        CCrvSelDlg dlg(nullptr, current, c.output, false);
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        for (int q : c.ticked)
+            current.flags[q - 1] = 1;
+        const std::string value = SaveTessarinCurveSelections();
+        EXPECT_EQ(value, c.value);
+        WriteProfileString("Presets", "GraphSelection.V2", value);
+
+        const CCrvSelDlgXfer saved = current;
+        ResetCurveSelections();
+        LoadTessarinCurveSelections(GetProfileString("Presets", "GraphSelection.V2"));
+        for (int position = 1; position < TessarinOutputQuantityCount[c.output]; ++position) {
+            const int q = TessarinOfferedQuantities[position];
+            EXPECT_EQ(CurrentCurveSelections[size_t(c.output)].IsShown(q), saved.IsShown(q))
+                << c.value << ", quantity " << q;
+        }
+    }
+    // One mask: the outputs after it get Voltage and Current.
+    ResetCurveSelections();
+    CurrentCurveSelections[1].flags[8] = 1;
+    LoadTessarinCurveSelections("040000");
+    EXPECT_EQ(SaveTessarinCurveSelections(), "040000 000003 000003");
+    EXPECT_FALSE(CurrentCurveSelections[1].IsShown(9));
 }
 
 TEST(FontAndColourDialogs, TheFontDialogChangesTheFontOnlyAndKeepsTo32Points)

@@ -1,0 +1,220 @@
+#include "ListPrint.h"
+
+#include "Strings.h"
+#include "ViewStrings.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ListPrint {
+
+namespace {
+
+QFont TableFont(double points, int dpi)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    // Sized in the device's own pixels, so measuring needs no device.
+    f.setPixelSize(std::max(1, int(std::lround(points * dpi / 72.0))));
+    return f;
+}
+
+QFont Bold(QFont f)
+{
+    f.setBold(true);
+    return f;
+}
+
+QFont Scaled(QFont f, double factor)
+{
+    f.setPixelSize(std::max(1, int(std::lround(f.pixelSize() * factor))));
+    return f;
+}
+
+// Per column the longest text of the header and of every line: the widths
+// are the same on every page.
+struct LongestTexts
+{
+    std::vector<QString> header;
+    std::vector<QString> cell;
+};
+
+LongestTexts Collect(const TableSource& source)
+{
+    LongestTexts t;
+    const int columns = source.ColumnCount();
+    t.header.resize(size_t(columns));
+    t.cell.resize(size_t(columns));
+    for (int c = 0; c < columns; ++c)
+        t.header[size_t(c)] = source.HeaderText(c);
+    const int rows = source.RowCount();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            QString text = source.CellText(r, c);
+            if (text.size() > t.cell[size_t(c)].size())
+                t.cell[size_t(c)] = std::move(text);
+        }
+    return t;
+}
+
+std::vector<double> Widths(const LongestTexts& t, const QFont& font, double padding)
+{
+    const QFontMetricsF plain(font), bold(Bold(font));
+    // A wider digit than the longest text's own may turn up on another line.
+    const double digitGap = plain.horizontalAdvance(QStringLiteral("0"));
+    std::vector<double> widths;
+    for (size_t c = 0; c < t.header.size(); ++c)
+        widths.push_back(std::max(bold.horizontalAdvance(t.header[c]),
+                                  plain.horizontalAdvance(t.cell[c]) + digitGap) +
+                         2 * padding);
+    return widths;
+}
+
+double Sum(const std::vector<double>& v)
+{
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return s;
+}
+
+} // namespace
+
+QString PageNumberText(int page, int count)
+{
+    return QString::fromStdString(kv::LoadString(kv::resources::IDS_LIST_PAGE_NUMBER)).arg(page).arg(count);
+}
+
+Layout Plan(const TableSource& source, const QRectF& page, int dpi)
+{
+    Layout l;
+    dpi = std::max(dpi, 1);
+    const LongestTexts longest = Collect(source);
+    double points = MaxPoints;
+    l.font = TableFont(points, dpi);
+    l.padding = 3.0 * dpi / 72.0;
+    l.widths = Widths(longest, l.font, l.padding);
+    const double total = Sum(l.widths);
+    if (total > page.width() && total > 0) {
+        points = std::max(MinPoints, MaxPoints * page.width() / total);
+        l.font = TableFont(points, dpi);
+        l.padding = 2.0 * dpi / 72.0;
+        l.widths = Widths(longest, l.font, l.padding);
+    }
+
+    // Columns across: as many as fit, each further band starting again with
+    // the first column.
+    const int columns = int(l.widths.size());
+    std::vector<int> band;
+    double used = 0;
+    for (int c = 0; c < columns; ++c) {
+        const double w = l.widths[size_t(c)];
+        // A band holds at least one column besides the first.
+        if (band.size() > 1 && used + w > page.width()) {
+            l.bands.push_back(band);
+            band = {0};
+            used = l.widths[0];
+        }
+        band.push_back(c);
+        used += w;
+    }
+    if (!band.empty())
+        l.bands.push_back(band);
+    if (l.bands.empty())
+        l.bands.push_back({});
+
+    const QFontMetricsF m(l.font);
+    l.rowHeight = std::ceil(m.height() * 1.25);
+    const QFontMetricsF title(Bold(Scaled(l.font, 1.5)));
+    l.bandTop = std::ceil(title.height() + m.height() * 2.0);
+    l.footerHeight = std::ceil(m.height() * 2.0);
+    const double room = page.height() - l.bandTop - l.rowHeight - l.footerHeight;
+    l.rowsPerPage = std::max(1, int(room / l.rowHeight));
+    const int rows = source.RowCount();
+    l.rowPages = std::max(1, (rows + l.rowsPerPage - 1) / l.rowsPerPage);
+    return l;
+}
+
+void PaintPage(QPainter& p, const TableSource& source, const Layout& l, const QRectF& page, int index,
+               const PageTexts& texts)
+{
+    const int bands = int(l.bands.size());
+    if (bands == 0 || index < 0 || index >= l.PageCount())
+        return;
+    const int rowPage = index / bands;
+    const std::vector<int>& columns = l.bands[size_t(index % bands)];
+
+    p.save();
+    p.setPen(Qt::black);
+    const QFontMetricsF m(l.font);
+    const QFont titleFont = Bold(Scaled(l.font, 1.5));
+    const QFontMetricsF tm(titleFont);
+    p.setFont(titleFont);
+    p.drawText(QRectF(page.left(), page.top(), page.width(), tm.height()), Qt::AlignLeft | Qt::AlignTop,
+               texts.title);
+    p.setFont(l.font);
+    p.drawText(QRectF(page.left(), page.top(), page.width(), tm.height()), Qt::AlignRight | Qt::AlignTop,
+               texts.time);
+    p.drawText(QRectF(page.left(), page.top() + tm.height(), page.width(), m.height()),
+               Qt::AlignLeft | Qt::AlignTop, texts.subtitle);
+
+    // The header row, then the lines of this page.
+    const double top = page.top() + l.bandTop;
+    double width = 0;
+    for (int c : columns)
+        width += l.widths[size_t(c)];
+    auto drawRow = [&](double y, const auto& textOf) {
+        double x = page.left();
+        for (int c : columns) {
+            const double w = l.widths[size_t(c)];
+            p.drawText(QRectF(x + l.padding, y, w - 2 * l.padding, l.rowHeight), Qt::AlignRight | Qt::AlignVCenter,
+                       textOf(c));
+            x += w;
+        }
+    };
+    p.setFont(Bold(l.font));
+    drawRow(top, [&](int c) { return source.HeaderText(c); });
+    QPen rule(Qt::black);
+    rule.setWidthF(std::max(1.0, l.rowHeight / 20));
+    p.setPen(rule);
+    p.drawLine(QPointF(page.left(), top + l.rowHeight), QPointF(page.left() + width, top + l.rowHeight));
+    p.setPen(Qt::black);
+    p.setFont(l.font);
+    const int first = rowPage * l.rowsPerPage;
+    const int last = std::min(source.RowCount(), first + l.rowsPerPage);
+    for (int r = first; r < last; ++r)
+        drawRow(top + l.rowHeight * (1 + r - first), [&](int c) { return source.CellText(r, c); });
+
+    p.drawText(QRectF(page.left(), page.bottom() - m.height(), page.width(), m.height()),
+               Qt::AlignHCenter | Qt::AlignBottom, PageNumberText(index + 1, l.PageCount()));
+    p.restore();
+}
+
+bool Print(QPrinter& printer, const TableSource& source, const PageTexts& texts)
+{
+    const int dpi = printer.resolution();
+    const QRectF page(QPointF(0, 0), QSizeF(printer.pageLayout().paintRectPixels(dpi).size()));
+    const Layout layout = Plan(source, page, dpi);
+    int from = 1, to = layout.PageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(from, printer.fromPage());
+        to = std::min(to, std::max(printer.fromPage(), printer.toPage()));
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    bool ok = true;
+    for (int n = from; n <= to && ok; ++n) {
+        if (n > from)
+            ok = printer.newPage();
+        if (ok)
+            PaintPage(painter, source, layout, page, n - 1, texts);
+    }
+    return painter.end() && ok;
+}
+
+} // namespace ListPrint

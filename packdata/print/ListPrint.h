@@ -1,0 +1,67 @@
+#pragma once
+// The print-out of a value list: the list's columns and lines as a table,
+// the header row on every page, as many lines per page as fit. Text is drawn
+// as text (no raster operations here), so printers and PDF keep it sharp.
+//
+// Tables wider than a page first get a smaller font (down to MinPoints);
+// what still does not fit goes on further pages of the same lines, each
+// starting again with the first column, so every line keeps its time.
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+class QPrinter;
+
+namespace ListPrint {
+
+constexpr double MaxPoints = 8.0;
+constexpr double MinPoints = 6.0;
+
+// What the table shows, as the list shows it.
+class TableSource
+{
+public:
+    virtual ~TableSource() = default;
+    virtual int RowCount() const = 0;
+    virtual int ColumnCount() const = 0;
+    virtual QString HeaderText(int column) const = 0;
+    virtual QString CellText(int row, int column) const = 0;
+};
+
+// The texts above the table on every page.
+struct PageTexts
+{
+    QString title;      // the pack's name
+    QString subtitle;   // the document's name
+    QString time;       // the print time
+};
+
+struct Layout
+{
+    QFont font;
+    double padding = 0;               // left and right of a cell's text
+    double rowHeight = 0;
+    double bandTop = 0;               // where the header row starts
+    double footerHeight = 0;
+    std::vector<double> widths;       // per column
+    std::vector<std::vector<int>> bands;   // the columns of each page across
+    int rowsPerPage = 0;
+    int rowPages = 0;                 // pages down
+    int PageCount() const { return rowPages * int(bands.size()); }
+};
+
+// Plans the pages for a page of `page` (device pixels) on a device of `dpi`.
+Layout Plan(const TableSource& source, const QRectF& page, int dpi);
+// Paints page `index` (0-based) of the plan.
+void PaintPage(QPainter& p, const TableSource& source, const Layout& layout, const QRectF& page, int index,
+               const PageTexts& texts);
+// "Page 2 of 7" (German "Seite 2 von 7").
+QString PageNumberText(int page, int count);
+// Prints every page, or the pages the printer's range names; false when the
+// printer could not be started or written.
+bool Print(QPrinter& printer, const TableSource& source, const PageTexts& texts);
+
+} // namespace ListPrint

@@ -1,0 +1,52 @@
+#include "ViewPrinting.h"
+
+#include "UiServices.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace ViewPrinting {
+
+namespace {
+void Prepare(QPrinter& printer, int pages)
+{
+    // Diagrams and lists are wider than high.
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (pages > 0)
+        printer.setFromTo(1, pages);
+}
+} // namespace
+
+void WithDialog(QWidget* parent, int pages, const PrintFunction& print)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    Prepare(printer, pages);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (pages > 0)
+        dialog.setMinMax(1, pages);
+    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
+        return;
+    print(printer);
+}
+
+void Direct(int pages, const PrintFunction& print)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    Prepare(printer, pages);
+    print(printer);
+}
+
+void Preview(QWidget* parent, int pages, const PrintFunction& print)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    Prepare(printer, pages);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintPreviewDialog"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&print](QPrinter* target) { print(*target); });
+    kv::Ui().RunModal(dialog);
+}
+
+} // namespace ViewPrinting

@@ -1,0 +1,20 @@
+#pragma once
+// The three print commands of a view (print with the dialog, print to the
+// default printer, print preview), on a landscape page. Dialogs run through
+// the UI seam, so tests script them and nothing blocks.
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace ViewPrinting {
+
+// Prints on a printer that is set up; false when it failed (and was reported).
+using PrintFunction = std::function<bool(QPrinter&)>;
+
+// pages: the pages the print dialog offers, 0 when the view does not know them.
+void WithDialog(QWidget* parent, int pages, const PrintFunction& print);
+void Direct(int pages, const PrintFunction& print);
+void Preview(QWidget* parent, int pages, const PrintFunction& print);
+
+} // namespace ViewPrinting
