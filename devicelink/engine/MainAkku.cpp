@@ -556,18 +556,16 @@ int CMainAkku::BuildRecord(const char* line, int n)
     m_rows[i] = obj.GetRow();
     CAkkuDataCellInfoData cells = obj.GetCellInfo();
     m_integrators[i].m_timebase = p.timebase;
+    // The pack's header integrates the same record; while it stands where
+    // this integrator stood, it takes this one's results (one integration
+    // per line).
+    const CAkkuKapState before = m_integrators[i];
     m_integrators[i].AddSampleCellInfo(block, m_rows[i], cells);
     ShowPackValues(i, m_rows[i]);
     if (n == 1)
         ShowCellValues(cells);
-    if (CTessarinDoc* doc = PackDocSlotTable[i]) {
-        // One scratch record serves every line; the document keeps its copy.
-        CAkkuData& rec = m_scratchRecord;
-        rec.SetLength(obj.GetRecordLength());
-        std::memcpy(rec.GetValues(), block, PackRecord::BlockBytes);
-        rec.GetRow() = m_rows[i];
-        doc->AddRecord(rec, FALSE);
-    }
+    if (CTessarinDoc* doc = PackDocSlotTable[i])
+        doc->AddRecord(block, obj.GetRecordLength(), m_rows[i], FALSE, &before, &m_integrators[i]);
     return n;
 }
 

@@ -171,7 +171,6 @@ protected:
     int32_t m_autoWindow[3] = {1, 1, 1};
     int32_t m_newPackWanted[3] = {};
     CAkkuDataClw m_rows[3];
-    CAkkuData m_scratchRecord;
     CLadSession m_lad;
     int m_deviceKind = -1;          // kind of the last device-kind message
     int m_selectedKind = -1;        // kind of the confirmed device entry

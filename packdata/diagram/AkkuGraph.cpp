@@ -692,12 +692,14 @@ void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt,
     dc.restore();
 }
 
-void CAkkuGraph::DrawAllRecords(QPainter& dc, const std::vector<CAkkuData*>& records)
+void CAkkuGraph::DrawAllRecords(QPainter& dc, const CPackRows& rows, int axisIndex, int valueIndex)
 {
-    DrawAllRecords(dc, static_cast<int>(records.size()), [&records](int r) -> const double* {
-        const CAkkuData* record = records[size_t(r)];
-        return record ? record->GetRow().col : nullptr;
-    });
+    std::array<double, CAkkuDataClw::ColumnCount> row;
+    DrawAllRecords(dc, rows.GetRowCount(), [&rows, &row](int r) -> const double* {
+        for (int c = 0; c < CAkkuDataClw::ColumnCount; ++c)
+            rows.ReadColumn(c, r, 1, &row[size_t(c)]);
+        return row.data();
+    }, axisIndex, valueIndex);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "TextExport.h"
 
 #include "AkkuData.h"
+#include "PackRecordStore.h"
 
 #include <charconv>
 
@@ -30,10 +31,22 @@ int64_t Temperature(int32_t t)
 }
 
 // The record's cells, at most 14.
-int ExportedCells(const CAkkuData& r)
+template <class Record>
+int ExportedCells(const Record& r)
 {
     const int cells = r.GetCellCount();
     return cells < 14 ? cells : 14;
+}
+
+// The computed columns of a row: a record's own row, or one column of a
+// stored record's row without building the rest.
+double Column(const CAkkuData& r, int column)
+{
+    return r.GetRow().col[column];
+}
+double Column(const CAkkuDataRef& r, int column)
+{
+    return r.GetColumn(column);
 }
 } // namespace
 
@@ -44,7 +57,8 @@ CPackTextWriter::CPackTextWriter(bool computed, bool tessarinLayout)
 
 // The raw set, and Tessarin's computed set, end with U12 when the record has
 // at least 7 cells and its U12 has a value.
-bool CPackTextWriter::HasU12Column(const CAkkuData& r) const
+template <class Record>
+bool CPackTextWriter::HasU12Column(const Record& r) const
 {
     return (!m_computed || m_tessarin) && r.GetCellCount() >= 7 && HasValue(r.GetValue(PackRecord::Voltage12));
 }
@@ -107,7 +121,8 @@ void CPackTextWriter::AppendHead(std::string& out, const char* text1, const char
     out += kCrLf;
 }
 
-void CPackTextWriter::AppendColumnHeader(std::string& out, const CAkkuData& first) const
+template <class Record>
+void CPackTextWriter::AppendColumnHeader(std::string& out, const Record& first) const
 {
     Field(out, "t[s]");
     Field(out, "U[V]");
@@ -133,7 +148,18 @@ void CPackTextWriter::AppendColumnHeader(std::string& out, const CAkkuData& firs
     out += kCrLf;
 }
 
-void CPackTextWriter::AppendRecord(std::string& out, const CAkkuData& r)
+void CPackTextWriter::AppendRecord(std::string& out, const CAkkuData& record)
+{
+    AppendRecordOf(out, record);
+}
+
+void CPackTextWriter::AppendRecord(std::string& out, const CAkkuDataRef& record)
+{
+    AppendRecordOf(out, record);
+}
+
+template <class Record>
+void CPackTextWriter::AppendRecordOf(std::string& out, const Record& r)
 {
     if (!m_headerDone) {
         AppendColumnHeader(out, r);
@@ -141,21 +167,20 @@ void CPackTextWriter::AppendRecord(std::string& out, const CAkkuData& r)
     }
     auto milli = [&out](int64_t v) { AppendMilliField(out, v); };
     auto whole = [&out](int64_t v) { AppendWholeField(out, v); };
-    const CAkkuDataClw& row = r.GetRow();
 
     whole(r.GetValue(PackRecord::Ticks));
     milli(r.GetValue(PackRecord::Voltage));
     milli(r.GetValue(PackRecord::Current));
     if (m_computed) {
         if (!m_tessarin)
-            milli(Truncated(row.col[CAkkuDataClw::ColP]));
-        whole(Truncated(row.col[CAkkuDataClw::ColC]));
-        milli(Truncated(row.col[CAkkuDataClw::ColE]));
+            milli(Truncated(Column(r, CAkkuDataClw::ColP)));
+        whole(Truncated(Column(r, CAkkuDataClw::ColC)));
+        milli(Truncated(Column(r, CAkkuDataClw::ColE)));
     }
     whole(Temperature(r.GetValue(PackRecord::Temperature)));
     if (m_computed) {
-        milli(Truncated(row.col[CAkkuDataClw::ColUavg]));
-        milli(Truncated(row.col[CAkkuDataClw::ColSlope]));
+        milli(Truncated(Column(r, CAkkuDataClw::ColUavg)));
+        milli(Truncated(Column(r, CAkkuDataClw::ColSlope)));
     }
     for (int k = 0, n = ExportedCells(r); k < n; ++k)
         milli(r.GetValue(PackRecord::CellIndex(k)));

@@ -53,7 +53,7 @@ TEST_F(EngineTest, DataLinesOpenAPackAndBecomeRecords)
     EXPECT_EQ(engine.created[1], 1);
     EXPECT_TRUE(doc->IsLive());
     ASSERT_EQ(doc->GetRecordCount(), 5);
-    const CAkkuData* r = doc->GetRecord(4);
+    const CAkkuDataRef r = doc->GetRecord(4);
     EXPECT_EQ(r->GetValue(PackRecord::Ticks), 14);
     EXPECT_EQ(r->GetValue(PackRecord::Voltage), run[4].millivolts);
     EXPECT_EQ(r->GetValue(PackRecord::Current), run[4].milliamps);
