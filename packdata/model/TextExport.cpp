@@ -38,15 +38,25 @@ int ExportedCells(const Record& r)
     return cells < 14 ? cells : 14;
 }
 
-// The computed columns of a row: a record's own row, or one column of a
-// stored record's row without building the rest.
-double Column(const CAkkuData& r, int column)
+// The computed columns the export writes: a record's own row, or a stored
+// record's totals and its power, without building the rest of its row.
+struct Computed
 {
-    return r.GetRow().col[column];
+    double P, C, E, Uavg, slope;
+};
+Computed ComputedOf(const CAkkuData& r, const int32_t*)
+{
+    const CAkkuDataClw& row = r.GetRow();
+    return {row.col[CAkkuDataClw::ColP], row.col[CAkkuDataClw::ColC], row.col[CAkkuDataClw::ColE],
+            row.col[CAkkuDataClw::ColUavg], row.col[CAkkuDataClw::ColSlope]};
 }
-double Column(const CAkkuDataRef& r, int column)
+Computed ComputedOf(const CAkkuDataRef& r, const int32_t* v)
 {
-    return r.GetColumn(column);
+    const CAkkuDataTotals t = r.GetTotals();
+    const int32_t u = v[PackRecord::Voltage], i = v[PackRecord::Current];
+    // Power as the integrator has it.
+    const double p = HasValue(u) ? double(int64_t(u) * i) / 1000.0 : 0.0;
+    return {p, t.C, t.E, double(t.Uavg), double(t.slope)};
 }
 } // namespace
 
@@ -167,24 +177,26 @@ void CPackTextWriter::AppendRecordOf(std::string& out, const Record& r)
     }
     auto milli = [&out](int64_t v) { AppendMilliField(out, v); };
     auto whole = [&out](int64_t v) { AppendWholeField(out, v); };
+    const int32_t* v = r.GetValues();
 
-    whole(r.GetValue(PackRecord::Ticks));
-    milli(r.GetValue(PackRecord::Voltage));
-    milli(r.GetValue(PackRecord::Current));
+    whole(v[PackRecord::Ticks]);
+    milli(v[PackRecord::Voltage]);
+    milli(v[PackRecord::Current]);
+    const Computed c = m_computed ? ComputedOf(r, v) : Computed{};
     if (m_computed) {
         if (!m_tessarin)
-            milli(Truncated(Column(r, CAkkuDataClw::ColP)));
-        whole(Truncated(Column(r, CAkkuDataClw::ColC)));
-        milli(Truncated(Column(r, CAkkuDataClw::ColE)));
+            milli(Truncated(c.P));
+        whole(Truncated(c.C));
+        milli(Truncated(c.E));
     }
-    whole(Temperature(r.GetValue(PackRecord::Temperature)));
+    whole(Temperature(v[PackRecord::Temperature]));
     if (m_computed) {
-        milli(Truncated(Column(r, CAkkuDataClw::ColUavg)));
-        milli(Truncated(Column(r, CAkkuDataClw::ColSlope)));
+        milli(Truncated(c.Uavg));
+        milli(Truncated(c.slope));
     }
     for (int k = 0, n = ExportedCells(r); k < n; ++k)
-        milli(r.GetValue(PackRecord::CellIndex(k)));
+        milli(v[PackRecord::CellIndex(k)]);
     if (HasU12Column(r))
-        milli(r.GetValue(PackRecord::Voltage12));
+        milli(v[PackRecord::Voltage12]);
     out += kCrLf;
 }
