@@ -159,6 +159,8 @@ protected:
     CTrickle m_trickle;
     CBoolSetting m_mdiTabs;
     std::unique_ptr<COnlineObj> m_lastRecords[3];
+    // Where the following line is read (BuildRecord).
+    std::unique_ptr<COnlineObj> m_spareRecord;
     CAkkuKap m_integrators[3];
     bool m_joinOff = false;
     bool m_lineHeld = false;

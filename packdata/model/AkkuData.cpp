@@ -260,16 +260,6 @@ static int32_t ClampToInt32(int64_t v)
     return int32_t(v);
 }
 
-bool CAkkuKapState::SameInputs(const CAkkuKapState& o) const
-{
-    // Everything else a step reads is loaded from the sample or written
-    // before it is read.
-    return m_timebase == o.m_timebase && m_prevT == o.m_prevT && m_prevU == o.m_prevU &&
-           m_prevTimeSec == o.m_prevTimeSec && m_C == o.m_C && m_E == o.m_E && m_sampleCount == o.m_sampleCount &&
-           m_avgCount == o.m_avgCount && m_sumU == o.m_sumU && m_sumU12 == o.m_sumU12 && m_u12Count == o.m_u12Count &&
-           m_U12avg == o.m_U12avg && m_spare == o.m_spare;
-}
-
 void CAkkuKap::Step()
 {
     const bool tbValid = m_timebase.IsValid();

@@ -176,6 +176,19 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// What the next sample of an integrator reads from its state: every other
+// value is loaded from the sample or written before it is read. Two states
+// with equal inputs give the same row and are left alike by the same sample.
+struct CAkkuKapInputs
+{
+    CTimebase timebase;
+    int32_t prevT, prevU, sampleCount, U12avg, spare;
+    double prevTimeSec, C, E, sumU, sumU12;
+    uint32_t avgCount, u12Count;
+
+    bool operator==(const CAkkuKapInputs&) const = default;
+};
+
 // The running state of an integrator: everything one sample reads or leaves
 // behind. The per-cell sums of the cell info block are not part of it.
 struct CAkkuKapState
@@ -191,9 +204,12 @@ struct CAkkuKapState
     // Set by the owner before feeding.
     CTimebase m_timebase;
 
-    // True when the following sample leaves both states alike and gives the
-    // same row: every value the next step reads from the state is equal.
-    bool SameInputs(const CAkkuKapState& o) const;
+    CAkkuKapInputs Inputs() const
+    {
+        return {m_timebase, m_prevT, m_prevU, m_sampleCount, m_U12avg, m_spare, m_prevTimeSec,
+                m_C,        m_E,     m_sumU,  m_sumU12,      m_avgCount, m_u12Count};
+    }
+    bool SameInputs(const CAkkuKapInputs& o) const { return Inputs() == o; }
 };
 
 // Integrator of one pack.

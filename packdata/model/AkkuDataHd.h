@@ -101,7 +101,7 @@ public:
     void Integrate(const CAkkuData& record) { Integrate(record.GetValues()); }
     void Integrate(const int32_t* block);
     // Takes over the state of an integrator that has just run a record from
-    // a state whose inputs equal this one's (SameInputs): the same results
+    // a state whose inputs equal this one's: the same results
     // as integrating the record here.
     void TakeState(const CAkkuKapState& after);
     CAkkuDataClw GetRow() const { return Row(); }

@@ -212,9 +212,11 @@ void CPackRecordStore::Widen(int values)
 
 void CPackRecordStore::Append(const int32_t* block, int32_t length, char flag, const CAkkuDataTotals& totals)
 {
-    const int extent = Extent(block);
-    if (extent > m_width)
-        Widen(extent);
+    // Only values behind the width that differ from a new record's widen the store.
+    if (m_width < PackRecord::ValueCount &&
+        std::memcmp(block + m_width, Defaults().data() + m_width,
+                    sizeof(int32_t) * size_t(PackRecord::ValueCount - m_width)) != 0)
+        Widen(Extent(block));
     MakeRoom(1);
     ChunkData& c = Chunk(m_count);
     const int s = Slot(m_count);

@@ -168,7 +168,7 @@ int32_t SaturatedInt(double v)
 } // namespace
 
 int CTessarinDoc::AddRecord(const int32_t* block, int32_t length, const CAkkuDataClw& row, BOOL silent,
-                            const CAkkuKapState* before, const CAkkuKapState* integrated)
+                            const CAkkuKapInputs* before, const CAkkuKapState* integrated)
 {
     // The block holds no more than 28 values; a longer length cannot be written.
     const int clamped = length < 0 ? 0 : (length > PackRecord::BlockBytes ? PackRecord::BlockBytes : length);

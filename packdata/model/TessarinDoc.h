@@ -62,7 +62,7 @@ public:
     // the header's integrator stands where `before` stood, it takes over those
     // results instead of integrating the record a second time.
     int AddRecord(const int32_t* block, int32_t length, const CAkkuDataClw& row, BOOL silent,
-                  const CAkkuKapState* before = nullptr, const CAkkuKapState* integrated = nullptr);
+                  const CAkkuKapInputs* before = nullptr, const CAkkuKapState* integrated = nullptr);
     void DeleteRecord(int index);
     void ClearRecords();
     void RecomputeTotals();
