@@ -278,8 +278,30 @@ void CPackRecordStore::Erase(int index)
 {
     if (index < 0 || index >= m_count)
         return;
-    for (int r = index + 1; r < m_count; ++r)
-        MoveRecord(r, r - 1);
+    // Every record behind moves down by one: within a chunk in one move per
+    // array, across a chunk's end one record at a time.
+    for (int r = index; r < m_count - 1;) {
+        const int chunkEnd = std::min(m_count, ((r >> ChunkShift) + 1) << ChunkShift);
+        ChunkData& c = Chunk(r);
+        const int s = Slot(r), n = chunkEnd - r - 1;
+        if (n > 0) {
+            const auto down = [s, n](auto& a) { std::memmove(&a[size_t(s)], &a[size_t(s) + 1], sizeof a[0] * size_t(n)); };
+            std::memmove(c.values.get() + size_t(s) * size_t(m_width), c.values.get() + size_t(s + 1) * size_t(m_width),
+                         sizeof(int32_t) * size_t(m_width) * size_t(n));
+            down(c.C);
+            down(c.E);
+            down(c.Uavg);
+            down(c.U12avg);
+            down(c.slope);
+            down(c.length);
+            down(c.flag);
+        }
+        r = chunkEnd - 1;
+        if (r + 1 >= m_count)
+            break;
+        MoveRecord(r + 1, r);
+        ++r;
+    }
     --m_count;
     // A chunk left empty is freed; the first one stays until the store is cleared.
     if (m_chunks.size() > 1 && size_t(m_count) <= (m_chunks.size() - 1) * size_t(ChunkRecords))
