@@ -1,4 +1,5 @@
 #include "ProgramMain.h"
+#include "ProgramWindows.h"
 #include "Settings.h"
 #include "TessarinApp.h"
 #include <QApplication>
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
 {
     return RunProgramWith(kv::ProgramVariant::Corvane(), argc, argv, [](const std::vector<std::string>& arguments) {
         int rc = 0;
+        kv::shell::InstallProgramWindows();
         {
             CTessarinApp app(kv::ProgramVariant::Corvane());
             app.SetCommandLine(arguments);

@@ -1,5 +1,5 @@
-#include "LegacyGraphTemplate.h"
 #include "LegacyMirelApp.h"
+#include "LegacyProgramWindows.h"
 #include "ProgramResources.h"
 #include "ProgramVariant.h"
 
@@ -8,6 +8,6 @@ int main(int argc, char** argv)
 {
     kv::SetCurrentProgram(kv::ProgramVariant::TessarinFull());
     kv::resources::InstallProgramResources(kv::ProgramVariant::TessarinFull());
-    legacy::InstallLegacyDiagramWindows();
+    legacy::InstallLegacyWindows();
     return legacy::OwlMain(argc, argv);
 }

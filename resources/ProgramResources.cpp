@@ -1,8 +1,10 @@
 #include "ProgramResources.h"
+#include "CommandStrings.h"
 #include "FirmwareStrings.h"
 #include "ParameterStrings.h"
 #include "ShellFrameStrings.h"
 #include "ProgramPictures.h"
+#include "LegacyStrings.h"
 #include "ViewStrings.h"
 #include "Strings.h"
 #include "UpdateStrings.h"
@@ -109,8 +111,10 @@ std::string DocumentString(unsigned templateId, const ProgramVariant& program)
 void InstallProgramResources(const ProgramVariant& program)
 {
     RegisterStringTable(FrameworkStrings);
-    if (program.IsTessarinFull())
+    if (program.IsTessarinFull()) {
+        RegisterLegacyStrings();
         return;
+    }
     RegisterFirmwareStrings();
     RegisterStringTable(ShellStrings);
     RegisterShellFrameStrings();
@@ -118,6 +122,7 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterViewStrings();
     RegisterProgramPictures(program);
     RegisterParameterResources();
+    RegisterCommandStrings();
 
     // Texts that carry the program's words. The string table copies what it
     // registers, so they need to live only until then (a deque keeps the

@@ -86,6 +86,7 @@ public:
     // (0..4, or -1 for all); they choose the folders and gate the replay.
     void SetDeviceKinds(int kindEntry, int selectedEntry);
     int GetDeviceKind() const { return m_deviceKind; }
+    int GetSelectedDeviceKind() const { return m_selectedKind; }
     bool IsKindCharger() const { return m_kindFlags[0]; }
     bool IsKindBalancer() const { return m_kindFlags[1]; }
     bool IsKindSpeedController() const { return m_kindFlags[2]; }
@@ -108,6 +109,8 @@ public:
     bool OpenLadPlayback(const std::string& path, ILadProgressView* view = nullptr);
     // The replay part of a timer tick (before the engine tick).
     void ReplayTick();
+    // One replay step: true when a line was passed on.
+    bool PlayBackLadLine() { return m_lad.PlayBackLine(*this); }
     // Everything a WM_TIMER runs here: replay step, then the connection tick.
     void OnTimer();
     CLadSession& GetLadSession() { return m_lad; }

@@ -345,8 +345,14 @@ void CMainVantor::EraseLogData()
         return;
     const int answer = kv::Ui().MessageBox(kv::LoadString(IDS_ERASE_LOGDATA), std::string(),
                                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-    if (answer == IDYES)
+    if (answer != IDYES)
+        return;
+    // Ticks run while the question is open, and erasing cannot be undone:
+    // the connection and the device are checked once more.
+    if (CanCommandSeries())
         SendChar('e');
+    else
+        kv::Ui().MessageBeep(MB_ICONHAND);
 }
 
 std::string CMainVantor::DateText(const struct tm& local)

@@ -132,8 +132,6 @@ const StringEntry ShellFrameTexts[] = {
     {IDS_EXPAND_RIBBON, "Expand the Ribbon", "Menüband erweitern"},
     {IDS_PATH_NOT_FORMED, "The file name cannot be made a full path:\n%1", "Aus dem Dateinamen kann kein vollständiger Pfad gebildet werden:\n%1"},
     {IDS_ABOUT_TEXT, "%1\nBattery chargers, balancers and motor controllers", "%1\nLadegeräte, Balancer und Motorregler"},
-    {IDS_PACK_PLACEHOLDER, "%1\n%2 records", "%1\n%2 Datensätze"},
-    {IDS_PANE_PLACEHOLDER, "%1 (the pane is not built yet)", "%1 (der Bereich ist noch nicht gebaut)"},
     {IDS_HOME_CATEGORY, "&Home", "&Start"},
     {IDS_VIEW_PANEL, "View", "Ansicht"},
     {IDS_BALANCER_PANEL, "Balancer Terrune, Qarvenok", "Balancer Terrune, Qarvenok"},

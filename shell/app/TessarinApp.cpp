@@ -1,6 +1,7 @@
 #include "TessarinApp.h"
 #include "AkkuDocManager.h"
 #include "DesktopRegistration.h"
+#include "DeviceSelDlg.h"
 #include "DocumentFactories.h"
 #include "DocumentTemplates.h"
 #include "EnginePresets.h"

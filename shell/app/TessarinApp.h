@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CDeviceSelDlg;
 class CMainFrame;
 class CShellOpenServer;
 class QPrinter;
@@ -77,6 +78,8 @@ public:
     CDocTemplate* onlineTemplate = nullptr;    // 134
     CDocTemplate* parameterTemplate = nullptr; // 144
     CSettingsArray startSettings;
+    // The device selection (made by the start-up's device selection when it runs).
+    std::unique_ptr<CDeviceSelDlg> deviceDialog;
     CBoolSetting showDevSelOnStart{0};
     CBoolSetting newVantorParameter{0};
     int CurrentApplicationLook = 0;

@@ -1,24 +1,15 @@
 #include "DocumentTemplates.h"
+#include "OnlineDoc.h"
+#include "OnlineEditView.h"
 #include "AkkuDocManager.h"
 #include "ShellFrameStringIds.h"
 #include "Strings.h"
 #include "TessarinApp.h"
 #include "TessarinDoc.h"
+#include "TessarinListView.h"
+#include "TessarinView.h"
 
 namespace {
-
-// Until the diagram, list and online views are plugged in: the stand-in
-// view, which for a pack counts its records too.
-class CDocumentViewStandIn : public CStandInView {
-protected:
-    std::string Describe(CDocument& doc) const override
-    {
-        const std::string name = doc.GetPathName().empty() ? doc.GetTitle() : doc.GetPathName();
-        auto* pack = dynamic_cast<CTessarinDoc*>(&doc);
-        return kv::FormatMessageText(kv::LoadString(kv::resources::IDS_PACK_PLACEHOLDER), name,
-                                     std::to_string(pack ? pack->GetRecordCount() : 0));
-    }
-};
 
 CDocTemplate* Make(UINT id, const CDocTemplateClasses& classes)
 {
@@ -32,17 +23,19 @@ namespace kv::shell {
 CDocTemplateClasses PackDocumentClasses()
 {
     return {MakeFactoryAs<CTessarinDoc, CDocument>(), MakeFactoryAs<CChildFrame, CFrameWnd>(),
-            MakeFactoryAs<CDocumentViewStandIn, CView>()};
+            MakeFactoryAs<CTessarinView, CView>()};
 }
 
 CDocTemplateClasses PackListDocumentClasses()
 {
-    return PackDocumentClasses();
+    return {MakeFactoryAs<CTessarinDoc, CDocument>(), MakeFactoryAs<CChildFrame, CFrameWnd>(),
+            MakeFactoryAs<CTessarinListView, CView>()};
 }
 
 CDocTemplateClasses OnlineDocumentClasses()
 {
-    return {MakeFactoryAs<CDoSaveDocument, CDocument>(), FrameFactory(), MakeFactoryAs<CDocumentViewStandIn, CView>()};
+    return {MakeFactoryAs<COnlineDoc, CDocument>(), MakeFactoryAs<COnlineChildFrame, CFrameWnd>(),
+            MakeFactoryAs<COnlineEditView, CView>()};
 }
 
 bool CreateDocumentTemplates(CTessarinApp& app)

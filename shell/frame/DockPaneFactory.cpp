@@ -1,9 +1,13 @@
 #include "DockPaneFactory.h"
+#include "AkkuInfoWnd.h"
+#include "CellInfoWnd.h"
+#include "CrsInfoWnd.h"
+#include "MainFrame.h"
+#include "OutputWnd.h"
 #include "CNumber.h"
 #include "ShellCommandIds.h"
 #include "ShellFrameStringIds.h"
 #include "Strings.h"
-#include <QLabel>
 
 namespace {
 
@@ -19,13 +23,27 @@ std::string TextOr(UINT id, const std::string& fallback)
     return kv::LoadString(id, s) && !s.empty() ? s : fallback;
 }
 
-QWidget* Placeholder(const DockPaneSpec& pane)
+// The program's panes: pack info 1 to 3, cell info, cursor info and the
+// output pane, whose typed keys go to the frame's port.
+QWidget* ProgramPane(const DockPaneSpec& pane, CMainFrame& frame)
 {
-    auto* label = new QLabel(QString::fromStdString(
-        kv::FormatMessageText(kv::LoadString(kv::resources::IDS_PANE_PLACEHOLDER), pane.caption)));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
+    switch (pane.id) {
+    case ID_PANE_PACK1:
+    case ID_PANE_PACK2:
+    case ID_PANE_PACK3:
+        return new CAkkuInfoWnd(int(pane.id - ID_PANE_PACK1) + 1);
+    case ID_PANE_CELL:
+        return new CCellInfoWnd;
+    case ID_PANE_CURSOR:
+        return new CCrsInfoWnd;
+    case ID_PANE_OUTPUT: {
+        auto* output = new COutputWnd;
+        output->SetEngine(&frame);
+        return output;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -58,5 +76,5 @@ QWidget* CreateDockPaneContent(const DockPaneSpec& pane, CMainFrame& frame)
 {
     if (InstalledFactory())
         return InstalledFactory()(pane, frame);
-    return Placeholder(pane);
+    return ProgramPane(pane, frame);
 }

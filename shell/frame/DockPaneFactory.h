@@ -1,8 +1,8 @@
 #pragma once
 // The main frame's six dockable panes: their table (id, caption, size, side,
-// shown at first) and the one point that makes each pane's content. The
-// panes' own classes (pack, cell and cursor info, output) plug in here with
-// SetDockPaneContentFactory; until then each pane shows a placeholder.
+// shown at first) and the one point that makes each pane: the program's own
+// panes (pack, cell and cursor info, output), or what a factory installed
+// with SetDockPaneContentFactory makes instead.
 #include "WinTypes.h"
 #include <QSize>
 #include <functional>
@@ -24,9 +24,9 @@ struct DockPaneSpec {
 // fallbacks of the pane table when a string is missing).
 std::vector<DockPaneSpec> DockPaneTable();
 
-// Makes the content of a pane; null means the pane cannot be created, which
-// fails the frame's creation.
+// Makes a pane: a dock widget of its own, or the content the frame puts into
+// one. Null means the pane cannot be created, which fails the frame's creation.
 using DockPaneContentFactory = std::function<QWidget*(const DockPaneSpec& pane, CMainFrame& frame)>;
-// Installs the factory (an empty one restores the placeholders).
+// Installs the factory (an empty one restores the program's panes).
 void SetDockPaneContentFactory(DockPaneContentFactory factory);
 QWidget* CreateDockPaneContent(const DockPaneSpec& pane, CMainFrame& frame);

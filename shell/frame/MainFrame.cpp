@@ -1,10 +1,19 @@
 #include "MainFrame.h"
+#include "OnlineDoc.h"
 #include "ApplicationLooks.h"
 #include "DeviceIdent.h"
+#include "DeviceSelDlg.h"
 #include "DeviceList.h"
 #include "DeviceBase.h"
 #include "DocumentFactories.h"
 #include "DockPaneFactory.h"
+#include "VantorSheet.h"
+#include "FirmwareDialogOwner.h"
+#include "AkkuInfoWnd.h"
+#include "CellInfoWnd.h"
+#include "CrsInfoWnd.h"
+#include "InfoPanes.h"
+#include "OutputWnd.h"
 #include "PackGlobals.h"
 #include "Profile.h"
 #include "RibbonBarWidget.h"
@@ -16,6 +25,7 @@
 #include "TessarinApp.h"
 #include "UiServices.h"
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDockWidget>
@@ -25,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -54,10 +65,78 @@ int CPersistentMDIFrameWnd::GetLayoutRevision()
     return layoutRevision;
 }
 
-// What the engine asks of the frame.
+// What the engine asks of the frame: its echoes go to the output pane, its
+// broadcasts to the views of the firmware container documents, and it asks
+// which windows are open.
 class CMainFrame::EngineHost : public CEngineHost {
 public:
+    explicit EngineHost(CMainFrame& frame) : frame_(frame) {}
+
+    void EchoAdminText(const std::string& text) override
+    {
+        if (!AdminMode)
+            return;
+        if (TerminalModeSetting.GetValue())
+            frame_.EchoTerminal(text);
+        else
+            frame_.EchoList(text);
+    }
+    void EchoText(const std::string& text) override { frame_.EchoTerminal(text); }
+    void EchoTerminal(const std::string& text) override
+    {
+        if (COutputWnd* pane = frame_.GetOutputPane())
+            pane->AppendTerminal(text);
+    }
+    void EchoList(const std::string& text) override
+    {
+        if (COutputWnd* pane = frame_.GetOutputPane())
+            pane->AddListLine(text);
+    }
+    void BroadcastToDocuments(UINT message, LPARAM lParam) override { frame_.BroadcastToContainers(message, lParam); }
     bool IsParameterDocumentOpen() override { return OpenVantorParameterDocument != nullptr; }
+    bool IsPropertiesSheetOpen() override { return frame_.IsVantorSheetOpen(); }
+    bool IsEchoOn() override { return frame_.GetOutputPane() && frame_.GetOutputPane()->IsEchoOn(); }
+
+    // The firmware dialog's displays (nothing while the dialog does not exist).
+    void OnUpdateAnimate(int flag) override { Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateAnimate(flag); }); }
+    void OnUpdateFinished() override { Owner([](CFirmwareDialogOwner& o) { o.OnUpdateFinished(); }); }
+    void OnUpdateTotalCounts(int pages, int lines, int bytes) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateTotalCounts(pages, lines, bytes); });
+    }
+    void OnUpdateSentCounts(int pages, int lines, int bytes) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateSentCounts(pages, lines, bytes); });
+    }
+    void OnUpdateLanguage(const std::string& text) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateLanguage(text); });
+    }
+    void OnUpdateStatus(const std::string& text) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateStatus(text); });
+    }
+    void OnUpdateInfoText(const std::string& text, int from, int to) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateInfoText(text, from, to); });
+    }
+    void OnUpdateListTitle(const std::string& text) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateListTitle(text); });
+    }
+    void OnUpdateCountdown(long seconds, bool closing) override
+    {
+        Owner([&](CFirmwareDialogOwner& o) { o.OnUpdateCountdown(seconds, closing); });
+    }
+
+private:
+    template <class F>
+    void Owner(F f)
+    {
+        if (CFirmwareDialogOwner* owner = frame_.GetFirmwareDialogOwner())
+            f(*owner);
+    }
+    CMainFrame& frame_;
 };
 
 // Closing the window and dropping files reach the frame through its widget.
@@ -102,19 +181,34 @@ private:
     CMainFrame& frame_;
 };
 
-CMainFrame::CMainFrame() : engineHost_(std::make_unique<EngineHost>())
+CMainFrame::CMainFrame() : engineHost_(std::make_unique<EngineHost>(*this))
 {
     SetEngineHost(engineHost_.get());
+    title_ = AppName();
     CurrentLook() = int(GetProfileInt(Workspace, "ApplicationLook", ID_APP_LOOK_OFFICE_BLUE));
     RegisterCommands();
+    RegisterCommandTable();
     OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
         OnClose();
+        return 0;
+    });
+    OnMessage(WM_SELECT_DEVICE, [this](WPARAM w, LPARAM l) { return OnSelectDevice(w, l); });
+    // The firmware dialog's messages reach the update only while the dialog exists.
+    OnMessage(WM_FIRMWARE_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
+        if (IsFirmwareDialogShown())
+            Cancel();
+        return 0;
+    });
+    OnMessage(WM_FIRMWARE_PROCEED, [this](WPARAM w, LPARAM) -> LRESULT {
+        if (IsFirmwareDialogShown())
+            OnProceed(w);
         return 0;
     });
 }
 
 CMainFrame::~CMainFrame()
 {
+    vantorSheet_.reset();
     if (GetWidget())
         DestroyWindow();
     SetEngineHost(nullptr);
@@ -122,23 +216,6 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::RegisterCommands()
 {
-    OnCommandRange(ID_APP_LOOK_FIRST, ID_APP_LOOK_WINDOWS_7, [this](UINT id) { OnApplicationLook(id); });
-    OnUpdateCommandRange(ID_APP_LOOK_FIRST, ID_APP_LOOK_WINDOWS_7,
-                         [this](CCmdUI* ui) { OnUpdateApplicationLook(ui); });
-
-    // The window library's arrange commands; tab mode has nothing to arrange.
-    OnCommandId(ID_WINDOW_CASCADE, [this] { OnWindowCascade(); });
-    OnCommandId(ID_WINDOW_TILE_HORZ, [this] { OnWindowTile(true); });
-    OnCommandId(ID_WINDOW_TILE_VERT, [this] { OnWindowTile(false); });
-    OnUpdateCommandRange(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_VERT,
-                         [this](CCmdUI* ui) { ui->Enable(!tabbedMdi_ && MDIGetActive() != nullptr); });
-
-    OnCommandId(ID_VIEW_STATUS_BAR, [this] {
-        if (statusBar_)
-            statusBar_->setVisible(!statusBar_->isVisible());
-    });
-    OnUpdateCommandId(ID_VIEW_STATUS_BAR,
-                      [this](CCmdUI* ui) { ui->SetCheck(statusBar_ && statusBar_->isVisible() ? 1 : 0); });
     OnCommandId(ID_APP_EXIT, [this] { PostMessage(WM_CLOSE); });
 }
 
@@ -167,6 +244,7 @@ int CMainFrame::OnCreate()
     window->installEventFilter(events_);
     window->setAcceptDrops(true);
 
+    firmwareDialog_ = std::make_unique<CFirmwareDialogOwner>(this, window);
     // 2. The engine: device notifications and timer 1 at 100 ms; the first
     // tick sets the configured interval and connects.
     if (Start(this, 100) != 0)
@@ -178,6 +256,24 @@ int CMainFrame::OnCreate()
     // 4. Tabbed documents as the setting stood at this start.
     tabbedMdi_ = GetMdiTabs().GetValue() != 0;
     ApplyTabbedMdi();
+    // A new document window takes most of the area, as a new MDI window
+    // does, instead of its contents' smallest size.
+    if (QMdiArea* area = GetMdiArea()) {
+        QObject::connect(area, &QMdiArea::subWindowActivated, window, [area](QMdiSubWindow* sub) {
+            if (!sub || sub->property("kvPlaced").toBool())
+                return;
+            sub->setProperty("kvPlaced", true);
+            if (sub->isMinimized() || sub->isMaximized())
+                return;
+            const QSize room = area->viewport()->size();
+            const QSize size(std::min(room.width(), std::max(sub->width(), room.width() * 3 / 4)),
+                             std::min(room.height(), std::max(sub->height(), room.height() * 3 / 4)));
+            // Where the area placed it, as far as it fits.
+            const QPoint at(std::clamp(sub->x(), 0, room.width() - size.width()),
+                            std::clamp(sub->y(), 0, room.height() - size.height()));
+            sub->setGeometry(QRect(at, size));
+        });
+    }
 
     // 5. The ribbon.
     BuildRibbon();
@@ -195,6 +291,12 @@ int CMainFrame::OnCreate()
     ribbonWidget_->SetLookColor(ApplicationLookRibbonColor(GetApplicationLook()));
     window->setMenuWidget(ribbonWidget_);
 
+    // The replay has no ribbon element; its menu text names its key.
+    auto* readOnline = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), window);
+    readOnline->setContext(Qt::ApplicationShortcut);
+    QObject::connect(readOnline, &QShortcut::activated, window,
+                     [this] { PostMessage(WM_COMMAND, ID_READ_ONLINE_DATA); });
+
     // 6. The status bar.
     CreateStatusBar();
     if (!statusBar_)
@@ -210,6 +312,8 @@ int CMainFrame::OnCreate()
     LoadWorkspace();
     // Export dialogs start in the online-data folder of the selected device kind.
     OnlineDataFolderHook = [this] { return GetLadFolder(-1); };
+    // An online-data document opened by its template is replayed here.
+    OnlineReplayStarter = [this](const std::string& path) { return OpenLadPlayback(path); };
     created_ = true;
     OnUpdateFrameTitle(TRUE);
     return 0;
@@ -251,13 +355,20 @@ bool CMainFrame::CreateDockingWindows()
         QWidget* content = CreateDockPaneContent(spec, *this);
         if (!content)
             return false;
-        auto* dock = new QDockWidget(QString::fromStdString(spec.caption), window);
+        // The panes are dock widgets of their own; plain contents get one.
+        auto* dock = qobject_cast<QDockWidget*>(content);
+        if (!dock) {
+            dock = new QDockWidget(window);
+            content->setMinimumSize(QSize(std::min(spec.size.width(), 120), std::min(spec.size.height(), 80)));
+            dock->setWidget(content);
+        } else {
+            dock->setParent(window);
+        }
+        dock->setWindowTitle(QString::fromStdString(spec.caption));
         dock->setObjectName(QString("Pane%1").arg(spec.id));
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
                           | QDockWidget::DockWidgetFloatable);
         dock->setAllowedAreas(Qt::AllDockWidgetAreas);
-        content->setMinimumSize(QSize(std::min(spec.size.width(), 120), std::min(spec.size.height(), 80)));
-        dock->setWidget(content);
         window->addDockWidget(spec.area, dock);
         // The panes of the left side share their place as tabs.
         if (spec.area == Qt::LeftDockWidgetArea) {
@@ -268,6 +379,15 @@ bool CMainFrame::CreateDockingWindows()
         }
         dock->setVisible(spec.shownAtFirst);
         panes_[spec.id] = dock;
+        // The engine and the diagrams feed the panes while they exist.
+        if (auto* pack = dynamic_cast<CAkkuInfoWnd*>(dock))
+            PackInfoPanes[spec.id - ID_PANE_PACK1] = pack;
+        else if (auto* cells = dynamic_cast<CCellInfoWnd*>(dock))
+            CellInfoPane = cells;
+        else if (auto* cursor = dynamic_cast<CCrsInfoWnd*>(dock))
+            CursorInfoPane = cursor;
+        else if (auto* output = dynamic_cast<COutputWnd*>(dock))
+            outputPane_ = output;
     }
     if (firstLeft)
         firstLeft->raise();
@@ -308,11 +428,6 @@ void CMainFrame::LoadWorkspace()
                              GetLayoutRevision());
 }
 
-BOOL CMainFrame::OnClose()
-{
-    return CPersistentMDIFrameWnd::OnClose();
-}
-
 BOOL CMainFrame::DestroyWindow()
 {
     if (destroying_ || !GetWidget())
@@ -321,9 +436,23 @@ BOOL CMainFrame::DestroyWindow()
     SaveWorkspace();
     // No timer tick may reach a frame that is half gone.
     Stop(this);
+    // The windows the frame owns through pointers go first.
+    vantorSheet_.reset();
+    if (GetLadSession().IsReplaying()) {
+        GetLadSession().ClosePlayback();
+        ReplayFilePath.clear();
+    }
+    CloseReplayWindow();
+    firmwareDialog_.reset();
     OnlineDataFolderHook = nullptr;
+    OnlineReplayStarter = nullptr;
     if (statusTimer_)
         statusTimer_->stop();
+    for (CAkkuInfoWnd*& pane : PackInfoPanes)
+        pane = nullptr;
+    CellInfoPane = nullptr;
+    CursorInfoPane = nullptr;
+    outputPane_ = nullptr;
     ribbonWidget_ = nullptr;
     statusBar_ = nullptr;
     statusTimer_ = nullptr;
@@ -341,16 +470,11 @@ BOOL CMainFrame::DestroyWindow()
     return result;
 }
 
-void CMainFrame::OnTimer(UINT_PTR)
-{
-    CMainAkku::OnTimer();
-}
-
 void CMainFrame::OnUpdateFrameTitle(BOOL addToTitle)
 {
     // By default the title shows the program's name alone; with the setting
     // on, the active document comes first ("Pack1 1 - Corvane").
-    std::string title = AfxGetApp() ? AfxGetApp()->m_pszAppName : std::string(kv::CurrentProgram().ProgramName());
+    std::string title = title_;
     CDocument* doc = GetActiveDocument();
     if (addToTitle && AddToMainFrameTitleSetting.GetValue() != 0 && doc && !doc->GetTitle().empty())
         title = doc->GetTitle() + " - " + title;
@@ -429,11 +553,6 @@ void CMainFrame::BringToFront()
         w->show();
     w->raise();
     w->activateWindow();
-}
-
-BOOL CMainFrame::OpenLadPlayback(const std::string& path)
-{
-    return CMainAkku::OpenLadPlayback(path) ? TRUE : FALSE;
 }
 
 // ---- status bar -----------------------------------------------------------------------------

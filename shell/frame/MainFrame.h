@@ -7,6 +7,7 @@
 #include "DocView.h"
 #include "EngineHost.h"
 #include "MainAkku.h"
+#include "OutputWnd.h"
 #include "RibbonModel.h"
 #include <QPointer>
 #include <functional>
@@ -31,6 +32,19 @@ protected:
     int persistent_ = 1;
 };
 
+// The file-type filters last chosen in the recording and the replay dialogs
+// (0-based, for the program's run).
+extern int RecordingFilterIndex;
+extern int ReplayFilterIndex;
+
+class CDeviceSelDlg;
+class CVantorSheet;
+class CFirmwareDialogOwner;
+class CLadFileReadWnd;
+namespace kv::shell {
+struct FrameCommandState;
+}
+
 class CMainFrame : public CPersistentMDIFrameWnd, public CMainAkku {
 public:
     CMainFrame();
@@ -42,13 +56,21 @@ public:
     int OnCreate();
     // Stops the engine and saves the workspace before the window goes.
     BOOL DestroyWindow() override;
+    // WM_CLOSE: asks before it ends a connection that is in use.
     BOOL OnClose() override;
     void OnUpdateFrameTitle(BOOL addToTitle) override;
-    // Every WM_TIMER: the replay step, then the engine tick.
+    // Every WM_TIMER, whatever its id: the replay's lines, the firmware
+    // dialog, then the engine tick.
     void OnTimer(UINT_PTR id) override;
     bool IsCreated() const { return created_; }
     // Runs once the window is gone (the application ends its event loop there).
     std::function<void()> onDestroyed;
+
+    // The frame's title text (the window text without the active document):
+    // the program's name, or the recording's or the replay's title.
+    const std::string& GetTitle() const { return title_; }
+    void SetTitle(const std::string& title);
+    std::string AppName() const;
 
     // --- application looks (commands 205 to 219) ---
     void OnApplicationLook(UINT id);
@@ -75,44 +97,135 @@ public:
     // --- panes and status bar ---
     bool CreateDockingWindows();
     QDockWidget* GetPane(UINT paneId) const;
+    // The output pane while it exists.
+    COutputWnd* GetOutputPane() const { return outputPane_.data(); }
     CFrameStatusBar* GetStatusBar() const { return statusBar_; }
     // Recomputes the four status texts (once a second while the frame lives).
     void UpdateStatusPanes();
     // The confirmed device entry's name (the status bar's first pane).
     void SetSelectedDeviceName(const std::string& name) { selectedDeviceName_ = name; }
+    const std::string& GetSelectedDeviceName() const { return selectedDeviceName_; }
 
     // --- documents and windows ---
     bool IsTabbedMdi() const { return tabbedMdi_; }
+    void OnWindowNew();
+    void OnWindowArrange();
     void OnWindowCascade();
     void OnWindowTile(bool horizontal);
+    void OnWindowManager();
+    void OnNewListWindow();
     // Files dropped on the frame or handed over by another start: each opens
     // through the application, then the frame comes to the front.
     void OnDropFiles(const std::vector<std::string>& paths);
     void BringToFront();
-    // A ".lad" file is replayed instead of opened as a document.
+
+    // --- online-data files ---
+    // Starts a replay of `path`; FALSE (with a beep) while a pack slot is
+    // used or a recording is open, FALSE (with the file's error) when the
+    // file cannot be opened.
     BOOL OpenLadPlayback(const std::string& path);
+    // One replay step: true when a line was passed on.
+    bool PlayBackLadLine();
+    void OnReadOnlineData();
+    void OnStartRecording();
+    void OnCloseRecording();
+    void OnSaveOnlineDataAs();
+    // The replay's progress window while a replay runs; null otherwise.
+    CLadFileReadWnd* GetReplayWindow() const;
+
+    // --- the command table ---
+    // What the command rules look at, now.
+    kv::shell::FrameCommandState CommandState();
+    // Runs a command of the table; a command whose rule disables it does nothing.
+    void RunFrameCommand(UINT id);
+    void UpdateFrameCommand(CCmdUI* cmdUI);
+
+    // --- panes, info and settings commands ---
+    void OnTogglePane(UINT paneId);
+    void OnToggleStatusBar();
+    void OnPackInfoTimeSec();
+    void OnCursorInfoTimeSec();
+    void OnOptions();
+    void OnCheckForUpdates();
+    void OnPortProperties();
+    void OnSendMail();
+    void OnTerminalMode();
+
+    // --- device kind, controller and firmware ---
+    // The application's device selection dialog (not owned; null: none).
+    void SetDeviceSelection(CDeviceSelDlg* dialog) { deviceSelection_ = dialog; }
+    CDeviceSelDlg* GetDeviceSelection() const { return deviceSelection_; }
+    // WM_SELECT_DEVICE (DeviceSelDlg.h).
+    LRESULT OnSelectDevice(WPARAM wParam, LPARAM lParam);
+    void OnDeviceSelection();
+    void OnFirmwareUpdate();
+    void OnVantorProperties();
+    void OnNewVantorParameter();
+    void OnReadConfig();
+    void OnWriteConfig();
+    void OnResetConfig();
+    void OnBalancerCommand(UINT id);
+    bool IsVantorSheetOpen() const;
+    CVantorSheet* GetVantorSheet() const { return vantorSheet_.get(); }
+    bool IsFirmwareDialogShown() const;
+    // The firmware dialog's owner (the dialog exists while the update holds a path or an image).
+    CFirmwareDialogOwner* GetFirmwareDialogOwner() const { return firmwareDialog_.get(); }
+
+    // --- diagrams and presets ---
+    void OnNewPackOnline(int output);
+    void OnAutoWindow(int output);
+    void OnGraphSelection(int output);
+    void OnGraphDesign(int output);
+    // All ten range indices of the output's current selection := mode (0 Fit, 1..6 A..F).
+    void OnGraphRange(int output, int mode);
+    void OnGridToggle(int axisKind);
+    void OnUcellLevel();
+    void OnColors(bool cells);
+    void OnPenSize(bool cells);
+    void OnGraphDrawMode();
+    void OnTrickle();
+    void OnDontSavePacks();
+
+    // --- engine slots the frame implements ---
+    CTessarinDoc* CreatePackDocument(int n) override;
+    void EchoDatafile(const std::string& text) override;
+    void ShowReport(const std::string& text) override;
 
     // Saved docking layout and window geometry (profile section "Workspace").
     void SaveWorkspace();
     void LoadWorkspace();
 
+protected:
+    void OnReplayEnd() override;
+
 private:
     class EngineHost;
     class WidgetEvents;
     void RegisterCommands();
+    void RegisterCommandTable();
     void CreateStatusBar();
     void ApplyTabbedMdi();
+    void UpdateFirmwareDialog();
+    // The message to the views of every firmware container document.
+    void BroadcastToContainers(UINT message, LPARAM lParam);
+    void CloseReplayWindow();
     std::string Text(UINT id) const;
 
     std::unique_ptr<EngineHost> engineHost_;
+    std::unique_ptr<CFirmwareDialogOwner> firmwareDialog_;
     CRibbonBarModel ribbon_;
     CRibbonBarWidget* ribbonWidget_ = nullptr;
     CFrameStatusBar* statusBar_ = nullptr;
     std::map<UINT, QDockWidget*> panes_;
     QTimer* statusTimer_ = nullptr;
     WidgetEvents* events_ = nullptr;
+    QPointer<QWidget> replayWindow_;
+    std::unique_ptr<CVantorSheet> vantorSheet_;
+    QPointer<COutputWnd> outputPane_;
+    CDeviceSelDlg* deviceSelection_ = nullptr;
     bool tabbedMdi_ = false;
     bool created_ = false;
     bool destroying_ = false;
+    std::string title_;
     std::string selectedDeviceName_;
 };

@@ -1,6 +1,7 @@
 // The main frame's ribbon: the File menu, the categories Home, Presets and
 // View, the tab row and the quick access bar, and the rebuild of the Home
 // category when the device kind changes.
+#include "AkkuGraph.h"
 #include "MainFrame.h"
 #include "PackGlobals.h"
 #include "RibbonBarWidget.h"
@@ -18,7 +19,7 @@ CRibbonElement Element(UINT id, UINT textId, RibbonElementKind kind, int image =
     return MakeRibbonElement(id, kv::LoadString(textId), kind, image);
 }
 
-CRibbonElement MenuItem(UINT id, UINT textId)
+CRibbonElement RibbonItem(UINT id, UINT textId)
 {
     return Element(id, textId, RibbonElementKind::Button);
 }
@@ -52,9 +53,9 @@ void CMainFrame::BuildRibbon()
 
     CRibbonElement newDoc = Element(ID_FILE_NEW, IDS_NEW, RibbonElementKind::LargeButton, 0);
     newDoc.description = Text(IDS_NEW_LABEL);
-    newDoc.menu = {MenuItem(ID_PACK1_ONLINE, IDS_PACK1_ONLINE), MenuItem(ID_PACK2_ONLINE, IDS_PACK2_ONLINE),
-                   MenuItem(ID_PACK3_ONLINE, IDS_PACK3_ONLINE), MakeRibbonSeparator(),
-                   MenuItem(ID_NEW_VANTOR_PARAMETER, IDS_NEW_VANTOR_PARAMETER)};
+    newDoc.menu = {RibbonItem(ID_PACK1_ONLINE, IDS_PACK1_ONLINE), RibbonItem(ID_PACK2_ONLINE, IDS_PACK2_ONLINE),
+                   RibbonItem(ID_PACK3_ONLINE, IDS_PACK3_ONLINE), MakeRibbonSeparator(),
+                   RibbonItem(ID_NEW_VANTOR_PARAMETER, IDS_NEW_VANTOR_PARAMETER)};
     items.push_back(newDoc);
     items.push_back(Element(ID_FILE_OPEN, IDS_OPEN, RibbonElementKind::LargeButton, 1));
     items.push_back(Element(ID_FILE_SAVE, IDS_SAVE, RibbonElementKind::LargeButton, 2));
@@ -64,7 +65,7 @@ void CMainFrame::BuildRibbon()
     saveAs.menuKeyTip = "h";
     saveAs.description = Text(IDS_SAVE_AS_LABEL);
     saveAs.defaultCommand = true;
-    saveAs.menu = {MenuItem(ID_FILE_EXPORT_PACK, IDS_EXPORT)};
+    saveAs.menu = {RibbonItem(ID_FILE_EXPORT_PACK, IDS_EXPORT)};
     items.push_back(saveAs);
 
     CRibbonElement saveOnline = Element(ID_SAVE_ONLINE_DATA_AS, IDS_SAVE_ONLINE_AS, RibbonElementKind::LargeButton, 4);
@@ -72,8 +73,8 @@ void CMainFrame::BuildRibbon()
     saveOnline.menuKeyTip = "d";
     saveOnline.description = Text(IDS_ONLINE_LABEL);
     saveOnline.defaultCommand = true;
-    saveOnline.menu = {MenuItem(ID_START_RECORDING, IDS_START_SAVE_ONLINE),
-                       MenuItem(ID_CLOSE_RECORDING, IDS_CLOSE_ONLINE)};
+    saveOnline.menu = {RibbonItem(ID_START_RECORDING, IDS_START_SAVE_ONLINE),
+                       RibbonItem(ID_CLOSE_RECORDING, IDS_CLOSE_ONLINE)};
     items.push_back(saveOnline);
     items.push_back(MakeRibbonSeparator());
 
@@ -82,8 +83,8 @@ void CMainFrame::BuildRibbon()
     print.menuKeyTip = "w";
     print.description = Text(IDS_PRINT_LABEL);
     print.defaultCommand = true;
-    print.menu = {MenuItem(ID_FILE_PRINT_DIRECT, IDS_QUICK_PRINT), MenuItem(ID_FILE_PRINT_PREVIEW, IDS_PRINT_PREVIEW),
-                  MenuItem(ID_FILE_PRINT_SETUP, IDS_PRINT_SETUP)};
+    print.menu = {RibbonItem(ID_FILE_PRINT_DIRECT, IDS_QUICK_PRINT), RibbonItem(ID_FILE_PRINT_PREVIEW, IDS_PRINT_PREVIEW),
+                  RibbonItem(ID_FILE_PRINT_SETUP, IDS_PRINT_SETUP)};
     items.push_back(print);
     if (AdminMode && SavingOffered())
         items.push_back(Element(ID_FILE_SEND_MAIL, IDS_SEND_MAIL, RibbonElementKind::LargeButton, 6));
@@ -106,17 +107,17 @@ void CMainFrame::BuildRibbon()
     style.toolTip = Text(IDS_STYLE_TOOLTIP);
     style.description = Text(IDS_STYLE_DESCRIPTION);
     style.rightAligned = true;
-    style.menu = {MenuItem(ID_APP_LOOK_OFFICE_BLUE, IDS_LOOK_BLUE), MenuItem(ID_APP_LOOK_OFFICE_BLACK, IDS_LOOK_BLACK),
-                  MenuItem(ID_APP_LOOK_OFFICE_SILVER, IDS_LOOK_SILVER),
-                  MenuItem(ID_APP_LOOK_OFFICE_AQUA, IDS_LOOK_AQUA), MenuItem(ID_APP_LOOK_WINDOWS_7, IDS_LOOK_WIN7)};
+    style.menu = {RibbonItem(ID_APP_LOOK_OFFICE_BLUE, IDS_LOOK_BLUE), RibbonItem(ID_APP_LOOK_OFFICE_BLACK, IDS_LOOK_BLACK),
+                  RibbonItem(ID_APP_LOOK_OFFICE_SILVER, IDS_LOOK_SILVER),
+                  RibbonItem(ID_APP_LOOK_OFFICE_AQUA, IDS_LOOK_AQUA), RibbonItem(ID_APP_LOOK_WINDOWS_7, IDS_LOOK_WIN7)};
     ribbon_.tabElements.push_back(style);
 
     CRibbonElement help = MakeRibbonElement(ID_HELP_FINDER, "\na", RibbonElementKind::Button, 0);
     help.toolTip = Text(IDS_HELP);
     help.rightAligned = true;
     help.defaultCommand = true;
-    help.menu = {MenuItem(ID_HELP_FINDER, IDS_HELP_TOPICS), MenuItem(ID_CHECK_FOR_UPDATES, IDS_CHECK_UPDATES),
-                 MenuItem(ID_APP_ABOUT, IDS_ABOUT_MENU)};
+    help.menu = {RibbonItem(ID_HELP_FINDER, IDS_HELP_TOPICS), RibbonItem(ID_CHECK_FOR_UPDATES, IDS_CHECK_UPDATES),
+                 RibbonItem(ID_APP_ABOUT, IDS_ABOUT_MENU)};
     ribbon_.tabElements.push_back(help);
 
     // The quick access bar offers saving only where pack files may be saved.
@@ -161,8 +162,8 @@ void CMainFrame::AddVantorPanel(CRibbonCategory& category)
     CRibbonPanel& panel = category.AddPanel(Text(IDS_VANTOR_PANEL), 7);
     CRibbonElement dateTime = Element(ID_SET_DATE_TIME, IDS_DATE_TIME, RibbonElementKind::LargeButton, 9);
     dateTime.defaultCommand = true;
-    dateTime.menu = {MenuItem(ID_SET_DATE_TIME, IDS_SET_DATE_TIME), MenuItem(ID_SET_DATE, IDS_SET_DATE),
-                     MenuItem(ID_SET_TIME, IDS_SET_TIME)};
+    dateTime.menu = {RibbonItem(ID_SET_DATE_TIME, IDS_SET_DATE_TIME), RibbonItem(ID_SET_DATE, IDS_SET_DATE),
+                     RibbonItem(ID_SET_TIME, IDS_SET_TIME)};
     panel.elements = {Element(ID_READOUT_ASCII, IDS_READOUT_ASCII, RibbonElementKind::LargeButton, 5),
                       Element(ID_READOUT_SHORT, IDS_READOUT_SHORT, RibbonElementKind::LargeButton, 6),
                       Element(ID_VANTOR_DEFAULT, IDS_VANTOR_DEFAULT, RibbonElementKind::LargeButton, 7),
@@ -195,10 +196,10 @@ void CMainFrame::BuildPresetsCategory()
         CRibbonElement e = Element(designIds[k], IDS_GRAPH_DESIGN1 + UINT(k), RibbonElementKind::TextButton);
         e.defaultCommand = true;
         const UINT first = ID_GRAPH_FIT1 + UINT(8 * k);
-        e.menu.push_back(MenuItem(first, IDS_FIT));
+        e.menu.push_back(RibbonItem(first, IDS_FIT));
         for (UINT r = 0; r < 6; ++r)
-            e.menu.push_back(MenuItem(first + 1 + r, IDS_RANGE_A + r));
-        e.menu.push_back(MenuItem(designIds[k], IDS_PROPERTIES_MENU));
+            e.menu.push_back(RibbonItem(first + 1 + r, IDS_RANGE_A + r));
+        e.menu.push_back(RibbonItem(designIds[k], IDS_PROPERTIES_MENU));
         design.elements.push_back(e);
     }
 
@@ -216,7 +217,7 @@ void CMainFrame::BuildPresetsCategory()
                      Element(ID_GRID_CURRENT, IDS_GRID_CURRENT, RibbonElementKind::CheckBox)};
     CRibbonElement controllerAxes = Element(0, IDS_GRID_VANTOR, RibbonElementKind::TextButton);
     for (UINT i = 0; i < 6; ++i)
-        controllerAxes.menu.push_back(MenuItem(ID_GRID_GAS + i, IDS_GRID_GAS + i));
+        controllerAxes.menu.push_back(RibbonItem(ID_GRID_GAS + i, IDS_GRID_GAS + i));
     grid.elements.push_back(controllerAxes);
 }
 
@@ -239,16 +240,16 @@ void CMainFrame::BuildViewCategory()
 
     CRibbonPanel& area = view.AddPanel(Text(IDS_DIAGRAM_AREA));
     CRibbonElement design = Element(ID_GRAPH_PROPERTIES, IDS_GRAPH_DESIGN, RibbonElementKind::TextButton);
-    design.menu.push_back(MenuItem(ID_FIT_ALL, IDS_FIT_ALL));
+    design.menu.push_back(RibbonItem(ID_GRAPH_FIT_ALL, IDS_FIT_ALL));
     for (UINT r = 0; r < 6; ++r)
-        design.menu.push_back(MenuItem(ID_FIT_ALL + 1 + r, IDS_RANGE_A + r));
-    design.menu.push_back(MenuItem(ID_GRAPH_PROPERTIES, IDS_PROPERTIES_MENU));
+        design.menu.push_back(RibbonItem(ID_GRAPH_FIT_ALL + 1 + r, IDS_RANGE_A + r));
+    design.menu.push_back(RibbonItem(ID_GRAPH_PROPERTIES, IDS_PROPERTIES_MENU));
     area.elements.push_back(design);
 
     CRibbonPanel& window = view.AddPanel(Text(IDS_WINDOW_PANEL));
     CRibbonElement newWindow = Element(ID_WINDOW_NEW, IDS_NEW_WINDOW, RibbonElementKind::LargeButton, 11);
     newWindow.defaultCommand = true;
-    newWindow.menu = {MenuItem(ID_WINDOW_NEW, IDS_NEW_GRAPH_WINDOW), MenuItem(ID_NEW_LIST_WINDOW, IDS_NEW_LIST_WINDOW)};
+    newWindow.menu = {RibbonItem(ID_WINDOW_NEW, IDS_NEW_GRAPH_WINDOW), RibbonItem(ID_NEW_LIST_WINDOW, IDS_NEW_LIST_WINDOW)};
     window.elements.push_back(newWindow);
     window.elements.push_back(Element(ID_WINDOW_CASCADE, IDS_CASCADE, RibbonElementKind::Button, 12));
     window.elements.push_back(Element(ID_WINDOW_TILE_HORZ, IDS_TILE_HORZ, RibbonElementKind::Button, 13));
@@ -257,7 +258,7 @@ void CMainFrame::BuildViewCategory()
     if (SavingOffered()) {
         closeAll.defaultCommand = true;
         closeAll.menu = {Element(ID_FILE_CLOSE_ALL, IDS_CLOSE_ALL, RibbonElementKind::Button),
-                         MenuItem(ID_FILE_CLOSE_ALL_NO_SAVE, IDS_CLOSE_ALL_NO_SAVE)};
+                         RibbonItem(ID_FILE_CLOSE_ALL_NO_SAVE, IDS_CLOSE_ALL_NO_SAVE)};
     }
     window.elements.push_back(closeAll);
     window.elements.push_back(MakeRibbonSeparator());
@@ -265,7 +266,7 @@ void CMainFrame::BuildViewCategory()
     window.elements.push_back(MakeRibbonSeparator());
     CRibbonElement windows = Element(ID_WINDOW_MANAGER, IDS_WINDOWS, RibbonElementKind::LargeButton, 17);
     windows.defaultCommand = true;
-    windows.menu = {MenuItem(ID_WINDOW_MANAGER, IDS_WINDOWS_DIALOG)};
+    windows.menu = {RibbonItem(ID_WINDOW_MANAGER, IDS_WINDOWS_DIALOG)};
     window.elements.push_back(windows);
 }
 

@@ -3,7 +3,6 @@
 #include "FieldScan.h"
 #include "LegacyDrawDocument.h"
 #include "LegacyMessages.h"
-#include "LegacyMinimalView.h"
 #include "LegacyMirelFrame.h"
 #include "LegacySerDocManager.h"
 #include "LegacyWindowsHooks.h"
@@ -11,6 +10,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -204,8 +204,8 @@ TMirelApp::~TMirelApp()
 
 void TMirelApp::AddDefaultTemplate()
 {
-    auto* tmpl = new CMultiDocTemplate(0, MakeFactoryAs<TDrawDocument, CDocument>(), FrameFactory(),
-                                       MakeFactoryAs<TMinimalPackView, CView>());
+    // Without the windows library a pack document has no view.
+    auto* tmpl = new CMultiDocTemplate(0, MakeFactoryAs<TDrawDocument, CDocument>(), FrameFactory(), ViewFactory());
     tmpl->SetDocString("\nPack File\nPack\nPack File (*.ak?)\n.ak1;.ak2;.ak3\nTessarin.Document.1\nPack File");
     AddDocTemplate(tmpl);
 }
@@ -360,17 +360,99 @@ std::vector<FileTypeEntry> TMirelApp::FileTypeTable() const
     return table;
 }
 
-// The desktop registration of the file types for the user. The shell's
-// registration service is not part of this build yet; this is the one place
-// that hands FileTypeTable() to it (and that removes it again).
+namespace {
+
+kv::DesktopDatabase* desktopDatabase = nullptr;
+
+kv::DesktopDatabase& Desktop()
+{
+    return desktopDatabase ? *desktopDatabase : kv::DefaultDesktopDatabase();
+}
+
+// "Tessarin.Document.1" -> "application/x-tessarin-document-1".
+std::string MimeTypeOf(const std::string& typeId)
+{
+    std::string sub;
+    for (char c : typeId) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        sub += plain ? c : '-';
+    }
+    return "application/x-" + sub;
+}
+
+// A sheet with its extension on a band: the icon of a file type (the
+// program's own icon carries "TF").
+QImage TypeIcon(const QString& text, const QColor& band)
+{
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 90), 1.5));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRect(QRectF(8, 2, 32, 44));
+    p.fillRect(QRectF(8.75, 26, 30.5, 14), band);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(10);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(8, 26, 32, 14), Qt::AlignCenter, text);
+    return image;
+}
+
+} // namespace
+
+void TMirelApp::SetDesktopDatabase(kv::DesktopDatabase* database)
+{
+    desktopDatabase = database;
+}
+
+kv::DesktopRegistration TMirelApp::DesktopTypes() const
+{
+    const std::string program = QCoreApplication::instance()
+                                    ? QCoreApplication::applicationFilePath().toStdString()
+                                    : std::string("tessarinfull");
+    kv::DesktopRegistration r;
+    r.id = "tessarinfull";
+    r.name = kTessarin;
+    r.comment = "Charge data of the Korvath chargers";
+    r.exec = kv::QuoteExecArgument(program) + " %f";
+    r.programIcon = TypeIcon(QStringLiteral("TF"), QColor(20, 90, 170));
+    for (const FileTypeEntry& e : FileTypeTable()) {
+        const std::string mime = MimeTypeOf(e.typeId);
+        auto same = std::find_if(r.types.begin(), r.types.end(),
+                                 [&mime](const kv::DesktopFileType& t) { return t.mimeType == mime; });
+        if (same == r.types.end()) {
+            const bool pack = e.extension != ".lad";
+            kv::DesktopFileType t;
+            t.mimeType = mime;
+            t.comment = e.description;
+            t.icon = TypeIcon(pack ? QStringLiteral("AK") : QStringLiteral("LAD"),
+                              pack ? QColor(200, 60, 40) : QColor(40, 150, 70));
+            r.types.push_back(t);
+            same = r.types.end() - 1;
+        }
+        same->globs.push_back("*" + e.extension);
+    }
+    return r;
+}
+
+// The file types go to the user's desktop; a glob that another program's
+// type (Corvane's, say) already claims stays with it.
 void TMirelApp::RegisterFileTypes()
 {
     ++m_registrationCalls;
+    m_lastRegistration = kv::RegisterDesktopTypes(DesktopTypes(), Desktop());
 }
 
+// Removes only the files that this registration wrote.
 void TMirelApp::UnregisterFileTypes()
 {
     ++m_unregistrationCalls;
+    m_lastRegistration = kv::UnregisterDesktopTypes(DesktopTypes(), Desktop());
 }
 
 // ---- timer, idle, close ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 // file at construction and writes them at destruction, builds the MDI frame
 // with status bar and tool bar, reads the command line, runs the receive
 // engine on timer 1 and the replay in idle work, and decides at close.
+#include "DesktopRegistration.h"
 #include "DocView.h"
 #include "LegacyLadFile.h"
 #include "LegacyMainAkku.h"
@@ -84,8 +85,13 @@ public:
     void RegisterFileTypes();
     void UnregisterFileTypes();
     std::vector<FileTypeEntry> FileTypeTable() const;
+    // The table as the desktop takes it: one type per file-type id.
+    kv::DesktopRegistration DesktopTypes() const;
     int RegistrationCalls() const { return m_registrationCalls; }
     int UnregistrationCalls() const { return m_unregistrationCalls; }
+    const kv::DesktopRegistrationResult& LastRegistration() const { return m_lastRegistration; }
+    // The desktop the registration goes to (tests); null: the user's.
+    static void SetDesktopDatabase(kv::DesktopDatabase* database);
 
     // Every WM_TIMER of the main window.
     void EvTimer();
@@ -207,6 +213,7 @@ private:
     bool m_helpUsed = false;
     int m_registrationCalls = 0;
     int m_unregistrationCalls = 0;
+    kv::DesktopRegistrationResult m_lastRegistration;
     std::vector<std::string> m_arguments;
     CommandLine m_commandLine;
     int m_exportFilter = 0;

@@ -75,6 +75,12 @@ private:
     TMirelApp& m_app;
 };
 
+std::function<QDateTime()>& FrameClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
 QPixmap Lamp(const QColor& colour)
 {
     QPixmap p(12, 12);
@@ -88,9 +94,9 @@ QPixmap Lamp(const QColor& colour)
 }
 
 struct ToolButton {
-    UINT id = 0;
-    const char* text = nullptr;
-    QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
+    UINT id;
+    const char* text;
+    QStyle::StandardPixmap icon;
 };
 
 } // namespace
@@ -167,17 +173,31 @@ void TMirelFrame::BuildStatusBar()
         m_gadgets[id] = lamp;
     }
     m_clock = new QLabel(bar);
+    m_clock->setObjectName(QStringLiteral("Clock"));
     bar->addPermanentWidget(m_clock);
-    auto tickClock = [this] {
-        const QDateTime now = QDateTime::currentDateTime();
-        m_clock->setText(QString::fromStdString(ClockText(now.date().day(), now.date().month(), now.date().year(),
-                                                          now.time().hour(), now.time().minute(),
-                                                          now.time().second())));
-    };
-    tickClock();
+    TickClock();
     m_clockTimer = new QTimer(window);
-    QObject::connect(m_clockTimer, &QTimer::timeout, window, tickClock);
+    QObject::connect(m_clockTimer, &QTimer::timeout, window, [this] { TickClock(); });
     m_clockTimer->start(1000);
+}
+
+void TMirelFrame::SetClock(std::function<QDateTime()> clock)
+{
+    FrameClock() = std::move(clock);
+}
+
+void TMirelFrame::TickClock()
+{
+    if (!m_clock)
+        return;
+    const QDateTime now = FrameClock() ? FrameClock()() : QDateTime::currentDateTime();
+    m_clock->setText(QString::fromStdString(ClockText(now.date().day(), now.date().month(), now.date().year(),
+                                                      now.time().hour(), now.time().minute(), now.time().second())));
+}
+
+std::string TMirelFrame::GetClockText() const
+{
+    return m_clock ? m_clock->text().toStdString() : std::string();
 }
 
 void TMirelFrame::BuildToolBar()
@@ -186,30 +206,37 @@ void TMirelFrame::BuildToolBar()
     m_toolBar = new QToolBar(QStringLiteral("Toolbar"), window);
     m_toolBar->setObjectName(QStringLiteral("Toolbar"));
     window->addToolBar(Qt::TopToolBarArea, m_toolBar);
-    const ToolButton groups[][3] = {
-        {{11851, "Open Pack File", QStyle::SP_DialogOpenButton}, {24333, "Save", QStyle::SP_DialogSaveButton}, {}},
-        {{11853, "Read Original Data", QStyle::SP_MediaPlay},
-         {11854, "Save Original Data", QStyle::SP_DriveHDIcon},
-         {11855, "Close Original Data File", QStyle::SP_DialogCloseButton}},
-        {{11961, "Connect", QStyle::SP_DialogYesButton}, {11962, "Disconnect", QStyle::SP_DialogNoButton}, {}},
-        {{11963, "Connection Properties", QStyle::SP_FileDialogDetailedView}, {}, {}},
-        {{11946, "Auto Save", QStyle::SP_DialogApplyButton}, {}, {}},
-        {{24337, "Print", QStyle::SP_FileIcon}, {24340, "Print Preview", QStyle::SP_FileDialogContentsView}, {}},
-        {{2001, "Help", QStyle::SP_DialogHelpButton}, {2002, "What's This?", QStyle::SP_TitleBarContextHelpButton}, {}},
+    // Id 0 separates the groups.
+    const ToolButton buttons[] = {
+        {11851, "Open Pack File", QStyle::SP_DialogOpenButton},
+        {24333, "Save", QStyle::SP_DialogSaveButton},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {11853, "Read Original Data", QStyle::SP_MediaPlay},
+        {11854, "Save Original Data", QStyle::SP_DriveHDIcon},
+        {11855, "Close Original Data File", QStyle::SP_DialogCloseButton},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {11961, "Connect", QStyle::SP_DialogYesButton},
+        {11962, "Disconnect", QStyle::SP_DialogNoButton},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {11963, "Connection Properties", QStyle::SP_FileDialogDetailedView},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {11946, "Auto Save", QStyle::SP_DialogApplyButton},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {24337, "Print", QStyle::SP_FileIcon},
+        {24340, "Print Preview", QStyle::SP_FileDialogContentsView},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {2001, "Help", QStyle::SP_DialogHelpButton},
+        {2002, "What's This?", QStyle::SP_TitleBarContextHelpButton},
     };
-    bool first = true;
-    for (const auto& group : groups) {
-        if (!first)
+    for (const ToolButton& b : buttons) {
+        if (b.id == 0) {
             m_toolBar->addSeparator();
-        first = false;
-        for (const ToolButton& b : group) {
-            if (b.id == 0)
-                break;
-            QAction* a = m_toolBar->addAction(window->style()->standardIcon(b.icon), QString::fromLatin1(b.text));
-            a->setData(b.id);
-            const UINT id = b.id;
-            QObject::connect(a, &QAction::triggered, window, [this, id] { ExecuteCommand(id); });
+            continue;
         }
+        QAction* a = m_toolBar->addAction(window->style()->standardIcon(b.icon), QString::fromLatin1(b.text));
+        a->setData(b.id);
+        const UINT id = b.id;
+        QObject::connect(a, &QAction::triggered, window, [this, id] { ExecuteCommand(id); });
     }
     m_toolTimer = new QTimer(window);
     QObject::connect(m_toolTimer, &QTimer::timeout, window, [this] { UpdateToolBar(); });

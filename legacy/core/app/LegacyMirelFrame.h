@@ -5,6 +5,9 @@
 // the application's tick, and asks the application before it closes.
 #include "DocView.h"
 
+#include <QDateTime>
+
+#include <functional>
 #include <map>
 #include <string>
 
@@ -41,6 +44,11 @@ public:
     bool Close();
 
     static std::string ClockText(int day, int month, int year, int hour, int minute, int second);
+    // The clock the status bar shows (tests set one; empty: the local time).
+    static void SetClock(std::function<QDateTime()> clock);
+    // Shows the clock's time now (the status bar does it every second).
+    void TickClock();
+    std::string GetClockText() const;
 
 private:
     void BuildStatusBar();

@@ -16,6 +16,18 @@ BOOL TSerDocManager::DoPromptFileName(std::string& fileName, UINT, DWORD, BOOL o
     if (PackFileDefaultExtension.size() == 3 && PackFileDefaultExtension[2] >= '1' && PackFileDefaultExtension[2] <= '3')
         pack = PackFileDefaultExtension[2] - '0';
     kv::FilePromptRequest request = MakePackFileRequest(pack, openFileDialog != FALSE);
+    if (openFileDialog) {
+        // Opening offers the types of the templates that open files; a
+        // template that only serves further views names no filter.
+        kv::FilePromptRequest fromTemplates = request;
+        fromTemplates.filters.clear();
+        for (CDocTemplate* t : templates_)
+            AppendTemplateFilter(fromTemplates, t);
+        if (!fromTemplates.filters.empty()) {
+            fromTemplates.defaultExtension = "." + PackFileDefaultExtension;
+            request = fromTemplates;
+        }
+    }
     request.fileName = fileName;
     if (!kv::Ui().PromptFile(request))
         return FALSE;

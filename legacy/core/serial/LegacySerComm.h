@@ -68,6 +68,8 @@ public:
     const std::string& GetPortName() const { return m_portName; }
     void SetPortName(const std::string& name);
     const std::string& GetSettings() const { return m_settings; }
+    // The settings text the next open applies (the ini file is not written).
+    void SetSettings(const std::string& text) { m_settings = text.substr(0, MaxSettings); }
     void ReadPortName();
     bool WritePortName();
     int ReadSettings();

@@ -4,7 +4,7 @@
 #include "LegacyGraphCommands.h"
 #include "LegacyMessages.h"
 #include "LegacyMinMaxDlg.h"
-#include "LegacyModalRunner.h"
+#include "UiServices.h"
 #include "LegacyPresets.h"
 #include "ProgramVariant.h"
 
@@ -489,7 +489,7 @@ void TYAxis::CmMinMax()
         return;
     double low = m_displayMin, high = m_displayMax;
     TMinMaxDlg dialog(m_window->DialogParent(), &low, &high, m_divisor, nullptr);
-    if (RunModal(dialog) != QDialog::Accepted)
+    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
         return;
     m_displayMin = low;
     m_displayMax = high;

@@ -4,7 +4,7 @@
 #include "LegacyGdi.h"
 #include "LegacyGraphCommands.h"
 #include "LegacyMessages.h"
-#include "LegacyModalRunner.h"
+#include "UiServices.h"
 #include "LegacyPresets.h"
 
 #include <cstring>
@@ -169,7 +169,7 @@ void TAkkuGraph::SelectCurves(int pack)
     if (pack < 1 || pack > 3 || !m_window)
         return;
     TCrvSelDlg dialog(m_window->DialogParent(), &m_selection, pack == 1, false);
-    if (RunModal(dialog) != QDialog::Accepted)
+    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
         return;
     const TCrvSelDlgXfer& chosen = dialog.GetTransfer();
     for (int i = 1; i < m_count; ++i) {
@@ -208,7 +208,7 @@ void TAkkuGraph::CmProperties()
     m_design.storeAsDefault = 0;
     TCrvDesDlg dialog(m_window->DialogParent(), &m_design, m_definitions.data(), AxisRowCount, RangeCount,
                       m_pack == 1, true, 1);
-    if (RunModal(dialog) != QDialog::Accepted)
+    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
         return;
     const TCrvDesDlgXfer& result = dialog.GetTransfer();
     m_design.storeAsDefault = result.storeAsDefault;

@@ -2,7 +2,7 @@
 
 #include "LegacyGdi.h"
 #include "LegacyMinMaxDlg.h"
-#include "LegacyModalRunner.h"
+#include "UiServices.h"
 #include "LegacyPresets.h"
 
 #include <QCheckBox>
@@ -90,7 +90,7 @@ bool EditTableRange(QWidget* parent, TAxisDefinition& row, int b)
     // The table is packed: the dialog works on aligned copies.
     int32_t mode = range.mode;
     TMinMaxDlg dialog(parent, &low, &high, divisor, &mode);
-    if (RunModal(dialog) != QDialog::Accepted)
+    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
         return false;
     range.minimum = low / divisor;
     range.maximum = high / divisor;

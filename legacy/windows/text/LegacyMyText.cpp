@@ -3,7 +3,7 @@
 #include "LegacyGdi.h"
 #include "LegacyGraphCommands.h"
 #include "LegacyInputTextDlg.h"
-#include "LegacyModalRunner.h"
+#include "UiServices.h"
 #include "LegacyPresets.h"
 
 #include <QPainter>
@@ -123,7 +123,7 @@ bool TMyText::EditText()
     if (!HasText() || !m_window)
         return false;
     TInputTextDlg dialog(m_window->DialogParent(), GetText(), m_capacity);
-    if (RunModal(dialog) != QDialog::Accepted)
+    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
         return false;
     SetText(dialog.GetText());
     m_window->Invalidate(true);

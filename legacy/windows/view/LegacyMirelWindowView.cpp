@@ -7,6 +7,7 @@
 #include "LegacyPackChart.h"
 #include "LegacyPresets.h"
 #include "LegacyWindowsHooks.h"
+#include "UiServices.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -292,6 +293,12 @@ void TMirelWindowView::PaintPrintPage(QPainter& dc, QSize page)
     Invalidate(true);
 }
 
+int TMirelWindowView::PaintPage(QPainter& dc, QSize size, int)
+{
+    PaintPrintPage(dc, size);
+    return 1;
+}
+
 void TMirelWindowView::Render()
 {
     const QSize size = ClientSize();
@@ -405,7 +412,7 @@ int TMirelWindowView::TrackPopupMenu(const MenuModel& model, QPoint client)
         return 0;
     QMenu menu(m_widget);
     AddActions(menu, model);
-    QAction* chosen = menu.exec(m_widget->mapToGlobal(client));
+    QAction* chosen = kv::Ui().RunPopupMenu(menu, m_widget->mapToGlobal(client));
     return chosen ? chosen->data().toInt() : 0;
 }
 

@@ -7,6 +7,7 @@
 #include "DocView.h"
 #include "LegacyAkkuData.h"
 #include "LegacyDiagramWindow.h"
+#include "LegacyPrintable.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -54,6 +55,8 @@ class TMirelWidget : public QWidget {
 public:
     explicit TMirelWidget(TMirelWindowView* view);
     void Detach() { m_view = nullptr; }
+    // The size a new child window and the cascade give the diagram.
+    QSize sizeHint() const override { return QSize(720, 460); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,7 +71,7 @@ private:
     TMirelWindowView* m_view;
 };
 
-class TMirelWindowView : public CView, public TDiagramWindow {
+class TMirelWindowView : public CView, public TDiagramWindow, public TPrintable {
 public:
     explicit TMirelWindowView(TDrawDocument* document = nullptr);
     ~TMirelWindowView() override;
@@ -90,6 +93,10 @@ public:
     // The printing branch for a page of the given size: credit line, title,
     // print time, then the diagram laid out for the page.
     void PaintPrintPage(QPainter& dc, QSize page);
+    // The printed page: one page, composed as an image (the curves use raster operations).
+    int PaintPage(QPainter& dc, QSize size, int page) override;
+    bool PrintsAsImage() const override { return true; }
+    static constexpr const char* StaticName = "Draw View";
     const QImage& Backing();
     void Render();
     QSize ClientSize() const;

@@ -464,7 +464,7 @@ TEST_F(HandWorkedChain, SeriesControllerCommandsAndTheirEchoes)
     EXPECT_EQ(ui.CountOf(kv::RecordingUiServices::Kind::Beep), 0);
 }
 
-TEST_F(HandWorkedChain, DefaultQuestionRechecksTheGuardEraseDoesNot)
+TEST_F(HandWorkedChain, QuestionsRecheckTheirGuardAfterYes)
 {
     WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
     ConnectController("vantor-xl-36.250 V2.01");
@@ -475,22 +475,20 @@ TEST_F(HandWorkedChain, DefaultQuestionRechecksTheGuardEraseDoesNot)
     engine->SetToDefault();
     EXPECT_EQ(Quiet(sim), "");
     EXPECT_EQ(log, (Log{kBeepHand}));
-    // The erase question has no second check: 'e' goes out, without an echo
-    // since an update is busy by then.
+    // Erasing cannot be undone: the erase question checks again as well.
     engine->SetBusyPath("");
     ui.QueueAnswer(IDYES);
     engine->EraseLogData();
-    EXPECT_EQ(sim.WaitForBytes(1, 2000), "e");
-    EXPECT_EQ(host.terminal, "");
-    EXPECT_EQ(log, (Log{kBeepHand}));
-    // The port closed while the default question is open: beep too.
+    EXPECT_EQ(Quiet(sim), "");
+    EXPECT_EQ(log, (Log{kBeepHand, kBeepHand}));
+    // The port closed while the question is open: beep too.
     engine->SetBusyPath("");
     sim.ClearReceived();
     ui.onQuestion = [&] { engine->ClosePort(); };
     ui.QueueAnswer(IDYES);
     engine->SetToDefault();
     EXPECT_EQ(Quiet(sim), "");
-    EXPECT_EQ(log, (Log{kBeepHand, kBroadcastConnection, kBeepHand}));
+    EXPECT_EQ(log, (Log{kBeepHand, kBeepHand, kBroadcastConnection, kBeepHand}));
 }
 
 TEST_F(HandWorkedChain, GuardsOfEveryCommand)

@@ -600,3 +600,60 @@ TEST_F(LegacyApp, OpenedAndSavedPacksGoIntoTheIniRecentFilesAndThePackFolder)
 }
 
 } // namespace
+
+namespace {
+
+// A desktop in a folder of the test where Corvane already claims "*.ak1".
+class CorvaneDesktop : public kv::DesktopDatabase {
+public:
+    explicit CorvaneDesktop(std::string home) : m_home(std::move(home)) {}
+    std::string ClaimingType(const std::string& glob) override
+    {
+        return glob == "*.ak1" ? "application/x-corvane-document-ak1" : std::string();
+    }
+    void RunTool(const std::string&, const std::vector<std::string>&) override {}
+    std::string DataHome() override { return m_home; }
+
+private:
+    std::string m_home;
+};
+
+TEST_F(LegacyApp, FileTypesGoToTheDesktopWithoutCorvanesTypesAndUninstallRemovesOnlyOurFiles)
+{
+    CorvaneDesktop desktop(Path("data"));
+    TMirelApp::SetDesktopDatabase(&desktop);
+    struct Restore {
+        ~Restore() { TMirelApp::SetDesktopDatabase(nullptr); }
+    } restore;
+    MakeApp(PortIni());
+    Start();
+    const std::string package = Path("data/mime/packages/tessarinfull.xml");
+    const std::string entry = Path("data/applications/tessarinfull.desktop");
+    ASSERT_TRUE(app->LastRegistration().ok);
+    const std::string xml = kvtest::ReadAll(package);
+    EXPECT_NE(xml.find("application/x-tessarin-document-1"), std::string::npos);
+    EXPECT_EQ(xml.find("\"*.ak1\""), std::string::npos) << "Corvane keeps its type";
+    EXPECT_NE(xml.find("\"*.ak2\""), std::string::npos);
+    EXPECT_NE(xml.find("\"*.ak3\""), std::string::npos);
+    EXPECT_NE(xml.find("\"*.lad\""), std::string::npos);
+    EXPECT_EQ(app->LastRegistration().cededGlobs, std::vector<std::string>{"*.ak1"});
+    const std::string desktopEntry = kvtest::ReadAll(entry);
+    EXPECT_NE(desktopEntry.find("Exec="), std::string::npos);
+    EXPECT_NE(desktopEntry.find(" %f"), std::string::npos);
+    // A start that changes nothing writes nothing.
+    MakeApp(PortIni());
+    Start();
+    EXPECT_FALSE(app->LastRegistration().changed);
+
+    // Another program's file in the same folders stays.
+    const std::string foreign = Path("data/applications/corvane.desktop");
+    kvtest::WriteAll(foreign, "[Desktop Entry]\nName=Corvane\n");
+    MakeApp(PortIni());
+    Start({"-Uninstall"});
+    EXPECT_TRUE(app->QuitRequested());
+    EXPECT_FALSE(std::filesystem::exists(package));
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_TRUE(std::filesystem::exists(foreign));
+}
+
+} // namespace

@@ -206,7 +206,7 @@ TEST_F(AkkuGraphTest, SelectCurvesShowsMovrakOnlyForPackOne)
     graph->SelectCurves(1);
     Make({QVoltage}, 1, false);
     graph->SelectCurves(1);
-    EXPECT_EQ(Modal().shown.size(), 5u);
+    EXPECT_EQ(Modal().Shown().size(), 5u);
 }
 
 TEST_F(AkkuGraphTest, SetAllRangesAppliesOneRangeEverywhere)

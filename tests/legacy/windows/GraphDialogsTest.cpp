@@ -204,7 +204,7 @@ TEST_F(GraphDialogsTest, EditedRangesStayInTheTableAfterCancel)
     dialog.reject();
     const double kept = AxisDefinitionTable[1].ranges[0].maximum;
     EXPECT_EQ(kept, 8.4);
-    EXPECT_EQ(Modal().shown, std::vector<std::string>{"dialog8"});
+    EXPECT_EQ(Modal().Shown(), std::vector<std::string>{"dialog8"});
 }
 
 TEST_F(GraphDialogsTest, OnlyTheRangeTextsFollowTheLanguage)

@@ -13,14 +13,6 @@ namespace legacytest {
 
 namespace {
 ScriptedModalRunner Runner;
-
-// Every test of this program runs dialogs through the scripted runner.
-class ModalEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { legacy::SetModalRunner(&Runner); }
-    void TearDown() override { legacy::SetModalRunner(nullptr); }
-};
-const auto* Registered = ::testing::AddGlobalTestEnvironment(new ModalEnvironment);
 } // namespace
 
 ScriptedModalRunner& Modal()
@@ -28,14 +20,19 @@ ScriptedModalRunner& Modal()
     return Runner;
 }
 
-int ScriptedModalRunner::RunModal(QDialog& dialog)
+void ScriptedModalRunner::Queue(Script script)
 {
-    shown.push_back(dialog.objectName().toStdString());
-    if (m_scripts.empty())
-        return QDialog::Rejected;
-    Script script = std::move(m_scripts.front());
-    m_scripts.pop_front();
-    return script(dialog);
+    m_scripts->push_back(std::move(script));
+    // The seam runs its scripts in order; each takes the first of ours.
+    std::weak_ptr<std::deque<Script>> scripts = m_scripts;
+    kvtest::Ui().QueueModal([scripts](QDialog& dialog) {
+        auto queue = scripts.lock();
+        if (!queue || queue->empty())
+            return int(QDialog::Rejected);
+        Script next = std::move(queue->front());
+        queue->pop_front();
+        return next(dialog);
+    });
 }
 
 void ScriptedModalRunner::QueueAccept(std::function<void(QDialog&)> fill)
@@ -46,6 +43,14 @@ void ScriptedModalRunner::QueueAccept(std::function<void(QDialog&)> fill)
         d.accept();
         return d.result();
     });
+}
+
+std::vector<std::string> ScriptedModalRunner::Shown() const
+{
+    std::vector<std::string> names;
+    for (const auto& e : kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::Modal))
+        names.push_back(e.text);
+    return names;
 }
 
 bool ScriptedFontColorDialogs::ChooseFont(QWidget*, FontDescription& d, COLORREF& c, bool)

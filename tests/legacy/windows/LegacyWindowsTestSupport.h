@@ -5,7 +5,6 @@
 #include "LegacyAkkuData.h"
 #include "LegacyAxisTables.h"
 #include "LegacyDiagramWindow.h"
-#include "LegacyModalRunner.h"
 #include "LegacyMyFontColor.h"
 #include "LegacyPresets.h"
 #include "MyFontColor.h"
@@ -19,31 +18,29 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace legacytest {
 
-// Answers modal dialogs from a script: each entry may work the dialog's
-// controls and returns its result. Unscripted dialogs are cancelled.
-class ScriptedModalRunner : public legacy::ModalRunner {
+// Answers the modal dialogs of the UI seam from a script: each entry may
+// work the dialog's controls and returns its result. Unscripted dialogs are
+// cancelled.
+class ScriptedModalRunner {
 public:
     using Script = std::function<int(QDialog&)>;
-    int RunModal(QDialog& dialog) override;
-    void Queue(Script script) { m_scripts.push_back(std::move(script)); }
+    void Queue(Script script);
     // Accepts the dialog through its OK check after the script set its controls.
     void QueueAccept(std::function<void(QDialog&)> fill = {});
-    void Clear()
-    {
-        m_scripts.clear();
-        shown.clear();
-    }
-    std::vector<std::string> shown;   // object names of the dialogs run
-    int Pending() const { return static_cast<int>(m_scripts.size()); }
+    void Clear() { m_scripts->clear(); }
+    // Object names of the dialogs run, in the order they ended.
+    std::vector<std::string> Shown() const;
+    int Pending() const { return static_cast<int>(m_scripts->size()); }
 
 private:
-    std::deque<Script> m_scripts;
+    std::shared_ptr<std::deque<Script>> m_scripts = std::make_shared<std::deque<Script>>();
 };
 ScriptedModalRunner& Modal();
 

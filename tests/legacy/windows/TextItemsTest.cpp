@@ -125,7 +125,7 @@ TEST_F(TextItemsTest, EditTextTakesAtMostTheCapacity)
     // Without a buffer or a window there is nothing to edit.
     TMyText empty(&window);
     EXPECT_FALSE(empty.EditText());
-    EXPECT_EQ(Modal().shown.size(), 2u);
+    EXPECT_EQ(Modal().Shown().size(), 2u);
 }
 
 TEST_F(TextItemsTest, TheInputDialogLimitsItsEdit)

@@ -1,0 +1,177 @@
+// TessarinFull's windows on large data: opening the list view of a
+// 1,000,000-record pack, and appending to the online window's line list and
+// terminal while each holds 1,000,000 lines.
+
+#include "LegacyDrawDocument.h"
+#include "LegacyListView.h"
+#include "LegacyOnlineWindows.h"
+#include "LegacyPresets.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace legacy;
+
+constexpr int LargeCount = 1000000;
+
+TDrawDocument& LargePack()
+{
+    static std::unique_ptr<TDrawDocument> doc = [] {
+        auto d = std::make_unique<TDrawDocument>();
+        d->m_bAutoDelete = false;
+        d->OnNewDocument();
+        for (int i = 0; i < LargeCount; ++i) {
+            TAkkuData r(76);
+            int32_t* v = r.GetValues();
+            v[Rec::Time] = i;
+            v[Rec::Voltage] = 12000 + i % 4000;
+            v[Rec::Current] = 2000;
+            v[Rec::Temperature] = 25;
+            for (int k = 0; k < 14; ++k)
+                v[Rec::CellSlot(k)] = 3500 + k;
+            v[Rec::Voltage12] = 12010;
+            d->AddRecord(r);
+        }
+        return d;
+    }();
+    return *doc;
+}
+
+// The view made, its lines loaded, shown and painted once.
+TMirelLView* OpenListView(TDrawDocument& doc)
+{
+    auto* view = new TMirelLView;
+    doc.AddView(view);
+    view->OnInitialUpdate();
+    view->List()->resize(900, 600);
+    view->List()->show();
+    QApplication::processEvents();
+    return view;
+}
+
+void BM_LegacyListViewOpen(benchmark::State& state)
+{
+    TDrawDocument& doc = LargePack();
+    for (auto _ : state) {
+        TMirelLView* view = OpenListView(doc);
+        benchmark::DoNotOptimize(view->List()->GetCount());
+        state.PauseTiming();
+        doc.RemoveView(view);
+        delete view;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LegacyListViewOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Format 1 instead of format 2 on the same view.
+void BM_LegacyListViewFormatSwitch(benchmark::State& state)
+{
+    TDrawDocument& doc = LargePack();
+    TMirelLView* view = OpenListView(doc);
+    int format = 1;
+    for (auto _ : state) {
+        view->SetFormat(format);
+        QApplication::processEvents();
+        format = 3 - format;
+    }
+    doc.RemoveView(view);
+    delete view;
+}
+BENCHMARK(BM_LegacyListViewFormatSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+TOnlineListBox& ListOf(int count)
+{
+    static std::map<int, TOnlineListBox*> lists;
+    TOnlineListBox*& list = lists[count];
+    if (!list) {
+        auto* l = new TOnlineListBox;
+        l->resize(600, 300);
+        l->show();
+        for (int i = 0; i < count; ++i)
+            l->AddLine(QStringLiteral("1:%1:12000:+2000 C025i3500;3501;3502;3503;3504;3505;3506;12010;").arg(i, 5, 10,
+                                                                                                            QLatin1Char('0')));
+        QApplication::processEvents();
+        list = l;
+    }
+    return *list;
+}
+
+TOnlineEdit& LargeTerminal()
+{
+    static TOnlineEdit* edit = [] {
+        auto* e = new TOnlineEdit;
+        e->resize(600, 300);
+        e->show();
+        std::string block;
+        block.reserve(std::size_t(LargeCount) * 70);
+        for (int i = 0; i < LargeCount; ++i)
+            block += "1:" + std::to_string(i) + ":12000:+2000 C025i3500;3501;3502;3503;3504;3505;3506;12010;\r\n";
+        e->AppendText(block.data(), int(block.size()));
+        QApplication::processEvents();
+        return e;
+    }();
+    return *edit;
+}
+
+// One received line (Scroll on: the list follows the end), with the list
+// painted after each line or not; the lines held as the second argument.
+void BM_LegacyOnlineListAppend(benchmark::State& state)
+{
+    TOnlineListBox& list = ListOf(int(state.range(1)));
+    const QString line = QStringLiteral("1:99999:12050:+1990 C025i3510;3511;3512;3513;3514;3515;3516;12060;");
+    const bool paint = state.range(0) != 0;
+    // What earlier runs left for the event loop is not this run's.
+    QApplication::processEvents();
+    for (auto _ : state) {
+        list.AddLine(line);
+        if (paint)
+            QApplication::processEvents();
+    }
+    state.counters["lines"] = list.GetCount();
+}
+BENCHMARK(BM_LegacyOnlineListAppend)
+    ->Args({0, LargeCount})
+    ->Args({1, LargeCount})
+    ->Args({1, 1000})
+    ->ArgNames({"paint", "held"})
+    ->Unit(benchmark::kMicrosecond);
+
+// One block of received bytes as the tick hands it on (the caret at the end follows).
+void BM_LegacyTerminalAppend(benchmark::State& state)
+{
+    TOnlineEdit& terminal = LargeTerminal();
+    const std::string block = "1:99999:12050:+1990 C025i3510;3511;3512;3513;3514;3515;3516;12060;\r\n";
+    const bool paint = state.range(0) != 0;
+    QApplication::processEvents();
+    for (auto _ : state) {
+        terminal.AppendText(block.data(), int(block.size()));
+        if (paint)
+            QApplication::processEvents();
+    }
+    state.counters["lines"] = terminal.blockCount();
+}
+BENCHMARK(BM_LegacyTerminalAppend)->Arg(0)->Arg(1)->ArgName("paint")->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The windows keep their fonts in an ini file of their own.
+    QTemporaryDir config;
+    SetIniPath(QDir(config.path()).filePath(QStringLiteral("Tessarin.ini")).toStdString());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

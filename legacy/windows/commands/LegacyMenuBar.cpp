@@ -1,0 +1,156 @@
+#include "LegacyMenuBar.h"
+
+#include "DocView.h"
+#include "Strings.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+
+namespace legacy {
+
+namespace {
+
+void AddEntries(QMenu& menu, CFrameWnd& frame, const TMenuResource& entries)
+{
+    for (const TMenuEntry& e : entries) {
+        switch (e.kind) {
+        case TMenuEntry::Separator:
+            menu.addSeparator();
+            break;
+        case TMenuEntry::Popup: {
+            QMenu* sub = menu.addMenu(QString::fromUtf8(e.text.c_str()));
+            AddEntries(*sub, frame, e.entries);
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, &frame] { UpdateMenuStates(*sub, frame); });
+            break;
+        }
+        case TMenuEntry::Item: {
+            QAction* a = menu.addAction(QString::fromUtf8(e.text.c_str()));
+            a->setData(e.id);
+            std::string tip;
+            if (kv::LoadString(e.id, 0, tip))
+                a->setStatusTip(QString::fromUtf8(tip.c_str()));
+            const UINT id = e.id;
+            QObject::connect(a, &QAction::triggered, a, [&frame, id] { RunEnabledCommand(frame, id); });
+            break;
+        }
+        }
+    }
+}
+
+void Lines(QMenu& menu, CFrameWnd& frame, const std::string& indent, std::vector<std::string>& out)
+{
+    UpdateMenuStates(menu, frame);
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator()) {
+            out.push_back(indent + "-");
+        } else if (a->menu()) {
+            out.push_back(indent + a->text().toStdString());
+            Lines(*a->menu(), frame, indent + "  ", out);
+        } else {
+            std::string line = indent + std::to_string(a->data().toUInt()) + " " + a->text().toStdString();
+            if (a->isChecked())
+                line += " [x]";
+            if (!a->isEnabled())
+                line += " (grey)";
+            out.push_back(line);
+        }
+    }
+}
+
+} // namespace
+
+void UpdateMenuStates(QMenu& menu, CFrameWnd& frame)
+{
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator() || a->menu())
+            continue;
+        CCmdUI ui(a->data().toUInt(), true);
+        frame.UpdateCommandUI(ui);
+        a->setEnabled(ui.m_enabled);
+        a->setCheckable(ui.m_checkChanged);
+        a->setChecked(ui.m_checkChanged && ui.m_check != 0);
+    }
+}
+
+bool RunEnabledCommand(CFrameWnd& frame, UINT id)
+{
+    CCmdUI ui(id);
+    frame.UpdateCommandUI(ui);
+    if (!ui.m_enabled)
+        return false;
+    return frame.ExecuteCommand(id) != FALSE;
+}
+
+void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& menu, const TMenuResource* viewMenu)
+{
+    auto* bar = new QMenuBar(&window);
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    bool first = true;
+    auto addPopups = [&](const TMenuResource& popups) {
+        for (const TMenuEntry& e : popups) {
+            if (e.kind != TMenuEntry::Popup)
+                continue;
+            QMenu* popup = bar->addMenu(QString::fromUtf8(e.text.c_str()));
+            AddEntries(*popup, frame, e.entries);
+            QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, &frame] { UpdateMenuStates(*popup, frame); });
+        }
+    };
+    for (const TMenuEntry& e : menu) {
+        addPopups({e});
+        // The view's own menu stands after "File".
+        if (first && viewMenu)
+            addPopups(*viewMenu);
+        first = false;
+    }
+    window.setMenuBar(bar);
+}
+
+void InstallAccelerators(QMainWindow& window, CFrameWnd& frame)
+{
+    for (const TAccelerator& a : MainAccelerators()) {
+        auto* shortcut = new QShortcut(a.key, &window);
+        shortcut->setContext(Qt::WindowShortcut);
+        const UINT id = a.id;
+        QObject::connect(shortcut, &QShortcut::activated, &window, [&frame, id] { RunEnabledCommand(frame, id); });
+    }
+}
+
+QAction* FindMenuAction(QMenuBar* bar, UINT id)
+{
+    if (!bar)
+        return nullptr;
+    std::vector<QMenu*> menus;
+    for (QAction* a : bar->actions())
+        if (a->menu())
+            menus.push_back(a->menu());
+    while (!menus.empty()) {
+        QMenu* m = menus.back();
+        menus.pop_back();
+        for (QAction* a : m->actions()) {
+            if (a->menu())
+                menus.push_back(a->menu());
+            else if (!a->isSeparator() && a->data().toUInt() == id)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> MenuBarLines(QMenuBar* bar, CFrameWnd& frame)
+{
+    std::vector<std::string> out;
+    if (!bar)
+        return out;
+    for (QAction* a : bar->actions()) {
+        if (!a->menu())
+            continue;
+        out.push_back(a->text().toStdString());
+        Lines(*a->menu(), frame, "  ", out);
+    }
+    return out;
+}
+
+} // namespace legacy

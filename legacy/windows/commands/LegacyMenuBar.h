@@ -1,0 +1,35 @@
+#pragma once
+// The main menu as the window shows it: built from a menu resource (and the
+// menu of the active view, which comes after "File"), each item routed to
+// the frame's commands, its enabled state and tick asked from the command
+// table when its menu opens, its status text from the string table. The
+// accelerators run the same commands when they are enabled.
+#include "LegacyMenuResources.h"
+
+#include <QString>
+
+class CFrameWnd;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QAction;
+
+namespace legacy {
+
+// Asks the command table for the states of a menu's items.
+void UpdateMenuStates(QMenu& menu, CFrameWnd& frame);
+// Runs a command when the table enables it; true when it ran.
+bool RunEnabledCommand(CFrameWnd& frame, UINT id);
+
+// Replaces the window's menu bar.
+void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& menu, const TMenuResource* viewMenu);
+// Adds the accelerators of table 100 to the window.
+void InstallAccelerators(QMainWindow& window, CFrameWnd& frame);
+
+// The item of a menu bar with this command id (null when absent).
+QAction* FindMenuAction(QMenuBar* bar, UINT id);
+// The lines of a menu bar: "text" of each popup, "  id text [x] (grey)" of each
+// item after its states were asked, sub-menus indented.
+std::vector<std::string> MenuBarLines(QMenuBar* bar, CFrameWnd& frame);
+
+} // namespace legacy

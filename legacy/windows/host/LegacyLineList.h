@@ -1,0 +1,75 @@
+#pragma once
+// A list box of text lines that asks for a line only when it paints it: the
+// lines live in a source (the online window's received lines, or a pack's
+// records formatted when shown), so a list of a million lines opens, takes a
+// further line and changes its format at the cost of the lines in view. It
+// keeps one selected line (or none) and a top line, as a list box does.
+#include <QAbstractScrollArea>
+#include <QString>
+
+#include <functional>
+
+namespace legacy {
+
+class TLineSource {
+public:
+    virtual ~TLineSource() = default;
+    virtual int LineCount() const = 0;
+    virtual QString LineText(int index) const = 0;
+};
+
+class TLineListBox : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TLineListBox(QWidget* parent = nullptr);
+
+    void SetSource(const TLineSource* source);
+    int GetCount() const { return m_source ? m_source->LineCount() : 0; }
+    QString GetLine(int index) const;
+
+    // The source changed: all lines, lines inserted or removed at an index, one line.
+    void Reload();
+    void LinesInserted(int at, int count);
+    void LinesRemoved(int at, int count);
+    void LineChanged(int index);
+
+    // -1 for none.
+    int GetCurSel() const { return m_current; }
+    void SetCurSel(int index);
+    int GetTopIndex() const;
+    // The line becomes the top line as far as the list can scroll (the last
+    // page shows at most).
+    void SetTopIndex(int index);
+    int VisibleLineCount() const;
+    int LineHeight() const;
+    void SetTextColour(const QColor& colour);
+
+    // What the owner adds: a key (true when it took it), a double click on a
+    // line, the right button released at a point of the list.
+    std::function<bool(QKeyEvent*)> onKey;
+    std::function<void(int)> onDoubleClick;
+    std::function<void(QPoint)> onRightButtonUp;
+    std::function<void(QPoint)> onRightButtonDown;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void UpdateScrollBars();
+    void EnsureVisible(int index);
+    int LineAt(QPoint point) const;
+
+    const TLineSource* m_source = nullptr;
+    int m_current = -1;
+    mutable int m_widest = 0;
+    QColor m_textColour;
+};
+
+} // namespace legacy

@@ -1,0 +1,56 @@
+#pragma once
+// The frame of a small window outside the MDI area (pack info, cursor info,
+// online data): a tool window with a caption whose close box hides it, a
+// client that fills it, and a placement kept in the ini file as
+// "left top width height". The frame reads its placement when it is made and
+// writes it when it is destroyed.
+#include <QString>
+#include <QWidget>
+
+#include <string>
+
+namespace legacy {
+
+// The height of a caption (the system's minimum window height).
+int CaptionHeight();
+
+struct FramePlacement {
+    int left, top, width, height;
+};
+// Reads up to four numbers "%d %d %d %d" from the key into the placement;
+// numbers that are missing keep what the placement held. False when the key
+// yielded no text at all.
+bool ReadPlacement(const std::string& section, const std::string& key, const std::string& defaultText,
+                   FramePlacement& placement);
+void WritePlacement(const std::string& section, const std::string& key, const QRect& rect);
+
+class TToolFrame : public QWidget {
+    Q_OBJECT
+public:
+    TToolFrame(QWidget* parent, const QString& title, std::string section, std::string key, int iconId);
+    ~TToolFrame() override;
+
+    // The client fills the frame; the frame owns it.
+    void SetClient(QWidget* client);
+    QWidget* Client() const { return m_client; }
+    void Place(const FramePlacement& placement);
+    // The placement as it is written.
+    QRect Placement() const { return geometry(); }
+    // Writes the placement now (the destructor does it too).
+    void SavePlacement();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // Shown or hidden: the caption may follow the language.
+    virtual void ShownOrHidden() {}
+
+    std::string m_section;
+    std::string m_key;
+
+private:
+    QWidget* m_client = nullptr;
+};
+
+} // namespace legacy

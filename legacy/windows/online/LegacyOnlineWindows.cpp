@@ -1,0 +1,502 @@
+#include "LegacyOnlineWindows.h"
+
+#include "Archive.h"
+#include "FieldScan.h"
+#include "LegacyInputDialog.h"
+#include "LegacyMessages.h"
+#include "LegacyMirelApp.h"
+#include "LegacyPictures.h"
+#include "LegacyPresets.h"
+#include "LegacySerComm.h"
+#include "UiServices.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace legacy {
+
+namespace {
+
+TOnlineHost DefaultHost()
+{
+    TOnlineHost host;
+    host.port = [] { return MirelApp() ? MirelApp()->GetPort() : nullptr; };
+    host.requestTerminalSwitch = [] {
+        if (MirelApp())
+            MirelApp()->RequestTerminalSwitch();
+    };
+    host.terminalMode = [] { return MirelApp() && MirelApp()->Presets().terminalMode != 0; };
+    return host;
+}
+
+TOnlineHost& Host()
+{
+    static TOnlineHost host = DefaultHost();
+    return host;
+}
+
+QString Latin1(const char* text, int length)
+{
+    return QString::fromLatin1(text, length);
+}
+
+std::string Bytes(const QString& text)
+{
+    const QByteArray b = text.toLatin1();
+    return std::string(b.constData(), std::size_t(b.size()));
+}
+
+QFont ScreenFont(const TMyFontColor& font)
+{
+    QFont f = font.GetFont() ? *font.GetFont() : QFont();
+    // "Terminal" is a fixed-pitch face; where it is missing a fixed one stands in.
+    f.setStyleHint(QFont::TypeWriter);
+    return f;
+}
+
+// A menu of command items; the chosen command or 0.
+struct MenuItem {
+    int id;
+    const char* text;
+    bool enabled;
+    bool checked;
+};
+int RunMenu(QWidget* owner, QPoint at, std::initializer_list<MenuItem> items)
+{
+    QMenu menu(owner);
+    for (const MenuItem& item : items) {
+        if (item.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(QString::fromLatin1(item.text));
+        a->setData(item.id);
+        a->setEnabled(item.enabled);
+        if (item.checked) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+    }
+    QAction* chosen = kv::Ui().RunPopupMenu(menu, owner->mapToGlobal(at));
+    return chosen && chosen->isEnabled() ? chosen->data().toInt() : 0;
+}
+
+} // namespace
+
+TOnlineHost& OnlineHost()
+{
+    return Host();
+}
+
+void ResetOnlineHost()
+{
+    Host() = DefaultHost();
+}
+
+void ReadOnlineFont(TMyFontColor& font)
+{
+    int32_t height = -12, width = 0, escapement = 0, orientation = 0, weight = 0;
+    const std::string face = Ini().GetString("OnlineWindow", "OnlnClnWFont", "Terminal", 80);
+    const std::string sizes = Ini().GetString("OnlineWindow", "OnlnClnWFontH", "-12");
+    if (face.empty() || sizes.empty())
+        return;
+    ScanFields(sizes, "%d %d %d %d %d", height, width, escapement, orientation, weight);
+    font.CreateFont(QString::fromLatin1(face.c_str()), height, width, escapement, orientation, weight);
+}
+
+void WriteOnlineFont(const TMyFontColor& font)
+{
+    const FontDescription& d = font.GetFontDescription();
+    kv::IniFile::Batch batch(Ini());
+    Ini().WriteString("OnlineWindow", "OnlnClnWFont", FormatString("%s", d.faceName.toLatin1().constData()));
+    Ini().WriteString("OnlineWindow", "OnlnClnWFontH",
+                      FormatString("%d %d %d %d %d", d.height, d.width, d.escapement, d.orientation, d.weight));
+}
+
+bool SaveOnlineText(QWidget* owner, const std::string& bytes)
+{
+    (void)owner;
+    const char* word = Tr("Original Data", "Original Daten");
+    kv::FilePromptRequest request;
+    request.open = false;
+    request.filters = {{FormatString("%s (*.lad)", word), "*.lad"},
+                       {FormatString("%s (*.txt)", word), "*.txt"},
+                       {FormatString("%s (*.lad;*.txt)", word), "*.lad;*.txt"}};
+    request.initialFolder = LadPath;
+    request.defaultExtension = ".lad";
+    request.flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!kv::Ui().PromptFile(request))
+        return false;
+    // The file is written beside the target and replaces it only when every
+    // byte got there: a full disk is reported like a file that cannot be opened.
+    try {
+        kv::WriteFileSafely(request.fileName,
+                            [&bytes](CFile& file) { file.Write(bytes.data(), UINT(bytes.size())); });
+    } catch (const CException&) {
+        legacy::MessageBox(FormatString("%s '%s'", Tr("ERROR on write the File", "Fehler beim Schreiben der Datei"),
+                                        request.fileName.c_str()),
+                           "Tessarin", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+// ---- terminal -------------------------------------------------------------------------
+
+TOnlineEdit::TOnlineEdit(QWidget* parent)
+    : QPlainTextEdit(parent), TMyFontColor(nullptr, QStringLiteral("Terminal"), -12, 0, 0, 0, 400)
+{
+    SetOwner(this);
+    setObjectName(QStringLiteral("id100"));
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ReadOnlineFont(*this);
+    ApplyFont();
+}
+
+TOnlineEdit::~TOnlineEdit()
+{
+    WriteOnlineFont(*this);
+}
+
+void TOnlineEdit::ApplyFont()
+{
+    setFont(ScreenFont(*this));
+}
+
+void TOnlineEdit::AppendText(const char* block, int length)
+{
+    if (!block || length <= 0)
+        return;
+    QString text = Latin1(block, length);
+    // A line ends with CR LF, LF or a lone CR; a CR LF that two blocks split
+    // still ends the line once.
+    if (m_heldReturn && !text.startsWith(QLatin1Char('\n')))
+        text.prepend(QLatin1Char('\n'));
+    m_heldReturn = text.endsWith(QLatin1Char('\r'));
+    if (m_heldReturn)
+        text.chop(1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.isEmpty())
+        return;
+
+    QTextCursor user = textCursor();
+    const bool noSelection = !user.hasSelection();
+    const int lines = document()->blockCount();
+    const int selectionLine = document()->findBlock(user.selectionEnd()).blockNumber();
+    QScrollBar* bar = verticalScrollBar();
+    const int barValue = bar->value();
+
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+
+    if (selectionLine + 1 >= lines && noSelection) {
+        user.movePosition(QTextCursor::End);
+        setTextCursor(user);
+        ensureCursorVisible();
+    } else {
+        bar->setValue(barValue);
+    }
+}
+
+void TOnlineEdit::ClearAll()
+{
+    setReadOnly(false);
+    clear();
+    setReadOnly(true);
+    m_heldReturn = false;
+}
+
+std::string TOnlineEdit::SavedText() const
+{
+    QString text = toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return Bytes(text);
+}
+
+bool TOnlineEdit::SaveAs()
+{
+    return SaveOnlineText(this, SavedText());
+}
+
+void TOnlineEdit::ChooseFont()
+{
+    if (SelectFont()) {
+        ApplyFont();
+        viewport()->update();
+    }
+}
+
+void TOnlineEdit::RequestTerminalModeSwitch()
+{
+    if (OnlineHost().requestTerminalSwitch)
+        OnlineHost().requestTerminalSwitch();
+}
+
+void TOnlineEdit::Command(int id)
+{
+    switch (id) {
+    case CM_EDIT_CLEAR_ALL:
+    case CM_EDIT_CLEAR:
+        ClearAll();
+        break;
+    case CM_EDIT_SAVE_AS:
+        SaveAs();
+        break;
+    case CM_EDIT_FONT:
+        ChooseFont();
+        break;
+    case CM_EDIT_TERMINAL_MODE:
+        RequestTerminalModeSwitch();
+        break;
+    default:
+        break;
+    }
+}
+
+void TOnlineEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Selecting and copying stay with the control; every character goes to
+    // the device, repeated as often as the key repeated, and never into the text.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll))
+        QPlainTextEdit::keyPressEvent(event);
+    const QString text = event->text();
+    if (text.isEmpty()) {
+        if (!event->matches(QKeySequence::Copy))
+            QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    CSerComm* port = OnlineHost().port ? OnlineHost().port() : nullptr;
+    if (!port)
+        return;
+    const char c = char(text.at(0).toLatin1());
+    for (int i = 0; i < std::max(1, event->count()); ++i)
+        port->WriteByte(c);
+}
+
+void TOnlineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right button's release shows the window's own menu.
+    event->accept();
+}
+
+void TOnlineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::RightButton)
+        return;
+    const bool terminal = OnlineHost().terminalMode && OnlineHost().terminalMode();
+    Command(RunMenu(viewport(), event->position().toPoint(),
+                    {{CM_EDIT_CLEAR_ALL, "Clear &All", true, false},
+                     {0, nullptr, true, false},
+                     {CM_EDIT_SAVE_AS, "Save &as...", true, false},
+                     {0, nullptr, true, false},
+                     {CM_EDIT_FONT, "&Font...", true, false},
+                     {0, nullptr, true, false},
+                     {CM_EDIT_TERMINAL_MODE, "&TerminalMode", true, terminal}}));
+}
+
+// ---- line list ------------------------------------------------------------------------
+
+TOnlineListBox::TOnlineListBox(QWidget* parent)
+    : TLineListBox(parent), TMyFontColor(nullptr, QStringLiteral("Terminal"), -12, 0, 0, 0, 400)
+{
+    SetOwner(this);
+    setObjectName(QStringLiteral("id100"));
+    SetSource(&m_lines);
+    ReadOnlineFont(*this);
+    ApplyFont();
+    onKey = [this](QKeyEvent* e) { return OnKey(e); };
+    onDoubleClick = [this](int) { EditItem(); };
+    onRightButtonUp = [this](QPoint at) { ShowMenu(at); };
+}
+
+TOnlineListBox::~TOnlineListBox()
+{
+    WriteOnlineFont(*this);
+}
+
+void TOnlineListBox::ApplyFont()
+{
+    setFont(ScreenFont(*this));
+}
+
+bool TOnlineListBox::event(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_ScrollLock)
+        ToggleScroll();
+    return TLineListBox::event(e);
+}
+
+bool TOnlineListBox::OnKey(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    // One byte, however often the key repeated.
+    if (CSerComm* port = OnlineHost().port ? OnlineHost().port() : nullptr) {
+        const char c = char(text.at(0).toLatin1());
+        port->Write(&c, 1);
+    }
+    return true;
+}
+
+void TOnlineListBox::AddLine(const QString& line)
+{
+    std::deque<QString>& lines = m_lines.Lines();
+    int dropped = 0;
+    while (dropped < 256 && (long long)lines.size() > m_limit) {
+        lines.pop_front();
+        ++dropped;
+    }
+    if (dropped)
+        LinesRemoved(0, dropped);
+    lines.push_back(line);
+    LinesInserted(int(lines.size()) - 1, 1);
+    const int count = int(lines.size());
+    if (count < 2 || !m_scroll)
+        return;
+    if (GetCurSel() >= 0 && GetCurSel() + 2 >= count)
+        SetCurSel(count - 1);
+    SetTopIndex(count - 1);
+}
+
+void TOnlineListBox::EditItem()
+{
+    const int index = GetCurSel();
+    if (index < 0)
+        return;
+    const QString line = GetLine(index).left(4095);
+    if (line.isEmpty())
+        return;
+    TInputDialog dialog(this, QString::fromLatin1(Tr("Online Data", "Online Daten")),
+                        QString::fromLatin1(FormatString("Line:%d, Len:%d", index, int(line.size())).c_str()), line,
+                        4095);
+    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
+        return;
+    m_lines.Lines()[std::size_t(index)] = dialog.GetText();
+    LineChanged(index);
+    SetCurSel(index);
+}
+
+void TOnlineListBox::ClearAll()
+{
+    m_lines.Lines().clear();
+    Reload();
+}
+
+std::string TOnlineListBox::SavedText() const
+{
+    std::string out;
+    for (int i = 0; i < GetCount(); ++i)
+        out += Bytes(GetLine(i)) + "\r\n";
+    return out;
+}
+
+bool TOnlineListBox::SaveAs()
+{
+    return SaveOnlineText(this, SavedText());
+}
+
+void TOnlineListBox::ChooseFont()
+{
+    if (SelectFont()) {
+        ApplyFont();
+        viewport()->update();
+    }
+}
+
+void TOnlineListBox::RequestTerminalModeSwitch()
+{
+    if (OnlineHost().requestTerminalSwitch)
+        OnlineHost().requestTerminalSwitch();
+}
+
+void TOnlineListBox::Command(int id)
+{
+    switch (id) {
+    case CM_LIST_EDIT_ITEM:
+        EditItem();
+        break;
+    case CM_LIST_CLEAR_ALL:
+    case CM_EDIT_CLEAR_ALL:
+        ClearAll();
+        break;
+    case CM_LIST_SAVE_AS:
+    case CM_EDIT_SAVE_AS:
+        SaveAs();
+        break;
+    case CM_LIST_SCROLL:
+        ToggleScroll();
+        break;
+    case CM_LIST_FONT:
+    case CM_EDIT_FONT:
+        ChooseFont();
+        break;
+    case CM_LIST_TERMINAL_MODE:
+    case CM_EDIT_TERMINAL_MODE:
+        RequestTerminalModeSwitch();
+        break;
+    default:
+        break;
+    }
+}
+
+void TOnlineListBox::ShowMenu(QPoint at)
+{
+    const bool terminal = OnlineHost().terminalMode && OnlineHost().terminalMode();
+    const bool lines = GetCount() > 0;
+    Command(RunMenu(viewport(), at,
+                    {{CM_LIST_EDIT_ITEM, "&Edit Item...", GetCurSel() >= 0, false},
+                     {0, nullptr, true, false},
+                     {CM_LIST_CLEAR_ALL, "Clear &All", lines, false},
+                     {CM_LIST_SAVE_AS, "Save &as...", lines, false},
+                     {0, nullptr, true, false},
+                     {CM_LIST_SCROLL, "&Scroll", true, m_scroll},
+                     {CM_LIST_FONT, "&Font...", true, false},
+                     {0, nullptr, true, false},
+                     {CM_LIST_TERMINAL_MODE, "&TerminalMode", true, terminal}}));
+}
+
+// ---- frame ----------------------------------------------------------------------------
+
+TOnlineClientWindow::TOnlineClientWindow(QWidget* parent, const QString& title, QWidget* client)
+    : TToolFrame(parent, title, "OnlineWindow", "OnlnClnW", IconOnline)
+{
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    SetClient(client ? client : new TOnlineListBox);
+    FramePlacement p{10, 284, 400, 175};
+    ReadPlacement(m_section, m_key, "10 284 400 175", p);
+    Place(p);
+}
+
+TOnlineEdit* TOnlineClientWindow::Terminal() const
+{
+    return dynamic_cast<TOnlineEdit*>(Client());
+}
+
+TOnlineListBox* TOnlineClientWindow::List() const
+{
+    return dynamic_cast<TOnlineListBox*>(Client());
+}
+
+void TOnlineClientWindow::ShownOrHidden()
+{
+    setWindowTitle(QString::fromLatin1(Tr("Online Data", "Online Daten")));
+}
+
+} // namespace legacy

@@ -1,0 +1,142 @@
+#pragma once
+// The online window: what the serial port receives, either as a read-only
+// terminal of the raw text or as a list of the received lines, in one frame
+// outside the MDI area. Keys typed into either go to the port. Both keep
+// their font in the ini file and can clear themselves and save what they
+// hold as a text file. Received bytes are 8-bit text (Latin-1).
+#include "LegacyLineList.h"
+#include "LegacyMyFontColor.h"
+#include "LegacyToolFrame.h"
+
+#include <QPlainTextEdit>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace legacy {
+
+class CSerComm;
+
+enum OnlineCommand : int {
+    CM_LIST_EDIT_ITEM = 12501,
+    CM_LIST_CLEAR_ALL = 12502,
+    CM_LIST_SAVE_AS = 12503,
+    CM_LIST_SCROLL = 12504,
+    CM_LIST_FONT = 12505,
+    CM_LIST_TERMINAL_MODE = 12506,
+    CM_EDIT_CLEAR_ALL = 12512,
+    CM_EDIT_SAVE_AS = 12513,
+    CM_EDIT_FONT = 12515,
+    CM_EDIT_TERMINAL_MODE = 12516,
+    CM_EDIT_CLEAR = 24326,
+};
+
+// What the online windows need of the application: its serial port (or
+// none), the deferred terminal switch and the terminal-mode flag. The
+// default asks the running application.
+struct TOnlineHost {
+    std::function<CSerComm*()> port;
+    std::function<void()> requestTerminalSwitch;
+    std::function<bool()> terminalMode;
+};
+TOnlineHost& OnlineHost();
+void ResetOnlineHost();
+
+// Both clients read their font from [OnlineWindow] OnlnClnWFont and
+// OnlnClnWFontH when they are made and write it there when they go.
+void ReadOnlineFont(TMyFontColor& font);
+void WriteOnlineFont(const TMyFontColor& font);
+
+// Asks for a file (the .lad folder, filter of the online data, default
+// extension "lad") and writes the bytes; a file that cannot be written is
+// reported as "ERROR on write the File '<name>'". False when cancelled or not written.
+bool SaveOnlineText(QWidget* owner, const std::string& bytes);
+
+class TOnlineEdit : public QPlainTextEdit, public TMyFontColor {
+    Q_OBJECT
+public:
+    explicit TOnlineEdit(QWidget* parent = nullptr);
+    ~TOnlineEdit() override;
+
+    // A received block, appended at the end. A selection or a caret above
+    // the last line stays where it is; a caret on the last line follows the text.
+    void AppendText(const char* block, int length);
+    void ClearAll();
+    bool SaveAs();
+    void ChooseFont();
+    void RequestTerminalModeSwitch();
+    void Command(int id);
+    // The text with CR LF between lines, as it is saved.
+    std::string SavedText() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void ApplyFont();
+    bool m_heldReturn = false;
+};
+
+// The received lines of the list.
+class TOnlineLines : public TLineSource {
+public:
+    int LineCount() const override { return int(m_lines.size()); }
+    QString LineText(int index) const override { return m_lines[std::size_t(index)]; }
+    std::deque<QString>& Lines() { return m_lines; }
+
+private:
+    std::deque<QString> m_lines;
+};
+
+class TOnlineListBox : public TLineListBox, public TMyFontColor {
+    Q_OBJECT
+public:
+    // Beyond this many lines the first ones go as new ones come.
+    static constexpr long long DefaultLineLimit = 2147483000LL;
+
+    explicit TOnlineListBox(QWidget* parent = nullptr);
+    ~TOnlineListBox() override;
+
+    void AddLine(const QString& line);
+    void EditItem();
+    void ClearAll();
+    bool SaveAs();
+    void ChooseFont();
+    void RequestTerminalModeSwitch();
+    void Command(int id);
+    bool IsScroll() const { return m_scroll; }
+    void ToggleScroll() { m_scroll = !m_scroll; }
+    // All lines, each followed by CR LF.
+    std::string SavedText() const;
+    void SetLineLimit(long long limit) { m_limit = limit; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void ApplyFont();
+    void ShowMenu(QPoint at);
+    bool OnKey(QKeyEvent* event);
+
+    TOnlineLines m_lines;
+    bool m_scroll = true;
+    long long m_limit = DefaultLineLimit;
+};
+
+class TOnlineClientWindow : public TToolFrame {
+    Q_OBJECT
+public:
+    // Without a client the frame makes a line list.
+    TOnlineClientWindow(QWidget* parent, const QString& title, QWidget* client);
+    TOnlineEdit* Terminal() const;
+    TOnlineListBox* List() const;
+
+protected:
+    void ShownOrHidden() override;
+};
+
+} // namespace legacy

@@ -1,0 +1,218 @@
+#include "LegacyDocTemplates.h"
+
+#include "FieldScan.h"
+#include "LegacyDrawDocument.h"
+#include "LegacyInfoView.h"
+#include "LegacyListView.h"
+#include "LegacyMirelApp.h"
+#include "LegacyMirelWindowView.h"
+#include "LegacyPictures.h"
+#include "LegacyPresets.h"
+#include "UiServices.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace legacy {
+
+namespace {
+
+// The close box of a child asks the view's document first (later, when the
+// window is no longer in its own event).
+class CloseBoxFilter : public QObject {
+public:
+    CloseBoxFilter(TMirelMDIChild* child, QObject* parent) : QObject(parent), m_child(child) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::Close)
+            return false;
+        e->ignore();
+        std::weak_ptr<WndHandle> alive = m_child->GetHandle();
+        TMirelMDIChild* child = m_child;
+        QTimer::singleShot(0, [alive, child] {
+            if (auto handle = alive.lock(); handle && handle->IsAlive())
+                child->OnClose();
+        });
+        return true;
+    }
+
+private:
+    TMirelMDIChild* m_child;
+};
+
+} // namespace
+
+// ---- templates ------------------------------------------------------------------------
+
+TMirelDocTemplate::TMirelDocTemplate(const char* viewName, ViewFactory view, uint32_t flags)
+    : CMultiDocTemplate(0, MakeFactoryAs<TDrawDocument, CDocument>(),
+                        [] { return static_cast<CFrameWnd*>(new TMirelMDIChild); }, std::move(view)),
+      m_viewName(viewName), m_flags(flags), m_description(Tr("Pack File", "Akku Datei"))
+{
+    // A hidden template names no filter: the file dialogs leave it out.
+    const std::string filterName = IsHidden() ? std::string() : m_description;
+    SetDocString("\n" + m_description + "\nPack\n" + filterName + "\n.ak?\nTessarin.Document.1\n" + m_description);
+}
+
+std::string TMirelDocTemplate::FlagsText() const
+{
+    return FormatString("0x%lX", (unsigned long)m_flags);
+}
+
+std::string TMirelDocTemplate::DefaultFolder()
+{
+    return PackPath;
+}
+
+std::string TMirelDocTemplate::DefaultExtension()
+{
+    return PackFileDefaultExtension;
+}
+
+bool TMirelDocTemplate::MatchesFilter(const std::string& path)
+{
+    // "*.ak?": a name, then ".ak" in any case and one character.
+    const QString name = QString::fromLocal8Bit(path.c_str()).section(QLatin1Char('/'), -1);
+    return name.size() >= 5 && name.mid(name.size() - 4, 3).compare(QLatin1String(".ak"), Qt::CaseInsensitive) == 0;
+}
+
+CDocTemplate::Confidence TMirelDocTemplate::MatchDocType(const std::string& path, CDocument*& match)
+{
+    match = nullptr;
+    const Confidence open = CMultiDocTemplate::MatchDocType(path, match);
+    if (open == yesAlreadyOpen)
+        return open;
+    match = nullptr;
+    // The list and info templates never open a file themselves.
+    if (IsHidden())
+        return noAttempt;
+    return MatchesFilter(path) ? yesAttemptNative : noAttempt;
+}
+
+CView* TMirelDocTemplate::CreateView(CDocument* document)
+{
+    if (!document)
+        return nullptr;
+    const std::size_t before = document->GetViews().size();
+    CFrameWnd* frame = CreateNewFrame(document, nullptr);
+    if (!frame)
+        return nullptr;
+    InitialUpdateFrame(frame, document, TRUE);
+    CView* view = document->GetViews().size() > before ? document->GetViews().back() : nullptr;
+    // The other views hear that one more is open.
+    constexpr LPARAM ViewOpened = 1;
+    document->UpdateAllViews(view, ViewOpened);
+    return view;
+}
+
+// ---- child frames ---------------------------------------------------------------------
+
+TMirelMDIChild::TMirelMDIChild() = default;
+
+void TMirelMDIChild::InitialUpdateFrame(CDocument* doc, BOOL makeVisible)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget())) {
+        sub->setWindowIcon(LegacyIcon(IconChild));
+        WatchCloseBox();
+        // A new child takes a good part of the client area, each one a step
+        // further down and right of the one before.
+        if (QMdiArea* area = sub->mdiArea(); area && !m_placed) {
+            m_placed = true;
+            const QSize client = area->viewport()->size();
+            const QSize size(std::max(480, client.width() * 2 / 3), std::max(320, client.height() * 2 / 3));
+            const int step = 26 * int((area->subWindowList().size() - 1) % 8);
+            sub->setGeometry(QRect(QPoint(step, step), size));
+        }
+    }
+    CMDIChildWnd::InitialUpdateFrame(doc, makeVisible);
+}
+
+void TMirelMDIChild::WatchCloseBox()
+{
+    if (m_watching || !GetWidget())
+        return;
+    m_watching = true;
+    GetWidget()->installEventFilter(new CloseBoxFilter(this, GetWidget()));
+}
+
+void TMirelMDIChild::OnUpdateFrameTitle(BOOL addToTitle)
+{
+    CMDIChildWnd::OnUpdateFrameTitle(addToTitle);
+    CDocument* doc = GetActiveDocument();
+    if (!doc)
+        return;
+    const std::vector<CView*>& views = doc->GetViews();
+    if (views.size() > 1) {
+        for (std::size_t i = 0; i < views.size(); ++i)
+            if (views[i] == GetActiveView())
+                SetWindowText(doc->GetTitle() + ":" + std::to_string(i + 1));
+    }
+    if (QWidget* sub = GetWidget())
+        sub->setWindowTitle(QString::fromLatin1(GetWindowText().c_str()));
+}
+
+// ---- registration and Add View --------------------------------------------------------
+
+void AddPackTemplates(TMirelApp& app)
+{
+    app.AddDocTemplate(new TMirelDocTemplate(
+        "Draw View", MakeFactoryAs<TMirelWindowView, CView>(), dtAutoDelete | dtUpdateDir | dtOverwritePrompt));
+    app.AddDocTemplate(new TMirelDocTemplate(TMirelLView::StaticName, MakeFactoryAs<TMirelLView, CView>(),
+                                             dtAutoDelete | dtHidden | dtOverwritePrompt));
+    app.AddDocTemplate(new TMirelDocTemplate(TInfoView::StaticName, MakeFactoryAs<TInfoView, CView>(),
+                                             dtAutoDelete | dtHidden | dtOverwritePrompt));
+}
+
+QDialog* BuildViewChooser(const std::vector<std::string>& names, QListWidget** list)
+{
+    auto* dialog = new QDialog;
+    dialog->setObjectName(QStringLiteral("ViewChooser"));
+    dialog->setWindowTitle(QStringLiteral("Add View"));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* choices = new QListWidget(dialog);
+    for (const std::string& n : names)
+        choices->addItem(QString::fromLatin1(n.c_str()));
+    choices->setCurrentRow(0);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(choices, &QListWidget::itemDoubleClicked, dialog, &QDialog::accept);
+    layout->addWidget(choices);
+    layout->addWidget(buttons);
+    dialog->resize(220, 160);
+    if (list)
+        *list = choices;
+    return dialog;
+}
+
+bool AddViewFor(CWinApp& app, CDocument* document)
+{
+    if (!document || !app.m_pDocManager)
+        return false;
+    std::vector<TMirelDocTemplate*> templates;
+    std::vector<std::string> names;
+    for (CDocTemplate* t : app.m_pDocManager->GetTemplates())
+        if (auto* mine = dynamic_cast<TMirelDocTemplate*>(t); mine && dynamic_cast<TDrawDocument*>(document)) {
+            templates.push_back(mine);
+            names.push_back(mine->ViewName());
+        }
+    if (templates.empty())
+        return false;
+    QListWidget* list = nullptr;
+    std::unique_ptr<QDialog> chooser(BuildViewChooser(names, &list));
+    if (kv::Ui().RunModal(*chooser) != QDialog::Accepted)
+        return false;
+    const int row = list->currentRow();
+    if (row < 0 || row >= int(templates.size()))
+        return false;
+    return templates[std::size_t(row)]->CreateView(document) != nullptr;
+}
+
+} // namespace legacy

@@ -1,0 +1,50 @@
+#include "CommandStrings.h"
+#include "Strings.h"
+
+namespace kv::resources {
+
+namespace {
+
+const StringEntry CommandStrings[] = {
+    // The question keeps its wording, "diconnected" included.
+    {IDS_CLOSE_CONNECTED, "You are currently connected.\nAre you sure you want to diconnected now?",
+     "Sie sind zur Zeit verbunden.\nMöchten Sie die Verbindung wirklich trennen?"},
+    {IDS_RECORDING_FILTER,
+     "Online Data (*.lad)|*.lad|Online Data SHORT as ASCII (*.lad)|*.lad|Online Data (*.txt)|*.txt|"
+     "Online Data (*.lad;*.txt)|*.lad;*.txt|",
+     "Online-Daten (*.lad)|*.lad|Online-Daten SHORT als ASCII (*.lad)|*.lad|Online-Daten (*.txt)|*.txt|"
+     "Online-Daten (*.lad;*.txt)|*.lad;*.txt|"},
+    {IDS_DEVICE_SELECTION_TITLE, "Device Selection", "Geräteauswahl"},
+    {491, "Charger", "Ladegerät"},
+    {492, "Balancer", "Balancer"},
+    {493, "speed controllers/governors", "Drehzahlsteller/Regler"},
+    {494, "Transmitter/Receiver", "Sender/Empfänger"},
+    {495, "LiPo receiver batteries MovrakII", "LiPo-Empfängerakkus MovrakII"},
+    {IDS_SELECT_DEVICE_PROMPT, "Please select the Device Type:", "Bitte wählen Sie den Gerätetyp:"},
+    {IDS_FILE_TOO_LARGE, "The file is too large to open.", "Die Datei ist zu groß zum Öffnen."},
+    {IDS_COMMAND_FAILED, "Command failed.", "Befehl fehlgeschlagen."},
+    {IDS_READ_ONLINE_TITLE, "Read Online Data from File", "Online-Daten aus Datei lesen"},
+    {IDS_READ_ONLINE_CANCEL, "Cancel", "Abbrechen"},
+    {IDS_WINDOWS_TITLE, "Windows", "Fenster"},
+    {IDS_WINDOWS_ACTIVATE, "&Activate", "&Aktivieren"},
+    {IDS_WINDOWS_SAVE, "&Save", "&Speichern"},
+    {IDS_WINDOWS_CLOSE, "&Close Window(s)", "Fenster &schließen"},
+    {IDS_WINDOWS_MINIMIZE, "&Minimize", "&Minimieren"},
+    {IDS_MAIL_FAILED, "The mail program could not be started:\n%1", "Das E-Mail-Programm konnte nicht gestartet werden:\n%1"},
+    {IDS_ONLINE_MENU_UNDO, "&Undo\tCtrl+Z", "&Rückgängig\tStrg+Z"},
+    {IDS_ONLINE_MENU_CUT, "Cu&t\tCtrl+X", "&Ausschneiden\tStrg+X"},
+    {IDS_ONLINE_MENU_COPY, "&Copy\tCtrl+C", "&Kopieren\tStrg+C"},
+    {IDS_ONLINE_MENU_PASTE, "&Paste\tCtrl+V", "&Einfügen\tStrg+V"},
+    {IDS_ONLINE_MENU_CLEAR, "Clear", "Löschen"},
+    {IDS_ONLINE_MENU_CLEAR_ALL, "Clear Al&l", "&Alles löschen"},
+    {IDS_ONLINE_MENU_FONT, "&Font...", "&Schriftart..."},
+};
+
+} // namespace
+
+void RegisterCommandStrings()
+{
+    RegisterStringTable(CommandStrings);
+}
+
+} // namespace kv::resources

@@ -1,0 +1,227 @@
+// The main menu and its command table, on the whole program.
+#include "LegacyAppWindowsFixture.h"
+#include "LegacyCrvDlgs.h"
+#include "LegacyMainCommands.h"
+#include "LegacyMenuBar.h"
+#include "LegacyMenuResources.h"
+#include "LegacyOnlineWindows.h"
+
+#include "FieldScan.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+
+#include <fstream>
+
+using namespace legacy;
+using namespace legacytest;
+using kv::RecordingUiServices;
+
+namespace {
+
+class MainCommandsTest : public LegacyAppWindowsTest {
+protected:
+    QMenuBar* Bar() { return static_cast<QMainWindow*>(Frame().GetWidget())->menuBar(); }
+    std::vector<std::string> MenuLines() { return MenuBarLines(Bar(), Frame()); }
+    // "ticked", "grey" or "" of an item of the menu bar.
+    std::string Mark(UINT id)
+    {
+        QAction* a = FindMenuAction(Bar(), id);
+        if (!a)
+            return "missing";
+        for (QAction* top : Bar()->actions())
+            if (top->menu())
+                MenuBarLines(Bar(), Frame());
+        return std::string(a->isChecked() ? "ticked" : "") + (a->isEnabled() ? "" : "grey");
+    }
+};
+
+TEST_F(MainCommandsTest, RangeCOfPack2TicksOnlyThatItemAndMixedRangesTickNone)
+{
+    Start();
+    Run(11913);
+    EXPECT_EQ(Mark(11913), "ticked");
+    EXPECT_EQ(Mark(11910), "") << "pack 2 Fit";
+    EXPECT_EQ(Mark(11900), "ticked") << "pack 1 stays at Fit";
+    EXPECT_EQ(Mark(11920), "ticked") << "pack 3 stays at Fit";
+    for (UINT id : {11901u, 11906u, 11921u, 11926u})
+        EXPECT_EQ(Mark(id), "") << id;
+    EXPECT_EQ(FindMenuAction(Bar(), 11916), nullptr) << "11916 is not used";
+    Run(11917);
+    EXPECT_EQ(CurrentCurveSelections[1].rangeIndex[0], 6) << "11917 is Range F of pack 2";
+
+    // The graph design dialog gives mixed indices: none of pack 2's seven items is ticked.
+    Modal().QueueAccept([](QDialog& d) {
+        auto& design = dynamic_cast<TCrvDesDlg&>(d);
+        design.RangeList(1)->setCurrentIndex(2);
+        design.RangeList(2)->setCurrentIndex(3);
+    });
+    Run(11918);
+    for (UINT id : {11910u, 11911u, 11912u, 11913u, 11914u, 11915u, 11917u})
+        EXPECT_EQ(Mark(id), "") << id;
+}
+
+TEST_F(MainCommandsTest, ANewRecordingIsOfferedTheFirstFreeNameOfTheDayUpTo100)
+{
+    Start();
+    TMainCommands::SetToday([] { return QDate(2026, 12, 24); });
+    for (int n = 1; n <= 99; ++n)
+        std::ofstream(Path(FormatString("241226%02d.lad", n)));
+    kvtest::Ui().QueueFile(std::nullopt);
+    Run(11854);
+    auto prompts = kvtest::Ui().EventsOf(RecordingUiServices::Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].prompt.fileName, "24122610" "0");
+    EXPECT_TRUE(prompts[0].prompt.flags & OFN_OVERWRITEPROMPT);
+    EXPECT_EQ(prompts[0].prompt.defaultExtension, ".lad");
+    EXPECT_EQ(prompts[0].prompt.initialFolder, folder);
+
+    // All 100 exist: the last one tried is offered, and the dialog asks before replacing it.
+    std::ofstream(Path("24122610" "0.lad"));
+    TMainCommands fresh(*app, Windows());
+    EXPECT_EQ(fresh.SuggestRecordingName(folder, QDate(2026, 12, 24)), "24122610" "0");
+    EXPECT_EQ(fresh.RecordingCounter(), 100);
+    TMainCommands::SetToday({});
+}
+
+TEST_F(MainCommandsTest, RecordingStartsAndCloses)
+{
+    Start();
+    EXPECT_TRUE(State(11853).m_enabled);
+    EXPECT_FALSE(State(11855).m_enabled);
+    const std::string lad = Path("mine.lad");
+    kvtest::Ui().QueueFile(lad);
+    Run(11854);
+    EXPECT_TRUE(app->IsRecording());
+    EXPECT_EQ(app->GetCaption(), "Tessarin [mine.lad]");
+    EXPECT_FALSE(State(11853).m_enabled) << "no replay while recording";
+    EXPECT_TRUE(State(11855).m_enabled);
+    Run(11855);
+    EXPECT_FALSE(app->IsRecording());
+    EXPECT_EQ(app->GetCaption(), "Tessarin");
+
+    // A recording that cannot be made names none: the message, caption "Tessarin".
+    kvtest::Ui().QueueFile(lad);
+    Run(11854);
+    kvtest::Ui().QueueFile(Path("no/such/folder/x.lad"));
+    Run(11854);
+    EXPECT_FALSE(app->IsRecording());
+    EXPECT_EQ(app->GetCaption(), "Tessarin");
+    EXPECT_TRUE(RecordingFileName.empty());
+    EXPECT_EQ(kvtest::Ui().CountOf(RecordingUiServices::Kind::MessageBox), 1);
+}
+
+TEST_F(MainCommandsTest, DontSaveTurnsAutoSaveOffAndGreysIt)
+{
+    Start("[Presets]\nAutoSave=1\n");
+    EXPECT_EQ(Mark(11946), "ticked");
+    Run(11947);
+    EXPECT_EQ(Mark(11947), "ticked");
+    EXPECT_EQ(Mark(11946), "grey");
+    Run(11947);
+    EXPECT_EQ(Mark(11947), "");
+    EXPECT_EQ(Mark(11946), "") << "Auto Save stays off";
+    EXPECT_EQ(app->AutoSave(), 0);
+}
+
+TEST_F(MainCommandsTest, GermanTwiceIsGermanOnceAndTheCurrentLanguageIsGrey)
+{
+    Start();
+    EXPECT_EQ(Mark(11950), "tickedgrey");
+    EXPECT_EQ(Mark(11949), "");
+    Run(11949);
+    const std::vector<std::string> once = MenuLines();
+    EXPECT_EQ(once.front(), "&Datei");
+    EXPECT_EQ(MainMenuId, 1100);
+    EXPECT_FALSE(RunEnabledCommand(Frame(), 11949)) << "German is on: the item is grey";
+    Frame().ExecuteCommand(11949);
+    EXPECT_EQ(MenuLines(), once);
+    EXPECT_EQ(Mark(11949), "tickedgrey");
+    EXPECT_EQ(Mark(11950), "");
+    Run(11950);
+    EXPECT_EQ(MenuLines().front(), "&File");
+    EXPECT_EQ(LanguageGerman, 0);
+}
+
+TEST_F(MainCommandsTest, EveryItemOfTheMenuHasItsStateAndOnlyTheDiagramSelectionHasNoHandler)
+{
+    Start();
+    // Without documents, recordings or online data.
+    struct Case {
+        UINT id;
+        const char* mark;
+    } cases[] = {
+        {11931, "grey"},   {11851, ""},       {11852, "grey"}, {24333, "grey"}, {24341, "grey"},
+        {11864, "grey"},   {11861, "grey"},   {11867, ""},     {11871, ""},     {11891, "ticked"},
+        {11885, ""},       {11952, "grey"},   {12512, "grey"}, {11962, "grey"}, {11961, ""},
+        {24337, "grey"},   {24361, "grey"},   {32040, "ticked"}, {11963, ""},  {2009, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Mark(c.id), c.mark) << c.id;
+    // Every item of the resource is in the menu bar.
+    for (UINT id : MenuCommandIds(*FindMenuResource(MENU_MAIN)))
+        EXPECT_NE(FindMenuAction(Bar(), id), nullptr) << id;
+    // The status text of an item.
+    EXPECT_EQ(FindMenuAction(Bar(), 11961)->statusTip(), QStringLiteral("Connect to remote system"));
+    EXPECT_EQ(FindMenuAction(Bar(), 11944)->statusTip(), QStringLiteral("Switch the FastDrawMode on or off"));
+}
+
+TEST_F(MainCommandsTest, TerminalModeFromTheOnlineWindowSwitchesAfterTheCommandReturned)
+{
+    Start("onlnclnwshow=1\n");
+    // The first tick opens the info windows.
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Windows().OnlineFrame() != nullptr; }, 5000));
+    TOnlineListBox* list = Windows().OnlineList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Mark(11952), "");
+    kvtest::Ui().QueueMenuCommand(CM_LIST_TERMINAL_MODE);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
+    EXPECT_EQ(Windows().OnlineList(), list) << "still the list when the command returned";
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Windows().OnlineTerminal() != nullptr; }, 5000));
+    EXPECT_EQ(app->Presets().terminalMode, 1);
+    EXPECT_EQ(Mark(11952), "ticked");
+    EXPECT_TRUE(static_cast<QWidget*>(Windows().OnlineFrame())->isVisible());
+    // The main menu's own item switches at once.
+    Run(11952);
+    EXPECT_NE(Windows().OnlineList(), nullptr);
+    EXPECT_EQ(app->Presets().terminalMode, 0);
+}
+
+TEST_F(MainCommandsTest, PackOnlineStartsADocumentWithTheChosenCurvesAndKeepsTheDefault)
+{
+    Start();
+    const TCrvSelDlgXfer before = CurrentCurveSelections[1];
+    uint16_t chosen = 0;
+    Modal().QueueAccept([&](QDialog& d) {
+        auto& sel = dynamic_cast<TCrvSelDlg&>(d);
+        sel.CheckBox(3)->setChecked(!sel.CheckBox(3)->isChecked());
+        chosen = sel.CheckBox(3)->isChecked() ? 1 : 0;
+    });
+    Run(11872);
+    ASSERT_NE(PackDocuments[1], nullptr);
+    EXPECT_EQ(PackDocuments[1]->GetHeader()->GetSelection().checks[2], chosen);
+    EXPECT_EQ(std::vector<uint16_t>(std::begin(CurrentCurveSelections[1].checks), std::end(CurrentCurveSelections[1].checks)),
+              std::vector<uint16_t>(std::begin(before.checks), std::end(before.checks)))
+        << "the default selection stays";
+    EXPECT_EQ(Mark(11872), "grey") << "one online document per pack";
+    EXPECT_EQ(Mark(11853), "grey") << "no replay while a pack is online";
+}
+
+TEST_F(MainCommandsTest, TheClockShowsTheLastSecondOf2009)
+{
+    Start();
+    TMirelFrame::SetClock([] { return QDateTime(QDate(2009, 12, 31), QTime(23, 59, 58)); });
+    Frame().TickClock();
+    EXPECT_EQ(Frame().GetClockText(), "31.12.09 23:59:58");
+    TMirelFrame::SetClock({});
+}
+
+} // namespace

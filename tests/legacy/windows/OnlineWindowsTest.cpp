@@ -1,0 +1,319 @@
+// The online window: the terminal keeps the user's selection while text
+// arrives, the line list follows its Scroll rules and bound, keys go to the
+// port, the font lives in the ini file and saving reports every failure.
+#include "FieldScan.h"
+#include "LegacyOnlineWindows.h"
+#include "LegacySerComm.h"
+#include "LegacyWindowsTestSupport.h"
+#include "SimDevice.h"
+#include "TestSupport.h"
+#include "UiServices.h"
+
+#include "LegacyInputDialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QLabel>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+using namespace legacy;
+using namespace legacytest;
+using kv::RecordingUiServices;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class OnlineWindowsTest : public LegacyTest {
+protected:
+    void SetUp() override
+    {
+        LegacyTest::SetUp();
+        folder = kvtest::TempPath(QStringLiteral("online-windows/")
+                                  + QString::fromStdString(
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                     .toStdString();
+        std::remove((folder + "/Tessarin.ini").c_str());
+        SetIniPath(folder + "/Tessarin.ini");
+        LadPath = folder;
+        switches = 0;
+        OnlineHost().port = [this] { return port; };
+        OnlineHost().requestTerminalSwitch = [this] { ++switches; };
+        OnlineHost().terminalMode = [] { return false; };
+    }
+    void TearDown() override
+    {
+        ResetOnlineHost();
+        LegacyTest::TearDown();
+    }
+    static void Append(TOnlineEdit& edit, const std::string& text)
+    {
+        edit.AppendText(text.data(), int(text.size()));
+    }
+    static void Key(QWidget& w, int key, const QString& text, int count = 1)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, false, ushort(count));
+        QApplication::sendEvent(&w, &press);
+    }
+    static void RightClick(QWidget& viewport)
+    {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(&viewport, &release);
+    }
+
+    std::string folder;
+    CSerComm* port = nullptr;
+    int switches = 0;
+};
+
+TEST_F(OnlineWindowsTest, ASelectionStaysWhileTextArrivesAndACaretAtTheEndFollows)
+{
+    TOnlineEdit edit;
+    edit.resize(300, 120);
+    edit.show();
+    for (int i = 0; i < 50; ++i)
+        Append(edit, FormatString("line %d\r\n", i));
+    // The user selects part of line 3 and looks at the top.
+    QTextCursor c(edit.document()->findBlockByNumber(3));
+    c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 4);
+    edit.setTextCursor(c);
+    edit.verticalScrollBar()->setValue(0);
+    Append(edit, "more\r\nand more\r\n");
+    EXPECT_EQ(edit.textCursor().selectedText(), QStringLiteral("line"));
+    EXPECT_EQ(edit.textCursor().blockNumber(), 3);
+    EXPECT_EQ(edit.verticalScrollBar()->value(), 0) << "the view stays";
+
+    // Only the caret, on the last line: the view follows the end.
+    QTextCursor end = edit.textCursor();
+    end.movePosition(QTextCursor::End);
+    edit.setTextCursor(end);
+    Append(edit, "newest\r\n");
+    QApplication::processEvents();
+    EXPECT_EQ(edit.textCursor().position(), edit.document()->characterCount() - 1);
+    EXPECT_GT(edit.verticalScrollBar()->value(), 40);
+    EXPECT_TRUE(edit.viewport()->rect().contains(edit.cursorRect())) << "the newest line is in view";
+}
+
+TEST_F(OnlineWindowsTest, LineEndsBreakOnceEvenWhenTwoBlocksSplitThem)
+{
+    TOnlineEdit edit;
+    Append(edit, "a\r");
+    Append(edit, "\nb\rc\nd\xB0");
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("a\nb\nc\nd\u00B0"));
+    EXPECT_EQ(edit.SavedText(), "a\r\nb\r\nc\r\nd\xB0");
+    edit.ClearAll();
+    EXPECT_TRUE(edit.toPlainText().isEmpty());
+    EXPECT_TRUE(edit.isReadOnly());
+}
+
+TEST_F(OnlineWindowsTest, TheListScrollsToItsEndAndMovesASelectionOnTheLastLine)
+{
+    TOnlineListBox list;
+    list.resize(200, 100); // a few lines in view
+    list.show();
+    for (int i = 0; i < 30; ++i)
+        list.AddLine(QString::number(i));
+    EXPECT_EQ(list.GetCurSel(), -1);
+    EXPECT_EQ(list.GetTopIndex(), 30 - list.VisibleLineCount()) << "the last page shows";
+    list.SetCurSel(29);
+    list.AddLine(QStringLiteral("30"));
+    EXPECT_EQ(list.GetCurSel(), 30);
+    list.SetCurSel(10);
+    list.AddLine(QStringLiteral("31"));
+    EXPECT_EQ(list.GetCurSel(), 10);
+    EXPECT_EQ(list.GetTopIndex(), 32 - list.VisibleLineCount());
+    // Scroll off: the list stays where it is.
+    list.SetTopIndex(0);
+    list.ToggleScroll();
+    list.AddLine(QStringLiteral("32"));
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    EXPECT_EQ(list.GetCount(), 33);
+}
+
+TEST_F(OnlineWindowsTest, BeyondItsBoundTheListLosesItsFirstLinesAtMost256AtATime)
+{
+    TOnlineListBox list;
+    for (int i = 0; i < 1001; ++i)
+        list.AddLine(QString::number(i));
+    list.SetLineLimit(1000); // one line more than the bound
+    list.AddLine(QStringLiteral("new"));
+    EXPECT_EQ(list.GetCount(), 1001);
+    EXPECT_EQ(list.GetLine(0), QStringLiteral("1"));
+    list.SetLineLimit(10); // far beyond
+    list.AddLine(QStringLiteral("newer"));
+    EXPECT_EQ(list.GetCount(), 1001 - 256 + 1);
+    EXPECT_EQ(list.GetLine(0), QStringLiteral("257"));
+}
+
+TEST_F(OnlineWindowsTest, ScrollLockTogglesTheScrollCheckOfTheMenu)
+{
+    TOnlineListBox list;
+    list.AddLine(QStringLiteral("x"));
+    Key(list, Qt::Key_ScrollLock, QString());
+    EXPECT_FALSE(list.IsScroll());
+    bool checked = true;
+    QStringList items;
+    kvtest::Ui().QueueMenu([&](QMenu& menu) -> QAction* {
+        for (QAction* a : menu.actions()) {
+            if (a->data().toInt() == CM_LIST_SCROLL)
+                checked = a->isChecked();
+            if (a->data().toInt() == CM_LIST_EDIT_ITEM && a->isEnabled())
+                items << QStringLiteral("edit enabled");
+        }
+        return nullptr;
+    });
+    RightClick(*list.viewport());
+    EXPECT_FALSE(checked);
+    EXPECT_TRUE(items.isEmpty()) << "Edit Item is grey without a selection";
+    Key(list, Qt::Key_ScrollLock, QString());
+    EXPECT_TRUE(list.IsScroll());
+}
+
+TEST_F(OnlineWindowsTest, KeysGoToThePortTheTerminalRepeatsTheListSendsOnce)
+{
+    kvsim::SimDevice sim;
+    ASSERT_TRUE(sim.IsValid());
+    Ini().WriteString("Commport", "ComSetup", "9600 8 None 1 None");
+    CSerComm serial;
+    ASSERT_EQ(serial.Open(false, sim.SlavePath().c_str()), 1);
+    port = &serial;
+    TOnlineEdit edit;
+    Key(edit, Qt::Key_A, QStringLiteral("a"), 3);
+    EXPECT_EQ(sim.WaitForBytes(3, 5000), "aaa");
+    EXPECT_TRUE(edit.toPlainText().isEmpty()) << "keys never edit the text";
+    sim.ClearReceived();
+    TOnlineListBox list;
+    Key(list, Qt::Key_B, QStringLiteral("b"), 3);
+    EXPECT_EQ(sim.WaitForBytes(2, 300), "b");
+    port = nullptr;
+    Key(list, Qt::Key_C, QStringLiteral("c")); // no port: dropped
+    serial.Close(false);
+}
+
+TEST_F(OnlineWindowsTest, TheFontComesFromTheIniAndGoesBackTherePartsMissingStayZero)
+{
+    Ini().WriteString("OnlineWindow", "OnlnClnWFont", "Courier New");
+    Ini().WriteString("OnlineWindow", "OnlnClnWFontH", "-20");
+    {
+        TOnlineListBox list;
+        EXPECT_EQ(list.GetFontDescription().height, -20);
+        EXPECT_EQ(list.GetFontDescription().faceName, QStringLiteral("Courier New"));
+    }
+    EXPECT_EQ(Ini().GetString("OnlineWindow", "OnlnClnWFontH", ""), "-20 0 0 0 0");
+    // The terminal that replaces the list takes the same font.
+    TOnlineEdit edit;
+    EXPECT_EQ(edit.GetFontDescription().height, -20);
+}
+
+TEST_F(OnlineWindowsTest, SavingWritesCrLfLinesAndReportsAFailedWrite)
+{
+    TOnlineListBox list;
+    list.AddLine(QStringLiteral("1:00100:26700"));
+    list.AddLine(QStringLiteral("temp 25\u00B0"));
+    const std::string path = folder + "/lines.lad";
+    kvtest::Ui().QueueFile(path);
+    ASSERT_TRUE(list.SaveAs());
+    EXPECT_EQ(ReadFile(path), "1:00100:26700\r\ntemp 25\xB0\r\n");
+    const auto prompt = kvtest::Ui().EventsOf(RecordingUiServices::Kind::FilePrompt).back().prompt;
+    EXPECT_EQ(prompt.filters.size(), 3u);
+    EXPECT_EQ(prompt.filters[0].name, "Original Data (*.lad)");
+    EXPECT_EQ(prompt.defaultExtension, ".lad");
+    EXPECT_EQ(prompt.initialFolder, folder);
+
+    // The disk fills after 10 bytes: the save fails and says so.
+    for (int i = 0; i < 20; ++i)
+        list.AddLine(QStringLiteral("a longer line than ten bytes"));
+    const std::string full = folder + "/full.lad";
+    struct rlimit before;
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 10;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    kvtest::Ui().QueueFile(full);
+    const bool saved = list.SaveAs();
+    TOnlineEdit edit;
+    Append(edit, "abcdefghijklmnopqrstuvwxyz\r\n");
+    kvtest::Ui().QueueFile(full);
+    const bool terminalSaved = edit.SaveAs();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(terminalSaved);
+    const auto boxes = kvtest::Ui().EventsOf(RecordingUiServices::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "ERROR on write the File '" + full + "'");
+
+    kvtest::Ui().QueueFile(folder + "/terminal.lad");
+    ASSERT_TRUE(edit.SaveAs());
+    EXPECT_EQ(ReadFile(folder + "/terminal.lad"), "abcdefghijklmnopqrstuvwxyz\r\n");
+}
+
+TEST_F(OnlineWindowsTest, EditItemReplacesTheSelectedLine)
+{
+    TOnlineListBox list;
+    list.AddLine(QStringLiteral("first"));
+    list.AddLine(QStringLiteral("hello"));
+    list.EditItem(); // nothing selected: nothing asked
+    EXPECT_EQ(kvtest::Ui().CountOf(RecordingUiServices::Kind::Modal), 0);
+    list.SetCurSel(1);
+    QString prompt;
+    Modal().QueueAccept([&](QDialog& d) {
+        auto& input = dynamic_cast<TInputDialog&>(d);
+        prompt = input.Prompt()->text();
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Online Data"));
+        input.Edit()->setText(QStringLiteral("edited"));
+    });
+    list.EditItem();
+    EXPECT_EQ(prompt, QStringLiteral("Line:1, Len:5"));
+    EXPECT_EQ(list.GetLine(1), QStringLiteral("edited"));
+    EXPECT_EQ(list.GetCurSel(), 1);
+}
+
+TEST_F(OnlineWindowsTest, TheTerminalModeItemsOnlyAskForTheSwitch)
+{
+    TOnlineEdit edit;
+    kvtest::Ui().QueueMenuCommand(CM_EDIT_TERMINAL_MODE);
+    RightClick(*edit.viewport());
+    EXPECT_EQ(switches, 1);
+    TOnlineListBox list;
+    list.Command(CM_LIST_TERMINAL_MODE);
+    EXPECT_EQ(switches, 2);
+}
+
+TEST_F(OnlineWindowsTest, TheFrameKeepsItsPlacementAndItsTitleFollowsTheLanguage)
+{
+    {
+        TOnlineClientWindow frame(nullptr, QStringLiteral("Online Data"), nullptr);
+        EXPECT_EQ(frame.geometry(), QRect(10, 284, 400, 175));
+        ASSERT_NE(frame.List(), nullptr);
+        EXPECT_EQ(frame.Terminal(), nullptr);
+        LanguageGerman = 1;
+        frame.show();
+        EXPECT_EQ(frame.windowTitle(), QStringLiteral("Online Daten"));
+        frame.close();
+        EXPECT_FALSE(frame.isVisible());
+        frame.setGeometry(20, 30, 410, 180);
+    }
+    EXPECT_EQ(Ini().GetString("OnlineWindow", "OnlnClnW", ""), "20 30 410 180");
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The pack templates with their child frames and "Add View"; the about box,
+// its version block and the splash.
+#include "LegacyAboutDlg.h"
+#include "LegacyAppWindowsFixture.h"
+#include "LegacyDocTemplates.h"
+#include "LegacyInfoView.h"
+#include "LegacyListView.h"
+#include "LegacyMirelWindowView.h"
+#include "LegacyPictures.h"
+#include "LegacySplash.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTimer>
+
+using namespace legacy;
+using namespace legacytest;
+using kv::RecordingUiServices;
+
+namespace {
+
+class TemplatesTest : public LegacyAppWindowsTest {
+protected:
+    std::string SavePack(const std::string& name, int records)
+    {
+        TDrawDocument doc;
+        doc.OnNewDocument();
+        for (int i = 0; i < records; ++i) {
+            TAkkuData r(16);
+            r.GetValues()[Rec::Time] = 60 * i;
+            r.GetValues()[Rec::Voltage] = 12000 + 10 * i;
+            r.GetValues()[Rec::Current] = 2000;
+            doc.AddRecord(r);
+        }
+        const std::string path = Path(name);
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        return path;
+    }
+};
+
+TEST_F(TemplatesTest, TheOpenDialogOffersOnlyTheGraphTemplatesType)
+{
+    Start();
+    const auto& templates = app->m_pDocManager->GetTemplates();
+    ASSERT_EQ(templates.size(), 3u);
+    const auto* graph = dynamic_cast<TMirelDocTemplate*>(templates[0]);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->ViewName(), "Draw View");
+    EXPECT_EQ(graph->FlagsText(), "0x44000002");
+    EXPECT_EQ(dynamic_cast<TMirelDocTemplate*>(templates[1])->FlagsText(), "0x42000002");
+    EXPECT_EQ(dynamic_cast<TMirelDocTemplate*>(templates[2])->ViewName(), "Info View");
+
+    kvtest::Ui().QueueFile(std::nullopt);
+    Run(11851);
+    const auto prompts = kvtest::Ui().EventsOf(RecordingUiServices::Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 1u);
+    ASSERT_EQ(prompts[0].prompt.filters.size(), 1u);
+    EXPECT_EQ(prompts[0].prompt.filters[0].name, "Pack File");
+    EXPECT_EQ(prompts[0].prompt.filters[0].pattern, "*.ak?");
+    EXPECT_EQ(prompts[0].prompt.initialFolder, folder) << "the pack folder as it is now";
+
+    // "*.ak?" without regard to case; the file's folder becomes the pack folder.
+    const std::string upper = SavePack("CHARGE.AK2", 5);
+    kvtest::Ui().QueueFile(upper);
+    Run(11851);
+    ASSERT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
+    CDocument* doc = Windows().CurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(dynamic_cast<TMirelWindowView*>(doc->GetFirstView()), nullptr);
+    EXPECT_FALSE(TMirelDocTemplate::MatchesFilter(Path("notes.txt")));
+    EXPECT_TRUE(TMirelDocTemplate::MatchesFilter(Path("x.Ak3")));
+}
+
+TEST_F(TemplatesTest, AddViewOffersTheThreeViewsAndClosingTheLastFrameDeletesTheDocument)
+{
+    Start();
+    ASSERT_NE(app->OpenFile(SavePack("views.ak1", 4)), nullptr);
+    CDocument* doc = Windows().CurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    std::vector<std::string> offered;
+    Modal().QueueAccept([&offered](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>();
+        for (int i = 0; i < list->count(); ++i)
+            offered.push_back(list->item(i)->text().toStdString());
+        list->setCurrentRow(1);
+    });
+    Run(24341);
+    EXPECT_EQ(offered, (std::vector<std::string>{"Draw View", "List View", "Info View"}));
+    ASSERT_EQ(doc->GetViews().size(), 2u);
+    auto* list = dynamic_cast<TMirelLView*>(doc->GetViews()[1]);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->List()->GetCount(), 4);
+    ASSERT_EQ(Frame().GetChildren().size(), 2u);
+    CMDIChildWnd* child = Frame().GetChildren().back();
+    QWidget* sub = child->GetWidget();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->windowIcon().pixmap(16, 16).toImage(), LegacyIcon(IconChild).pixmap(16, 16).toImage());
+    EXPECT_EQ(child->GetWindowText(), doc->GetTitle() + ":2");
+
+    Modal().QueueAccept([](QDialog& d) { d.findChild<QListWidget*>()->setCurrentRow(2); });
+    Run(24341);
+    ASSERT_EQ(doc->GetViews().size(), 3u);
+    auto* info = dynamic_cast<TInfoView*>(doc->GetViews()[2]);
+    ASSERT_NE(info, nullptr);
+    bool counted = false;
+    for (const std::string& line : info->Lines())
+        counted = counted || line == "Pack Data Count = 4";
+    EXPECT_TRUE(counted);
+
+    // The close boxes of all three frames: the document goes with the last.
+    while (!Frame().GetChildren().empty()) {
+        QWidget* w = Frame().GetChildren().front()->GetWidget();
+        const std::size_t before = Frame().GetChildren().size();
+        w->close();
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Frame().GetChildren().size() < before; }, 5000));
+    }
+    EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+}
+
+TEST_F(TemplatesTest, TheListViewBringsItsEditMenuIntoTheMainMenu)
+{
+    Start();
+    ASSERT_NE(app->OpenFile(SavePack("menu.ak1", 2)), nullptr);
+    Modal().QueueAccept([](QDialog& d) { d.findChild<QListWidget*>()->setCurrentRow(1); });
+    Run(24341);
+    Windows().RebuildMenu();
+    QMenuBar* bar = static_cast<QMainWindow*>(Frame().GetWidget())->menuBar();
+    ASSERT_GE(bar->actions().size(), 2);
+    EXPECT_EQ(bar->actions()[1]->text(), QStringLiteral("&Edit"));
+}
+
+TEST(VersionBlock, KeysAreLookedUpUnderTheTranslation)
+{
+    EXPECT_EQ(TProjectRCVersion::KeyPath(0x040904E4, "ProductName"), "\\StringFileInfo\\040904e4\\ProductName");
+    TVersionBlock block;
+    block.translation = 0x040904E4;
+    block.values[TProjectRCVersion::KeyPath(0x040904E4, "ProductName")] = "Tessarin";
+    block.values[TProjectRCVersion::KeyPath(0x040904E4, "ProductVersion")] = "1.2";
+    block.values[TProjectRCVersion::KeyPath(0x040904E4, "LegalCopyright")] = "(c) Korvath";
+    const TProjectRCVersion version([block] { return std::optional<TVersionBlock>(block); });
+    std::string special;
+    EXPECT_FALSE(version.GetSpecialBuild(special));
+    EXPECT_EQ(version.Queried().back(), "\\StringFileInfo\\040904e4\\SpecialBuild");
+
+    TMirelAboutDlg about(nullptr, false, [block] { return std::optional<TVersionBlock>(block); });
+    EXPECT_EQ(about.objectName(), QStringLiteral("dialog22000"));
+    EXPECT_EQ(about.Static(22001)->text(), QStringLiteral("Tessarin Version 1.2"));
+    EXPECT_EQ(about.Static(22002)->text(), QStringLiteral("(c) Korvath"));
+    EXPECT_TRUE(about.Static(22003)->text().isEmpty());
+
+    // No version block: the resource texts.
+    TMirelAboutDlg bare(nullptr, true, [] { return std::optional<TVersionBlock>(); });
+    EXPECT_EQ(bare.objectName(), QStringLiteral("dialog22004"));
+    EXPECT_EQ(bare.Static(22001)->text(), QStringLiteral("Version"));
+    EXPECT_TRUE(bare.Static(22002)->text().isEmpty());
+    EXPECT_TRUE(bare.Static(22003)->text().isEmpty());
+
+    // The program's own block comes from the build.
+    EXPECT_TRUE(TProjectRCVersion().HasBlock());
+}
+
+TEST_F(TemplatesTest, AboutRunsTheDialogOfTheLanguage)
+{
+    Start();
+    Run(2009);
+    LanguageGerman = 1;
+    Run(2009);
+    EXPECT_EQ(Modal().Shown(), (std::vector<std::string>{"dialog22000", "dialog22004"}));
+}
+
+TEST_F(TemplatesTest, ThePlainStartShowsTheSplashForThreeSecondsOrUntilAClick)
+{
+    Start("");
+    EXPECT_EQ(Windows().Splash(), nullptr) << "Splash=0";
+    app.reset();
+    std::ofstream(Path("Tessarin.ini")) << "[Tessarin]\nSplash=1\n";
+    ResetLegacyProgramState();
+    app = std::make_unique<TMirelApp>();
+    app->InitApplication({});
+    app->InitInstance();
+    TSplashWin* splash = Windows().Splash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->size(), QSize(403, 285));
+    EXPECT_EQ(splash->Timer()->interval(), 3000);
+    EXPECT_TRUE(splash->isVisible());
+    const QImage shot = splash->grab().toImage();
+    shot.save(ArtifactPath(QStringLiteral("splash.png")));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(splash, &press);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return Windows().Splash() == nullptr; }, 2000));
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+// Corvane end to end, in this process and offscreen, driven only through the
+// frame's commands and the scripted UI seam: open a pack file and look at it,
+// connect to a simulated charger, record its charge live, replay the
+// recording into the same packs, save and export one of them.
+#include "AxisDefinition.h"
+#include "CellInfoWnd.h"
+#include "CrsInfoWnd.h"
+#include "CurveSelection.h"
+#include "DesktopRegistration.h"
+#include "DeviceSelDlg.h"
+#include "AkkuInfoWnd.h"
+#include "ColorStatic.h"
+#include "EnginePresets.h"
+#include "InfoPaneTexts.h"
+#include "InfoPanes.h"
+#include "MainCom.h"
+#include "MainFrame.h"
+#include "PackGlobals.h"
+#include "Profile.h"
+#include "ProgramWindows.h"
+#include "Settings.h"
+#include "ShellCommandIds.h"
+#include "SimCharger.h"
+#include "SimDevice.h"
+#include "TessarinApp.h"
+#include "TessarinDoc.h"
+#include "TessarinListView.h"
+#include "TessarinView.h"
+#include "TestSupport.h"
+#include "UiServices.h"
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using Kind = kv::RecordingUiServices::Kind;
+using kvtest::Ui;
+using Records = std::vector<std::vector<int32_t>>;
+
+// A desktop in a folder of the test.
+class TestDesktop : public kv::DesktopDatabase {
+public:
+    explicit TestDesktop(std::string home) : home_(std::move(home)) {}
+    std::string ClaimingType(const std::string&) override { return std::string(); }
+    void RunTool(const std::string&, const std::vector<std::string>&) override {}
+    std::string DataHome() override { return home_; }
+
+private:
+    std::string home_;
+};
+
+Records ValuesOf(const CTessarinDoc& doc)
+{
+    Records out;
+    for (int i = 0; i < doc.GetRecordCount(); ++i) {
+        const CAkkuData* r = doc.GetRecord(i);
+        out.emplace_back(r->GetValues(), r->GetValues() + r->GetLength() / 4);
+    }
+    return out;
+}
+
+CTessarinView* DiagramOf(CDocument* doc)
+{
+    if (!doc)
+        return nullptr;
+    for (CView* v : doc->GetViews())
+        if (auto* diagram = dynamic_cast<CTessarinView*>(v))
+            return diagram;
+    return nullptr;
+}
+
+// Pixels in the voltage curve's colour (its axis and labels are drawn in it too).
+int VoltagePixels(CTessarinView& view)
+{
+    view.UpdateNow();
+    const QRgb voltage = QColor(GetRValue(DiagramCurveColors[1]), GetGValue(DiagramCurveColors[1]),
+                                GetBValue(DiagramCurveColors[1]))
+                             .rgb();
+    const QImage& image = view.BackingImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == voltage ? 1 : 0;
+    return n;
+}
+
+std::string Read(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::string();
+    return f.readAll().toStdString();
+}
+
+// A charge of outputs 1 and 2, in two halves of samples.
+struct Charge {
+    std::string start, firstHalf, secondHalf, end;
+};
+
+Charge MakeCharge(int samples)
+{
+    Charge c;
+    for (int n = 1; n <= 2; ++n)
+        c.start += kvsim::StatusLine(n, "dran") + kvsim::HeaderLine(n, "12.12.26", "18:30:00", "e2e charge");
+    const auto out1 = kvsim::ChargeRun(1, samples, 7);
+    const auto out2 = kvsim::ChargeRun(2, samples, 0);
+    for (int i = 0; i < samples; ++i)
+        (i < samples / 2 ? c.firstHalf : c.secondHalf) += kvsim::DataLine(out1[std::size_t(i)])
+                                                          + kvsim::DataLine(out2[std::size_t(i)]);
+    for (int n = 1; n <= 2; ++n)
+        c.end += kvsim::StatusLine(n, "voll");
+    return c;
+}
+
+class CorvaneEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Ui().Clear();
+        AdminMode = 0;
+        CMainCom::FirstTickDone = false;
+        ResetCurveSelections();
+        kv::Profile::DeleteRoot("Korvath");
+        kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
+        folder = kvtest::TempPath("corvane-e2e").toStdString();
+        QDir(QString::fromStdString(folder)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(folder));
+        desktop = std::make_unique<TestDesktop>(folder + "/data");
+        CTessarinApp::SetDesktopDatabase(desktop.get());
+        kv::shell::InstallProgramWindows();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        CTessarinApp::SetDesktopDatabase(nullptr);
+        CTessarinApp::SetDeviceSelectionStart(nullptr);
+        CTessarinApp::SetAboutBox(nullptr);
+        CTessarinApp::SetSplashFactory(nullptr);
+        CWnd::SetMainWnd(nullptr);
+        AdminMode = 0;
+        ResetCurveSelections();
+        kv::Profile::DeleteRoot("Korvath");
+        kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
+    }
+    std::string File(const std::string& name) const { return folder + "/" + name; }
+
+    // A pack file of output 1 with a rising voltage.
+    std::string WritePackFile(int records)
+    {
+        NewPackNumber = 1;
+        CTessarinDoc doc;
+        NewPackNumber = 0;
+        doc.m_bAutoDelete = false;
+        EXPECT_TRUE(doc.OnNewDocument());
+        const CTimebase timebase(1.0);
+        doc.SetTimebase(&timebase);
+        for (int i = 0; i < records; ++i) {
+            CAkkuData r(76);
+            r.SetValue(PackRecord::Ticks, i);
+            r.SetValue(PackRecord::Voltage, 11000 + 20 * i);
+            r.SetValue(PackRecord::Current, 1500);
+            r.SetValue(PackRecord::Temperature, 25);
+            doc.AddRecord(r);
+        }
+        const std::string path = File("stored.ak1");
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        return path;
+    }
+
+    std::string folder;
+    std::unique_ptr<TestDesktop> desktop;
+    std::unique_ptr<CTessarinApp> app;
+};
+
+TEST_F(CorvaneEndToEnd, OpenConnectRecordReplaySaveAndExport)
+{
+    kvsim::SimDevice charger;
+    ASSERT_TRUE(charger.IsValid());
+    const std::string stored = WritePackFile(120);
+    WriteProfileString("CommPort", "CommPort", charger.SlavePath());
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+
+    app = std::make_unique<CTessarinApp>(kv::ProgramVariant::Corvane());
+    app->SetCommandLine({"-admin"});
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->GetMainFrame();
+    auto* window = qobject_cast<QMainWindow*>(frame.GetWidget());
+    ASSERT_NE(window, nullptr);
+    window->resize(1280, 900);
+    ASSERT_NE(app->deviceDialog, nullptr);
+    ASSERT_TRUE(app->deviceDialog->IsShown()) << "the device selection waits for the user";
+    // Pack files are saved only in admin mode with "Don't Save Pack Files" off.
+    if (DoNotSavePackFilesSetting.GetValue())
+        frame.ExecuteCommand(ID_DONT_SAVE_PACKS);
+    ASSERT_EQ(DoNotSavePackFilesSetting.GetValue(), 0);
+
+    // 1. A pack file: its diagram, a list of its rows, the cursor's values.
+    Ui().QueueFile(stored);
+    frame.ExecuteCommand(ID_FILE_OPEN);
+    ASSERT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
+    CDocument* storedDoc = app->m_pDocManager->GetAllDocuments().front();
+    CTessarinView* storedView = DiagramOf(storedDoc);
+    ASSERT_NE(storedView, nullptr);
+    kv::ProcessMessages(50);
+    const CAkkuGraph& graph = *storedView->GetGraph();
+    EXPECT_GT(VoltagePixels(*storedView), 200) << "the voltage curve is drawn";
+    frame.ExecuteCommand(ID_NEW_LIST_WINDOW);
+    CTessarinListView* list = nullptr;
+    for (CView* v : storedDoc->GetViews())
+        if (auto* l = dynamic_cast<CTessarinListView*>(v))
+            list = l;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetLineCount(), 120);
+    ASSERT_NE(CursorInfoPane, nullptr);
+    if (CursorInfoPane->isHidden())
+        frame.ExecuteCommand(ID_PANE_CURSOR);
+    const QPoint overPlot((graph.GetPlotRect().left + graph.GetPlotRect().right) / 2, graph.GetPlotRect().top + 40);
+    storedView->OnMouseMove(overPlot, false);
+    EXPECT_EQ(CursorInfoPane->Caption(1)->GetText(), QStringLiteral("U [V]       "));
+    EXPECT_NE(CursorInfoPane->Value(1)->GetText(), QStringLiteral("---"));
+
+    // 2. "Charger" confirmed; the first tick has connected; Disconnect and Connect work.
+    CDeviceSelDlg& selection = *app->deviceDialog;
+    selection.List()->setCurrentRow(0);
+    selection.OkButton()->click();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return frame.GetDeviceKind() == 0 && frame.IsPortOpen(); }, 5000));
+    EXPECT_EQ(frame.GetSelectedDeviceName(), "Charger");
+    frame.ExecuteCommand(ID_DISCONNECT);
+    EXPECT_FALSE(frame.IsPortOpen());
+    frame.ExecuteCommand(ID_CONNECT);
+    ASSERT_TRUE(frame.IsPortOpen());
+    charger.WaitForBytes(1, 2000);
+
+    // 3. Recording, then the charge arrives live.
+    const std::string lad = File("charge.lad");
+    Ui().QueueFile(lad);
+    frame.ExecuteCommand(ID_START_RECORDING);
+    ASSERT_EQ(RecordingFilePath, lad);
+    const int samples = 60;
+    const Charge charge = MakeCharge(samples);
+    charger.Send(charge.start + charge.firstHalf);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] {
+            return PackDocSlotTable[0] && PackDocSlotTable[1] && PackDocSlotTable[0]->GetRecordCount() == samples / 2
+                   && PackDocSlotTable[1]->GetRecordCount() == samples / 2;
+        },
+        10000));
+    CTessarinDoc* live1 = PackDocSlotTable[0];
+    CTessarinDoc* live2 = PackDocSlotTable[1];
+    EXPECT_TRUE(live1->IsLive());
+    EXPECT_EQ(live1->GetSourceName(), lad) << "a live pack names the recording";
+    CTessarinView* liveView = DiagramOf(live1);
+    ASSERT_NE(liveView, nullptr);
+    frame.MDIActivate(dynamic_cast<CMDIChildWnd*>(liveView->GetParentFrame()));
+    kv::ProcessMessages(120);
+    const int halfway = VoltagePixels(*liveView);
+    // The pack pane shows the last row's voltage.
+    ASSERT_NE(PackInfoPanes[0], nullptr);
+    const std::string voltage =
+        InfoPaneText::PackValue(2, live1->GetRecord(live1->GetRecordCount() - 1)->GetRow(), false);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return PackInfoPanes[0]->Value(2)->GetText().toStdString() == voltage; }, 3000))
+        << PackInfoPanes[0]->Value(2)->GetText().toStdString() << " != " << voltage;
+    const QString picture = kvtest::ArtifactPath("corvane-e2e-live.png");
+    ASSERT_TRUE(window->grab().save(picture));
+    std::printf("picture: %s\n", qPrintable(picture));
+
+    charger.Send(charge.secondHalf + charge.end);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !PackDocSlotTable[0] && !PackDocSlotTable[1]; }, 10000));
+    EXPECT_EQ(live1->GetRecordCount(), samples);
+    EXPECT_EQ(live2->GetRecordCount(), samples);
+    EXPECT_GT(VoltagePixels(*liveView), halfway) << "the curve grows as records arrive";
+    frame.ExecuteCommand(ID_CLOSE_RECORDING);
+    EXPECT_TRUE(RecordingFilePath.empty());
+    EXPECT_EQ(Read(lad), charge.start + charge.firstHalf + charge.secondHalf + charge.end)
+        << "the file holds exactly what the charger sent";
+    const Records liveValues1 = ValuesOf(*live1);
+    const Records liveValues2 = ValuesOf(*live2);
+
+    // 4. Disconnected and the windows closed, the recording is replayed.
+    frame.ExecuteCommand(ID_DISCONNECT);
+    frame.ExecuteCommand(ID_FILE_CLOSE_ALL_NO_SAVE);
+    ASSERT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+    Ui().QueueFile(lad);
+    frame.ExecuteCommand(ID_READ_ONLINE_DATA);
+    ASSERT_TRUE(frame.GetLadSession().IsReplaying());
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !frame.GetLadSession().IsReplaying(); }, 15000));
+    CTessarinDoc* replayed[2] = {};
+    for (CDocument* d : app->m_pDocManager->GetAllDocuments())
+        if (auto* pack = dynamic_cast<CTessarinDoc*>(d); pack && pack->GetPackNumber() >= 1 && pack->GetPackNumber() <= 2)
+            replayed[pack->GetPackNumber() - 1] = pack;
+    ASSERT_NE(replayed[0], nullptr);
+    ASSERT_NE(replayed[1], nullptr);
+    EXPECT_FALSE(replayed[0]->IsLive());
+    EXPECT_EQ(ValuesOf(*replayed[0]), liveValues1);
+    EXPECT_EQ(ValuesOf(*replayed[1]), liveValues2);
+
+    // 5. Save As and Export of a replayed pack.
+    frame.MDIActivate(dynamic_cast<CMDIChildWnd*>(DiagramOf(replayed[0])->GetParentFrame()));
+    const std::string saved = File("replayed.ak1");
+    Ui().QueueFile(saved);
+    frame.ExecuteCommand(ID_FILE_SAVE_AS);
+    CTessarinDoc loaded;
+    loaded.m_bAutoDelete = false;
+    ASSERT_TRUE(loaded.OnOpenDocument(saved));
+    EXPECT_EQ(ValuesOf(loaded), liveValues1);
+    const std::string exported = File("replayed.csv");
+    Ui().QueueFile(exported);
+    frame.ExecuteCommand(ID_FILE_EXPORT_PACK);
+    const QStringList lines = QString::fromStdString(Read(exported)).split("\r\n", Qt::SkipEmptyParts);
+    // Each record's line starts with its quoted time.
+    const auto records = std::count_if(lines.begin(), lines.end(),
+                                       [](const QString& l) { return l.size() > 1 && l[0] == '"' && l[1].isDigit(); });
+    EXPECT_EQ(records, samples) << "one line per record";
+    EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0);
+}
+
+} // namespace

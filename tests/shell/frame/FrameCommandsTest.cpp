@@ -1,0 +1,456 @@
+// The frame's commands through its routing: the table's handlers with their
+// rules, Pack Online and the graph selection with the curve dialog scripted,
+// the range items, the new list window and the balancer's bytes on a port.
+#include "CommandFrameFixture.h"
+#include "FrameFixture.h"
+#include "ChkUpdSheet.h"
+#include "CrvSelDlg.h"
+#include "DocumentFactories.h"
+#include "ShellCommandIds.h"
+#include "SimDevice.h"
+#include "OutputEdit.h"
+#include "OutputWnd.h"
+#include "PortPages.h"
+#include "TessarinListView.h"
+#include "VantorPage.h"
+#include "WindowsDlg.h"
+#include "TessarinView.h"
+#include <QCheckBox>
+#include <QListWidget>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace {
+
+using kvtest::CommandFrameTest;
+using kvtest::Kind;
+using kvtest::Ui;
+
+// The curve dialog answers OK after ticking the power box.
+void QueueCurveChoiceWithPower()
+{
+    Ui().QueueModal([](QDialog& d) {
+        auto& dialog = dynamic_cast<CCrvSelDlg&>(d);
+        for (int q = 0; q < CCrvSelDlg::QuantityCount; ++q)
+            if (CCrvSelDlg::TextId(q) == 1004 && dialog.Box(q))
+                dialog.Box(q)->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+}
+
+CTessarinView* DiagramOf(CDocument* doc)
+{
+    return doc ? dynamic_cast<CTessarinView*>(doc->GetFirstView()) : nullptr;
+}
+
+// The quantities the pack's diagram shows.
+int ShownUnits(CDocument* doc)
+{
+    int shown = 0;
+    for (const CYAxisUnit& unit : DiagramOf(doc)->GetUnits())
+        shown += unit.visible ? 1 : 0;
+    return shown;
+}
+
+TEST_F(CommandFrameTest, PackOnlineAppliesTheChoiceToTheNewWindowOnly)
+{
+    CMainFrame& f = MakeFrame();
+    const CCrvSelDlgXfer before = CurrentCurveSelections[0];
+
+    // Cancel changes nothing.
+    f.ExecuteCommand(ID_PACK1_ONLINE);
+    EXPECT_EQ(OpenPacks(), 0);
+    EXPECT_EQ(Ui().CountOf(Kind::Modal), 1);
+
+    QueueCurveChoiceWithPower();
+    f.ExecuteCommand(ID_PACK1_ONLINE);
+    ASSERT_EQ(OpenPacks(), 1);
+    CTessarinDoc* doc = PackDocSlotTable[0];
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsLive()) << "a pack started by hand is live";
+    EXPECT_EQ(LiveLineFlag, 0);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(CurrentCurveSelections[0].flags), std::end(CurrentCurveSelections[0].flags)),
+              std::vector<int32_t>(std::begin(before.flags), std::end(before.flags)))
+        << "the selection before the dialog is back";
+    ASSERT_NE(DiagramOf(doc), nullptr);
+    const int withPower = ShownUnits(doc);
+
+    // The pack holds no records yet: a second Pack 1 Online is not offered.
+    CCmdUI ui(ID_PACK1_ONLINE);
+    f.UpdateCommandUI(ui);
+    EXPECT_FALSE(ui.m_enabled);
+    doc->EndOnline("", TRUE);
+    Ui().QueueModal([](QDialog&) { return int(QDialog::Accepted); });
+    f.ExecuteCommand(ID_PACK1_ONLINE);
+    ASSERT_NE(PackDocSlotTable[0], nullptr);
+    ASSERT_NE(PackDocSlotTable[0], doc);
+    EXPECT_EQ(ShownUnits(PackDocSlotTable[0]), withPower - 1)
+        << "a later Pack 1 Online starts again from the selection before the first dialog";
+}
+
+// A frame whose new pack windows cannot be made.
+class FailingPackFrame : public CMainFrame {
+public:
+    CTessarinDoc* CreatePackDocument(int) override { throw std::runtime_error("no window"); }
+};
+
+TEST_F(CommandFrameTest, PackOnlineLeavesNoLiveFlagBehindWhenTheStartFails)
+{
+    FailingPackFrame& f = MakeFrame<FailingPackFrame>();
+    const CCrvSelDlgXfer before = CurrentCurveSelections[0];
+    QueueCurveChoiceWithPower();
+    EXPECT_THROW(f.OnNewPackOnline(0), std::runtime_error);
+    EXPECT_EQ(LiveLineFlag, 0);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(CurrentCurveSelections[0].flags), std::end(CurrentCurveSelections[0].flags)),
+              std::vector<int32_t>(std::begin(before.flags), std::end(before.flags)));
+}
+
+TEST_F(CommandFrameTest, GraphSelectionWithAllKindsKeepsThePerKindSelections)
+{
+    CMainFrame& f = MakeFrame();
+    const auto remembered = DeviceCurveSelections;
+    QueueCurveChoiceWithPower();
+    f.ExecuteCommand(ID_GRAPH_SELECTION1 + 1);
+    EXPECT_NE(std::vector<int32_t>(std::begin(CurrentCurveSelections[1].flags), std::end(CurrentCurveSelections[1].flags)),
+              std::vector<int32_t>(std::begin(remembered[1].flags), std::end(remembered[1].flags)));
+    for (std::size_t i = 0; i < remembered.size(); ++i)
+        EXPECT_EQ(std::vector<int32_t>(std::begin(DeviceCurveSelections[i].flags), std::end(DeviceCurveSelections[i].flags)),
+                  std::vector<int32_t>(std::begin(remembered[i].flags), std::end(remembered[i].flags)))
+            << i;
+    // With a confirmed charger the choice is remembered for chargers.
+    ConfirmDevice(0);
+    QueueCurveChoiceWithPower();
+    f.ExecuteCommand(ID_GRAPH_SELECTION1 + 2);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(DeviceCurveSelections[2].flags), std::end(DeviceCurveSelections[2].flags)),
+              std::vector<int32_t>(std::begin(CurrentCurveSelections[2].flags), std::end(CurrentCurveSelections[2].flags)));
+}
+
+TEST_F(CommandFrameTest, RangeItemsAndTheirPropertiesReachTheirOwnHandlers)
+{
+    CMainFrame& f = MakeFrame();
+    f.ExecuteCommand(32892);
+    for (int index : CurrentCurveSelections[1].rangeIndices)
+        EXPECT_EQ(index, 6);
+    CCmdUI mark(32892);
+    f.UpdateCommandUI(mark);
+    EXPECT_EQ(mark.m_check, 1);
+    // The Properties item in the middle opens the range sheet, which changes nothing when cancelled.
+    f.ExecuteCommand(ID_GRAPH_DESIGN2);
+    for (int index : CurrentCurveSelections[1].rangeIndices)
+        EXPECT_EQ(index, 6);
+    f.ExecuteCommand(32886);
+    for (int index : CurrentCurveSelections[1].rangeIndices)
+        EXPECT_EQ(index, 0);
+    for (int index : CurrentCurveSelections[0].rangeIndices)
+        EXPECT_EQ(index, 0) << "the other outputs keep theirs";
+}
+
+TEST_F(CommandFrameTest, TogglesFlipTheirSettingsAndMarks)
+{
+    CMainFrame& f = MakeFrame();
+    struct Case {
+        UINT id;
+        std::function<int()> value;
+    };
+    const Case cases[] = {
+        {ID_GRID_CURRENT, [] { return EnginePresets::GridFlags[4]; }},
+        {ID_GRID_BATTERY_TEMP, [] { return EnginePresets::GridFlags[10]; }},
+        {ID_AUTO_WINDOW1 + 1, [&] { return f.GetAutoWindow(1); }},
+        {ID_TRICKLE, [&] { return f.GetTrickle().GetValue(); }},
+        {ID_PACK_INFO_TIME_SEC, [] { return PackInfoTimeSecSetting.GetValue(); }},
+        {ID_CURSOR_TIME_SEC, [] { return CursorInfoTimeSecSetting.GetValue(); }},
+    };
+    for (const Case& c : cases) {
+        const int before = c.value();
+        f.ExecuteCommand(c.id);
+        EXPECT_EQ(c.value(), before ? 0 : 1) << c.id;
+        CCmdUI ui(c.id);
+        f.UpdateCommandUI(ui);
+        EXPECT_EQ(ui.m_check, c.value()) << c.id;
+        f.ExecuteCommand(c.id);
+        EXPECT_EQ(c.value(), before) << c.id;
+    }
+    // The panes: hidden and shown again, with the mark.
+    for (UINT id = ID_PANE_PACK1; id <= ID_PANE_OUTPUT; ++id) {
+        const bool shown = !f.GetPane(id)->isHidden();
+        f.ExecuteCommand(id);
+        EXPECT_EQ(!f.GetPane(id)->isHidden(), !shown) << id;
+        CCmdUI ui(id);
+        f.UpdateCommandUI(ui);
+        EXPECT_EQ(ui.m_check, shown ? 0 : 1) << id;
+        f.ExecuteCommand(id);
+    }
+}
+
+TEST_F(CommandFrameTest, ACommandItsRuleDisablesDoesNothing)
+{
+    CMainFrame& f = MakeFrame();
+    ConfirmDevice(3);   // transmitters: no outputs
+    f.ExecuteCommand(ID_PACK1_ONLINE);
+    f.ExecuteCommand(ID_GRAPH_SELECTION1);
+    EXPECT_EQ(Ui().CountOf(Kind::Modal), 0);
+    EXPECT_EQ(OpenPacks(), 0);
+    const int autoWindow = f.GetAutoWindow(0);
+    f.ExecuteCommand(ID_AUTO_WINDOW1);
+    EXPECT_EQ(f.GetAutoWindow(0), autoWindow);
+}
+
+TEST_F(CommandFrameTest, NewListWindowNeedsAPackWindow)
+{
+    CMainFrame& f = MakeFrame();
+    f.ExecuteCommand(ID_NEW_LIST_WINDOW);
+    ASSERT_EQ(Ui().CountOf(Kind::MessageBox), 1);
+    EXPECT_EQ(Ui().EventsOf(Kind::MessageBox)[0].text, "Command failed.");
+
+    CTessarinDoc* doc = StartLivePack();
+    ASSERT_NE(doc, nullptr);
+    f.ExecuteCommand(ID_NEW_LIST_WINDOW);
+    ASSERT_EQ(doc->GetViews().size(), 2u);
+    EXPECT_NE(dynamic_cast<CTessarinListView*>(doc->GetViews()[1]), nullptr);
+    EXPECT_EQ(f.GetChildren().size(), 2u);
+    // A second graph window of the same pack.
+    f.ExecuteCommand(ID_WINDOW_NEW);
+    EXPECT_EQ(doc->GetViews().size(), 3u);
+}
+
+TEST_F(CommandFrameTest, BalancerCommandsSendTheirBytes)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    WriteProfileString("CommPort", "CommPort", device.SlavePath());
+    CMainFrame& f = MakeFrame();
+    // The first tick connects and asks the device who it is.
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.IsPortOpen(); }, 5000));
+    EXPECT_EQ(device.WaitForBytes(1, 3000), "S");
+    device.ClearReceived();
+    f.ExecuteCommand(ID_BALANCER_DEFAULT);
+    EXPECT_EQ(device.WaitForBytes(11, 3000), "SetDefault\r");
+    device.ClearReceived();
+    f.ExecuteCommand(ID_BALANCER_EXIT);
+    EXPECT_EQ(device.WaitForBytes(5, 3000), "exit\r");
+    // With the port closed the commands are off and send nothing.
+    f.ExecuteCommand(ID_DISCONNECT);
+    EXPECT_FALSE(f.IsPortOpen());
+    device.ClearReceived();
+    f.ExecuteCommand(ID_BALANCER_DEFAULT);
+    kv::ProcessMessages(100);
+    EXPECT_EQ(device.ReceivedText(), "");
+    CCmdUI ui(ID_BALANCER_EXIT);
+    f.UpdateCommandUI(ui);
+    EXPECT_FALSE(ui.m_enabled);
+}
+
+TEST_F(CommandFrameTest, SaveItemsGetTheirMenuTextAndTheDocumentsRule)
+{
+    CMainFrame& f = MakeFrame();
+    CCmdUI save(ID_FILE_SAVE, true);
+    f.UpdateCommandUI(save);
+    EXPECT_EQ(save.m_text, "&Save\tCtrl+S");
+    EXPECT_FALSE(save.m_enabled) << "no document handles Save";
+    CCmdUI saveAs(ID_FILE_SAVE_AS, true);
+    f.UpdateCommandUI(saveAs);
+    EXPECT_EQ(saveAs.m_text, "Save &As...");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandFrameTest, ASecondPropertiesCommandClosesTheVantorSheet)
+{
+    // Without a controller the page asks for the model.
+    CVantorPage::ModelPrompt() = [](QWidget*) -> std::optional<std::string> { return "vantor-m-36.120"; };
+    struct Restore {
+        ~Restore() { CVantorPage::ModelPrompt() = [](QWidget*) -> std::optional<std::string> { return std::nullopt; }; }
+    } restore;
+    CMainFrame& f = MakeFrame();
+    ConfirmDevice(2);
+    f.ExecuteCommand(ID_VANTOR_PROPERTIES);
+    ASSERT_TRUE(f.IsVantorSheetOpen());
+    EXPECT_TRUE(f.IsPropertiesSheetOpen()) << "the engine asks the frame";
+    CCmdUI ui(ID_VANTOR_PROPERTIES);
+    f.UpdateCommandUI(ui);
+    EXPECT_EQ(ui.m_check, 1);
+    // While the sheet is open no parameter document is offered.
+    CCmdUI parameter(ID_NEW_VANTOR_PARAMETER);
+    f.UpdateCommandUI(parameter);
+    EXPECT_FALSE(parameter.m_enabled);
+    f.ExecuteCommand(ID_VANTOR_PROPERTIES);
+    EXPECT_FALSE(f.IsVantorSheetOpen());
+    EXPECT_EQ(f.GetVantorSheet(), nullptr);
+    // Then the parameter document opens, once.
+    f.ExecuteCommand(ID_NEW_VANTOR_PARAMETER);
+    ASSERT_NE(OpenVantorParameterDocument, nullptr);
+    CDocument* first = OpenVantorParameterDocument;
+    f.OnNewVantorParameter();
+    EXPECT_EQ(OpenVantorParameterDocument, first);
+    EXPECT_EQ(OpenPacks(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A mail tool of the test's own on the search path: it writes each argument
+// it gets on a line of its own.
+class FakeMailTool {
+public:
+    explicit FakeMailTool(const std::string& folder)
+        : bin_(folder + "/bin"), log_(folder + "/mail.log"), oldPath_(qgetenv("PATH"))
+    {
+        QDir().mkpath(QString::fromStdString(bin_));
+        const QString script = QString::fromStdString(bin_ + "/xdg-email");
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"") + log_.c_str()
+                + "\".tmp && mv \"" + log_.c_str() + ".tmp\" \"" + log_.c_str() + "\"\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QByteArray::fromStdString(bin_) + ":" + oldPath_);
+    }
+    ~FakeMailTool() { qputenv("PATH", oldPath_); }
+    // The arguments of the call, once it has run.
+    QStringList WaitForArguments()
+    {
+        QFile f(QString::fromStdString(log_));
+        if (!kv::ProcessMessagesUntil([&] { return f.exists(); }, 5000) || !f.open(QIODevice::ReadOnly))
+            return {};
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        f.close();
+        f.remove();
+        return lines;
+    }
+
+private:
+    std::string bin_;
+    std::string log_;
+    QByteArray oldPath_;
+};
+
+TEST_F(CommandFrameTest, SendMailHandsTheFileToTheMailToolAsOneArgument)
+{
+    FakeMailTool tool(folder);
+    CMainFrame& f = MakeFrame();
+    CCmdUI none(ID_FILE_SEND_MAIL);
+    f.UpdateCommandUI(none);
+    EXPECT_FALSE(none.m_enabled) << "no document";
+
+    // A saved pack goes as its own file, whatever its name holds.
+    const std::string odd = File("my pack $(touch gotcha); 'q'.ak1");
+    {
+        CTessarinDoc doc;
+        doc.m_bAutoDelete = false;
+        ASSERT_TRUE(doc.OnNewDocument());
+        ASSERT_TRUE(doc.OnSaveDocument(odd));
+    }
+    ASSERT_NE(app->OpenDocumentFile(odd), nullptr);
+    f.ExecuteCommand(ID_FILE_SEND_MAIL);
+    EXPECT_EQ(tool.WaitForArguments(), (QStringList{"--attach", QString::fromStdString(odd)}));
+    EXPECT_FALSE(QFile::exists("gotcha"));
+    app->CloseAllDocuments(TRUE);
+
+    // A pack without a file goes as a copy of its own; the pack keeps no path.
+    CTessarinDoc* live = StartLivePack();
+    ASSERT_NE(live, nullptr);
+    f.ExecuteCommand(ID_FILE_SEND_MAIL);
+    const QStringList args = tool.WaitForArguments();
+    ASSERT_EQ(args.size(), 2);
+    EXPECT_EQ(args[0], "--attach");
+    EXPECT_TRUE(args[1].endsWith(".ak1")) << args[1].toStdString();
+    CTessarinDoc copy;
+    copy.m_bAutoDelete = false;
+    EXPECT_TRUE(copy.OnOpenDocument(args[1].toStdString()));
+    EXPECT_TRUE(live->GetPathName().empty());
+    QDir(QFileInfo(args[1]).path()).removeRecursively();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandFrameTest, DialogCommandsRunTheirDialogsThroughTheSeam)
+{
+    CMainFrame& f = MakeFrame();
+    struct Case {
+        UINT id;
+        std::function<bool(QDialog&)> isTheDialog;
+    };
+    // The update wizard, the windows list and the port sheet; cancelled, they change nothing.
+    const Case cases[] = {
+        {ID_CHECK_FOR_UPDATES, [](QDialog& d) { return dynamic_cast<CChkUpdSheet*>(&d) != nullptr; }},
+        {ID_WINDOW_MANAGER, [](QDialog& d) { return dynamic_cast<CWindowsDlg*>(&d) != nullptr; }},
+        {ID_PORT_PROPERTIES, [](QDialog& d) { return dynamic_cast<CComPortSheet*>(&d) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        Ui().Clear();
+        bool right = false;
+        Ui().QueueModal([&](QDialog& d) {
+            right = c.isTheDialog(d);
+            return int(QDialog::Rejected);
+        });
+        f.ExecuteCommand(c.id);
+        EXPECT_EQ(Ui().CountOf(Kind::Modal), 1) << c.id;
+        EXPECT_TRUE(right) << c.id;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandFrameTest, OutputCommandsAndEchoesReachTheOutputPane)
+{
+    CMainFrame& f = MakeFrame();
+    COutputWnd* pane = f.GetOutputPane();
+    ASSERT_NE(pane, nullptr);
+    // The engine's echoes: the terminal, and the list only for admin texts in list mode.
+    f.EchoTerminal("<S>");
+    f.EchoText("typed");
+    EXPECT_NE(pane->Terminal()->toPlainText().indexOf("<S>typed"), -1);
+    f.EchoAdminText("hidden");
+    EXPECT_EQ(pane->Terminal()->toPlainText().indexOf("hidden"), -1) << "admin texts only in admin mode";
+
+    // Save Online Data As saves the active tab's text through the pane's own dialog.
+    f.ExecuteCommand(ID_SAVE_ONLINE_DATA_AS);
+    EXPECT_EQ(Ui().CountOf(Kind::FilePrompt), 1);
+    // Terminal mode: the frame posts it to the pane, which switches the setting.
+    const int mode = TerminalModeSetting.GetValue();
+    f.ExecuteCommand(ID_TERMINAL_MODE);
+    kv::ProcessMessages(0);
+    EXPECT_EQ(TerminalModeSetting.GetValue(), mode ? 0 : 1);
+    f.ExecuteCommand(ID_TERMINAL_MODE2);
+    kv::ProcessMessages(0);
+    EXPECT_EQ(TerminalModeSetting.GetValue(), mode);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandFrameTest, TheWindowsDialogActsOnTheChosenWindows)
+{
+    CMainFrame& f = MakeFrame();
+    StartLivePack(1);
+    StartLivePack(2);
+    ASSERT_EQ(f.GetChildren().size(), 2u);
+    Ui().QueueModal([&](QDialog& d) {
+        auto& dialog = dynamic_cast<CWindowsDlg&>(d);
+        EXPECT_EQ(dialog.List()->count(), 2);
+        dialog.resize(420, 220);
+        kvtest::SaveShot(&dialog, "windows-dialog");
+        // The first pack's window goes; the list follows.
+        dialog.List()->clearSelection();
+        dialog.List()->item(0)->setSelected(true);
+        dialog.OnCloseWindows();
+        EXPECT_EQ(dialog.List()->count(), 1);
+        dialog.List()->item(0)->setSelected(true);
+        dialog.OnMinimize();
+        return int(QDialog::Accepted);
+    });
+    f.ExecuteCommand(ID_WINDOW_MANAGER);
+    ASSERT_EQ(f.GetChildren().size(), 1u);
+    EXPECT_EQ(OpenPacks(), 1);
+    EXPECT_TRUE(f.GetChildren().front()->GetWidget()->isMinimized());
+}
+
+} // namespace

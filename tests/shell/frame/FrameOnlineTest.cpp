@@ -1,0 +1,319 @@
+// The frame's part of the online-data files: the replay with its gate,
+// titles and refusals, the recording with its titles and failures, and the
+// question asked when the window closes while a device is in use.
+#include "CommandFrameFixture.h"
+#include "EngineParameterImage.h"
+#include "FrameFixture.h"
+#include "FirmwareDialogOwner.h"
+#include "FirmwareUpdateDlg.h"
+#include "LadFileReadWnd.h"
+#include "OutputEdit.h"
+#include "OutputWnd.h"
+#include "ShellCommandIds.h"
+#include "SimCharger.h"
+#include "SimDevice.h"
+#include "VantorBinData.h"
+#include "VantorTransfer.h"
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QRegularExpression>
+
+namespace {
+
+using kvtest::CommandFrameTest;
+using kvtest::Kind;
+using kvtest::Ui;
+
+// A short charge of output 1: dran, header, samples, voll.
+QByteArray ChargeLines(int samples)
+{
+    std::string s = kvsim::StatusLine(1, "dran") + kvsim::HeaderLine(1, "12.12.26", "18:30:00", "replayed");
+    for (const kvsim::ChargerSample& sample : kvsim::ChargeRun(1, samples, 7))
+        s += kvsim::DataLine(sample);
+    s += kvsim::StatusLine(1, "voll");
+    return QByteArray::fromStdString(s);
+}
+
+int Beeps(UINT type)
+{
+    int n = 0;
+    for (const auto& e : Ui().EventsOf(Kind::Beep))
+        n += e.type == type ? 1 : 0;
+    return n;
+}
+
+TEST_F(CommandFrameTest, ReplayWaitsForAConfirmedKindAndEndsWithTheTitleBack)
+{
+    CMainFrame& f = MakeFrame();
+    const std::string lad = Write("charge.lad", ChargeLines(30));
+    Ui().QueueFile(lad);
+    // Ctrl+L, the key the command's menu text names.
+    QShortcut* key = nullptr;
+    for (QShortcut* s : f.GetWidget()->findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::CTRL | Qt::Key_L))
+            key = s;
+    ASSERT_NE(key, nullptr);
+    emit key->activated();
+    kv::ProcessMessages(0);
+    ASSERT_TRUE(f.GetLadSession().IsReplaying());
+    EXPECT_EQ(ReplayFilePath, lad);
+    EXPECT_EQ(f.GetWindowText(), "Read:charge.lad - Corvane");
+    ASSERT_NE(f.GetReplayWindow(), nullptr);
+    EXPECT_TRUE(f.GetReplayWindow()->isVisible());
+    EXPECT_EQ(f.GetOutputPane()->ActiveTab(), int(COutputWnd::DatafileTab));
+    // The replay command is off while the replay runs.
+    CCmdUI ui(ID_READ_ONLINE_DATA);
+    f.UpdateCommandUI(ui);
+    EXPECT_FALSE(ui.m_enabled);
+
+    // All kinds are selected until the user confirms one: nothing flows.
+    kv::ProcessMessages(300);
+    EXPECT_EQ(OpenPacks(), 0);
+    EXPECT_EQ(f.GetLadSession().GetPlayback()->GetPosition(), 0u);
+
+    ConfirmDevice(0);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !f.GetLadSession().IsReplaying(); }, 10000));
+    EXPECT_EQ(f.GetWindowText(), "Corvane");
+    EXPECT_TRUE(ReplayFilePath.empty());
+    EXPECT_EQ(f.GetReplayWindow(), nullptr);
+    EXPECT_GE(Beeps(MB_ICONASTERISK), 1);
+    ASSERT_EQ(OpenPacks(), 1);
+    auto* doc = dynamic_cast<CTessarinDoc*>(app->m_pDocManager->GetAllDocuments().front());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetRecordCount(), 30);
+    EXPECT_FALSE(doc->IsLive());
+    EXPECT_EQ(doc->GetSourceName(), lad);
+    EXPECT_EQ(PackDocSlotTable[0], nullptr) << "voll ends the pack";
+    // Every replayed line is in the Datafile tab.
+    EXPECT_NE(f.GetOutputPane()->Datafile()->toPlainText().indexOf("Akku_voll"), -1);
+}
+
+TEST_F(CommandFrameTest, ReplayIsRefusedWhileAPackRecordsOrARecordingIsOpen)
+{
+    CMainFrame& f = MakeFrame();
+    const std::string lad = Write("other.lad", ChargeLines(3));
+
+    // A recording takes what the device sends: a replay into it is refused on every road.
+    Ui().QueueFile(File("recording.lad"));
+    f.ExecuteCommand(ID_START_RECORDING);
+    ASSERT_TRUE(f.GetLadSession().IsRecording());
+    const std::string title = f.GetWindowText();
+    EXPECT_FALSE(f.OpenLadPlayback(lad));
+    EXPECT_EQ(app->OpenDocumentFile(lad), nullptr);
+    EXPECT_FALSE(f.GetLadSession().IsReplaying());
+    EXPECT_EQ(Beeps(MB_ICONASTERISK), 2);
+    EXPECT_EQ(f.GetWindowText(), title) << "the recording's title stays";
+    f.ExecuteCommand(ID_CLOSE_RECORDING);
+
+    // A pack that records online holds its slot.
+    ASSERT_NE(StartLivePack(), nullptr);
+    Ui().Clear();
+    EXPECT_FALSE(f.OpenLadPlayback(lad));
+    EXPECT_EQ(Beeps(MB_ICONASTERISK), 1);
+    EXPECT_EQ(f.GetWindowText(), "Corvane");
+    EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0);
+}
+
+TEST_F(CommandFrameTest, AReplayFileThatCannotBeOpenedRestoresTheTitleAndSaysWhy)
+{
+    CMainFrame& f = MakeFrame();
+    EXPECT_FALSE(f.OpenLadPlayback(File("missing.lad")));
+    EXPECT_EQ(f.GetWindowText(), "Corvane");
+    EXPECT_FALSE(f.GetLadSession().IsReplaying());
+    EXPECT_EQ(f.GetReplayWindow(), nullptr);
+    const auto boxes = Ui().EventsOf(Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("missing.lad"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("No such file"), std::string::npos) << boxes[0].text;
+}
+
+TEST_F(CommandFrameTest, TheOnlineTemplateOpensAMinimisedWindowAndReplays)
+{
+    CMainFrame& f = MakeFrame();
+    const std::string lad = Write("document.lad", ChargeLines(3));
+    CDocument* doc = app->onlineTemplate->OpenDocumentFile(lad);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(f.GetLadSession().IsReplaying());
+    EXPECT_EQ(f.GetOutputPane()->ActiveTab(), int(COutputWnd::DatafileTab));
+    ASSERT_EQ(f.GetChildren().size(), 1u);
+    EXPECT_TRUE(f.GetChildren().front()->GetWidget()->isMinimized());
+    // Closing the document leaves the replay running.
+    doc->OnCloseDocument();
+    EXPECT_TRUE(f.GetLadSession().IsReplaying());
+    f.GetLadSession().ClosePlayback();
+    ReplayFilePath.clear();
+
+    // While a pack records online: a beep and no window.
+    StartLivePack();
+    Ui().Clear();
+    EXPECT_EQ(app->onlineTemplate->OpenDocumentFile(lad), nullptr);
+    EXPECT_EQ(Beeps(MB_ICONASTERISK), 1);
+    EXPECT_TRUE(app->onlineTemplate->GetDocuments().empty());
+    EXPECT_EQ(f.GetChildren().size(), 1u) << "only the pack's window";
+}
+
+TEST_F(CommandFrameTest, CancellingTheReplayWindowEndsTheReplay)
+{
+    CMainFrame& f = MakeFrame();
+    ConfirmDevice(0);
+    ASSERT_TRUE(f.OpenLadPlayback(Write("long.lad", ChargeLines(2000))));
+    ASSERT_NE(f.GetReplayWindow(), nullptr);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.GetReplayWindow()->Bar()->value() > 0; }, 5000));
+    EXPECT_FALSE(f.GetReplayWindow()->ByteLabel()->text().isEmpty());
+    kvtest::SaveShot(f.GetReplayWindow(), "replay-progress");
+    f.GetReplayWindow()->CancelButton()->click();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !f.GetLadSession().IsReplaying(); }, 5000));
+    EXPECT_EQ(f.GetWindowText(), "Corvane");
+    EXPECT_EQ(f.GetReplayWindow(), nullptr);
+}
+
+TEST_F(CommandFrameTest, RecordingTitlesFiltersAndFailures)
+{
+    CMainFrame& f = MakeFrame();
+    const std::string first = File("first.lad");
+    Ui().QueueFile(first);
+    f.ExecuteCommand(ID_START_RECORDING);
+    // The proposal: year, month, day and hour, in the online-data folder of the kind.
+    const auto prompts = Ui().EventsOf(Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(QRegularExpression("^[0-9]{8}$").match(QString::fromStdString(prompts[0].prompt.fileName)).hasMatch())
+        << prompts[0].prompt.fileName;
+    EXPECT_EQ(prompts[0].prompt.filters.size(), 4u);
+    EXPECT_EQ(prompts[0].prompt.filters[1].name, "Online Data SHORT as ASCII (*.lad)");
+    EXPECT_EQ(RecordingFilePath, first);
+    EXPECT_EQ(f.GetWindowText(), "first.lad - Corvane");
+    EXPECT_FALSE(f.GetLadSession().IsShortAsAsciiRecording());
+
+    // Cancel keeps the running recording.
+    f.ExecuteCommand(ID_START_RECORDING);
+    EXPECT_EQ(RecordingFilePath, first);
+    EXPECT_TRUE(f.GetLadSession().IsRecording());
+
+    // The second filter records a controller's SHORT lines as ASCII; it is remembered.
+    const std::string second = File("second.lad");
+    Ui().QueueFile(second, 1);
+    f.ExecuteCommand(ID_START_RECORDING);
+    EXPECT_EQ(RecordingFilePath, second);
+    EXPECT_TRUE(f.GetLadSession().IsShortAsAsciiRecording());
+    EXPECT_EQ(RecordingFilterIndex, 1);
+
+    // A file that cannot be created: the earlier recording is closed already,
+    // so nothing names it any more.
+    Ui().Clear();
+    Ui().QueueFile(File("no/such/folder/third.lad"));
+    f.ExecuteCommand(ID_START_RECORDING);
+    EXPECT_FALSE(f.GetLadSession().IsRecording());
+    EXPECT_TRUE(RecordingFilePath.empty());
+    EXPECT_EQ(f.GetWindowText(), "Corvane");
+    ASSERT_EQ(Ui().CountOf(Kind::MessageBox), 1);
+    EXPECT_NE(Ui().EventsOf(Kind::MessageBox)[0].text.find("third.lad"), std::string::npos);
+
+    // An existing file is replaced or continued as the user answers.
+    Ui().QueueFile(first);
+    Ui().QueueAnswer(kv::IDAPPEND);
+    f.ExecuteCommand(ID_START_RECORDING);
+    ASSERT_TRUE(f.GetLadSession().IsRecording());
+    f.GetLadSession().WriteText("more");
+    // Close: the path goes, the title names the program.
+    f.ExecuteCommand(ID_CLOSE_RECORDING);
+    EXPECT_FALSE(f.GetLadSession().IsRecording());
+    EXPECT_TRUE(RecordingFilePath.empty());
+    EXPECT_EQ(f.GetWindowText(), "Corvane");
+    QFile written(QString::fromStdString(first));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("more")) << "appended to the empty first recording";
+}
+
+TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    struct Case {
+        const char* what;
+        bool portOpen, pack, recording, firmware, transfer;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"port open, idle", true, false, false, false, false, false},
+        {"port open, pack recording", true, true, false, false, false, true},
+        {"port open, recording file", true, false, true, false, false, true},
+        {"port open, firmware dialog only", true, false, false, true, false, true},
+        {"port open, parameter write pending", true, false, false, false, true, true},
+        {"port closed, recording file", false, false, true, false, false, false},
+        {"port closed, pack", false, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& f = MakeFrame();
+        Ui().Clear();
+        if (c.portOpen)
+            ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1) << c.what;
+        if (c.pack)
+            StartLivePack();
+        if (c.recording)
+            ASSERT_TRUE(f.StartRecording(File("close.lad"), false, false)) << c.what;
+        if (c.firmware) {
+            // The dialog comes with the next tick once the update holds a path.
+            f.SetFirmwarePath(Write("image.zmx", "S00600004844521B\n"));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.IsFirmwareDialogShown(); }, 3000)) << c.what;
+            // The update's conversation may have let the port go by now.
+            if (!f.IsPortOpen())
+                ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1) << c.what;
+            ASSERT_TRUE(f.IsFirmwareDialogShown()) << c.what;
+            Ui().Clear();
+        }
+        if (c.transfer) {
+            VantorMainImage()->RequestWrite();
+            ASSERT_EQ(IsParameterWritePending(), 1) << c.what;
+        }
+        // No: the window stays.
+        Ui().QueueAnswer(IDNO);
+        EXPECT_EQ(f.OnClose(), !c.asked) << c.what;
+        const auto boxes = Ui().EventsOf(Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u) << c.what;
+        if (c.asked) {
+            EXPECT_EQ(boxes[0].text, "You are currently connected.\nAre you sure you want to diconnected now?");
+            EXPECT_EQ(boxes[0].caption, "Corvane");
+            EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONEXCLAMATION));
+            EXPECT_NE(f.GetWidget(), nullptr) << c.what;
+            EXPECT_EQ(IsParameterWritePending(), c.transfer ? 1 : 0) << "No leaves a transfer running";
+            // Yes closes it.
+            Ui().QueueAnswer(IDYES);
+            EXPECT_TRUE(f.OnClose()) << c.what;
+        }
+        EXPECT_EQ(f.GetWidget(), nullptr) << c.what;
+        // Leaving ends any parameter transfer, so no document outlives the frame.
+        const vantor::TransferStatus transfer = vantor::GetTransferStatus();
+        EXPECT_FALSE(transfer.writePending || transfer.readArmed || transfer.readActive) << c.what;
+        EXPECT_EQ(transfer.state, 0) << c.what;
+        app->CloseAllDocuments(TRUE);
+        frame.reset();
+        ResetProcessValues();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CommandFrameTest, ReconnectingDuringAnUnfinishedUpdateRefreshesItsStatusOnly)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    CMainFrame& f = MakeFrame();
+    f.SetFirmwarePath(Write("image.zmx", "S00600004844521B\n"));
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.IsFirmwareDialogShown(); }, 3000));
+    CFirmwareUpdateDlg* dialog = f.GetFirmwareDialogOwner()->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* status = qobject_cast<QLabel*>(dialog->Control(CFirmwareUpdateDlg::IDC_STATUS));
+    ASSERT_NE(status, nullptr);
+    f.ClosePort();
+    dialog->SetStatusText("before");
+    ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
+    EXPECT_EQ(status->text().toStdString(), "waiting");
+    EXPECT_FALSE(f.IsGoSet()) << "the update does not start by itself";
+}
+
+} // namespace
