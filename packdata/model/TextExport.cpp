@@ -4,6 +4,7 @@
 #include "PackRecordStore.h"
 
 #include <charconv>
+#include <cstring>
 
 int ExportFilterIndex = 0;
 
@@ -73,37 +74,65 @@ bool CPackTextWriter::HasU12Column(const Record& r) const
     return (!m_computed || m_tessarin) && r.GetCellCount() >= 7 && HasValue(r.GetValue(PackRecord::Voltage12));
 }
 
-void CPackTextWriter::AppendMilli(std::string& out, int64_t v)
+namespace {
+
+// A field is built in a small buffer and appended once: a long export writes
+// some twenty of them per record.
+constexpr std::size_t FieldMax = 32;
+
+char* PutMilli(char* p, int64_t v)
 {
     const uint64_t a = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
     if (v < 0)
-        out += '-';
-    AppendInt(out, int64_t(a / 1000));
+        *p++ = '-';
+    p = std::to_chars(p, p + 20, a / 1000).ptr;
     const unsigned rest = unsigned(a % 1000);
-    out += ',';
-    out += char('0' + rest / 100);
-    out += char('0' + rest / 10 % 10);
-    out += char('0' + rest % 10);
+    p[0] = ',';
+    p[1] = char('0' + rest / 100);
+    p[2] = char('0' + rest / 10 % 10);
+    p[3] = char('0' + rest % 10);
+    return p + 4;
+}
+
+char* PutWhole(char* p, int64_t v)
+{
+    p = std::to_chars(p, p + 20, v).ptr;
+    std::memcpy(p, ",000", 4);
+    return p + 4;
+}
+
+} // namespace
+
+void CPackTextWriter::AppendMilli(std::string& out, int64_t v)
+{
+    char buf[FieldMax];
+    out.append(buf, PutMilli(buf, v));
 }
 
 void CPackTextWriter::AppendWhole(std::string& out, int64_t v)
 {
-    AppendInt(out, v);
-    out += ",000";
+    char buf[FieldMax];
+    out.append(buf, PutWhole(buf, v));
 }
 
 void CPackTextWriter::AppendMilliField(std::string& out, int64_t v)
 {
-    out += '"';
-    AppendMilli(out, v);
-    out += "\";";
+    char buf[FieldMax];
+    buf[0] = '"';
+    char* p = PutMilli(buf + 1, v);
+    p[0] = '"';
+    p[1] = ';';
+    out.append(buf, p + 2);
 }
 
 void CPackTextWriter::AppendWholeField(std::string& out, int64_t v)
 {
-    out += '"';
-    AppendWhole(out, v);
-    out += "\";";
+    char buf[FieldMax];
+    buf[0] = '"';
+    char* p = PutWhole(buf + 1, v);
+    p[0] = '"';
+    p[1] = ';';
+    out.append(buf, p + 2);
 }
 
 // Doubles beyond the 64-bit range cannot come from the integrator's sums of
