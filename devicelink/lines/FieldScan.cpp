@@ -372,6 +372,54 @@ struct ScanState {
 
 enum class RunEnd { Handover, InputFailure, Mismatch };
 
+// The shape of a conversion behind its '%' (at g): an optional 'l', a width, another 'l'.
+// Returns where its conversion character stands (fe when the format ends first).
+inline const char* RunConversionShape(const char* g, const char* const fe, std::size_t& width)
+{
+    width = 0; // 0: none
+    if (g != fe && *g == 'l')
+        ++g;
+    if (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g))) {
+        do {
+            width = width * 10 + static_cast<std::size_t>(*g - '0');
+            if (width > 100000)
+                width = 100000;
+            ++g;
+        } while (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g)));
+        if (g != fe && *g == 'l')
+            ++g;
+    }
+    return g;
+}
+
+// A "%d" (integer) or "%f" field of a run: blanks skipped, read within the width into
+// its destination. Handover when it was read.
+template <bool Integer>
+inline RunEnd ReadRunNumber(const unsigned char*& p, const unsigned char* const te, std::size_t width,
+                            void* destination)
+{
+    while (p != te && IsBlank(*p))
+        ++p;
+    if (p == te)
+        return RunEnd::InputFailure;
+    const unsigned char* const end = width != 0 && width < static_cast<std::size_t>(te - p) ? p + width : te;
+    if constexpr (Integer) {
+        const bool negative = *p == '-';
+        if (negative || *p == '+')
+            ++p;
+        const unsigned char* const digits = p;
+        unsigned long long magnitude = 0;
+        if (p < end)
+            p = ReadDigits(p, end, magnitude);
+        if (p == digits)
+            return RunEnd::Mismatch;
+        *static_cast<int32_t*>(destination) = SignedToInt32(negative, magnitude);
+        return RunEnd::Handover;
+    } else {
+        return ReadDoubleAt(p, end, *static_cast<double*>(destination)) ? RunEnd::Handover : RunEnd::Mismatch;
+    }
+}
+
 // Ordinary characters and "%d", "%lf" (with an optional width and 'l') or "%c" into their
 // own kind of destination make up nearly every device line format: reads a run of them
 // and hands anything else back to the general steps. Each field read is assigned, so the
@@ -401,20 +449,8 @@ RunEnd ReadRun(ScanState& state, const char* const fe, const unsigned char* cons
             continue;
         }
         // The shapes "%d", "%ld", "%l1d", "%2ld" and the like; others go the general way.
-        const char* g = fp + 1;
-        if (g != fe && *g == 'l')
-            ++g;
-        std::size_t width = 0; // 0: none
-        if (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g))) {
-            do {
-                width = width * 10 + static_cast<std::size_t>(*g - '0');
-                if (width > 100000)
-                    width = 100000;
-                ++g;
-            } while (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g)));
-            if (g != fe && *g == 'l')
-                ++g;
-        }
+        std::size_t width;
+        const char* const g = RunConversionShape(fp + 1, fe, width);
         if (g == fe || next >= count)
             break;
         const ScanArg& arg = args[next];
@@ -427,31 +463,10 @@ RunEnd ReadRun(ScanState& state, const char* const fe, const unsigned char* cons
             *static_cast<char*>(arg.ptr()) = static_cast<char>(*p++);
         } else if ((conv == 'd' && arg.kind() == ScanArg::Kind::Int32) ||
                    (conv == 'f' && arg.kind() == ScanArg::Kind::Double)) {
-            while (p != te && IsBlank(*p))
-                ++p;
-            if (p == te) {
-                result = RunEnd::InputFailure;
+            result = conv == 'd' ? ReadRunNumber<true>(p, te, width, arg.ptr())
+                                 : ReadRunNumber<false>(p, te, width, arg.ptr());
+            if (result != RunEnd::Handover)
                 break;
-            }
-            const unsigned char* const end =
-                width != 0 && width < static_cast<std::size_t>(te - p) ? p + width : te;
-            if (conv == 'd') {
-                const bool negative = *p == '-';
-                if (negative || *p == '+')
-                    ++p;
-                const unsigned char* const digits = p;
-                unsigned long long magnitude = 0;
-                if (p < end)
-                    p = ReadDigits(p, end, magnitude);
-                if (p == digits) {
-                    result = RunEnd::Mismatch;
-                    break;
-                }
-                *static_cast<int32_t*>(arg.ptr()) = SignedToInt32(negative, magnitude);
-            } else if (!ReadDoubleAt(p, end, *static_cast<double*>(arg.ptr()))) {
-                result = RunEnd::Mismatch;
-                break;
-            }
         } else {
             break;
         }
@@ -510,20 +525,8 @@ struct CompiledRun {
                 ++fp;
                 continue;
             }
-            const char* g = fp + 1;
-            if (g != fe && *g == 'l')
-                ++g;
-            std::size_t width = 0;
-            if (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g))) {
-                do {
-                    width = width * 10 + static_cast<std::size_t>(*g - '0');
-                    if (width > 100000)
-                        width = 100000;
-                    ++g;
-                } while (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g)));
-                if (g != fe && *g == 'l')
-                    ++g;
-            }
+            std::size_t width;
+            const char* const g = RunConversionShape(fp + 1, fe, width);
             if (g == fe)
                 break;
             if (*g == 'c' && width == 0)
@@ -594,26 +597,9 @@ RunEnd ReadCompiledRun(const CompiledRun& run, ScanState& state, const char* con
             break;
         const ScanArg& arg = args[next];
         if (op->kind == RunOp::Int && arg.kind() == ScanArg::Kind::Int32) {
-            while (p != te && IsBlank(*p))
-                ++p;
-            if (p == te) {
-                result = RunEnd::InputFailure;
+            result = ReadRunNumber<true>(p, te, op->width, arg.ptr());
+            if (result != RunEnd::Handover)
                 break;
-            }
-            const unsigned char* const end =
-                op->width != 0 && op->width < static_cast<std::size_t>(te - p) ? p + op->width : te;
-            const bool negative = *p == '-';
-            if (negative || *p == '+')
-                ++p;
-            const unsigned char* const digits = p;
-            unsigned long long magnitude = 0;
-            if (p < end)
-                p = ReadDigits(p, end, magnitude);
-            if (p == digits) {
-                result = RunEnd::Mismatch;
-                break;
-            }
-            *static_cast<int32_t*>(arg.ptr()) = SignedToInt32(negative, magnitude);
         } else if (op->kind == RunOp::Char && arg.kind() == ScanArg::Kind::Char) {
             if (p == te) {
                 result = RunEnd::InputFailure;
@@ -621,18 +607,9 @@ RunEnd ReadCompiledRun(const CompiledRun& run, ScanState& state, const char* con
             }
             *static_cast<char*>(arg.ptr()) = static_cast<char>(*p++);
         } else if (op->kind == RunOp::Double && arg.kind() == ScanArg::Kind::Double) {
-            while (p != te && IsBlank(*p))
-                ++p;
-            if (p == te) {
-                result = RunEnd::InputFailure;
+            result = ReadRunNumber<false>(p, te, op->width, arg.ptr());
+            if (result != RunEnd::Handover)
                 break;
-            }
-            const unsigned char* const end =
-                op->width != 0 && op->width < static_cast<std::size_t>(te - p) ? p + op->width : te;
-            if (!ReadDoubleAt(p, end, *static_cast<double*>(arg.ptr()))) {
-                result = RunEnd::Mismatch;
-                break;
-            }
         } else {
             break;
         }
