@@ -84,19 +84,30 @@ std::unique_ptr<CTessarinDoc> LoadDoc()
     return doc;
 }
 
+// The whole file in memory; empty when it could not be read whole.
+std::vector<unsigned char> ReadWholeFile(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return {};
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    std::vector<unsigned char> data(static_cast<size_t>(size));
+    const size_t got = std::fread(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    if (got != data.size())
+        data.clear();
+    return data;
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     const std::string& path = PackFile();
     for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        std::fseek(f, 0, SEEK_END);
-        const long size = std::ftell(f);
-        std::fseek(f, 0, SEEK_SET);
-        std::vector<unsigned char> data(static_cast<size_t>(size));
-        const size_t got = std::fread(data.data(), 1, data.size(), f);
-        std::fclose(f);
+        const std::vector<unsigned char> data = ReadWholeFile(path);
         benchmark::DoNotOptimize(data.data());
-        if (got != data.size())
+        if (data.empty())
             state.SkipWithError("short read");
     }
 }
@@ -106,14 +117,10 @@ void BM_PlainRead(benchmark::State& state)
 size_t ReadRecordsIntoVector(const std::string& path)
 {
     using Record = std::array<int32_t, kValueCount>;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    std::vector<unsigned char> data(static_cast<size_t>(size));
-    const size_t got = std::fread(data.data(), 1, data.size(), f);
-    std::fclose(f);
-    const size_t count = (got - PackFileHeader::Size) / sizeof(Record);
+    const std::vector<unsigned char> data = ReadWholeFile(path);
+    if (data.size() < PackFileHeader::Size)
+        return 0;
+    const size_t count = (data.size() - PackFileHeader::Size) / sizeof(Record);
     std::vector<Record> records;
     records.reserve(count);
     const unsigned char* p = data.data() + PackFileHeader::Size;

@@ -115,24 +115,28 @@ void CPackTextWriter::AppendWhole(std::string& out, int64_t v)
     out.append(buf, PutWhole(buf, v));
 }
 
-void CPackTextWriter::AppendMilliField(std::string& out, int64_t v)
+namespace {
+// A field in quotes, closed by ';'.
+template <char* (*Put)(char*, int64_t)>
+void AppendQuoted(std::string& out, int64_t v)
 {
     char buf[FieldMax];
     buf[0] = '"';
-    char* p = PutMilli(buf + 1, v);
+    char* p = Put(buf + 1, v);
     p[0] = '"';
     p[1] = ';';
     out.append(buf, p + 2);
 }
+} // namespace
+
+void CPackTextWriter::AppendMilliField(std::string& out, int64_t v)
+{
+    AppendQuoted<PutMilli>(out, v);
+}
 
 void CPackTextWriter::AppendWholeField(std::string& out, int64_t v)
 {
-    char buf[FieldMax];
-    buf[0] = '"';
-    char* p = PutWhole(buf + 1, v);
-    p[0] = '"';
-    p[1] = ';';
-    out.append(buf, p + 2);
+    AppendQuoted<PutWhole>(out, v);
 }
 
 // Doubles beyond the 64-bit range cannot come from the integrator's sums of

@@ -95,6 +95,17 @@ QRgb Rgb(COLORREF c)
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+// Pixels inside the plot that are not white: a pixel comparison means
+// something only when curves were drawn.
+int ColouredPixels(const QImage& image, const LRect& plot)
+{
+    int coloured = 0;
+    for (int y = plot.top + 1; y < plot.bottom; ++y)
+        for (int x = plot.left + 1; x < plot.right - 1; ++x)
+            coloured += image.pixel(x, y) != qRgb(255, 255, 255);
+    return coloured;
+}
+
 } // namespace
 
 TEST(DiagramLayout, PrintSizeWithFourAxes)
@@ -295,12 +306,7 @@ TEST(DiagramDrawing, FullRepaintEqualsRecordByRecordDrawing)
     const QImage full = f.DrawAll(rows);
     EXPECT_EQ(full, incremental);
     // The comparison means something only when curves were drawn.
-    const LRect plot = f.graph.GetPlotRect();
-    int coloured = 0;
-    for (int y = plot.top + 1; y < plot.bottom; ++y)
-        for (int x = plot.left + 1; x < plot.right - 1; ++x)
-            coloured += full.pixel(x, y) != qRgb(255, 255, 255);
-    EXPECT_GT(coloured, 20000);
+    EXPECT_GT(ColouredPixels(full, f.graph.GetPlotRect()), 20000);
 }
 
 // The full repaint draws from a few values per pixel column; every shape of
@@ -405,12 +411,7 @@ TEST(DiagramDrawing, FullRepaintEqualsRecordByRecordDrawingForEveryShapeOfPack)
                 f.graph.DrawRecord(&p, rows[r].data(), int(r) + 1, false, 9, c.highlight);
         }
         EXPECT_EQ(full, byRecords);
-        const LRect plot = f.graph.GetPlotRect();
-        int coloured = 0;
-        for (int y = plot.top + 1; y < plot.bottom; ++y)
-            for (int x = plot.left + 1; x < plot.right - 1; ++x)
-                coloured += full.pixel(x, y) != qRgb(255, 255, 255);
-        EXPECT_GT(coloured, 500);
+        EXPECT_GT(ColouredPixels(full, f.graph.GetPlotRect()), 500);
 
         // One curve at a time with the pen the caller selected, as the view draws them.
         for (const auto& [axis, value] : {std::pair{1, 0}, std::pair{9, 3}}) {
