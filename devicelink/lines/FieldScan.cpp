@@ -372,6 +372,17 @@ struct ScanState {
 
 enum class RunEnd { Handover, InputFailure, Mismatch };
 
+// An ordinary character of a run at p. Handover when it matched.
+inline RunEnd MatchRunLiteral(const unsigned char*& p, const unsigned char* const te, unsigned char c)
+{
+    if (p == te)
+        return RunEnd::InputFailure;
+    if (*p != c)
+        return RunEnd::Mismatch;
+    ++p;
+    return RunEnd::Handover;
+}
+
 // The shape of a conversion behind its '%' (at g): an optional 'l', a width, another 'l'.
 // Returns where its conversion character stands (fe when the format ends first).
 inline const char* RunConversionShape(const char* g, const char* const fe, std::size_t& width)
@@ -436,15 +447,9 @@ RunEnd ReadRun(ScanState& state, const char* const fe, const unsigned char* cons
         if (c != '%') {
             if (c == '\0' || IsBlank(c))
                 break;
-            if (p == te) {
-                result = RunEnd::InputFailure;
+            result = MatchRunLiteral(p, te, c);
+            if (result != RunEnd::Handover)
                 break;
-            }
-            if (*p != c) {
-                result = RunEnd::Mismatch;
-                break;
-            }
-            ++p;
             ++fp;
             continue;
         }
@@ -582,15 +587,9 @@ RunEnd ReadCompiledRun(const CompiledRun& run, ScanState& state, const char* con
     const RunOp* const opEnd = run.ops + run.opCount;
     for (; op != opEnd; ++op) {
         if (op->kind == RunOp::Literal) {
-            if (p == te) {
-                result = RunEnd::InputFailure;
+            result = MatchRunLiteral(p, te, op->literal);
+            if (result != RunEnd::Handover)
                 break;
-            }
-            if (*p != op->literal) {
-                result = RunEnd::Mismatch;
-                break;
-            }
-            ++p;
             continue;
         }
         if (next >= count)
@@ -615,15 +614,9 @@ RunEnd ReadCompiledRun(const CompiledRun& run, ScanState& state, const char* con
         }
         ++next;
         if (op->followed) {
-            if (p == te) {
-                result = RunEnd::InputFailure;
+            result = MatchRunLiteral(p, te, op->literal);
+            if (result != RunEnd::Handover)
                 break;
-            }
-            if (*p != op->literal) {
-                result = RunEnd::Mismatch;
-                break;
-            }
-            ++p;
         }
     }
     state.fp = format + (op != opEnd ? op->formatPos : run.runEnd);
