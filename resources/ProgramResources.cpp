@@ -1,5 +1,7 @@
 #include "ProgramResources.h"
+#include "ClassicStrings.h"
 #include "CommandStrings.h"
+#include "DialogStrings.h"
 #include "FirmwareStrings.h"
 #include "ParameterStrings.h"
 #include "ShellFrameStrings.h"
@@ -120,8 +122,10 @@ void InstallProgramResources(const ProgramVariant& program)
     RegisterShellFrameStrings();
     RegisterUpdateStrings();
     RegisterViewStrings();
+    RegisterClassicStrings();
     RegisterProgramPictures(program);
     RegisterParameterResources();
+    RegisterDialogStrings();
     RegisterCommandStrings();
 
     // Texts that carry the program's words. The string table copies what it

@@ -44,15 +44,6 @@ void SetControlId(QWidget* widget, int id)
         widget->setProperty(kIdProperty, id);
 }
 
-BOOL GetDllVersion(const char*, DLLVERSIONINFO* info)
-{
-    if (info) {
-        *info = DLLVERSIONINFO{};
-        info->cbSize = 20;
-    }
-    return FALSE;
-}
-
 // ---------------------------------------------------------------------------
 // CPopupText
 

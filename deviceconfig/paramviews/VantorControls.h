@@ -7,6 +7,7 @@
 // control with a raw position and a range in either order (CVantorSpin).
 //
 // Every control carries the id of its place on the page (ControlIdOf).
+#include "DllVersion.h"
 #include "WinTypes.h"
 
 #include <QCheckBox>
@@ -26,20 +27,6 @@ class QToolButton;
 
 int ControlIdOf(const QWidget* widget);
 void SetControlId(QWidget* widget, int id);
-
-// The version record of a system library.
-struct DLLVERSIONINFO
-{
-    DWORD cbSize = 0;
-    DWORD dwMajorVersion = 0;
-    DWORD dwMinorVersion = 0;
-    DWORD dwBuildNumber = 0;
-    DWORD dwPlatformID = 0;
-};
-// TRUE when the library could be asked for its version. There is no Windows
-// common-controls library here: the record stays zeroed (with its size) and
-// the answer is FALSE, so the edits use the popup window as their tip.
-BOOL GetDllVersion(const char* dllName, DLLVERSIONINFO* info);
 
 // The tip of an edit: a tool-tip window beside it, shown after a delay and
 // hidden after another.

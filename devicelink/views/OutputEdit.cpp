@@ -25,8 +25,10 @@ COutputEdit::COutputEdit(int controlId, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Reading the tab's word-wrap setting belongs to creating it.
-    const std::string entry = kv::FormatC("WordWarp%02d", controlId);
-    m_wordWrap.Init("Online Wnd", entry.c_str(), 0, 0, TRUE, TRUE);
+    if (controlId > 0) {
+        const std::string entry = kv::FormatC("WordWarp%02d", controlId);
+        m_wordWrap.Init("Online Wnd", entry.c_str(), 0, 0, TRUE, TRUE);
+    }
     ApplyWordWrap();
     RegisterCommands();
 }
@@ -129,8 +131,7 @@ void COutputEdit::keyPressEvent(QKeyEvent* event)
 {
     if (m_terminal && !event->text().isEmpty()) {
         for (QChar c : event->text())
-            if (m_pane)
-                m_pane->SendKey(c);
+            SendTypedKey(c);
         event->accept();
         return;
     }
@@ -140,6 +141,12 @@ void COutputEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void COutputEdit::SendTypedKey(QChar character)
+{
+    if (m_pane)
+        m_pane->SendKey(character);
 }
 
 bool COutputEdit::ClipboardHasText()

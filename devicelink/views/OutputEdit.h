@@ -17,7 +17,8 @@ class COutputEdit : public QPlainTextEdit, public CCmdTarget, public CMyFontColo
 public:
     static constexpr int TextLimit = 0x3FFFFFFE;
 
-    // controlId names the word-wrap setting ("Online Wnd"/"WordWarp%02d").
+    // controlId names the word-wrap setting ("Online Wnd"/"WordWarp%02d");
+    // 0 keeps no setting (no word wrap).
     COutputEdit(int controlId, QWidget* parent = nullptr);
     ~COutputEdit() override;
 
@@ -49,12 +50,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A character typed into the terminal, for the device.
+    virtual void SendTypedKey(QChar character);
+    void WithWritable(const std::function<void()>& action);
+    static bool ClipboardHasText();
 
 private:
     void RegisterCommands();
     void ApplyWordWrap();
-    static bool ClipboardHasText();
-    void WithWritable(const std::function<void()>& action);
 
     int m_controlId;
     int m_terminal = 1;

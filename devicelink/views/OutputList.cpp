@@ -191,8 +191,7 @@ void COutputList::keyPressEvent(QKeyEvent* event)
         // control characters too).
         if (!event->text().isEmpty()) {
             for (QChar c : event->text())
-                if (m_pane)
-                    m_pane->SendKey(c);
+                SendTypedKey(c);
             event->accept();
             return;
         }
@@ -204,6 +203,12 @@ void COutputList::keyPressEvent(QKeyEvent* event)
     target = std::clamp(target, 0, GetCount() - 1);
     SelectLine(target);
     OnUserSelection(target);
+}
+
+void COutputList::SendTypedKey(QChar character)
+{
+    if (m_pane)
+        m_pane->SendKey(character);
 }
 
 void COutputList::RegisterCommands()

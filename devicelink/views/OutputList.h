@@ -47,6 +47,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // A character typed into the list, for the device.
+    virtual void SendTypedKey(QChar character);
 
 private:
     void RegisterCommands();

@@ -117,21 +117,12 @@ COutputWnd::~COutputWnd()
 
 void COutputWnd::ReadFont()
 {
-    const std::string face = GetProfileString(Section, "FaceName", "Courier New");
-    const std::string logFont = GetProfileString(Section, "LogFont", "-12");
-    if (logFont.empty())
-        return;
-    int v[5] = {-12, 0, 0, 0, 700};
-    kv::ScanC(logFont.c_str(), "%d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4]);
-    CreateFont(QString::fromStdString(face), v[0], v[1], v[2], v[3], v[4]);
+    OnlineFont::Read(*this, Section);
 }
 
 void COutputWnd::WriteFont()
 {
-    const FontDescription& d = GetFontDescription();
-    WriteProfileString(Section, "FaceName", d.faceName.toStdString());
-    WriteProfileString(Section, "LogFont",
-                       kv::FormatC("%d %d %d %d %d", d.height, d.width, d.escapement, d.orientation, d.weight));
+    OnlineFont::Write(*this, Section);
 }
 
 void COutputWnd::ApplyFont()
@@ -276,6 +267,31 @@ void COutputWnd::UpdateToolBar()
         a->setChecked(checked);
     }
 }
+
+namespace OnlineFont {
+
+void Read(CMyFontColor& font, const char* section)
+{
+    const std::string face = GetProfileString(section, "FaceName", "Courier New");
+    const std::string logFont = GetProfileString(section, "LogFont", "-12");
+    if (logFont.empty())
+        return;
+    int v[5] = {-12, 0, 0, 0, 700};
+    kv::ScanC(logFont.c_str(), "%d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4]);
+    font.CreateFont(QString::fromStdString(face), v[0], v[1], v[2], v[3], v[4]);
+}
+
+void Write(const CMyFontColor& font, const char* section)
+{
+    if (!font.GetFont())
+        return;
+    const FontDescription& d = font.GetFontDescription();
+    WriteProfileString(section, "FaceName", d.faceName.toStdString());
+    WriteProfileString(section, "LogFont",
+                       kv::FormatC("%d %d %d %d %d", d.height, d.width, d.escapement, d.orientation, d.weight));
+}
+
+} // namespace OnlineFont
 
 namespace OutputSave {
 

@@ -90,6 +90,15 @@ private:
     class QTimer* m_updateTimer = nullptr;
 };
 
+namespace OnlineFont {
+// The font kept in a profile section: "FaceName" and "LogFont" ("%d %d %d %d
+// %d": height, width, escapement, orientation, weight). Reading starts from
+// Courier New, -12, 0, 0, 0, 700; an empty "LogFont" leaves the font as it is.
+void Read(CMyFontColor& font, const char* section);
+// Writes both values when the font part holds a font.
+void Write(const CMyFontColor& font, const char* section);
+} // namespace OnlineFont
+
 namespace OutputSave {
 // Writes text as 8-bit bytes (each character's Latin-1 code) to a file chosen
 // in the append-file dialog; reports file errors. Used by both kinds of tabs.

@@ -59,8 +59,7 @@ void CCrsInfoWnd::UpdateValues()
             row[2]->SetTextColor(e.color);
         }
         row[0]->SetText(InfoPaneText::CursorCaption(e, seconds));
-        row[2]->SetText(e.valid ? QString::fromStdString(InfoPaneText::CursorValue(e, m_info.timebase, seconds))
-                                : QStringLiteral("---"));
+        row[2]->SetText(InfoPaneText::CursorValueText(e, m_info.timebase, seconds));
     }
 }
 

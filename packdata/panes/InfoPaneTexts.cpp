@@ -176,6 +176,11 @@ std::string CursorValue(const CAkkuInfo::Entry& e, const CTimebase& tb, bool sec
     return kv::FormatC("  %4.*f", decimals, std::floor(x * scale + 0.5) / scale);
 }
 
+QString CursorValueText(const CAkkuInfo::Entry& e, const CTimebase& tb, bool secondsMode)
+{
+    return e.valid ? QString::fromStdString(CursorValue(e, tb, secondsMode)) : QStringLiteral("---");
+}
+
 QString CursorCaption(const CAkkuInfo::Entry& e, bool secondsMode)
 {
     if (!e.valid)

@@ -34,6 +34,8 @@ std::string CellValue(int rowIndex, const CAkkuDataCellInfoData& block);
 // Cursor pane, one entry.
 std::string CursorValue(const CAkkuInfo::Entry& entry, const CTimebase& timebase, bool secondsMode);
 QString CursorCaption(const CAkkuInfo::Entry& entry, bool secondsMode);
+// The value as a row shows it: "---" for a row that is not shown.
+QString CursorValueText(const CAkkuInfo::Entry& entry, const CTimebase& timebase, bool secondsMode);
 
 // Left-aligned in exactly `width` characters ("%-12.12s").
 QString Padded(const QString& text, int width = 12);

@@ -668,13 +668,12 @@ bool CTessarinView::CursorPaneVisible() const
 
 void CTessarinView::SetCursorCaption(const QString* caption)
 {
-    if (CursorInfoPane)
-        CursorInfoPane->SetCaption(caption);
+    SetCursorPaneCaption(caption);
 }
 
 void CTessarinView::SetCursorInfo(const std::vector<CursorInfoRow>& rows, double timebaseSeconds)
 {
-    if (!CursorInfoPane)
+    if (!CursorInfoPane && !CursorInfoTarget)
         return;
     CAkkuInfo info;
     for (size_t i = 0; i < rows.size() && int(i) < CAkkuInfo::Count; ++i) {
@@ -686,7 +685,7 @@ void CTessarinView::SetCursorInfo(const std::vector<CursorInfoRow>& rows, double
         info.SetCaption(int(i), rows[i].caption);
     }
     info.timebase = CTimebase(timebaseSeconds);
-    CursorInfoPane->SetInfo(info);
+    SetCursorPaneInfo(info);
 }
 
 void CTessarinView::SetCursorShape(Qt::CursorShape shape)

@@ -75,7 +75,7 @@ std::function<void()>& AboutBox()
 
 std::string LoginName()
 {
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name)
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
         return pw->pw_name;
     return std::string();
 }
@@ -309,10 +309,7 @@ BOOL CTessarinApp::InitInstance()
     }
 
     QWidget* window = mainFrame_->GetWidget();
-    if (startMinimized)
-        window->showMinimized();
-    else
-        window->show();
+    mainFrame_->ActivateFrame(startMinimized ? SW_SHOWMINIMIZED : SW_SHOW);
     window->repaint();
 
     if (!cmdInfo_.m_bRunEmbedded) {

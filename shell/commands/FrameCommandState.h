@@ -21,6 +21,9 @@ struct FrameCommandState {
     // --- device kinds: charger, balancer, speed controller, transmitter and
     // receiver, receiver battery (all set while all kinds are selected)
     bool kinds[5] = {true, true, true, true, true};
+    // Tessarin always has all kinds selected: there the receiver-battery
+    // kind only counts where it is the one kind selected.
+    bool tessarin = false;
 
     // --- windows
     bool deviceSelectionShown = false;
@@ -60,6 +63,11 @@ struct FrameCommandState {
     bool IsKindWithPack1() const { return kinds[0] || kinds[1] || kinds[2] || kinds[4]; }
     // The device kinds offer output k (0..2).
     bool OffersOutput(int k) const { return k == 0 ? IsKindWithPack1() : kinds[0]; }
+    // The receiver-battery kind keeps the firmware update off.
+    bool ReceiverBatteryExcludes() const
+    {
+        return tessarin ? kinds[4] && !kinds[0] && !kinds[1] && !kinds[2] && !kinds[3] : kinds[4];
+    }
 };
 
 } // namespace kv::shell

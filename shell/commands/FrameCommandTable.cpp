@@ -147,7 +147,7 @@ std::vector<FrameCommand> BuildTable()
          [](const S& s, UINT) { return !s.deviceSelectionShown; },
          [](const S& s, UINT) { return s.deviceSelectionShown; }, M::Check},
         {ID_FIRMWARE_UPDATE, ID_FIRMWARE_UPDATE, [](F& f, UINT) { f.OnFirmwareUpdate(); },
-         [](const S& s, UINT) { return !s.firmwarePathSet && !s.firmwareBusy && !s.kinds[4]; },
+         [](const S& s, UINT) { return !s.firmwarePathSet && !s.firmwareBusy && !s.ReceiverBatteryExcludes(); },
          [](const S& s, UINT) { return s.firmwarePathSet; }, M::Check},
         {ID_VANTOR_PROPERTIES, ID_VANTOR_PROPERTIES, [](F& f, UINT) { f.OnVantorProperties(); },
          [](const S& s, UINT) { return s.kinds[2] && !s.parameterDocumentOpen; },

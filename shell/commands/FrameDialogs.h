@@ -1,8 +1,8 @@
 #pragma once
 // The modal dialogs that the frame's commands open, each behind one call that
 // edits its arguments only when the dialog ends with OK. Every dialog runs
-// through the UI seam, so tests script them; a dialog whose class is not
-// built yet answers Cancel here, and the command then changes nothing.
+// through the UI seam, so tests script them; tests may also install dialogs
+// of their own.
 #include "WinTypes.h"
 
 #include <string>
@@ -35,7 +35,8 @@ public:
     virtual int EditGraphRanges(int rangeIndices[10], int output, QWidget* parent);
     // The cell threshold voltage.
     virtual bool EditCellThreshold(CUcellMin& setting, QWidget* parent);
-    // `count` colours of a colour list (21 curve or 14 cell colours).
+    // `count` colours of a colour list (21 curve or 14 cell colours); the
+    // diagram's curve or cell colour table changes with it.
     virtual bool EditColors(CColorList& colors, int count, bool cells, QWidget* parent);
     // `count` line widths from 1 to 4; cells: the cell widths with the dialog's own texts.
     virtual bool EditPenSizes(int* widths, int count, bool cells, QWidget* parent);

@@ -84,13 +84,23 @@ public:
     void EchoText(const std::string& text) override { frame_.EchoTerminal(text); }
     void EchoTerminal(const std::string& text) override
     {
-        if (COutputWnd* pane = frame_.GetOutputPane())
+        if (CFrameLayer* layer = frame_.GetLayer())
+            layer->EchoTerminal(text);
+        else if (COutputWnd* pane = frame_.GetOutputPane())
             pane->AppendTerminal(text);
     }
     void EchoList(const std::string& text) override
     {
-        if (COutputWnd* pane = frame_.GetOutputPane())
+        if (CFrameLayer* layer = frame_.GetLayer())
+            layer->EchoList(text);
+        else if (COutputWnd* pane = frame_.GetOutputPane())
             pane->AddListLine(text);
+    }
+    // Tessarin's pack dialogs (Corvane toggles its panes with other commands).
+    void ShowPackInfo(int index) override
+    {
+        if (CFrameLayer* layer = frame_.GetLayer())
+            layer->ShowPackInfo(index);
     }
     void BroadcastToDocuments(UINT message, LPARAM lParam) override { frame_.BroadcastToContainers(message, lParam); }
     bool IsParameterDocumentOpen() override { return OpenVantorParameterDocument != nullptr; }
@@ -250,12 +260,19 @@ int CMainFrame::OnCreate()
     if (Start(this, 100) != 0)
         return -1;
 
-    // 3. The stored look.
-    OnApplicationLook(UINT(CurrentLook()));
+    // A program without ribbon and panes: its layer builds bars, status bar
+    // and menus, and the documents stay windows of their own.
+    if (!kv::CurrentProgram().HasRibbonAndPanes())
+        layer_ = CreateFrameLayer(*this);
 
-    // 4. Tabbed documents as the setting stood at this start.
-    tabbedMdi_ = GetMdiTabs().GetValue() != 0;
-    ApplyTabbedMdi();
+    if (!layer_) {
+        // 3. The stored look.
+        OnApplicationLook(UINT(CurrentLook()));
+
+        // 4. Tabbed documents as the setting stood at this start.
+        tabbedMdi_ = GetMdiTabs().GetValue() != 0;
+        ApplyTabbedMdi();
+    }
     // A new document window takes most of the area, as a new MDI window
     // does, instead of its contents' smallest size.
     if (QMdiArea* area = GetMdiArea()) {
@@ -273,6 +290,17 @@ int CMainFrame::OnCreate()
                             std::clamp(sub->y(), 0, room.height() - size.height()));
             sub->setGeometry(QRect(at, size));
         });
+    }
+
+    if (layer_) {
+        if (!layer_->Create())
+            return -1;
+        OnlineDataFolderHook = [this] { return GetLadFolder(-1); };
+        OnlineReplayStarter = [this](const std::string& path) { return OpenLadPlayback(path); };
+        created_ = true;
+        OnUpdateFrameTitle(TRUE);
+        UpdateStatusPanes();
+        return 0;
     }
 
     // 5. The ribbon.
@@ -428,12 +456,57 @@ void CMainFrame::LoadWorkspace()
                              GetLayoutRevision());
 }
 
+void CMainFrame::ActivateFrame(int showCommand)
+{
+    if (layer_) {
+        layer_->ActivateFrame(showCommand);
+        return;
+    }
+    QWidget* w = GetWidget();
+    if (!w)
+        return;
+    if (showCommand == SW_SHOWMINIMIZED || showCommand == SW_SHOWMINNOACTIVE)
+        w->showMinimized();
+    else if (showCommand == SW_SHOWMAXIMIZED)
+        w->showMaximized();
+    else if (showCommand == SW_HIDE)
+        w->hide();
+    else
+        w->show();
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* cmdUI)
+{
+    if (layer_ && layer_->OnCmdMsg(id, cmdUI))
+        return TRUE;
+    return CPersistentMDIFrameWnd::OnCmdMsg(id, cmdUI);
+}
+
+void CMainFrame::ShowPackValues(int index, const CAkkuDataClw& row)
+{
+    if (layer_)
+        layer_->ShowPackValues(index, row);
+    else
+        CMainAkku::ShowPackValues(index, row);
+}
+
+void CMainFrame::ShowCellValues(const CAkkuDataCellInfoData& cells)
+{
+    if (layer_)
+        layer_->ShowCellValues(cells);
+    else
+        CMainAkku::ShowCellValues(cells);
+}
+
 BOOL CMainFrame::DestroyWindow()
 {
     if (destroying_ || !GetWidget())
         return CPersistentMDIFrameWnd::DestroyWindow();
     destroying_ = true;
-    SaveWorkspace();
+    if (layer_)
+        layer_->Destroy();
+    else
+        SaveWorkspace();
     // No timer tick may reach a frame that is half gone.
     Stop(this);
     // The windows the frame owns through pointers go first.
@@ -559,16 +632,22 @@ void CMainFrame::BringToFront()
 
 void CMainFrame::UpdateStatusPanes()
 {
-    if (!statusBar_)
+    if (!statusBar_ && !layer_)
         return;
     using namespace kv::statusbar;
-    statusBar_->SetPaneText(ID_STATUS_SELECTED_DEVICE, SelectedDevicePaneText(selectedDeviceName_));
+    auto setText = [this](UINT id, const std::string& text) {
+        if (layer_)
+            layer_->SetStatusPaneText(id, text);
+        else
+            statusBar_->SetPaneText(id, text);
+    };
+    setText(ID_STATUS_SELECTED_DEVICE, SelectedDevicePaneText(selectedDeviceName_));
 
     QString model;
     GetDeviceIdent().GetModelName(model);
     CDeviceBase* current = GetDeviceList().GetCurrent();
     const long long now = QDateTime::currentSecsSinceEpoch();
-    statusBar_->SetPaneText(ID_STATUS_DETECTED_DEVICE,
+    setText(ID_STATUS_DETECTED_DEVICE,
                             DetectedDevicePaneText(model.toStdString(), AdminMode != 0, current != nullptr,
                                                    current ? current->GetTypeText().toStdString() : std::string(),
                                                    now));
@@ -585,9 +664,11 @@ void CMainFrame::UpdateStatusPanes()
             state.interfaceFlags = entry->GetInterfaceFlags();
         }
     }
-    statusBar_->SetPaneText(ID_STATUS_CONNECTION,
+    setText(ID_STATUS_CONNECTION,
                             ConnectionPaneText(state, kv::LanguageIndex(), kv::CurrentProgram().IsTessarin()));
-    statusBar_->SetPaneText(ID_STATUS_DATE_TIME, DateTimePaneText(QDateTime::currentDateTime()));
+    setText(ID_STATUS_DATE_TIME, DateTimePaneText(QDateTime::currentDateTime()));
+    if (layer_)
+        layer_->UpdateStatusPanes();
 }
 
 void CMainFrame::UpdateRibbonStates()

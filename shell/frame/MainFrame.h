@@ -1,11 +1,14 @@
 #pragma once
-// Corvane's main window: an MDI frame (a QMainWindow with a QMdiArea, in tab
-// mode when "Settings"/"MDITabs" is on at creation) with the ribbon, six
-// dockable panes and a status bar. It is the online engine as well: the
-// engine chain is its second base, its timer drives the serial link from the
-// frame's creation on, and it answers the engine's callbacks.
+// The main window: an MDI frame (a QMainWindow with a QMdiArea, in tab
+// mode when "Settings"/"MDITabs" is on at creation) with Corvane's ribbon, six
+// dockable panes and a status bar, or, for a program without them, the
+// layer that stands in their place (Tessarin's classic windows). It is the
+// online engine as well: the engine chain is its second base, its timer
+// drives the serial link from the frame's creation on, and it answers the
+// engine's callbacks.
 #include "DocView.h"
 #include "EngineHost.h"
+#include "FrameLayer.h"
 #include "MainAkku.h"
 #include "OutputWnd.h"
 #include "RibbonModel.h"
@@ -63,6 +66,17 @@ public:
     // dialog, then the engine tick.
     void OnTimer(UINT_PTR id) override;
     bool IsCreated() const { return created_; }
+    // Shows the window (SW_* command); a layer restores its kept placement
+    // at the first call.
+    void ActivateFrame(int showCommand = -1) override;
+    // The layer's commands first, then the frame's routing.
+    BOOL OnCmdMsg(UINT id, CCmdUI* cmdUI) override;
+    // The classic windows in place of ribbon and panes (null in Corvane).
+    CFrameLayer* GetLayer() const { return layer_.get(); }
+
+    // --- engine callbacks the layer shows ---
+    void ShowPackValues(int index, const CAkkuDataClw& row) override;
+    void ShowCellValues(const CAkkuDataCellInfoData& cells) override;
     // Runs once the window is gone (the application ends its event loop there).
     std::function<void()> onDestroyed;
 
@@ -212,6 +226,7 @@ private:
     std::string Text(UINT id) const;
 
     std::unique_ptr<EngineHost> engineHost_;
+    std::unique_ptr<CFrameLayer> layer_;
     std::unique_ptr<CFirmwareDialogOwner> firmwareDialog_;
     CRibbonBarModel ribbon_;
     CRibbonBarWidget* ribbonWidget_ = nullptr;

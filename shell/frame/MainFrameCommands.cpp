@@ -12,9 +12,11 @@
 #include "EnginePresets.h"
 #include "FrameCommandTable.h"
 #include "FrameDialogs.h"
+#include "GraphDrawModeDlg.h"
 #include "MainFrame.h"
 #include "PackGlobals.h"
 #include "PortPages.h"
+#include "ProgramVariant.h"
 #include "ProjectRCVersion.h"
 #include "SerComm.h"
 #include "Settings.h"
@@ -126,6 +128,7 @@ FrameCommandState CMainFrame::CommandState()
     s.kinds[2] = IsKindSpeedController();
     s.kinds[3] = IsKindTransmitter();
     s.kinds[4] = IsKindReceiverBattery();
+    s.tessarin = kv::CurrentProgram().IsTessarin();
 
     s.deviceSelectionShown = deviceSelection_ && deviceSelection_->IsShown();
     s.vantorSheetOpen = IsVantorSheetOpen();
@@ -400,15 +403,8 @@ void CMainFrame::OnPenSize(bool cells)
 
 void CMainFrame::OnGraphDrawMode()
 {
-    if (!kv::shell::FrameDialogs().EditGraphDrawMode(GraphDrawModeSetting, GetWidget()))
-        return;
-    CWinApp* app = AfxGetApp();
-    if (!app || !app->m_pDocManager)
-        return;
-    for (CDocTemplate* t : app->m_pDocManager->GetTemplates())
-        for (CDocument* d : t->GetDocuments())
-            if (dynamic_cast<CTessarinDoc*>(d))
-                d->UpdateAllViews(nullptr);
+    if (kv::shell::FrameDialogs().EditGraphDrawMode(GraphDrawModeSetting, GetWidget()))
+        UpdateAllPackViews();
 }
 
 void CMainFrame::OnTrickle()

@@ -48,6 +48,9 @@ void CMainFrame::OnTimer(UINT_PTR)
     // A tick that a message box of the tick lets through waits for the next one.
     if (IsInTick())
         return;
+    // Tessarin's first tick brings back the dialogs that were shown.
+    if (layer_)
+        layer_->OnTimer();
     ReplayTick();
     UpdateFirmwareDialog();
     OnTimerTick();
@@ -221,6 +224,9 @@ void CMainFrame::OnSaveOnlineDataAs()
 
 BOOL CMainFrame::OnClose()
 {
+    // Which of Tessarin's dialogs are shown is kept even when the close is refused.
+    if (layer_)
+        layer_->OnCloseAsked();
     bool inUse = GetLadSession().IsRecording() || IsFirmwareDialogShown() || PollParameterTransfer() != 0;
     for (CTessarinDoc* doc : PackDocSlotTable)
         inUse = inUse || doc != nullptr;
@@ -234,5 +240,7 @@ BOOL CMainFrame::OnClose()
     // user has agreed to leave, the transfer ends so no document outlives the
     // frame.
     CancelParameterTransfer();
+    if (layer_)
+        layer_->SavePlacement();
     return CPersistentMDIFrameWnd::OnClose();
 }

@@ -47,6 +47,12 @@ public:
     std::string GetPaneText(UINT paneId) const;
     QLabel* GetPane(UINT paneId) const;
 
+protected:
+    // A status bar whose panes the derived class adds, left to right.
+    struct NoPanes {};
+    CFrameStatusBar(QWidget* parent, NoPanes) : QStatusBar(parent) {}
+    void AddPane(UINT paneId, QLabel* label) { panes_[paneId] = label; }
+
 private:
     std::map<UINT, QLabel*> panes_;
 };

@@ -31,6 +31,13 @@ TEST_F(AppTest, AdministratorEnvironmentNeedsTheUserAndTheOrganisation)
     CTessarinApp::SetUserNameProvider([] { return std::string("Boss"); });
     CTessarinApp::SetOrganizationProvider([] { return std::string(39, 'v'); });
     EXPECT_TRUE(app->IsAdminEnvironment());
+    // The user name is read into 80 characters: a longer one never matches.
+    for (std::size_t length : {std::size_t(79), std::size_t(80)}) {
+        const std::string name(length, 'b');
+        WriteProfileString("UserInfo", "AdminUserName", name);
+        CTessarinApp::SetUserNameProvider([name] { return name; });
+        EXPECT_EQ(app->IsAdminEnvironment(), length < 80 ? TRUE : FALSE) << length;
+    }
 
     // Linux has no registered organisation: without a provider the answer is no.
     CTessarinApp::SetOrganizationProvider(nullptr);

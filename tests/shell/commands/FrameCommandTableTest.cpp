@@ -125,6 +125,21 @@ TEST(FrameCommandTable, AllKindsDisableTheFirmwareUpdateButNotTheControllerWindo
     EXPECT_EQ(Check(32923, s), 0);
 }
 
+TEST(FrameCommandTable, TessarinWithAllKindsOffersTheFirmwareUpdate)
+{
+    // Tessarin's kind is always "all": only the receiver-battery kind alone keeps it off there.
+    struct Case {
+        int kind;
+        bool corvane, tessarin;
+    };
+    for (const Case c : {Case{-1, false, true}, Case{4, false, false}, Case{0, true, true}, Case{3, true, true}}) {
+        FrameCommandState s = Kind(c.kind);
+        EXPECT_EQ(Enabled(32923, s), c.corvane) << c.kind;
+        s.tessarin = true;
+        EXPECT_EQ(Enabled(32923, s), c.tessarin) << c.kind;
+    }
+}
+
 TEST(FrameCommandTable, VantorWindowsAndConfiguration)
 {
     struct Case {

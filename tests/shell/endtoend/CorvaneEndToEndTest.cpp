@@ -16,6 +16,7 @@
 #include "MainCom.h"
 #include "MainFrame.h"
 #include "PackGlobals.h"
+#include "PackWindowProbes.h"
 #include "Profile.h"
 #include "ProgramWindows.h"
 #include "Settings.h"
@@ -42,82 +43,11 @@ namespace {
 
 using Kind = kv::RecordingUiServices::Kind;
 using kvtest::Ui;
-using Records = std::vector<std::vector<int32_t>>;
-
-// A desktop in a folder of the test.
-class TestDesktop : public kv::DesktopDatabase {
-public:
-    explicit TestDesktop(std::string home) : home_(std::move(home)) {}
-    std::string ClaimingType(const std::string&) override { return std::string(); }
-    void RunTool(const std::string&, const std::vector<std::string>&) override {}
-    std::string DataHome() override { return home_; }
-
-private:
-    std::string home_;
-};
-
-Records ValuesOf(const CTessarinDoc& doc)
-{
-    Records out;
-    for (int i = 0; i < doc.GetRecordCount(); ++i) {
-        const CAkkuDataRef r = doc.GetRecord(i);
-        out.emplace_back(r->GetValues(), r->GetValues() + r->GetLength() / 4);
-    }
-    return out;
-}
-
-CTessarinView* DiagramOf(CDocument* doc)
-{
-    if (!doc)
-        return nullptr;
-    for (CView* v : doc->GetViews())
-        if (auto* diagram = dynamic_cast<CTessarinView*>(v))
-            return diagram;
-    return nullptr;
-}
-
-// Pixels in the voltage curve's colour (its axis and labels are drawn in it too).
-int VoltagePixels(CTessarinView& view)
-{
-    view.UpdateNow();
-    const QRgb voltage = QColor(GetRValue(DiagramCurveColors[1]), GetGValue(DiagramCurveColors[1]),
-                                GetBValue(DiagramCurveColors[1]))
-                             .rgb();
-    const QImage& image = view.BackingImage();
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == voltage ? 1 : 0;
-    return n;
-}
-
-std::string Read(const std::string& path)
-{
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return std::string();
-    return f.readAll().toStdString();
-}
-
-// A charge of outputs 1 and 2, in two halves of samples.
-struct Charge {
-    std::string start, firstHalf, secondHalf, end;
-};
-
-Charge MakeCharge(int samples)
-{
-    Charge c;
-    for (int n = 1; n <= 2; ++n)
-        c.start += kvsim::StatusLine(n, "dran") + kvsim::HeaderLine(n, "12.12.26", "18:30:00", "e2e charge");
-    const auto out1 = kvsim::ChargeRun(1, samples, 7);
-    const auto out2 = kvsim::ChargeRun(2, samples, 0);
-    for (int i = 0; i < samples; ++i)
-        (i < samples / 2 ? c.firstHalf : c.secondHalf) += kvsim::DataLine(out1[std::size_t(i)])
-                                                          + kvsim::DataLine(out2[std::size_t(i)]);
-    for (int n = 1; n <= 2; ++n)
-        c.end += kvsim::StatusLine(n, "voll");
-    return c;
-}
+using kvtest::DiagramOf;
+using kvtest::ReadWholeFile;
+using kvtest::Records;
+using kvtest::ValuesOf;
+using kvtest::VoltagePixels;
 
 class CorvaneEndToEnd : public ::testing::Test {
 protected:
@@ -129,10 +59,8 @@ protected:
         ResetCurveSelections();
         kv::Profile::DeleteRoot("Korvath");
         kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
-        folder = kvtest::TempPath("corvane-e2e").toStdString();
-        QDir(QString::fromStdString(folder)).removeRecursively();
-        QDir().mkpath(QString::fromStdString(folder));
-        desktop = std::make_unique<TestDesktop>(folder + "/data");
+        folder = kvtest::FreshFolder("corvane-e2e");
+        desktop = std::make_unique<kvtest::TestDesktop>(folder + "/data");
         CTessarinApp::SetDesktopDatabase(desktop.get());
         kv::shell::InstallProgramWindows();
     }
@@ -154,28 +82,13 @@ protected:
     // A pack file of output 1 with a rising voltage.
     std::string WritePackFile(int records)
     {
-        NewPackNumber = 1;
-        CTessarinDoc doc;
-        NewPackNumber = 0;
-        doc.m_bAutoDelete = false;
-        EXPECT_TRUE(doc.OnNewDocument());
-        const CTimebase timebase(1.0);
-        doc.SetTimebase(&timebase);
-        for (int i = 0; i < records; ++i) {
-            CAkkuData r(76);
-            r.SetValue(PackRecord::Ticks, i);
-            r.SetValue(PackRecord::Voltage, 11000 + 20 * i);
-            r.SetValue(PackRecord::Current, 1500);
-            r.SetValue(PackRecord::Temperature, 25);
-            doc.AddRecord(r);
-        }
         const std::string path = File("stored.ak1");
-        EXPECT_TRUE(doc.OnSaveDocument(path));
+        kvtest::WritePackFile(path, records);
         return path;
     }
 
     std::string folder;
-    std::unique_ptr<TestDesktop> desktop;
+    std::unique_ptr<kvtest::TestDesktop> desktop;
     std::unique_ptr<CTessarinApp> app;
 };
 
@@ -244,7 +157,7 @@ TEST_F(CorvaneEndToEnd, OpenConnectRecordReplaySaveAndExport)
     frame.ExecuteCommand(ID_START_RECORDING);
     ASSERT_EQ(RecordingFilePath, lad);
     const int samples = 60;
-    const Charge charge = MakeCharge(samples);
+    const kvtest::Charge charge = kvtest::MakeCharge(samples, 2);
     charger.Send(charge.start + charge.firstHalf);
     ASSERT_TRUE(kv::ProcessMessagesUntil(
         [&] {
@@ -279,7 +192,7 @@ TEST_F(CorvaneEndToEnd, OpenConnectRecordReplaySaveAndExport)
     EXPECT_GT(VoltagePixels(*liveView), halfway) << "the curve grows as records arrive";
     frame.ExecuteCommand(ID_CLOSE_RECORDING);
     EXPECT_TRUE(RecordingFilePath.empty());
-    EXPECT_EQ(Read(lad), charge.start + charge.firstHalf + charge.secondHalf + charge.end)
+    EXPECT_EQ(ReadWholeFile(lad), charge.start + charge.firstHalf + charge.secondHalf + charge.end)
         << "the file holds exactly what the charger sent";
     const Records liveValues1 = ValuesOf(*live1);
     const Records liveValues2 = ValuesOf(*live2);
@@ -314,7 +227,7 @@ TEST_F(CorvaneEndToEnd, OpenConnectRecordReplaySaveAndExport)
     const std::string exported = File("replayed.csv");
     Ui().QueueFile(exported);
     frame.ExecuteCommand(ID_FILE_EXPORT_PACK);
-    const QStringList lines = QString::fromStdString(Read(exported)).split("\r\n", Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromStdString(ReadWholeFile(exported)).split("\r\n", Qt::SkipEmptyParts);
     // Each record's line starts with its quoted time.
     const auto records = std::count_if(lines.begin(), lines.end(),
                                        [](const QString& l) { return l.size() > 1 && l[0] == '"' && l[1].isDigit(); });

@@ -3,7 +3,14 @@
 // the range items, the new list window and the balancer's bytes on a port.
 #include "CommandFrameFixture.h"
 #include "FrameFixture.h"
+#include "CellColorDlg.h"
 #include "ChkUpdSheet.h"
+#include "ColorButton.h"
+#include "CrvDesSheet.h"
+#include "GraphDrawModeDlg.h"
+#include "OptionsPropSheet.h"
+#include "PenSizeDlg.h"
+#include "UCLevelDlg.h"
 #include "CrvSelDlg.h"
 #include "DocumentFactories.h"
 #include "ShellCommandIds.h"
@@ -17,6 +24,7 @@
 #include "TessarinView.h"
 #include <QCheckBox>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QFileInfo>
 #include <stdexcept>
 
@@ -375,11 +383,41 @@ TEST_F(CommandFrameTest, DialogCommandsRunTheirDialogsThroughTheSeam)
         UINT id;
         std::function<bool(QDialog&)> isTheDialog;
     };
-    // The update wizard, the windows list and the port sheet; cancelled, they change nothing.
+    const auto rangeSheet = [](QDialog& d) {
+        auto* sheet = dynamic_cast<CCrvDesSheet*>(&d);
+        return sheet && sheet->windowTitle() == QStringLiteral("Graph Range Properties");
+    };
+    const auto colors = [](int count) {
+        return [count](QDialog& d) {
+            auto* c = dynamic_cast<CCellColorDlg*>(&d);
+            return c && c->Button(count - 1)->isVisibleTo(c) && (count == 21 || !c->Button(count)->isVisibleTo(c));
+        };
+    };
+    const auto penSizes = [](int rows) {
+        return [rows](QDialog& d) {
+            auto* p = dynamic_cast<CPenSizeDlg*>(&d);
+            return p && p->ShownRows() == rows;
+        };
+    };
+    // Every dialog command of the frame; cancelled, they change nothing.
     const Case cases[] = {
         {ID_CHECK_FOR_UPDATES, [](QDialog& d) { return dynamic_cast<CChkUpdSheet*>(&d) != nullptr; }},
         {ID_WINDOW_MANAGER, [](QDialog& d) { return dynamic_cast<CWindowsDlg*>(&d) != nullptr; }},
         {ID_PORT_PROPERTIES, [](QDialog& d) { return dynamic_cast<CComPortSheet*>(&d) != nullptr; }},
+        {ID_UCELL_LEVEL, [](QDialog& d) { return dynamic_cast<CUCLevelDlg*>(&d) != nullptr; }},
+        {ID_COLORS_GRAPH, colors(21)},
+        {ID_COLORS_CELL, colors(14)},
+        {ID_PENSIZE_GRAPH, penSizes(20)},
+        {ID_PENSIZE_CELL, penSizes(14)},
+        {ID_GRAPH_DRAW_MODE, [](QDialog& d) { return dynamic_cast<CGraphDrawModeDlg*>(&d) != nullptr; }},
+        {ID_OPTIONS,
+         [](QDialog& d) {
+             auto* o = dynamic_cast<COptionsPropSheet*>(&d);
+             return o && o->windowTitle() == QStringLiteral("Options...") && o->Tabs()->count() == 2;
+         }},
+        {ID_GRAPH_DESIGN1, rangeSheet},
+        {ID_GRAPH_DESIGN2, rangeSheet},
+        {ID_GRAPH_DESIGN3, rangeSheet},
     };
     for (const Case& c : cases) {
         Ui().Clear();

@@ -1,0 +1,185 @@
+#include "OnlineDlg.h"
+#include "MainFirmUpd.h"
+#include "OutputWnd.h"
+#include "Settings.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+namespace {
+// The caption of the online dialog's layout.
+const char* const TemplateCaption = "Online Data";
+} // namespace
+
+COnlineDlg::COnlineDlg(QWidget* parent, const char* title)
+    : CPersistentDialog(IDD_ONLINE_INFO, parent)
+    , CMyFontColor(nullptr, QStringLiteral("Courier New"), -12, 0, 0, 0, 700)
+    , title_(title ? title : "")
+{
+    SetPersistence(Section, 10, 284, 400, 175);
+    list_ = new COnlineListBox(*this, this);
+    terminal_ = new COnlineRichEditCtrl(*this, this);
+    RegisterCommands();
+}
+
+COnlineDlg::~COnlineDlg()
+{
+    OnlineFont::Write(*this, Section);
+}
+
+BOOL COnlineDlg::OnInitDialog()
+{
+    CPersistentDialog::OnInitDialog();
+    setWindowTitle(QString::fromStdString(title_.empty() ? std::string(TemplateCaption) : title_));
+    ShowMode(TerminalModeSetting.GetValue());
+    SetFixedPitchOnly(1);
+    OnlineFont::Read(*this, Section);
+    ApplyFont();
+    return TRUE;
+}
+
+QFont COnlineDlg::ShownFont() const
+{
+    QFont font = GetFont() ? *GetFont() : QFont();
+    if (!QFontDatabase::hasFamily(font.family())) {
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setFamily(fixed.family());
+    }
+    return font;
+}
+
+void COnlineDlg::ApplyFont()
+{
+    const QFont font = ShownFont();
+    setFont(font);
+    list_->setFont(font);
+    terminal_->setFont(font);
+    update();
+}
+
+void COnlineDlg::ShowMode(int mode)
+{
+    terminalMode_ = mode != 0;
+    QWidget* shown = terminalMode_ ? static_cast<QWidget*>(terminal_) : static_cast<QWidget*>(list_);
+    QWidget* hidden = terminalMode_ ? static_cast<QWidget*>(list_) : static_cast<QWidget*>(terminal_);
+    hidden->hide();
+    hidden->setEnabled(false);
+    shown->setEnabled(true);
+    shown->show();
+    shown->setFocus();
+}
+
+void COnlineDlg::AddListLine(const std::string& text)
+{
+    if (list_->isEnabled())
+        list_->AddLine(QString::fromStdString(text));
+}
+
+void COnlineDlg::AppendTerminalText(const std::string& text)
+{
+    if (terminal_->isEnabled())
+        terminal_->AppendText(QString::fromStdString(text));
+}
+
+bool COnlineDlg::IsEmpty() const
+{
+    return terminalMode_ ? terminal_->document()->isEmpty() : list_->GetCount() == 0;
+}
+
+void COnlineDlg::ToggleMode()
+{
+    if (TerminalModeSetting.GetValue()) {
+        const QString text = terminal_->toPlainText();
+        terminal_->OnClearAll();
+        QString line;
+        // The text's line breaks are its lines; what follows the last one is
+        // an unfinished line and goes.
+        for (QChar c : text) {
+            if (c == QChar('\n')) {
+                list_->AddLine(line);
+                line.clear();
+            } else if (c != QChar('\r')) {
+                line += c;
+            }
+        }
+    } else {
+        const QString text = list_->WholeText();
+        list_->Clear();
+        terminal_->OnClearAll();
+        terminal_->AppendText(text);
+    }
+    TerminalModeSetting.SetValue(TerminalModeSetting.GetValue() ? 0 : 1);
+    ShowMode(TerminalModeSetting.GetValue());
+}
+
+void COnlineDlg::OnOK()
+{
+    if (!terminalMode_)
+        OnlineSave::SendKey(this, QChar('\r'));
+}
+
+void COnlineDlg::OnCancel()
+{
+    // The terminal hands a character that carries no key to its own
+    // handling, which sends nothing.
+    if (!terminalMode_)
+        OnlineSave::SendKey(this, QChar(27));
+}
+
+CMainFirmUpd* COnlineDlg::GetEngine() const
+{
+    if (engine_)
+        return engine_;
+    return dynamic_cast<CMainFirmUpd*>(CWnd::GetMainWnd());
+}
+
+void COnlineDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OnOK();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        OnCancel();
+        event->accept();
+        return;
+    default:
+        CPersistentDialog::keyPressEvent(event);
+    }
+}
+
+void COnlineDlg::resizeEvent(QResizeEvent* event)
+{
+    CPersistentDialog::resizeEvent(event);
+    list_->setGeometry(rect());
+    terminal_->setGeometry(rect());
+}
+
+void COnlineDlg::RegisterCommands()
+{
+    OnCommandId(ID_ONLINE_CLEAR_ALL, [this] {
+        if (terminalMode_)
+            terminal_->OnClearAll();
+        else
+            list_->Clear();
+    });
+    OnUpdateCommandId(ID_ONLINE_CLEAR_ALL, [this](CCmdUI* ui) { ui->Enable(!IsEmpty()); });
+    OnCommandId(ID_ONLINE_SAVE_AS, [this] {
+        // The active view saves, once this command has returned.
+        QWidget* view = terminalMode_ ? static_cast<QWidget*>(terminal_) : static_cast<QWidget*>(list_);
+        CCmdTarget* target = terminalMode_ ? static_cast<CCmdTarget*>(terminal_) : static_cast<CCmdTarget*>(list_);
+        QMetaObject::invokeMethod(view, [target] { target->OnCmdMsg(ID_ONLINE_SAVE_AS, nullptr); },
+                                  Qt::QueuedConnection);
+    });
+    OnCommandId(ID_ONLINE_FONT, [this] {
+        if (ChooseFont())
+            ApplyFont();
+    });
+    OnCommandId(ID_ONLINE_TERMINAL_MODE, [this] { ToggleMode(); });
+    OnUpdateCommandId(ID_ONLINE_TERMINAL_MODE,
+                      [](CCmdUI* ui) { ui->SetCheck(TerminalModeSetting.GetValue() ? 1 : 0); });
+}

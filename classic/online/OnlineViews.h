@@ -1,0 +1,62 @@
+#pragma once
+// The two views of Tessarin's online dialog, built on the output pane's
+// widgets: the list of received lines and the read-only terminal of the raw
+// received text. Keys typed into either go to the device one by one (none
+// while a firmware update or parameter transfer is busy; a character beyond
+// the 8-bit set has no byte for the device and is refused with a beep). Both
+// save their content as 8-bit text, one byte per character.
+#include "OutputEdit.h"
+#include "OutputList.h"
+
+#include <string>
+
+class COnlineDlg;
+
+constexpr UINT IDC_ONLINE_LIST = 1035;
+constexpr UINT IDC_ONLINE_TERMINAL = 1062;
+constexpr UINT ID_ONLINE_SAVE_AS = 32866;
+constexpr UINT ID_ONLINE_FONT = 32867;
+constexpr UINT ID_ONLINE_TERMINAL_MODE = 32868;
+constexpr UINT ID_ONLINE_CLEAR_ALL = 32865;
+constexpr UINT ID_ONLINE_EDIT_ITEM = 32864;
+constexpr UINT ID_ONLINE_SCROLL = 32926;
+
+namespace OnlineSave {
+// The save dialog of the online views (filters of string 154, default
+// extension "lad", overwrite question) starting in `folder`; the text is
+// written as one byte per character through a safe file write. A failed
+// write is reported; the chosen path on success, empty otherwise.
+std::string SaveText(const QString& text, int& filterIndex, const std::string& folder, QWidget* parent);
+// Sends a typed character to the dialog's device; false when it was refused.
+bool SendKey(COnlineDlg* dialog, QChar character);
+} // namespace OnlineSave
+
+class COnlineListBox : public COutputList {
+public:
+    explicit COnlineListBox(COnlineDlg& dialog, QWidget* parent = nullptr);
+    void SaveAs();
+    // The filter chosen last in the list's save dialog (kept for the run).
+    static int& FilterIndex();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void SendTypedKey(QChar character) override;
+
+private:
+    COnlineDlg& dialog_;
+};
+
+class COnlineRichEditCtrl : public COutputEdit {
+public:
+    explicit COnlineRichEditCtrl(COnlineDlg& dialog, QWidget* parent = nullptr);
+    void SaveAs();
+    static int& FilterIndex();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void SendTypedKey(QChar character) override;
+
+private:
+    COnlineDlg& dialog_;
+};

@@ -1,0 +1,102 @@
+#include "PersistentDialog.h"
+#include "Profile.h"
+#include "WindowPlacement.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+CPersistentDialog::CPersistentDialog(UINT templateId, QWidget* parent)
+    : QDialog(parent), templateId_(templateId)
+{
+    // Modeless and never a help or context button in the caption.
+    setModal(false);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+CPersistentDialog::~CPersistentDialog()
+{
+    StorePlacement();
+}
+
+void CPersistentDialog::SetPersistence(const char* section, int left, int top, int width, int height)
+{
+    section_ = section ? section : "Window sizeD";
+    if (left > 0 || top > 0 || width > 0 || height > 0)
+        defaultRect_ = QRect(left, top, width, height);
+}
+
+bool CPersistentDialog::Create()
+{
+    if (created_)
+        return false;
+    created_ = true;
+    OnInitDialog();
+    return true;
+}
+
+BOOL CPersistentDialog::OnInitDialog()
+{
+    if (section_.empty())
+        SetPersistence(nullptr, 0, 0, 0, 0);
+    if (!restorePending_)
+        return TRUE;
+    restorePending_ = false;
+    using namespace kv::placement;
+    const SectionPlacement stored = ReadPlacement(section_);
+    const bool visible = GetProfileInt(section_, "Visible", 0) != 0;
+    ApplyPlacement(*this, stored.rect ? stored.rect : std::optional<QRect>(defaultRect_),
+                   DialogRestorePlan(stored.state.icon != 0, stored.state.max != 0, visible));
+    return TRUE;
+}
+
+void CPersistentDialog::StorePlacement()
+{
+    // Once, when the window goes (a later destruction has nothing new to say).
+    if (!created_ || stored_)
+        return;
+    stored_ = true;
+    if (!section_.empty())
+        kv::placement::WritePlacement(section_, *this);
+}
+
+void CPersistentDialog::done(int)
+{
+    hide();
+}
+
+void CPersistentDialog::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    hide();
+}
+
+// ---- CWhiteDialog ----------------------------------------------------------------------
+
+CWhiteDialog::CWhiteDialog(UINT templateId, QWidget* parent) : CPersistentDialog(templateId, parent)
+{
+    UpdateBackgroundBrush();
+}
+
+BOOL CWhiteDialog::OnInitDialog()
+{
+    CPersistentDialog::OnInitDialog();
+    UpdateBackgroundBrush();
+    return TRUE;
+}
+
+void CWhiteDialog::UpdateBackgroundBrush()
+{
+    background_ = QApplication::palette().color(QPalette::Base);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, background_);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void CWhiteDialog::changeEvent(QEvent* event)
+{
+    CPersistentDialog::changeEvent(event);
+    // The system's colours changed (not this window's own palette).
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        UpdateBackgroundBrush();
+}

@@ -1,0 +1,42 @@
+#include "PersistentFrame.h"
+#include "CNumber.h"
+#include "Profile.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+
+using namespace kv::placement;
+
+std::string CPersistentFramePlacement::SummarySection()
+{
+    return kv::FormatC("%s-Summary", kv::Profile::Current().ProfileName().c_str());
+}
+
+void CPersistentFramePlacement::ActivateFrame(ShowCommand show, int layoutRevision)
+{
+    if (!firstActivation_) {
+        ApplyPlacement(window_, std::nullopt, RestorePlan{show, (window_.windowState() & Qt::WindowMaximized) != 0});
+        return;
+    }
+    firstActivation_ = false;
+    const SectionPlacement stored = ReadPlacement(WindowSection);
+    const RestorePlan plan = FrameRestorePlan(stored.state.icon != 0, stored.state.max != 0);
+
+    const std::string summary = SummarySection();
+    if (int(GetProfileInt(summary, RevisionEntry, 0)) == layoutRevision) {
+        const std::string text = GetProfileString(summary, BarStateEntry, std::string());
+        if (!text.empty())
+            window_.restoreState(QByteArray::fromBase64(QByteArray::fromStdString(text)), layoutRevision);
+    }
+    // Without a stored rectangle the window keeps the size and place it has.
+    ApplyPlacement(window_, stored.rect, plan);
+}
+
+void CPersistentFramePlacement::SavePlacement(int layoutRevision)
+{
+    kv::Profile::Batch batch;
+    WritePlacement(WindowSection, window_);
+    const std::string summary = SummarySection();
+    WriteProfileString(summary, BarStateEntry, window_.saveState(layoutRevision).toBase64().toStdString());
+    WriteProfileInt(summary, RevisionEntry, layoutRevision);
+}

@@ -1,0 +1,190 @@
+#include "WindowPlacement.h"
+#include "CNumber.h"
+#include "Profile.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace kv::placement {
+
+namespace {
+
+const int FieldOffsets[4] = {0, 5, 10, 15};
+
+// One field as the C library's integer read takes it: blanks, a sign,
+// digits. False when no digit follows.
+bool ReadField(const std::string& text, std::size_t at, int& value)
+{
+    std::size_t i = at;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+        return false;
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = std::min<long long>(v * 10 + (text[i] - '0'), INT_MAX);
+    value = int(negative ? -v : v);
+    return true;
+}
+
+long long Distance(const QRect& a, const QRect& b)
+{
+    const long long dx = std::max({0LL, (long long)b.left() - a.right(), (long long)a.left() - b.right()});
+    const long long dy = std::max({0LL, (long long)b.top() - a.bottom(), (long long)a.top() - b.bottom()});
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+std::string FormatRectText(const QRect& r)
+{
+    return kv::FormatC("%04d %04d %04d %04d", r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+
+std::optional<QRect> ParseRectText(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    int v[4] = {};
+    for (int i = 0; i < 4; ++i)
+        if (!ReadField(text, std::size_t(FieldOffsets[i]), v[i]))
+            return std::nullopt;
+    return QRect(v[0], v[1], v[2] - v[0], v[3] - v[1]);
+}
+
+RestorePlan DialogRestorePlan(bool icon, bool max, bool visible)
+{
+    if (icon)
+        return {ShowCommand::ShowMinimizedNoActivate, max};
+    if (max)
+        return {visible ? ShowCommand::ShowMaximized : ShowCommand::Hide, true};
+    return {visible ? ShowCommand::ShowNormal : ShowCommand::Hide, false};
+}
+
+RestorePlan FrameRestorePlan(bool icon, bool max)
+{
+    if (icon)
+        return {ShowCommand::ShowMinimizedNoActivate, max};
+    if (max)
+        return {ShowCommand::ShowMaximized, true};
+    return {ShowCommand::ShowNormal, false};
+}
+
+StoredState StateOf(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized)
+        return {1, (states & Qt::WindowMaximized) ? 1 : 0};
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return {0, 1};
+    return {0, 0};
+}
+
+QRect MoveOntoScreens(const QRect& rect, const std::vector<QRect>& screens)
+{
+    if (screens.empty())
+        return rect;
+    const QRect* nearest = nullptr;
+    long long best = 0;
+    for (const QRect& s : screens) {
+        if (s.intersects(rect))
+            return rect;
+        const long long d = Distance(rect, s);
+        if (!nearest || d < best) {
+            nearest = &s;
+            best = d;
+        }
+    }
+    QRect moved = rect;
+    // Into the screen along each axis; a window larger than the screen keeps
+    // its top left corner on it.
+    if (moved.right() > nearest->right())
+        moved.moveRight(nearest->right());
+    if (moved.left() < nearest->left())
+        moved.moveLeft(nearest->left());
+    if (moved.bottom() > nearest->bottom())
+        moved.moveBottom(nearest->bottom());
+    if (moved.top() < nearest->top())
+        moved.moveTop(nearest->top());
+    return moved;
+}
+
+std::vector<QRect> ScreenAreas()
+{
+    std::vector<QRect> areas;
+    for (QScreen* s : QGuiApplication::screens())
+        areas.push_back(s->availableGeometry());
+    return areas;
+}
+
+QRect NormalRect(const QWidget& window)
+{
+    // A window that was never shown has no normal geometry of its own yet.
+    const QRect normal = window.normalGeometry();
+    return normal.isValid() ? normal : window.geometry();
+}
+
+void ApplyPlacement(QWidget& window, const std::optional<QRect>& normal, const RestorePlan& plan)
+{
+    if (normal) {
+        // The normal rectangle belongs to the normal state: set it there.
+        if (window.windowState() != Qt::WindowNoState)
+            window.setWindowState(Qt::WindowNoState);
+        window.setGeometry(MoveOntoScreens(*normal, ScreenAreas()));
+    }
+    const Qt::WindowStates maximized = plan.restoreToMaximized ? Qt::WindowMaximized : Qt::WindowNoState;
+    switch (plan.show) {
+    case ShowCommand::Hide:
+        window.hide();
+        window.setWindowState(maximized);
+        break;
+    case ShowCommand::Show:
+        window.show();
+        break;
+    case ShowCommand::ShowNormal:
+        window.setWindowState(Qt::WindowNoState);
+        window.show();
+        break;
+    case ShowCommand::ShowMaximized:
+        window.setWindowState(Qt::WindowMaximized);
+        window.show();
+        break;
+    case ShowCommand::ShowMinimizedNoActivate: {
+        const bool before = window.testAttribute(Qt::WA_ShowWithoutActivating);
+        window.setAttribute(Qt::WA_ShowWithoutActivating, true);
+        window.setWindowState(maximized | Qt::WindowMinimized);
+        window.show();
+        window.setAttribute(Qt::WA_ShowWithoutActivating, before);
+        break;
+    }
+    }
+}
+
+SectionPlacement ReadPlacement(const std::string& section)
+{
+    SectionPlacement p;
+    p.rect = ParseRectText(GetProfileString(section, "Rect", std::string()));
+    p.state.icon = int(GetProfileInt(section, "icon", 0));
+    p.state.max = int(GetProfileInt(section, "max", 0));
+    return p;
+}
+
+void WritePlacement(const std::string& section, const QWidget& window)
+{
+    const StoredState state = StateOf(window.windowState());
+    kv::Profile::Batch batch;
+    WriteProfileString(section, "Rect", FormatRectText(NormalRect(window)));
+    WriteProfileInt(section, "icon", state.icon);
+    WriteProfileInt(section, "max", state.max);
+}
+
+} // namespace kv::placement

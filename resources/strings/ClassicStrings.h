@@ -1,0 +1,5 @@
+#pragma once
+// Texts of Tessarin's classic windows: the tool bars' captions.
+namespace kv::resources {
+void RegisterClassicStrings();
+}

@@ -1,0 +1,300 @@
+// The online dialog: received text and lines, switching between them, the
+// list's auto-scroll rule, typed keys for the device, saving as 8-bit bytes
+// and the font it keeps in the profile.
+#include "ClassicFixture.h"
+#include "MainAkku.h"
+#include "OnlineDlg.h"
+#include "OutputWnd.h"
+#include "Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using kvtest::ClassicTest;
+using Kind = kv::RecordingUiServices::Kind;
+
+// The engine the keys go to: records them instead of writing a port.
+class KeyEngine : public CMainAkku {
+public:
+    int SendChar(int character) override
+    {
+        sent += char(character);
+        return 1;
+    }
+    int IsBusy() override { return busy ? 1 : 0; }
+    void SetLadFolder(const std::string& path) override { ladFolder = path; }
+    std::string GetLadFolder(int) override { return "/lad/folder"; }
+    std::string sent;
+    std::string ladFolder;
+    bool busy = false;
+};
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void Press(QWidget* w, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+class OnlineTest : public ClassicTest {
+protected:
+    void SetUp() override
+    {
+        ClassicTest::SetUp();
+        TerminalModeSetting.SetValue(1);
+        OnlineDataScrollDiffSetting.SetRange(0, 10);
+        OnlineDataScrollDiffSetting.SetValue(1);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        TerminalModeSetting.SetValue(0);
+        ClassicTest::TearDown();
+    }
+    COnlineDlg& Make(bool terminal)
+    {
+        TerminalModeSetting.SetValue(terminal ? 1 : 0);
+        dialog = std::make_unique<COnlineDlg>(nullptr, nullptr);
+        dialog->SetEngine(&engine);
+        dialog->Create();
+        return *dialog;
+    }
+    KeyEngine engine;
+    std::unique_ptr<COnlineDlg> dialog;
+};
+
+TEST_F(OnlineTest, ReceivedTextKeepsItsLineBreaksAndGoesOnlyToTheActiveView)
+{
+    struct Case { std::vector<const char*> chunks; const char* text; const char* why; };
+    const Case cases[] = {
+        {{"ab\r", "\ncd\r\n"}, "ab\r\ncd\r\n", "a CR LF split between two chunks: one line break"},
+        {{"\nxy"}, "xy", "a chunk's leading LF goes"},
+        {{"x\ny"}, "x\r\ny", "an LF inside stays"},
+        {{"a\bb\b"}, "ab", "backspaces go"},
+        {{"q\r", "r"}, "q\r\nr", "a CR at a chunk's end gets its LF"},
+        {{"\xB0", "\xFF"}, "\xB0\xFF", "bytes as their 8-bit characters"},
+    };
+    for (const Case& c : cases) {
+        COnlineDlg& d = Make(true);
+        for (const char* chunk : c.chunks)
+            d.AppendTerminalText(QString::fromLatin1(chunk).toStdString());
+        EXPECT_EQ(d.Terminal()->WholeText(), QString::fromLatin1(c.text)) << c.why;
+        d.AddListLine("ignored");
+        EXPECT_EQ(d.List()->GetCount(), 0) << "the list takes nothing in terminal mode";
+    }
+    // Received bytes are text, never markup.
+    COnlineDlg& d = Make(true);
+    d.AppendTerminalText("<b>bold</b>&amp;");
+    EXPECT_EQ(d.Terminal()->toPlainText(), QStringLiteral("<b>bold</b>&amp;"));
+    EXPECT_EQ(COnlineDlg::TextLimit, 1073741822);
+
+    COnlineDlg& list = Make(false);
+    list.AppendTerminalText("ignored");
+    list.AddListLine("1;2;3");
+    EXPECT_TRUE(list.Terminal()->document()->isEmpty());
+    EXPECT_EQ(list.List()->GetLine(0), QStringLiteral("1;2;3"));
+}
+
+TEST_F(OnlineTest, SwitchingCarriesTheContentOver)
+{
+    COnlineDlg& d = Make(true);
+    EXPECT_TRUE(d.IsTerminalMode());
+    EXPECT_TRUE(d.Terminal()->isEnabled());
+    EXPECT_FALSE(d.List()->isEnabled());
+    d.AppendTerminalText("a\r\nb");
+    d.OnCmdMsg(ID_ONLINE_TERMINAL_MODE, nullptr);
+    EXPECT_EQ(TerminalModeSetting.GetValue(), 0);
+    EXPECT_FALSE(d.IsTerminalMode());
+    EXPECT_TRUE(d.List()->isEnabled());
+    EXPECT_FALSE(d.Terminal()->isEnabled());
+    ASSERT_EQ(d.List()->GetCount(), 1) << "the unfinished last line goes";
+    EXPECT_EQ(d.List()->GetLine(0), QStringLiteral("a"));
+    EXPECT_TRUE(d.Terminal()->document()->isEmpty());
+
+    d.AddListLine("c");
+    d.OnCmdMsg(ID_ONLINE_TERMINAL_MODE, nullptr);
+    EXPECT_EQ(TerminalModeSetting.GetValue(), 1);
+    EXPECT_EQ(d.Terminal()->WholeText(), QStringLiteral("a\r\nc\r\n"));
+    EXPECT_EQ(d.List()->GetCount(), 0);
+
+    // Clear All empties the active view; it is offered only while there is something.
+    CCmdUI ui(ID_ONLINE_CLEAR_ALL);
+    d.OnCmdMsg(ID_ONLINE_CLEAR_ALL, &ui);
+    EXPECT_TRUE(ui.m_enabled);
+    d.OnCmdMsg(ID_ONLINE_CLEAR_ALL, nullptr);
+    EXPECT_TRUE(d.IsEmpty());
+    CCmdUI after(ID_ONLINE_CLEAR_ALL);
+    d.OnCmdMsg(ID_ONLINE_CLEAR_ALL, &after);
+    EXPECT_FALSE(after.m_enabled);
+}
+
+TEST_F(OnlineTest, ListAutoScrollFollowsTheSelectedLine)
+{
+    struct Case { int diff; int lines; int selected; bool before; bool after; };
+    const Case cases[] = {
+        {1, 10, 8, false, true}, {1, 10, 9, false, true}, {1, 10, 7, true, false},
+        {0, 10, 9, false, true}, {0, 10, 8, true, false},
+        {1, 1, 0, false, false}, {1, 1, 0, true, true}, // one line: nothing changes
+    };
+    for (const Case& c : cases) {
+        OnlineDataScrollDiffSetting.SetValue(c.diff);
+        COnlineDlg& d = Make(false);
+        for (int i = 0; i < c.lines; ++i)
+            d.AddListLine(std::to_string(i));
+        if (d.List()->IsAutoScroll() != c.before)
+            d.List()->ToggleScroll();
+        d.List()->OnUserSelection(c.selected);
+        EXPECT_EQ(d.List()->IsAutoScroll(), c.after) << c.diff << " " << c.lines << " " << c.selected;
+    }
+}
+
+TEST_F(OnlineTest, TypedKeysGoToTheDeviceUnlessBusy)
+{
+    COnlineDlg& list = Make(false);
+    Press(list.List(), Qt::Key_S, QStringLiteral("S"));
+    list.OnOK();
+    list.OnCancel();
+    EXPECT_EQ(engine.sent, "S\r\x1b") << "Enter and Escape in list mode";
+    engine.sent.clear();
+    Press(list.List(), Qt::Key_Return, QStringLiteral("\r"));
+    Press(list.List(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_EQ(engine.sent, "\r\x1b") << "typed into the list";
+
+    COnlineDlg& terminal = Make(true);
+    engine.sent.clear();
+    Press(terminal.Terminal(), Qt::Key_T, QStringLiteral("t"));
+    Press(terminal.Terminal(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    terminal.OnOK();
+    terminal.OnCancel();
+    EXPECT_EQ(engine.sent, "t") << "Escape sends nothing from the terminal, nor does Enter not taken by it";
+    EXPECT_TRUE(terminal.Terminal()->document()->isEmpty()) << "typed keys never edit the text";
+
+    engine.sent.clear();
+    engine.busy = true;
+    Press(terminal.Terminal(), Qt::Key_U, QStringLiteral("u"));
+    EXPECT_EQ(engine.sent, "") << "dropped while a transfer is busy";
+    engine.busy = false;
+    kvtest::Ui().Clear();
+    Press(terminal.Terminal(), Qt::Key_unknown, QString(QChar(0x20AC)));
+    EXPECT_EQ(engine.sent, "");
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::Beep), 1) << "a character beyond 8 bits is refused with a beep";
+}
+
+TEST_F(OnlineTest, SavedTextIsOneBytePerCharacterAndAFailedWriteIsReported)
+{
+    const QString folder = kvtest::TempPath("online-save");
+    COnlineDlg& d = Make(false);
+    d.AddListLine(QString::fromLatin1("12\xB0" "C").toStdString());
+    d.AddListLine("line 2");
+    const std::string listFile = (folder + "/list.txt").toStdString();
+    kvtest::Ui().QueueFile(listFile, 1);
+    d.OnCmdMsg(ID_ONLINE_SAVE_AS, nullptr);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::Ui().CountOf(Kind::FilePrompt) == 1; }, 5000));
+    EXPECT_EQ(ReadBytes(listFile), "12\xB0" "C\r\nline 2\r\n");
+    const auto prompt = kvtest::Ui().EventsOf(Kind::FilePrompt).at(0).prompt;
+    EXPECT_EQ(prompt.initialFolder, "/lad/folder") << "the list starts in the online-data folder";
+    EXPECT_EQ(prompt.defaultExtension.find("lad") != std::string::npos, true);
+    EXPECT_TRUE(prompt.flags & OFN_OVERWRITEPROMPT);
+    ASSERT_EQ(prompt.filters.size(), 3u);
+    EXPECT_EQ(engine.ladFolder, listFile);
+    EXPECT_EQ(COnlineListBox::FilterIndex(), 1) << "remembered for the run";
+
+    // The terminal writes its whole text, from the dialog's default folder.
+    d.OnCmdMsg(ID_ONLINE_TERMINAL_MODE, nullptr);
+    const std::string termFile = (folder + "/term.lad").toStdString();
+    kvtest::Ui().Clear();
+    kvtest::Ui().QueueFile(termFile);
+    d.Terminal()->OnCmdMsg(ID_ONLINE_SAVE_AS, nullptr);
+    EXPECT_EQ(ReadBytes(termFile), "12\xB0" "C\r\nline 2\r\n");
+    EXPECT_EQ(kvtest::Ui().EventsOf(Kind::FilePrompt).at(0).prompt.initialFolder, "");
+
+    // A file that cannot be written: the file error is shown, the view keeps its text.
+    kvtest::Ui().Clear();
+    kvtest::Ui().QueueFile((folder + "/missing/x.lad").toStdString());
+    d.Terminal()->OnCmdMsg(ID_ONLINE_SAVE_AS, nullptr);
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 1);
+    EXPECT_FALSE(d.IsEmpty());
+}
+
+TEST_F(OnlineTest, TheFontComesFromTheProfileAndGoesBackToIt)
+{
+    const QString face = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    struct Case { const char* logFont; int pixels; int weight; int escapement; const char* written; };
+    const Case cases[] = {
+        {"-14 0 0 0 400", 14, 400, 0, "-14 0 0 0 400"},
+        {"-16", 16, 700, 0, "-16 0 0 0 700"},
+        {"-12 0 900 900 700", 12, 700, 900, "-12 0 900 900 700"},
+    };
+    for (const Case& c : cases) {
+        WriteProfileString("Online Info", "FaceName", face.toStdString());
+        WriteProfileString("Online Info", "LogFont", c.logFont);
+        COnlineDlg& d = Make(true);
+        EXPECT_EQ(d.GetFontDescription().escapement, c.escapement) << "kept, not applied";
+        for (QWidget* view : {static_cast<QWidget*>(d.List()), static_cast<QWidget*>(d.Terminal())}) {
+            EXPECT_EQ(view->font().pixelSize(), c.pixels) << c.logFont;
+            EXPECT_EQ(view->font().weight(), c.weight) << c.logFont;
+            EXPECT_EQ(view->font().family(), face) << c.logFont;
+        }
+        dialog.reset();
+        EXPECT_EQ(GetProfileString("Online Info", "LogFont"), c.written);
+        EXPECT_EQ(GetProfileString("Online Info", "FaceName"), face.toStdString());
+    }
+    // Nothing stored: Courier New, or the system's fixed-pitch face where it is missing.
+    kv::Profile::Current().DeleteSection("Online Info");
+    COnlineDlg& d = Make(true);
+    EXPECT_EQ(d.GetFontDescription().faceName, QStringLiteral("Courier New"));
+    EXPECT_EQ(d.Terminal()->font().family(),
+              QFontDatabase::hasFamily(QStringLiteral("Courier New")) ? QStringLiteral("Courier New") : face);
+    EXPECT_EQ(d.Terminal()->font().weight(), 700);
+}
+
+TEST_F(OnlineTest, TheViewsMenusOfferTheirCommands)
+{
+    struct Case { bool terminal; std::vector<std::string> items; };
+    const Case cases[] = {
+        {false, {"Clear Al&l", "Save &As...", "&Font...", "", "&Scroll", "&TerminalMode"}},
+        {true, {"Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Clear", "", "Clear Al&l", "Save &As...",
+                "&Font...", "&TerminalMode"}},
+    };
+    for (const Case& c : cases) {
+        COnlineDlg& d = Make(c.terminal);
+        QWidget* view = c.terminal ? static_cast<QWidget*>(d.Terminal()) : static_cast<QWidget*>(d.List());
+        std::vector<std::string> items;
+        bool clearAllEnabled = true, terminalChecked = false;
+        kvtest::Ui().QueueMenu([&](QMenu& menu) -> QAction* {
+            for (QAction* a : menu.actions()) {
+                items.push_back(a->text().toStdString());
+                if (a->data().toInt() == int(c.terminal ? ID_EDIT_CLEAR_ALL : ID_ONLINE_CLEAR_ALL))
+                    clearAllEnabled = a->isEnabled();
+                if (a->data().toInt() == int(ID_ONLINE_TERMINAL_MODE))
+                    terminalChecked = a->isChecked();
+            }
+            return nullptr;
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1));
+        QApplication::sendEvent(view, &event);
+        EXPECT_EQ(items, c.items);
+        EXPECT_FALSE(clearAllEnabled) << "nothing to clear";
+        EXPECT_EQ(terminalChecked, c.terminal);
+    }
+}
+
+} // namespace

@@ -1,0 +1,364 @@
+// Tessarin end to end, in this process and offscreen, driven through the
+// frame's commands and the scripted UI seam: a first start with an empty
+// profile, a pack file and the cursor dialog, a simulated charger on three
+// outputs feeding the pack, cell and online dialogs while the charge is
+// recorded, a refused and an accepted close, and a second start that brings
+// the dialogs and bars back where they were, replays the recording and saves
+// a replayed pack.
+#include "AkkuInfoDlg.h"
+#include "CellInfoDlg.h"
+#include "ClassicCommandIds.h"
+#include "ClassicFixture.h"
+#include "ClassicFrameLayer.h"
+#include "ColorStatic.h"
+#include "CrsInfoDlg.h"
+#include "InfoDlgTexts.h"
+#include "MainCom.h"
+#include "MainFrame.h"
+#include "OnlineDlg.h"
+#include "OnlineViews.h"
+#include "PackGlobals.h"
+#include "PackWindowProbes.h"
+#include "ProgramWindows.h"
+#include "Settings.h"
+#include "SimDevice.h"
+#include "TessarinApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Kind = kv::RecordingUiServices::Kind;
+using kvtest::DiagramOf;
+using kvtest::Ui;
+using kvtest::ValuesOf;
+using kvtest::VoltagePixels;
+
+class TessarinEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Ui().Clear();
+        AdminMode = 0;
+        CMainCom::FirstTickDone = false;
+        ResetCurveSelections();
+        root = kv::ProgramVariant::Tessarin().RegistryRoot();
+        kv::Profile::DeleteRoot(root);
+        kv::Profile::Current().SetRegistryKey(root, "Tessarin");
+        folder = kvtest::FreshFolder("tessarin-e2e");
+        desktop = std::make_unique<kvtest::TestDesktop>(folder + "/data");
+        CTessarinApp::SetDesktopDatabase(desktop.get());
+        kv::shell::InstallProgramWindows();
+        // The start-up picture would cover the first look at the windows.
+        CTessarinApp::SetSplashFactory(nullptr);
+        kv::classic::InstallClassicFrameLayer();
+        revision = CMainFrame::GetLayoutRevision();
+    }
+    void TearDown() override
+    {
+        Stop();
+        CMainFrame::SetLayoutRevision(revision);
+        SetFrameLayerFactory(nullptr);
+        CTessarinApp::SetDesktopDatabase(nullptr);
+        CTessarinApp::SetAboutBox(nullptr);
+        CWnd::SetMainWnd(nullptr);
+        AdminMode = 0;
+        ResetCurveSelections();
+        kv::Profile::DeleteRoot(root);
+        kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
+    }
+
+    // A start of the program as the desktop starts it, up to its first tick.
+    // layoutRevision: another revision of the bars' layout than the program's.
+    CMainFrame& Start(int layoutRevision = 0)
+    {
+        CMainCom::FirstTickDone = false;
+        app = std::make_unique<CTessarinApp>(kv::ProgramVariant::Tessarin());
+        if (layoutRevision)
+            CMainFrame::SetLayoutRevision(layoutRevision);
+        app->SetCommandLine({});
+        EXPECT_TRUE(app->InitInstance());
+        CMainFrame& frame = *app->GetMainFrame();
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return Layer().IsFirstTickDone(); }, 5000));
+        return frame;
+    }
+    void Stop()
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        CWnd::SetMainWnd(nullptr);
+    }
+    // The window's close box; the program ends once the frame is gone.
+    void Close()
+    {
+        bool gone = false;
+        Frame().onDestroyed = [&] { gone = true; };
+        Window()->close();
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return gone; }, 5000));
+        Stop();
+    }
+    CMainFrame& Frame() { return *app->GetMainFrame(); }
+    CClassicFrameLayer& Layer() { return *static_cast<CClassicFrameLayer*>(Frame().GetLayer()); }
+    QMainWindow* Window() { return qobject_cast<QMainWindow*>(Frame().GetWidget()); }
+    std::string File(const std::string& name) const { return folder + "/" + name; }
+    std::vector<QWidget*> VisibleTopLevels()
+    {
+        std::vector<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                out.push_back(w);
+        return out;
+    }
+    std::vector<QWidget*> Dialogs()
+    {
+        return {Layer().GetPackDialog(0), Layer().GetPackDialog(1), Layer().GetPackDialog(2),
+                Layer().GetCellDialog(),  Layer().GetCursorDialog(), Layer().GetOnlineDialog()};
+    }
+
+    kv::ScopedProgramVariant tessarin{kv::ProgramVariant::Tessarin()};
+    std::string root;
+    std::string folder;
+    int revision = 0;
+    std::unique_ptr<kvtest::TestDesktop> desktop;
+    std::unique_ptr<CTessarinApp> app;
+};
+
+TEST_F(TessarinEndToEnd, DialogsFollowTheChargeAndComeBackWhereTheyWereLeft)
+{
+    kvsim::SimDevice charger;
+    ASSERT_TRUE(charger.IsValid());
+    const std::string stored = File("stored.ak1");
+    kvtest::WritePackFile(stored, 120);
+    WriteProfileString("CommPort", "CommPort", charger.SlavePath());
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+
+    // 1. First start: after the first tick the online dialog exists hidden,
+    // no other window shows, the bars are as created.
+    CMainFrame& frame = Start();
+    Window()->resize(1100, 760);
+    ASSERT_NE(Layer().GetOnlineDialog(), nullptr);
+    EXPECT_FALSE(Layer().GetOnlineDialog()->isVisible());
+    EXPECT_EQ(VisibleTopLevels(), std::vector<QWidget*>{Window()});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Layer().GetPackDialog(i), nullptr);
+    EXPECT_EQ(Layer().GetCellDialog(), nullptr);
+    EXPECT_EQ(Layer().GetCursorDialog(), nullptr);
+    EXPECT_EQ(Window()->toolBarArea(Layer().GetBar(ID_BAR_STANDARD)), Qt::TopToolBarArea);
+    EXPECT_EQ(Window()->toolBarArea(Layer().GetBar(ID_BAR_DIAGRAM)), Qt::RightToolBarArea);
+    EXPECT_TRUE(frame.IsPortOpen()) << "the first tick connects";
+    // Tessarin's kind is always "all": the firmware update stays offered.
+    CCmdUI firmware(ID_FIRMWARE_UPDATE);
+    frame.UpdateCommandUI(firmware);
+    EXPECT_TRUE(firmware.m_enabled);
+
+    // 2. A pack file: its diagram shows the curve; the cursor dialog the
+    // values under the mouse.
+    Ui().QueueFile(stored);
+    frame.ExecuteCommand(ID_FILE_OPEN);
+    ASSERT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
+    CTessarinView* storedView = DiagramOf(app->m_pDocManager->GetAllDocuments().front());
+    ASSERT_NE(storedView, nullptr);
+    kv::ProcessMessages(50);
+    EXPECT_GT(VoltagePixels(*storedView), 200) << "the voltage curve is drawn";
+    frame.ExecuteCommand(ID_INFO_CURSOR);
+    CCrsInfoDlg* cursor = Layer().GetCursorDialog();
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_TRUE(cursor->isVisible());
+    EXPECT_EQ(cursor->Value(1)->GetText(), QStringLiteral("---"));
+    const auto plot = storedView->GetGraph()->GetPlotRect();
+    storedView->OnMouseMove(QPoint((plot.left + plot.right) / 2, plot.top + 40), false);
+    EXPECT_EQ(cursor->Label(1)->GetText(), QStringLiteral("U [V]       "));
+    EXPECT_NE(cursor->Value(1)->GetText(), QStringLiteral("---"));
+    EXPECT_FALSE(cursor->GetHeadline().isEmpty());
+    // With a diagram active, every item of the menus, the bars and the New
+    // menu reaches an update rule or a handler: the layer's, the frame's
+    // table, the view's, the document's or the application's.
+    std::vector<UINT> ids;
+    std::function<void(const ClassicMenu&)> collect = [&](const ClassicMenu& menu) {
+        for (const ClassicMenuItem& item : menu)
+            item.items.empty() ? ids.push_back(item.id) : collect(item.items);
+    };
+    collect(Layer().GetMenu());
+    collect(ClassicMenus::NewMenu());
+    collect(ClassicMenus::NewWindowMenu());
+    collect(ClassicMenus::ToolbarsMenu());
+    for (const ClassicBarSpec& bar : ClassicBarTable())
+        for (const ClassicButton& button : bar.buttons)
+            ids.push_back(button.id);
+    for (UINT id : ids) {
+        if (id == 0)
+            continue;
+        CCmdUI ui(id);
+        const bool ruled = frame.UpdateCommandUI(ui);
+        EXPECT_TRUE(ruled || ui.m_enabled) << "nothing answers " << id;
+    }
+
+    // 3. The charge, recorded, on outputs 1 to 3 with the pack, cell and online dialogs shown.
+    const std::string lad = File("charge.lad");
+    Ui().QueueFile(lad);
+    frame.ExecuteCommand(ID_START_RECORDING);
+    ASSERT_EQ(RecordingFilePath, lad);
+    for (UINT id : {ID_INFO_PACK1, ID_INFO_PACK1 + 1, ID_INFO_PACK1 + 2, ID_INFO_CELL, ID_INFO_ONLINE})
+        frame.ExecuteCommand(id);
+    for (QWidget* d : Dialogs())
+        ASSERT_TRUE(d && d->isVisible());
+    COnlineDlg* online = Layer().GetOnlineDialog();
+    if (online->IsTerminalMode())
+        frame.ExecuteCommand(ID_TERMINAL_MODE);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !online->IsTerminalMode(); }, 2000));
+
+    const int samples = 40;
+    const kvtest::Charge charge = kvtest::MakeCharge(samples, 3);
+    charger.Send(charge.start + charge.firstHalf);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] {
+            for (int k = 0; k < 3; ++k)
+                if (!PackDocSlotTable[k] || PackDocSlotTable[k]->GetRecordCount() != samples / 2)
+                    return false;
+            return true;
+        },
+        10000));
+    CTessarinDoc* live[3] = {PackDocSlotTable[0], PackDocSlotTable[1], PackDocSlotTable[2]};
+    int halfway[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        CTessarinView* view = DiagramOf(live[k]);
+        ASSERT_NE(view, nullptr) << k;
+        halfway[k] = VoltagePixels(*view);
+    }
+    // Each pack dialog shows the last computed row of its output, every row by its own rule.
+    for (int k = 0; k < 3; ++k) {
+        CAkkuInfoDlg* pack = Layer().GetPackDialog(k);
+        const int32_t lastVoltage = live[k]->GetRecord(live[k]->GetRecordCount() - 1)->GetValue(PackRecord::Voltage);
+        const bool secondsMode = PackInfoTimeSecSetting.GetValue() != 0;
+        auto shown = [&] {
+            for (int row = 0; row < 9; ++row)
+                if (pack->Value(row)->GetText().toStdString()
+                    != InfoDlgText::PackValue(row, pack->GetData(), secondsMode))
+                    return false;
+            return true;
+        };
+        // The dialog's timer shows the latest row.
+        EXPECT_TRUE(kv::ProcessMessagesUntil(
+            [&] { return int(pack->GetData().col[CAkkuDataClw::ColU]) == lastVoltage && shown(); }, 3000))
+            << k;
+        for (int row = 0; row < 9; ++row)
+            EXPECT_EQ(pack->Value(row)->GetText().toStdString(),
+                      InfoDlgText::PackValue(row, pack->GetData(), secondsMode))
+                << k << " " << row;
+        EXPECT_NE(pack->Value(2)->GetText(), QStringLiteral("---")) << k;
+    }
+    // The cell dialog: output 1's block of seven cells.
+    CCellInfoDlg* cells = Layer().GetCellDialog();
+    const int lastCell = charge.runs[0][std::size_t(samples / 2 - 1)].cells[0];
+    EXPECT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return cells->Value(1)->GetText() == QString::asprintf("%d.%03d", lastCell / 1000, lastCell % 1000); },
+        3000))
+        << cells->Value(1)->GetText().toStdString() << " for " << lastCell;
+    // The online dialog lists the lines; switched, it shows them as text.
+    EXPECT_GE(online->List()->GetCount(), 3 * (samples / 2));
+    frame.ExecuteCommand(ID_TERMINAL_MODE);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return online->IsTerminalMode(); }, 2000));
+    const std::string lastLine = kvsim::DataLine(charge.runs[2][std::size_t(samples / 2 - 1)]);
+    EXPECT_TRUE(online->Terminal()->WholeText().contains(
+        QString::fromLatin1(lastLine.substr(0, lastLine.size() - 2).c_str())));
+    // A key typed into it goes to the charger.
+    charger.ClearReceived();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    QApplication::sendEvent(online->Terminal(), &key);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return charger.ReceivedText().find('q') != std::string::npos; }, 3000));
+
+    // The user places the dialogs (on the offscreen screen of 800 by 600) and moves the Diagram area bar to the left.
+    const QRect places[] = {QRect(20, 420, 0, 0), QRect(190, 420, 0, 0), QRect(360, 420, 0, 0),
+                            QRect(530, 420, 0, 0), QRect(700, 420, 0, 0), QRect(370, 60, 420, 300)};
+    std::vector<QRect> left;
+    for (std::size_t i = 0; i < Dialogs().size(); ++i) {
+        QWidget* d = Dialogs()[i];
+        d->move(places[i].topLeft());
+        if (!places[i].size().isEmpty())
+            d->resize(places[i].size());
+        left.push_back(d->geometry());
+    }
+    Window()->addToolBar(Qt::LeftToolBarArea, Layer().GetBar(ID_BAR_DIAGRAM));
+    kv::ProcessMessages(150);
+    kvtest::SaveDesktopShot(Window(), Dialogs(), "tessarin-e2e");
+
+    // 4. Closing while the packs are live asks; No keeps the window but
+    // notes which dialogs are shown, Yes closes.
+    Ui().QueueAnswer(IDNO);
+    Window()->close();
+    kv::ProcessMessages(50);
+    ASSERT_EQ(Ui().CountOf(Kind::MessageBox), 1);
+    EXPECT_NE(app->GetMainFrame(), nullptr);
+    ASSERT_TRUE(Window()->isVisible());
+    EXPECT_EQ(int(GetProfileInt("Pack3 Info", "Visible", -1)), 1);
+    EXPECT_EQ(int(GetProfileInt("Online Info", "Visible", -1)), 1);
+    charger.Send(charge.secondHalf);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return live[2]->GetRecordCount() == samples; }, 10000));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_GT(VoltagePixels(*DiagramOf(live[k])), halfway[k]) << "the curve grows as records arrive: " << k;
+    const kvtest::Records liveValues1 = ValuesOf(*live[0]);
+    Ui().QueueAnswer(IDYES);
+    Close();
+    EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 2);
+    EXPECT_EQ(kvtest::ReadWholeFile(lad), charge.start + charge.firstHalf + charge.secondHalf)
+        << "the recording holds what the charger sent";
+
+    // Started again: the dialogs shown at the close come back after the
+    // first tick where they were, the bar where it was left.
+    Start();
+    for (std::size_t i = 0; i < Dialogs().size(); ++i) {
+        QWidget* d = Dialogs()[i];
+        ASSERT_NE(d, nullptr) << i;
+        EXPECT_TRUE(d->isVisible()) << i;
+        EXPECT_EQ(d->geometry(), left[i]) << i;
+    }
+    EXPECT_EQ(Window()->toolBarArea(Layer().GetBar(ID_BAR_DIAGRAM)), Qt::LeftToolBarArea);
+
+    // The recording replayed: the packs come back with the values the charge
+    // had, the pack dialog follows; a replayed pack saved as a file.
+    Ui().QueueFile(lad);
+    Frame().ExecuteCommand(ID_DISCONNECT);
+    Frame().ExecuteCommand(ID_READ_ONLINE_DATA);
+    ASSERT_TRUE(Frame().GetLadSession().IsReplaying());
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !Frame().GetLadSession().IsReplaying(); }, 15000));
+    CTessarinDoc* replayed = nullptr;
+    for (CDocument* d : app->m_pDocManager->GetAllDocuments())
+        if (auto* pack = dynamic_cast<CTessarinDoc*>(d); pack && pack->GetPackNumber() == 1)
+            replayed = pack;
+    ASSERT_NE(replayed, nullptr);
+    EXPECT_EQ(ValuesOf(*replayed), liveValues1);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] {
+            return int(Layer().GetPackDialog(0)->GetData().col[CAkkuDataClw::ColU])
+                   == replayed->GetRecord(replayed->GetRecordCount() - 1)->GetValue(PackRecord::Voltage);
+        },
+        3000));
+    Frame().MDIActivate(dynamic_cast<CMDIChildWnd*>(DiagramOf(replayed)->GetParentFrame()));
+    const std::string saved = File("replayed.ak1");
+    Ui().QueueFile(saved);
+    Frame().ExecuteCommand(ID_FILE_SAVE_AS);
+    CTessarinDoc loaded;
+    loaded.m_bAutoDelete = false;
+    ASSERT_TRUE(loaded.OnOpenDocument(saved));
+    EXPECT_EQ(ValuesOf(loaded), liveValues1);
+    Close();
+
+    // Another layout revision: the bars as created, the dialogs still where they were.
+    Start(CMainFrame::GetLayoutRevision() + 1);
+    EXPECT_EQ(Window()->toolBarArea(Layer().GetBar(ID_BAR_DIAGRAM)), Qt::RightToolBarArea);
+    ASSERT_NE(Layer().GetCursorDialog(), nullptr);
+    EXPECT_EQ(Layer().GetCursorDialog()->geometry(), left[4]);
+}
+
+} // namespace
