@@ -1,8 +1,12 @@
 // Diagram drawing: a full repaint of a large pack and the incremental segment
-// of one new record.
+// of one new record. The full repaint draws a pack document's records beside
+// its baseline, the least a repaint must do with them: the minimum and
+// maximum of every curve per pixel column, then the same lines drawn.
 
 #include "AkkuGraph.h"
+#include "BenchRatio.h"
 #include "PackGlobals.h"
+#include "TessarinDoc.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -19,30 +23,30 @@ namespace {
 using Row = std::array<double, CAkkuDataClw::ColumnCount>;
 
 constexpr int RecordCount = 1000000;
+constexpr int ValueCount = 19;   // 76-byte records: t, U, I, T, 14 cells, U12
 
-Row MakeRow(int r)
+CAkkuData MakeRecord(int r)
 {
-    CAkkuDataClw clw;
-    Row row;
-    std::copy(clw.col, clw.col + CAkkuDataClw::ColumnCount, row.begin());
-    row[0] = r;
-    row[1] = 16000 + 2500 * std::sin(r / 40000.0) + 30 * std::sin(r * 0.7);
-    row[2] = 5000 + 800 * std::cos(r / 25000.0) + 40 * std::sin(r * 1.3);
-    row[3] = row[1] * row[2] / 1000;
-    row[4] = r * 0.0014;
-    row[6] = 25 + 10 * std::sin(r / 90000.0);
+    CAkkuData rec(ValueCount * 4);
+    rec.SetValue(PackRecord::Ticks, r);
+    rec.SetValue(PackRecord::Voltage, int32_t(16000 + 2500 * std::sin(r / 40000.0) + 30 * std::sin(r * 0.7)));
+    rec.SetValue(PackRecord::Current, int32_t(5000 + 800 * std::cos(r / 25000.0) + 40 * std::sin(r * 1.3)));
+    rec.SetValue(PackRecord::Temperature, int32_t(25 + 10 * std::sin(r / 90000.0)));
     for (int c = 0; c < 14; ++c)
-        row[11 + c] = 3300 + 15 * c + 250 * std::sin(r / (30000.0 + 1000 * c)) + 5 * std::sin(r * (0.3 + c));
-    return row;
+        rec.SetValue(PackRecord::CellIndex(c), int32_t(3300 + 15 * c + 250 * std::sin(r / (30000.0 + 1000 * c)) +
+                                                       5 * std::sin(r * (0.3 + c))));
+    rec.SetValue(PackRecord::Voltage12, 4100);
+    return rec;
 }
 
 struct Pack
 {
     Pack()
     {
-        rows.reserve(RecordCount);
+        doc.m_bAutoDelete = false;
+        doc.OnNewDocument();
         for (int r = 0; r < RecordCount; ++r)
-            rows.push_back(MakeRow(r));
+            doc.AddRecord(MakeRecord(r), TRUE);
         CCrvSelDlgXfer selection;
         selection.Clear();
         for (int q : {1, 2, 4, 6, 9})   // four curves and the 14 cells
@@ -51,15 +55,26 @@ struct Pack
         graph = std::make_unique<CAkkuGraph>(&host, &units, 1, 0);
         graph->SetDrawMode(0);
         graph->Layout(1058, 768);
+        const CPackRecordStore& records = doc.GetRecordList();
         for (int r = 0; r < RecordCount; ++r) {
-            graph->FeedRow(r, rows[size_t(r)].data());
+            graph->FeedRow(r, records[size_t(r)].GetRow());
             graph->UpdateFitAxes();
+        }
+        // The baseline's copy: the raw values as the file holds them and the charge.
+        raw.resize(size_t(RecordCount) * ValueCount);
+        charge.resize(RecordCount);
+        for (int r = 0; r < RecordCount; ++r) {
+            for (int k = 0; k < ValueCount; ++k)
+                raw[size_t(r) * ValueCount + size_t(k)] = records[size_t(r)].GetValue(k);
+            charge[size_t(r)] = records[size_t(r)].GetColumn(CAkkuDataClw::ColC);
         }
     }
     CDiagramHost host;
-    std::vector<Row> rows;
+    CTessarinDoc doc;
     std::vector<CYAxisUnit> units;
     std::unique_ptr<CAkkuGraph> graph;
+    std::vector<int32_t> raw;
+    std::vector<double> charge;
 };
 
 Pack& ThePack()
@@ -68,21 +83,120 @@ Pack& ThePack()
     return pack;
 }
 
+// The baseline repaint: per curve the first, last, minimum and maximum value
+// of every pixel column, then one line into each column and one along it.
+void BaselineRepaint(Pack& pack, QPainter& p)
+{
+    CAkkuGraph& graph = *pack.graph;
+    CYAxis* time = graph.GetAxis(0);
+    const LRect plot = graph.GetPlotRect();
+    const int width = plot.right - plot.left + 1;
+    struct Curve
+    {
+        CYAxis* axis;
+        int slot;   // raw value slot, -1 for the charge
+        QPen pen;
+    };
+    std::vector<Curve> curves;
+    for (int i = 1; i < graph.GetAxisCount(); ++i) {
+        CYAxis* axis = graph.GetAxis(i);
+        if (!axis)
+            continue;
+        int dummy;
+        axis->ValueToPixel(0, dummy);   // the scale, computed once
+        if (axis->GetValueCount() > 1) {
+            for (int c = 0; c < 14; ++c)
+                curves.push_back({axis, PackRecord::CellIndex(c),
+                                  QPen(ColorFromRef(graph.GetCellColor(c)), graph.GetCellPenSize(c))});
+        } else {
+            static const int slotOf[] = {-2, PackRecord::Voltage, PackRecord::Current, -2, -1, -2, PackRecord::Temperature};
+            curves.push_back({axis, i < 7 ? slotOf[i] : -2, axis->GetPen()});
+        }
+    }
+    int dummy;
+    time->ValueToPixel(0, dummy);
+    const size_t n = curves.size();
+    std::vector<double> lo(n * size_t(width)), hi(n * size_t(width)), first(n * size_t(width)), last(n * size_t(width));
+    std::vector<char> filled(static_cast<size_t>(width), 0);
+    const int32_t* raw = pack.raw.data();
+    for (int r = 0; r < RecordCount; ++r, raw += ValueCount) {
+        int x;
+        if (!time->MapToPixel(raw[0], x) || x < 0 || x >= width)
+            continue;
+        const size_t base = size_t(x) * n;
+        const bool fresh = !filled[size_t(x)];
+        filled[size_t(x)] = 1;
+        for (size_t c = 0; c < n; ++c) {
+            const double v = curves[c].slot >= 0 ? double(raw[curves[c].slot]) : pack.charge[size_t(r)];
+            if (fresh) {
+                lo[base + c] = hi[base + c] = first[base + c] = v;
+            } else {
+                lo[base + c] = std::min(lo[base + c], v);
+                hi[base + c] = std::max(hi[base + c], v);
+            }
+            last[base + c] = v;
+        }
+    }
+    p.save();
+    p.setClipRect(plot.ToQRect());
+    p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    std::vector<QLine> lines;
+    for (size_t c = 0; c < n; ++c) {
+        lines.clear();
+        const CYAxis& axis = *curves[c].axis;
+        bool havePrevious = false;
+        int px = 0, py = 0;
+        for (int x = 0; x < width; ++x) {
+            if (!filled[size_t(x)])
+                continue;
+            const size_t k = size_t(x) * n + c;
+            int y0, y1, yf, yl;
+            axis.MapToPixel(lo[k], y0);
+            axis.MapToPixel(hi[k], y1);
+            axis.MapToPixel(first[k], yf);
+            axis.MapToPixel(last[k], yl);
+            if (havePrevious)
+                lines.emplace_back(plot.left + px, plot.bottom - py, plot.left + x, plot.bottom - yf);
+            lines.emplace_back(plot.left + x, plot.bottom - y0, plot.left + x, plot.bottom - y1);
+            havePrevious = true;
+            px = x;
+            py = yl;
+        }
+        p.setPen(curves[c].pen);
+        p.drawLines(lines.data(), int(lines.size()));
+    }
+    p.restore();
+}
+
 void BM_FullRepaint(benchmark::State& state)
 {
     Pack& pack = ThePack();
     QImage image(1058, 768, QImage::Format_RGB32);
+    SideBySide timing;
     for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        pack.graph->DrawFrame(p, false);
-        pack.graph->DrawAllRecords(p, RecordCount, [&pack](int r) { return pack.rows[size_t(r)].data(); });
-        p.end();
-        benchmark::DoNotOptimize(image.constBits());
+        timing.Run(
+            state,
+            [&] {
+                image.fill(Qt::white);
+                QPainter p(&image);
+                pack.graph->DrawFrame(p, false);
+                BaselineRepaint(pack, p);
+                p.end();
+                benchmark::DoNotOptimize(image.constBits());
+            },
+            [&] {
+                image.fill(Qt::white);
+                QPainter p(&image);
+                pack.graph->DrawFrame(p, false);
+                pack.graph->DrawAllRecords(p, pack.doc.GetRecordList());
+                p.end();
+                benchmark::DoNotOptimize(image.constBits());
+            });
     }
+    timing.Report(state);
     state.counters["records"] = RecordCount;
 }
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 void BM_AddRecord(benchmark::State& state)
 {
@@ -92,13 +206,15 @@ void BM_AddRecord(benchmark::State& state)
     image.fill(Qt::white);
     QPainter p(&image);
     graph.DrawFrame(p, false);
-    graph.DrawAllRecords(p, RecordCount, [&pack](int r) { return pack.rows[size_t(r)].data(); });
+    graph.DrawAllRecords(p, pack.doc.GetRecordList());
     int index = RecordCount;
     int64_t drawn = 0;
     // New records continue the pack with values inside the shown scales, the
     // usual case while recording (a scale change repaints everything instead).
     for (auto _ : state) {
-        Row row = pack.rows[size_t(index % RecordCount)];
+        Row row;
+        const CAkkuDataClw clw = pack.doc.GetRecordList()[size_t(index % RecordCount)].GetRow();
+        std::copy(clw.col, clw.col + CAkkuDataClw::ColumnCount, row.begin());
         row[0] = RecordCount - 1 + (index - RecordCount) * 1e-6;
         graph.FeedRow(index, row.data());
         if (graph.UpdateFitAxes())

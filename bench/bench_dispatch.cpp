@@ -1,5 +1,9 @@
 // Dispatch cost per line: charger data lines with 14 cells go through the line
-// ring and the dispatcher into a pack document (no views, no drawing).
+// ring and the dispatcher into a pack document (no views, no drawing), beside
+// the least a dispatcher must do with them (the baseline): split the bytes at
+// CR LF with memchr, read the 19 integer fields with std::from_chars and keep
+// one fixed-size record per line.
+#include "BenchRatio.h"
 #include "MainAkku.h"
 #include "PackGlobals.h"
 #include "SerFifo.h"
@@ -10,8 +14,11 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -68,6 +75,36 @@ std::string MakeBlock(int firstTick, int count)
     return block;
 }
 
+using BaselineRecord = std::array<int32_t, 19>;
+
+// The baseline's lines: every number of a line in order (output, ticks,
+// voltage, current, temperature, 14 cells).
+long BaselineDispatch(const std::vector<std::string>& blocks, std::vector<BaselineRecord>& records)
+{
+    long lines = 0;
+    for (const std::string& b : blocks) {
+        const char* p = b.data();
+        const char* const end = p + b.size();
+        while (p < end) {
+            const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            if (!eol)
+                break;
+            const char* lineEnd = eol > p && eol[-1] == '\r' ? eol - 1 : eol;
+            BaselineRecord r{};
+            const char* q = p;
+            for (int32_t& v : r) {
+                while (q < lineEnd && !(*q >= '0' && *q <= '9') && *q != '-')
+                    ++q;
+                q = std::from_chars(q, lineEnd, v).ptr;
+            }
+            records.push_back(r);
+            ++lines;
+            p = eol + 1;
+        }
+    }
+    return lines;
+}
+
 void BM_DispatchChargerLines(benchmark::State& state)
 {
     const int total = static_cast<int>(state.range(0));
@@ -75,33 +112,43 @@ void BM_DispatchChargerLines(benchmark::State& state)
     std::vector<std::string> blocks;
     for (int first = 0; first < total; first += perBlock)
         blocks.push_back(MakeBlock(first, perBlock < total - first ? perBlock : total - first));
+    SideBySide timing;
     for (auto _ : state) {
-        state.PauseTiming();
         auto engine = std::make_unique<BenchEngine>();
         engine->SetAutoWindow(0, 1);
         bool charger[5] = {true, false, false, false, false};
         engine->SetDeviceKindFlags(charger);
         engine->SetDeviceKinds(0, 0);
         CSerFifo* ring = engine->GetLineRing();
-        long allocationsBefore = AllocationCount.load();
-        state.ResumeTiming();
-        long lines = 0;
-        for (const std::string& b : blocks) {
-            ring->Put(b.data(), static_cast<int>(b.size()));
-            lines += engine->DispatchRingLines(true);
-        }
-        state.PauseTiming();
-        state.counters["allocs/line"] =
-            static_cast<double>(AllocationCount.load() - allocationsBefore) / static_cast<double>(total);
+        long lines = 0, baselineLines = 0, allocations = 0;
+        std::vector<BaselineRecord> records;
+        timing.Run(
+            state, [&] { baselineLines = BaselineDispatch(blocks, records); },
+            [&] {
+                const long allocationsBefore = AllocationCount.load();
+                for (const std::string& b : blocks) {
+                    ring->Put(b.data(), static_cast<int>(b.size()));
+                    lines += engine->DispatchRingLines(true);
+                }
+                allocations = AllocationCount.load() - allocationsBefore;
+            });
+        state.counters["allocs/line"] = static_cast<double>(allocations) / static_cast<double>(total);
         if (lines != total || !engine->doc || engine->doc->GetRecordCount() != total)
             state.SkipWithError("not every line became a record");
+        if (baselineLines != total || records.back()[18] != 3700 + 13 + ((total - 1) % 40))
+            state.SkipWithError("the baseline did not read every line");
         engine.reset();
-        state.ResumeTiming();
     }
+    timing.Report(state);
     // items_per_second is the figure: lines per second.
     state.SetItemsProcessed(state.iterations() * total);
 }
-BENCHMARK(BM_DispatchChargerLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DispatchChargerLines)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 }
 
 int main(int argc, char** argv)

@@ -1,8 +1,10 @@
 // Pack data at scale: a pack of 1,000,000 records of 76 bytes (14 cells).
 // Measures loading into a document with every row integrated, saving,
-// exporting with the computed columns, and, as the baseline, one plain read
-// of the same file into memory. Memory per loaded record is reported as a
-// counter of the load benchmark.
+// exporting with the computed columns, and one plain read of the same file
+// into memory. The load runs beside its baseline, the least a load must do
+// (read the file, copy its records into a vector); memory per loaded record
+// is a counter of the load benchmark.
+#include "BenchRatio.h"
 #include "TessarinDoc.h"
 #include "TextExport.h"
 
@@ -16,6 +18,7 @@
 
 #include <malloc.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -81,43 +84,81 @@ std::unique_ptr<CTessarinDoc> LoadDoc()
     return doc;
 }
 
+// The whole file in memory; empty when it could not be read whole.
+std::vector<unsigned char> ReadWholeFile(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return {};
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    std::vector<unsigned char> data(static_cast<size_t>(size));
+    const size_t got = std::fread(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    if (got != data.size())
+        data.clear();
+    return data;
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     const std::string& path = PackFile();
     for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        std::fseek(f, 0, SEEK_END);
-        const long size = std::ftell(f);
-        std::fseek(f, 0, SEEK_SET);
-        std::vector<unsigned char> data(static_cast<size_t>(size));
-        const size_t got = std::fread(data.data(), 1, data.size(), f);
-        std::fclose(f);
+        const std::vector<unsigned char> data = ReadWholeFile(path);
         benchmark::DoNotOptimize(data.data());
-        if (got != data.size())
+        if (data.empty())
             state.SkipWithError("short read");
     }
 }
 
+// The baseline: the file read into memory and its records copied into a
+// vector of fixed-size records.
+size_t ReadRecordsIntoVector(const std::string& path)
+{
+    using Record = std::array<int32_t, kValueCount>;
+    const std::vector<unsigned char> data = ReadWholeFile(path);
+    if (data.size() < PackFileHeader::Size)
+        return 0;
+    const size_t count = (data.size() - PackFileHeader::Size) / sizeof(Record);
+    std::vector<Record> records;
+    records.reserve(count);
+    const unsigned char* p = data.data() + PackFileHeader::Size;
+    for (size_t i = 0; i < count; ++i, p += sizeof(Record)) {
+        Record r;
+        std::memcpy(r.data(), p, sizeof r);
+        records.push_back(r);
+    }
+    benchmark::DoNotOptimize(records.data());
+    return records.size();
+}
+
 void BM_LoadIntegrated(benchmark::State& state)
 {
-    PackFile();
+    const std::string& path = PackFile();
     double bytesPerRecord = 0;
+    SideBySide timing;
     // The heap is trimmed outside the timed part, so the load alone is timed.
     malloc_trim(0);
     for (auto _ : state) {
-        const size_t before = HeapInUse();
-        auto doc = LoadDoc();
-        const size_t after = HeapInUse();
+        std::unique_ptr<CTessarinDoc> doc;
+        size_t before = 0, after = 0;
+        timing.Run(
+            state, [&] { benchmark::DoNotOptimize(ReadRecordsIntoVector(path)); },
+            [&] {
+                before = HeapInUse();
+                doc = LoadDoc();
+                after = HeapInUse();
+            });
         if (!doc || doc->GetRecordCount() != kRecords) {
             state.SkipWithError("load failed");
             break;
         }
         bytesPerRecord = double(after - before) / kRecords;
-        state.PauseTiming();
         doc.reset();
         malloc_trim(0);
-        state.ResumeTiming();
     }
+    timing.Report(state);
     state.counters["bytes_per_record"] = bytesPerRecord;
 }
 
@@ -154,7 +195,7 @@ void BM_ExportComputed(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadIntegrated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadIntegrated)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportComputed)->Unit(benchmark::kMillisecond);
 

@@ -34,8 +34,9 @@ int ChargerDataOutput(const char* line, int length, int outputMode)
 {
     if (length < 21 || length > 172 || outputMode == OutputShort || line[1] != ':')
         return 0;
-    long n = LeadingNumber(line);
-    return (n >= 1 && n <= 3) ? static_cast<int>(n) : 0;
+    // With ':' in column 1 the leading number is the digit in column 0 or
+    // nothing (a blank or a sign before the ':' reads as 0).
+    return line[0] >= '1' && line[0] <= '3' ? line[0] - '0' : 0;
 }
 
 int MatchStatusLine(const char* line, const char* word)

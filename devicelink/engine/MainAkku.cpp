@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 int CMainAkku::PackWatchdogCounts[3] = {};
@@ -37,6 +38,7 @@ CMainAkku::CMainAkku()
 {
     for (auto& r : m_lastRecords)
         r = std::make_unique<COnlineObj>();
+    m_spareRecord = std::make_unique<COnlineObj>();
     for (int n = 1; n <= 3; ++n)
         ResetPack(n);
     EngineTimebase = &GetParsers().timebase;
@@ -508,15 +510,27 @@ int CMainAkku::BuildRecord(const char* line, int n)
         return 0;
     int i = n - 1;
     CVantorCmtParsers& p = GetParsers();
-    COnlineObj obj(line, p.cellcount, &p.timebase, p.output, p.currentbase, &p.suppressedLines, *m_lastRecords[i]);
+    // The line is read into a spare object, which becomes the output's last
+    // record when the line parses: the old last record becomes the spare, and
+    // nothing is copied.
+    std::unique_ptr<COnlineObj> next = std::move(m_spareRecord);
+    if (!next)
+        next = std::make_unique<COnlineObj>();
+    next->~COnlineObj();
+    new (next.get()) COnlineObj(line, p.cellcount, &p.timebase, p.output, p.currentbase, &p.suppressedLines,
+                                *m_lastRecords[i]);
+    COnlineObj& obj = *next;
     // A line that does not parse is dropped, with or without a controller
     // mode: an all-zero record would corrupt the pack and its diagram. Nor is
     // it the record that a following empty record repeats, nor a line of
     // zeros at 0 s in a SHORT-as-ASCII recording (a replay would take it for
     // a restart).
-    if (!obj.IsParsed())
+    if (!obj.IsParsed()) {
+        m_spareRecord = std::move(next);
         return n;
-    m_lastRecords[i]->CopyRecordFrom(obj);
+    }
+    std::swap(next, m_lastRecords[i]);
+    m_spareRecord = std::move(next);
 
     bool controller = p.output.IsKnown();
     if (controller && IsShortAsAsciiRecording()) {
@@ -532,7 +546,9 @@ int CMainAkku::BuildRecord(const char* line, int n)
             m_lastControllerTime = t;
         }
     } else {
-        int32_t ticks = static_cast<int32_t>(std::strtol(line + 2, nullptr, 10));
+        // The ticks the record carries, as the line's parse read them at
+        // column 2 (a number beyond 32 bits is bounded there, never wrapped).
+        const int32_t ticks = obj.GetLineRecord().ticks;
         restart = m_lastTicks[i] > ticks;
         m_lastTicks[i] = ticks;
     }
@@ -556,18 +572,16 @@ int CMainAkku::BuildRecord(const char* line, int n)
     m_rows[i] = obj.GetRow();
     CAkkuDataCellInfoData cells = obj.GetCellInfo();
     m_integrators[i].m_timebase = p.timebase;
+    // The pack's header integrates the same record; while it stands where
+    // this integrator stood, it takes this one's results (one integration
+    // per line).
+    const CAkkuKapInputs before = m_integrators[i].Inputs();
     m_integrators[i].AddSampleCellInfo(block, m_rows[i], cells);
     ShowPackValues(i, m_rows[i]);
     if (n == 1)
         ShowCellValues(cells);
-    if (CTessarinDoc* doc = PackDocSlotTable[i]) {
-        // One scratch record serves every line; the document keeps its copy.
-        CAkkuData& rec = m_scratchRecord;
-        rec.SetLength(obj.GetRecordLength());
-        std::memcpy(rec.GetValues(), block, PackRecord::BlockBytes);
-        rec.GetRow() = m_rows[i];
-        doc->AddRecord(rec, FALSE);
-    }
+    if (CTessarinDoc* doc = PackDocSlotTable[i])
+        doc->AddRecord(block, obj.GetRecordLength(), m_rows[i], FALSE, &before, &m_integrators[i]);
     return n;
 }
 

@@ -162,6 +162,8 @@ protected:
     CTrickle m_trickle;
     CBoolSetting m_mdiTabs;
     std::unique_ptr<COnlineObj> m_lastRecords[3];
+    // Where the following line is read (BuildRecord).
+    std::unique_ptr<COnlineObj> m_spareRecord;
     CAkkuKap m_integrators[3];
     bool m_joinOff = false;
     bool m_lineHeld = false;
@@ -174,7 +176,6 @@ protected:
     int32_t m_autoWindow[3] = {1, 1, 1};
     int32_t m_newPackWanted[3] = {};
     CAkkuDataClw m_rows[3];
-    CAkkuData m_scratchRecord;
     CLadSession m_lad;
     int m_deviceKind = -1;          // kind of the last device-kind message
     int m_selectedKind = -1;        // kind of the confirmed device entry

@@ -372,6 +372,65 @@ struct ScanState {
 
 enum class RunEnd { Handover, InputFailure, Mismatch };
 
+// An ordinary character of a run at p. Handover when it matched.
+inline RunEnd MatchRunLiteral(const unsigned char*& p, const unsigned char* const te, unsigned char c)
+{
+    if (p == te)
+        return RunEnd::InputFailure;
+    if (*p != c)
+        return RunEnd::Mismatch;
+    ++p;
+    return RunEnd::Handover;
+}
+
+// The shape of a conversion behind its '%' (at g): an optional 'l', a width, another 'l'.
+// Returns where its conversion character stands (fe when the format ends first).
+inline const char* RunConversionShape(const char* g, const char* const fe, std::size_t& width)
+{
+    width = 0; // 0: none
+    if (g != fe && *g == 'l')
+        ++g;
+    if (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g))) {
+        do {
+            width = width * 10 + static_cast<std::size_t>(*g - '0');
+            if (width > 100000)
+                width = 100000;
+            ++g;
+        } while (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g)));
+        if (g != fe && *g == 'l')
+            ++g;
+    }
+    return g;
+}
+
+// A "%d" (integer) or "%f" field of a run: blanks skipped, read within the width into
+// its destination. Handover when it was read.
+template <bool Integer>
+inline RunEnd ReadRunNumber(const unsigned char*& p, const unsigned char* const te, std::size_t width,
+                            void* destination)
+{
+    while (p != te && IsBlank(*p))
+        ++p;
+    if (p == te)
+        return RunEnd::InputFailure;
+    const unsigned char* const end = width != 0 && width < static_cast<std::size_t>(te - p) ? p + width : te;
+    if constexpr (Integer) {
+        const bool negative = *p == '-';
+        if (negative || *p == '+')
+            ++p;
+        const unsigned char* const digits = p;
+        unsigned long long magnitude = 0;
+        if (p < end)
+            p = ReadDigits(p, end, magnitude);
+        if (p == digits)
+            return RunEnd::Mismatch;
+        *static_cast<int32_t*>(destination) = SignedToInt32(negative, magnitude);
+        return RunEnd::Handover;
+    } else {
+        return ReadDoubleAt(p, end, *static_cast<double*>(destination)) ? RunEnd::Handover : RunEnd::Mismatch;
+    }
+}
+
 // Ordinary characters and "%d", "%lf" (with an optional width and 'l') or "%c" into their
 // own kind of destination make up nearly every device line format: reads a run of them
 // and hands anything else back to the general steps. Each field read is assigned, so the
@@ -388,33 +447,15 @@ RunEnd ReadRun(ScanState& state, const char* const fe, const unsigned char* cons
         if (c != '%') {
             if (c == '\0' || IsBlank(c))
                 break;
-            if (p == te) {
-                result = RunEnd::InputFailure;
+            result = MatchRunLiteral(p, te, c);
+            if (result != RunEnd::Handover)
                 break;
-            }
-            if (*p != c) {
-                result = RunEnd::Mismatch;
-                break;
-            }
-            ++p;
             ++fp;
             continue;
         }
         // The shapes "%d", "%ld", "%l1d", "%2ld" and the like; others go the general way.
-        const char* g = fp + 1;
-        if (g != fe && *g == 'l')
-            ++g;
-        std::size_t width = 0; // 0: none
-        if (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g))) {
-            do {
-                width = width * 10 + static_cast<std::size_t>(*g - '0');
-                if (width > 100000)
-                    width = 100000;
-                ++g;
-            } while (g != fe && IsDecimalDigit(static_cast<unsigned char>(*g)));
-            if (g != fe && *g == 'l')
-                ++g;
-        }
+        std::size_t width;
+        const char* const g = RunConversionShape(fp + 1, fe, width);
         if (g == fe || next >= count)
             break;
         const ScanArg& arg = args[next];
@@ -427,31 +468,10 @@ RunEnd ReadRun(ScanState& state, const char* const fe, const unsigned char* cons
             *static_cast<char*>(arg.ptr()) = static_cast<char>(*p++);
         } else if ((conv == 'd' && arg.kind() == ScanArg::Kind::Int32) ||
                    (conv == 'f' && arg.kind() == ScanArg::Kind::Double)) {
-            while (p != te && IsBlank(*p))
-                ++p;
-            if (p == te) {
-                result = RunEnd::InputFailure;
+            result = conv == 'd' ? ReadRunNumber<true>(p, te, width, arg.ptr())
+                                 : ReadRunNumber<false>(p, te, width, arg.ptr());
+            if (result != RunEnd::Handover)
                 break;
-            }
-            const unsigned char* const end =
-                width != 0 && width < static_cast<std::size_t>(te - p) ? p + width : te;
-            if (conv == 'd') {
-                const bool negative = *p == '-';
-                if (negative || *p == '+')
-                    ++p;
-                const unsigned char* const digits = p;
-                unsigned long long magnitude = 0;
-                if (p < end)
-                    p = ReadDigits(p, end, magnitude);
-                if (p == digits) {
-                    result = RunEnd::Mismatch;
-                    break;
-                }
-                *static_cast<int32_t*>(arg.ptr()) = SignedToInt32(negative, magnitude);
-            } else if (!ReadDoubleAt(p, end, *static_cast<double*>(arg.ptr()))) {
-                result = RunEnd::Mismatch;
-                break;
-            }
         } else {
             break;
         }
@@ -459,6 +479,147 @@ RunEnd ReadRun(ScanState& state, const char* const fe, const unsigned char* cons
         ++next;
     }
     state.fp = fp;
+    state.p = p;
+    state.next = next;
+    return result;
+}
+
+// The run that ReadRun reads from the start of a format, compiled once: the ordinary
+// characters and the conversions it reads itself, in order, each with where it stands
+// in the format (an ordinary character right behind a conversion goes with it). Reading
+// a line then costs no second look at the format. Device lines are read with a handful
+// of fixed formats, so a few of them are kept per thread.
+struct RunOp {
+    enum Kind : unsigned char { Literal, Int, Double, Char };
+    Kind kind;
+    unsigned char literal; // Literal: the character; else the one that follows, if any
+    bool followed;         // a conversion followed by its literal
+    uint16_t formatPos;    // where the step begins in the format
+    uint32_t width;        // 0: none
+};
+
+struct CompiledRun {
+    static constexpr std::size_t MaxFormat = 128;
+    const char* ptr = nullptr;
+    std::size_t size = 0;
+    char text[MaxFormat];
+    RunOp ops[MaxFormat];
+    std::size_t opCount = 0;
+    std::size_t runEnd = 0; // where the compiled run ends in the format
+
+    // The same reading of the format as ReadRun's, done once.
+    void Compile(std::string_view format)
+    {
+        ptr = format.data();
+        size = format.size();
+        std::memcpy(text, format.data(), format.size());
+        opCount = 0;
+        const char* const f = format.data();
+        const char* const fe = f + format.size();
+        const auto plain = [fe](const char* q) {
+            return q != fe && *q != '%' && *q != '\0' && !IsBlank(static_cast<unsigned char>(*q));
+        };
+        const char* fp = f;
+        while (fp != fe) {
+            const unsigned char c = static_cast<unsigned char>(*fp);
+            RunOp op{RunOp::Literal, c, false, static_cast<uint16_t>(fp - f), 0};
+            if (c != '%') {
+                if (!plain(fp))
+                    break;
+                ops[opCount++] = op;
+                ++fp;
+                continue;
+            }
+            std::size_t width;
+            const char* const g = RunConversionShape(fp + 1, fe, width);
+            if (g == fe)
+                break;
+            if (*g == 'c' && width == 0)
+                op.kind = RunOp::Char;
+            else if (*g == 'd')
+                op.kind = RunOp::Int;
+            else if (*g == 'f')
+                op.kind = RunOp::Double;
+            else
+                break;
+            op.width = static_cast<uint32_t>(width);
+            fp = g + 1;
+            if (plain(fp)) {
+                op.followed = true;
+                op.literal = static_cast<unsigned char>(*fp++);
+            }
+            ops[opCount++] = op;
+        }
+        runEnd = static_cast<std::size_t>(fp - f);
+    }
+
+    bool Matches(std::string_view format) const
+    {
+        return ptr == format.data() && size == format.size() && std::memcmp(text, format.data(), size) == 0;
+    }
+};
+
+// The compiled run of a format, or null for a format too long to keep.
+const CompiledRun* CompiledRunOf(std::string_view format)
+{
+    static thread_local CompiledRun cache[8];
+    static thread_local std::size_t nextSlot = 0;
+    if (format.size() > CompiledRun::MaxFormat)
+        return nullptr;
+    for (const CompiledRun& run : cache)
+        if (run.Matches(format))
+            return &run;
+    CompiledRun& run = cache[nextSlot];
+    nextSlot = (nextSlot + 1) % (sizeof cache / sizeof cache[0]);
+    run.Compile(format);
+    return &run;
+}
+
+// ReadRun from the start of the format with its compiled run: the same steps, the same
+// results, the same hand-over to the general steps.
+RunEnd ReadCompiledRun(const CompiledRun& run, ScanState& state, const char* const format,
+                       const unsigned char* const te, const ScanArg* args, std::size_t count)
+{
+    const unsigned char* p = state.p;
+    std::size_t next = state.next;
+    RunEnd result = RunEnd::Handover;
+    const RunOp* op = run.ops;
+    const RunOp* const opEnd = run.ops + run.opCount;
+    for (; op != opEnd; ++op) {
+        if (op->kind == RunOp::Literal) {
+            result = MatchRunLiteral(p, te, op->literal);
+            if (result != RunEnd::Handover)
+                break;
+            continue;
+        }
+        if (next >= count)
+            break;
+        const ScanArg& arg = args[next];
+        if (op->kind == RunOp::Int && arg.kind() == ScanArg::Kind::Int32) {
+            result = ReadRunNumber<true>(p, te, op->width, arg.ptr());
+            if (result != RunEnd::Handover)
+                break;
+        } else if (op->kind == RunOp::Char && arg.kind() == ScanArg::Kind::Char) {
+            if (p == te) {
+                result = RunEnd::InputFailure;
+                break;
+            }
+            *static_cast<char*>(arg.ptr()) = static_cast<char>(*p++);
+        } else if (op->kind == RunOp::Double && arg.kind() == ScanArg::Kind::Double) {
+            result = ReadRunNumber<false>(p, te, op->width, arg.ptr());
+            if (result != RunEnd::Handover)
+                break;
+        } else {
+            break;
+        }
+        ++next;
+        if (op->followed) {
+            result = MatchRunLiteral(p, te, op->literal);
+            if (result != RunEnd::Handover)
+                break;
+        }
+    }
+    state.fp = format + (op != opEnd ? op->formatPos : run.runEnd);
     state.p = p;
     state.next = next;
     return result;
@@ -494,7 +655,9 @@ int Scan(std::string_view text, std::string_view format, const ScanArg* args, st
     while (f < format.size() && format[f] != '\0') {
         if constexpr (Direct) {
             ScanState state{format.data() + f, in.Here(), next};
-            const RunEnd end = ReadRun(state, format.data() + format.size(), in.End(), args, count);
+            const CompiledRun* run = f == 0 ? CompiledRunOf(format) : nullptr;
+            const RunEnd end = run ? ReadCompiledRun(*run, state, format.data(), in.End(), args, count)
+                                   : ReadRun(state, format.data() + format.size(), in.End(), args, count);
             if (state.next != next) {
                 assigned += static_cast<int>(state.next - next);
                 next = state.next;

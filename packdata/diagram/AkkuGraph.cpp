@@ -577,9 +577,61 @@ int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes,
     return 1;
 }
 
+namespace {
+
+// The rows of a row source, read column by column.
+class RowSourceRows : public CPackRows
+{
+public:
+    RowSourceRows(int count, const CAkkuGraph::RowSource& rowAt) : m_count(count), m_rowAt(rowAt) {}
+    int GetRowCount() const override { return m_count; }
+    void ReadColumn(int column, int first, int count, double* out) const override
+    {
+        for (int r = 0; r < count; ++r) {
+            const double* row = m_rowAt(first + r);
+            out[r] = row ? row[column] : NoValueMarkerD;
+        }
+    }
+
+private:
+    int m_count;
+    const CAkkuGraph::RowSource& m_rowAt;
+};
+
+void ReadRow(const CPackRows& rows, int index, double* row)
+{
+    for (int c = 0; c < CAkkuDataClw::ColumnCount; ++c)
+        rows.ReadColumn(c, index, 1, row + c);
+}
+
+// What a value maps to: a value that maps to no pixel (the no-value marker,
+// NaN, an infinity) makes no point.
+inline bool Mappable(double v)
+{
+    return v > NoValueMarkerD && v < std::numeric_limits<double>::infinity();
+}
+
+} // namespace
+
 void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt, int axisIndex, int valueIndex)
 {
+    DrawAllRecords(dc, RowSourceRows(count, rowAt), axisIndex, valueIndex);
+}
+
+// The full repaint draws what record-by-record drawing under the mask pen
+// draws, pixel for pixel, from a few values per pixel column. Between two
+// records in one pixel column a segment is a vertical line; while every value
+// of a curve in the column maps to a point inside the plot, its segments
+// there join into one line from the lowest to the highest value (the mapping
+// never reverses the order of values), and only the column's first and last
+// value meet the lines into and out of the column. So per pixel column and
+// curve the repaint keeps the first, last, lowest and highest value and how
+// many had a point; a column where some values have none, or reach outside
+// the plot, is drawn record by record as before.
+void CAkkuGraph::DrawAllRecords(QPainter& dc, const CPackRows& rows, int axisIndex, int valueIndex)
+{
     CYAxis* time = GetAxis(0);
+    const int count = rows.GetRowCount();
     if (!time || count <= 0)
         return;
     const bool allAxes = axisIndex <= 0;
@@ -597,22 +649,26 @@ void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt,
     m_batch = &batch;
     // Records are numbered from 1: the first starts the curves (with their
     // single pixels), the second draws the first segment.
-    const int head = 1;
-    if (const double* row = rowAt(0))
-        DrawRecord(&dc, row, 1, allAxes, allAxes ? 1 : axisIndex, allAxes ? 0 : valueIndex);
+    std::array<double, CAkkuDataClw::ColumnCount> first;
+    ReadRow(rows, 0, first.data());
+    DrawRecord(&dc, first.data(), 1, allAxes, allAxes ? 1 : axisIndex, allAxes ? 0 : valueIndex);
 
-    // From the third record on only mask-pen lines remain: the same rules as
-    // DrawRecord and DrawSegment, in one tight loop over the curves.
+    // From the second record on only mask-pen lines remain: the same rules as
+    // DrawRecord and DrawSegment, per pixel column.
     struct Curve
     {
-        CYAxis* axis;
+        const CYAxis* axis;
         int column;
         int key;
         COLORREF color;
         int width;
         bool copy;
-        bool valid;
-        int y;
+        // The last record of the column before: whether it had a point, and its offset.
+        bool prevValid = false;
+        int prevY = 0;
+        // The column being read: its values so far.
+        int seen = 0, valid = 0;
+        double first = 0, last = 0, low = 0, high = 0;
     };
     std::vector<Curve> curves;
     for (int i = allAxes ? 1 : axisIndex; i < (allAxes ? GetAxisCount() : axisIndex + 1); ++i) {
@@ -624,8 +680,7 @@ void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt,
             const int k = m_columns[i] + j;
             if (k < 0 || k >= CAkkuDataClw::ColumnCount)
                 break;
-            Curve c{axis, k, i * CellCount + std::min(j, CellCount - 1), axis->GetColor(), axis->GetPenWidth(),
-                    false, false, 0};
+            Curve c{axis, k, i * CellCount + std::min(j, CellCount - 1), axis->GetColor(), axis->GetPenWidth(), false};
             if (!allAxes) {
                 c.color = m_curveColor;
                 c.width = m_curveWidth;
@@ -635,69 +690,172 @@ void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt,
                 c.width = j < CellCount ? m_cellPenSizes[j] : 1;
                 c.copy = j == m_highlight;
             }
-            c.valid = axis->MapToPixel(m_prevRow[k], c.y);
             curves.push_back(c);
         }
     }
     const int tc = m_columns[0];
     int px = 0;
-    const bool timeValid = time->MapToPixel(m_prevRow[tc], px);
+    const bool timeValid = time->MapToPixel(m_prevRow[size_t(tc)], px);
     const int drawMode = GetDrawMode();
     const int left = m_plot.left, right = m_plot.right, top = m_plot.top, bottom = m_plot.bottom;
     auto inside = [=](int x, int y) { return x >= left && x < right && y >= top && y < bottom; };
-    const double* last = nullptr;
-    if (timeValid && GetAxisCount() > 1) {
-        for (int r = head; r < count; ++r) {
-            const double* row = rowAt(r);
-            int x1;
-            if (!row || !time->MapToPixel(row[tc], x1))
-                continue;
-            if (drawMode > 0 && std::abs(x1 - px) < drawMode)
-                continue;
-            const int sx = left + px, ex = left + x1;
-            const bool forward = x1 >= px;
-            for (Curve& c : curves) {
-                int y1 = 0;
-                const bool valid = c.axis->MapToPixel(row[c.column], y1);
-                if (forward && valid && c.valid) {
-                    const int sy = bottom - c.y, ey = bottom - y1;
-                    if (inside(sx, sy) || inside(ex, ey)) {
-                        SegmentBatch::Curve& b = batch.curves[size_t(c.key)];
-                        // Most records of a large pack share their pixel column
-                        // with the one before: extend the running vertical line.
-                        // (Add does the same; done here in place, the full
-                        // repaint of a large pack is measurably faster.)
-                        const int lo = sy < ey ? sy : ey, hi = sy < ey ? ey : sy;
-                        if (sx == ex && b.run && b.runX == sx && lo <= b.runBottom + 1 && hi >= b.runTop - 1) {
-                            if (lo < b.runTop)
-                                b.runTop = lo;
-                            if (hi > b.runBottom)
-                                b.runBottom = hi;
-                        } else {
-                            batch.Add(c.key, c.color, c.width, c.copy, QPoint(sx, sy), QPoint(ex, ey));
-                        }
-                    }
+
+    // A pixel column of records drawn one after the other: its offset, the
+    // records it spans and how many of them were drawn.
+    struct Column
+    {
+        int x;
+        int firstIndex, lastIndex;
+        int members;
+        bool hasPrevious;   // a column was drawn before it
+        int previousX;
+        int begin, end;     // its records among the drawn ones of the current block
+    };
+
+    // Every segment between records of one column, record by record.
+    constexpr int Block = 1024;
+    std::vector<double> slowTimes(Block), slowValues(Block);
+    auto drawColumnByRecords = [&](Curve& c, const Column& col) {
+        const int x = left + col.x;
+        bool havePrevious = false, previousValid = false;
+        int previousY = 0;
+        for (int from = col.firstIndex; from <= col.lastIndex; from += Block) {
+            const int n = std::min(Block, col.lastIndex - from + 1);
+            rows.ReadColumn(tc, from, n, slowTimes.data());
+            rows.ReadColumn(c.column, from, n, slowValues.data());
+            for (int r = 0; r < n; ++r) {
+                int t;
+                if (!time->MapToPixel(slowTimes[size_t(r)], t))
+                    continue;   // not drawn; every other record here lies in this column
+                int y = 0;
+                const bool valid = c.axis->MapToPixel(slowValues[size_t(r)], y);
+                if (havePrevious && valid && previousValid) {
+                    const int sy = bottom - previousY, ey = bottom - y;
+                    if (inside(x, sy) || inside(x, ey))
+                        batch.Add(c.key, c.color, c.width, c.copy, QPoint(x, sy), QPoint(x, ey));
                 }
-                c.valid = valid;
-                c.y = y1;
+                havePrevious = true;
+                previousValid = valid;
+                previousY = y;
             }
-            px = x1;
-            last = row;
         }
+    };
+
+    // The line into a column and the segments inside it, for one curve.
+    auto closeColumn = [&](Curve& c, const Column& col) {
+        const int x = left + col.x;
+        int y = 0;
+        const bool firstValid = c.axis->MapToPixel(c.first, y);
+        if (col.hasPrevious && col.x >= col.previousX && firstValid && c.prevValid) {
+            const int sx = left + col.previousX, sy = bottom - c.prevY, ey = bottom - y;
+            if (inside(sx, sy) || inside(x, ey))
+                batch.Add(c.key, c.color, c.width, c.copy, QPoint(sx, sy), QPoint(x, ey));
+        }
+        if (col.members > 1 && c.valid > 0 && x >= left && x < right) {
+            int lowY = 0, highY = 0;
+            bool drawn = false;
+            if (c.valid == col.members) {
+                c.axis->MapToPixel(c.low, lowY);
+                c.axis->MapToPixel(c.high, highY);
+                const int y0 = std::min(bottom - lowY, bottom - highY), y1 = std::max(bottom - lowY, bottom - highY);
+                if (y0 >= top && y1 < bottom) {
+                    batch.Add(c.key, c.color, c.width, c.copy, QPoint(x, y0), QPoint(x, y1));
+                    drawn = true;
+                } else if (y1 < top || y0 >= bottom) {
+                    drawn = true;   // every segment lies outside, on one side
+                }
+            }
+            if (!drawn)
+                drawColumnByRecords(c, col);
+        }
+        c.prevValid = c.axis->MapToPixel(c.last, c.prevY);
+        c.seen = c.valid = 0;
+    };
+
+    int lastDrawn = -1;
+    if (timeValid && GetAxisCount() > 1 && count > 1) {
+        // The first record opens the first column.
+        Column open{px, 0, 0, 1, false, 0, 0, 0};
+        for (Curve& c : curves) {
+            const double v = first[size_t(c.column)];
+            c.seen = 1;
+            c.valid = Mappable(v) ? 1 : 0;
+            c.first = c.last = c.low = c.high = v;
+        }
+        std::vector<double> times(Block), values(Block);
+        std::vector<int> drawn(Block), drawnX(Block);
+        std::vector<Column> columns;
+        for (int start = 1; start < count; start += Block) {
+            const int n = std::min(Block, count - start);
+            rows.ReadColumn(tc, start, n, times.data());
+            // The records drawn (a time that maps to a point, not skipped by
+            // the drawing mode) and their pixel columns.
+            int k = 0;
+            for (int r = 0; r < n; ++r) {
+                int x1;
+                if (!time->MapToPixel(times[size_t(r)], x1))
+                    continue;
+                if (drawMode > 0 && std::abs(x1 - px) < drawMode)
+                    continue;
+                drawn[size_t(k)] = r;
+                drawnX[size_t(k)] = x1;
+                ++k;
+                px = x1;
+            }
+            if (k == 0)
+                continue;
+            lastDrawn = start + drawn[size_t(k - 1)];
+            // The open column goes on while the records stay in it.
+            columns.clear();
+            columns.push_back(open);
+            columns.back().begin = columns.back().end = 0;
+            for (int m = 0; m < k; ++m) {
+                Column& cur = columns.back();
+                const int index = start + drawn[size_t(m)];
+                if (drawnX[size_t(m)] == cur.x) {
+                    cur.lastIndex = index;
+                    ++cur.members;
+                    cur.end = m + 1;
+                } else {
+                    columns.push_back({drawnX[size_t(m)], index, index, 1, true, cur.x, m, m + 1});
+                }
+            }
+            const bool contiguous = k == n;
+            for (Curve& c : curves) {
+                rows.ReadColumn(c.column, start, n, values.data());
+                for (size_t g = 0; g < columns.size(); ++g) {
+                    if (g > 0)
+                        closeColumn(c, columns[g - 1]);
+                    const Column& col = columns[g];
+                    if (col.begin == col.end)
+                        continue;
+                    int seen = c.seen, valid = c.valid;
+                    double low = c.low, high = c.high, v = 0;
+                    if (seen == 0)
+                        c.first = low = high = values[size_t(contiguous ? col.begin : drawn[size_t(col.begin)])];
+                    for (int m = col.begin; m < col.end; ++m) {
+                        v = values[size_t(contiguous ? m : drawn[size_t(m)])];
+                        valid += Mappable(v) ? 1 : 0;
+                        low = v < low ? v : low;
+                        high = v > high ? v : high;
+                    }
+                    c.seen = seen + (col.end - col.begin);
+                    c.valid = valid;
+                    c.low = low;
+                    c.high = high;
+                    c.last = v;
+                }
+            }
+            open = columns.back();
+        }
+        for (Curve& c : curves)
+            closeColumn(c, open);
     }
-    if (last)
-        std::copy(last, last + CAkkuDataClw::ColumnCount, m_prevRow.begin());
+    if (lastDrawn >= 0)
+        ReadRow(rows, lastDrawn, m_prevRow.data());
     batch.Flush(dc);
     m_batch = nullptr;
     dc.restore();
-}
-
-void CAkkuGraph::DrawAllRecords(QPainter& dc, const std::vector<CAkkuData*>& records)
-{
-    DrawAllRecords(dc, static_cast<int>(records.size()), [&records](int r) -> const double* {
-        const CAkkuData* record = records[size_t(r)];
-        return record ? record->GetRow().col : nullptr;
-    });
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "AkkuData.h"
 #include "AxisDefinition.h"
+#include "PackRecordStore.h"
 #include "CurveSelection.h"
 #include "DiagramHost.h"
 #include "YAxis.h"
@@ -73,7 +74,7 @@ public:
     // valueIndex only, with the pen and raster operation the caller selected.
     using RowSource = std::function<const double*(int index)>;
     void DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt, int axisIndex = 0, int valueIndex = 0);
-    void DrawAllRecords(QPainter& dc, const std::vector<CAkkuData*>& records);
+    void DrawAllRecords(QPainter& dc, const CPackRows& rows, int axisIndex = 0, int valueIndex = 0);
 
     void CreateAxes();
     void Layout(int cx, int cy);

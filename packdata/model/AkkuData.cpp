@@ -216,7 +216,7 @@ void CAkkuKap::Reset()
     m_avgCount = 0;
 }
 
-void CAkkuKap::AddSample(const int32_t* block, CAkkuDataClw& row)
+void CAkkuKap::Load(const int32_t* block)
 {
     using namespace PackRecord;
     m_t = block[Ticks];
@@ -229,7 +229,19 @@ void CAkkuKap::AddSample(const int32_t* block, CAkkuDataClw& row)
     std::memcpy(&m_timeSec, &block[TimeSec], sizeof m_timeSec);
     for (int k = 0; k < 6; ++k)
         m_ctrl[k] = block[Throttle + k];
-    Integrate(row);
+}
+
+void CAkkuKap::AddSample(const int32_t* block, CAkkuDataClw& row)
+{
+    Load(block);
+    Step();
+    FillRow(row);
+}
+
+void CAkkuKap::Advance(const int32_t* block)
+{
+    Load(block);
+    Step();
 }
 
 void CAkkuKap::AddAkkuData(const CAkkuData& record, CAkkuDataClw& row, const CTimebase* timebase)
@@ -248,7 +260,7 @@ static int32_t ClampToInt32(int64_t v)
     return int32_t(v);
 }
 
-void CAkkuKap::Integrate(CAkkuDataClw& row)
+void CAkkuKap::Step()
 {
     const bool tbValid = m_timebase.IsValid();
     const double tb = m_timebase.GetSeconds();
@@ -304,6 +316,13 @@ void CAkkuKap::Integrate(CAkkuDataClw& row)
     else
         m_slope = 0;
 
+    m_prevT = m_t;
+    m_prevU = m_U;
+    m_prevTimeSec = m_timeSec;
+}
+
+void CAkkuKap::FillRow(CAkkuDataClw& row) const
+{
     row.col[0] = m_t;
     row.col[1] = m_U;
     row.col[2] = m_I;
@@ -327,10 +346,6 @@ void CAkkuKap::Integrate(CAkkuDataClw& row)
     row.col[29] = m_timeSec;
     for (int k = 0; k < 6; ++k)
         row.col[30 + k] = m_ctrl[k];
-
-    m_prevT = m_t;
-    m_prevU = m_U;
-    m_prevTimeSec = m_timeSec;
 }
 
 void CAkkuKap::AddSampleCellInfo(const int32_t* block, CAkkuDataClw& row, CAkkuDataCellInfoData& info)

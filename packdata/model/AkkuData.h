@@ -176,8 +176,44 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// What the next sample of an integrator reads from its state: every other
+// value is loaded from the sample or written before it is read. Two states
+// with equal inputs give the same row and are left alike by the same sample.
+struct CAkkuKapInputs
+{
+    CTimebase timebase;
+    int32_t prevT, prevU, sampleCount, U12avg, spare;
+    double prevTimeSec, C, E, sumU, sumU12;
+    uint32_t avgCount, u12Count;
+
+    bool operator==(const CAkkuKapInputs&) const = default;
+};
+
+// The running state of an integrator: everything one sample reads or leaves
+// behind. The per-cell sums of the cell info block are not part of it.
+struct CAkkuKapState
+{
+    int32_t m_sampleCount;
+    double m_P, m_C, m_dC, m_E, m_sumU, m_sumU12;
+    int32_t m_t, m_prevT, m_dt, m_U, m_prevU, m_I, m_T, m_Uavg, m_U12avg, m_slope, m_U12, m_spare;
+    int32_t m_cells[14];
+    double m_timeSec, m_prevTimeSec, m_stepSec;
+    int32_t m_ctrl[6];         // block slots 22..27
+    uint32_t m_avgCount;
+    uint32_t m_u12Count;       // samples counted into the U12 sum
+    // Set by the owner before feeding.
+    CTimebase m_timebase;
+
+    CAkkuKapInputs Inputs() const
+    {
+        return {m_timebase, m_prevT, m_prevU, m_sampleCount, m_U12avg, m_spare, m_prevTimeSec,
+                m_C,        m_E,     m_sumU,  m_sumU12,      m_avgCount, m_u12Count};
+    }
+    bool SameInputs(const CAkkuKapInputs& o) const { return Inputs() == o; }
+};
+
 // Integrator of one pack.
-class CAkkuKap
+class CAkkuKap : public CAkkuKapState
 {
 public:
     CAkkuKap() { Reset(); }
@@ -189,22 +225,20 @@ public:
     void AddSampleCellInfo(const int32_t* block, CAkkuDataClw& row, CAkkuDataCellInfoData& info);
     // A given time base becomes the integrator's first.
     void AddAkkuData(const CAkkuData& record, CAkkuDataClw& row, const CTimebase* timebase = nullptr);
+    // AddSample without the row: the state moves on, the row can be had later
+    // from FillRow.
+    void Advance(const int32_t* block);
+    // The computed columns of the last sample, as AddSample writes them.
+    void FillRow(CAkkuDataClw& row) const;
+    // Takes over the running state of an integrator that has just run a
+    // sample from a state whose inputs equal this one's.
+    void TakeState(const CAkkuKapState& after) { static_cast<CAkkuKapState&>(*this) = after; }
 
-    // Set by the owner before feeding.
-    CTimebase m_timebase;
-
-    // State, readable for views and tests.
-    int32_t m_sampleCount;
-    double m_P, m_C, m_dC, m_E, m_sumU, m_sumU12;
+    // Per-cell sums of the cell info step.
     double m_cellSum[7], m_cellIntegral[7];
     uint32_t m_cellCount[7];   // values counted into each cell sum
-    int32_t m_t, m_prevT, m_dt, m_U, m_prevU, m_I, m_T, m_Uavg, m_U12avg, m_slope, m_U12, m_spare;
-    int32_t m_cells[14];
-    double m_timeSec, m_prevTimeSec, m_stepSec;
-    int32_t m_ctrl[6];         // block slots 22..27
-    uint32_t m_avgCount;
-    uint32_t m_u12Count;       // samples counted into the U12 sum
 
 private:
-    void Integrate(CAkkuDataClw& row);
+    void Load(const int32_t* block);
+    void Step();
 };

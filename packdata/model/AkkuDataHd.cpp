@@ -102,6 +102,7 @@ void CAkkuDataHd::Reset()
     SetDateTimeNow();
     CAkkuKap::Reset();
     m_row.Reset();
+    m_rowStale = false;
 }
 
 void CAkkuDataHd::ResetIntegration()
@@ -111,6 +112,7 @@ void CAkkuDataHd::ResetIntegration()
     CAkkuKap::Reset();
     m_timebase = tb;
     m_row.Reset();
+    m_rowStale = false;
 }
 
 bool CAkkuDataHd::SetText(const char* text, int index)
@@ -194,9 +196,25 @@ int CAkkuDataHd::GetCellCount() const
     return n > 0 ? n : 0;
 }
 
-void CAkkuDataHd::Integrate(const CAkkuData& record)
+void CAkkuDataHd::Integrate(const int32_t* block)
 {
-    AddAkkuData(record, m_row, nullptr);
+    Advance(block);
+    m_rowStale = true;
+}
+
+void CAkkuDataHd::TakeState(const CAkkuKapState& after)
+{
+    CAkkuKap::TakeState(after);
+    m_rowStale = true;
+}
+
+const CAkkuDataClw& CAkkuDataHd::Row() const
+{
+    if (m_rowStale) {
+        FillRow(m_row);
+        m_rowStale = false;
+    }
+    return m_row;
 }
 
 // ---------------------------------------------------------------------------

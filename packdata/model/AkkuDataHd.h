@@ -96,10 +96,16 @@ public:
     void SetRecordLength(int length);
     int GetCellCount() const;
 
-    // Runs a record through the header's integrator into its own row.
-    void Integrate(const CAkkuData& record);
-    CAkkuDataClw GetRow() const { return m_row; }
-    const CAkkuDataClw& Row() const { return m_row; }
+    // Runs a record (a 28-value block) through the header's integrator; its
+    // own row follows when it is asked for.
+    void Integrate(const CAkkuData& record) { Integrate(record.GetValues()); }
+    void Integrate(const int32_t* block);
+    // Takes over the state of an integrator that has just run a record from
+    // a state whose inputs equal this one's: the same results
+    // as integrating the record here.
+    void TakeState(const CAkkuKapState& after);
+    CAkkuDataClw GetRow() const { return Row(); }
+    const CAkkuDataClw& Row() const;
 
     const char* GetCellLabel(int k) const { return m_cellLabels[k]; }
     // The label's buffer (CellLabelSize bytes), which the diagram's cell label edits.
@@ -117,5 +123,8 @@ private:
     int m_packNumber;
     char m_cellLabels[CellLabelCount][CellLabelSize];
     PackFileHeader m_block;
-    CAkkuDataClw m_row;
+    // Filled from the integrator when asked: a load or a long recording
+    // integrates far more records than anyone looks at this row.
+    mutable CAkkuDataClw m_row;
+    mutable bool m_rowStale = false;
 };

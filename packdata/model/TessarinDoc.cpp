@@ -5,8 +5,12 @@
 #include "Strings.h"
 #include "SystemMemory.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 CTessarinDoc* PackDocSlotTable[3] = {nullptr, nullptr, nullptr};
 int NewPackNumber = 0;
@@ -57,10 +61,7 @@ CTessarinDoc::~CTessarinDoc()
 
 void CTessarinDoc::FreeRecords()
 {
-    for (CAkkuData* r : m_records)
-        delete r;
-    m_records.clear();
-    m_records.shrink_to_fit();
+    m_records.Clear();
 }
 
 void CTessarinDoc::ReleaseSlot()
@@ -154,19 +155,41 @@ void CTessarinDoc::OnUpdateSaveAs(CCmdUI* cmdUI)
 
 int CTessarinDoc::AddRecord(const CAkkuData& record, BOOL silent)
 {
+    return AddRecord(record.GetValues(), record.GetLength(), record.GetRow(), silent);
+}
+
+namespace {
+int32_t SaturatedInt(double v)
+{
+    if (!(v > -2147483648.0))
+        return v != v ? 0 : INT32_MIN;
+    return v < 2147483647.0 ? int32_t(v) : INT32_MAX;
+}
+} // namespace
+
+int CTessarinDoc::AddRecord(const int32_t* block, int32_t length, const CAkkuDataClw& row, BOOL silent,
+                            const CAkkuKapInputs* before, const CAkkuKapState* integrated)
+{
     // The block holds no more than 28 values; a longer length cannot be written.
-    const int length = record.ClampedLength();
-    if (length > m_recordLength)
-        m_recordLength = length;
+    const int clamped = length < 0 ? 0 : (length > PackRecord::BlockBytes ? PackRecord::BlockBytes : length);
+    if (clamped > m_recordLength)
+        m_recordLength = clamped;
     const int index = GetRecordCount();
-    auto* copy = new CAkkuData(record);
+    CAkkuDataTotals totals;
     if (m_header) {
-        m_header->Integrate(record);
-        const char flag = record.GetRow().flag;
-        copy->GetRow() = m_header->Row();
-        copy->GetRow().flag = flag;
+        // The stored row is the header's: an integrator that ran this block
+        // from the header's own state has the header's results already.
+        if (before && integrated && m_header->SameInputs(*before))
+            m_header->TakeState(*integrated);
+        else
+            m_header->Integrate(block);
+        totals = CAkkuDataTotals::From(*m_header);
+    } else {
+        // Without a header nothing integrates; the record keeps what its row brought.
+        totals = {row.col[CAkkuDataClw::ColC], row.col[CAkkuDataClw::ColE], SaturatedInt(row.col[CAkkuDataClw::ColUavg]),
+                  SaturatedInt(row.col[CAkkuDataClw::ColU12avg]), SaturatedInt(row.col[CAkkuDataClw::ColSlope])};
     }
-    m_records.push_back(copy);
+    m_records.Append(block, length, row.flag, totals);
     SetModifiedFlag(TRUE);
     if (!silent)
         Notify(WM_DOC_ROW_ADDED, index);
@@ -177,8 +200,7 @@ void CTessarinDoc::DeleteRecord(int index)
 {
     if (index < 0 || index >= GetRecordCount())
         return;
-    delete m_records[size_t(index)];
-    m_records.erase(m_records.begin() + index);
+    m_records.Erase(index);
     SetModifiedFlag(TRUE);
     Notify(WM_DOC_ROW_DELETED, index);
 }
@@ -198,15 +220,18 @@ void CTessarinDoc::RecomputeTotals()
     if (!m_header)
         return;
     m_header->ResetIntegration();
-    for (const CAkkuData* r : m_records)
-        m_header->Integrate(*r);
+    int32_t block[PackRecord::ValueCount];
+    for (int i = 0; i < m_records.GetCount(); ++i) {
+        m_records.CopyBlock(i, block);
+        m_header->Integrate(block);
+    }
 }
 
-CAkkuData* CTessarinDoc::GetRecord(int index) const
+CAkkuDataRef CTessarinDoc::GetRecord(int index) const
 {
     if (!m_header || index < 0 || index >= GetRecordCount())
         return nullptr;
-    return m_records[size_t(index)];
+    return CAkkuDataRef(&m_records, index);
 }
 
 // ---------------------------------------------------------------------------
@@ -324,10 +349,7 @@ void CTessarinDoc::Serialize(CArchive& ar)
             return;
         m_header->SetRecordLength(m_recordLength);
         m_header->Serialize(ar);
-        for (CAkkuData* r : m_records) {
-            r->SetLength(m_recordLength);
-            r->Serialize(ar);
-        }
+        WriteRecords(ar);
         return;
     }
 
@@ -341,29 +363,87 @@ void CTessarinDoc::Serialize(CArchive& ar)
     ReadRecords(ar);
 }
 
+void CTessarinDoc::WriteRecords(CArchive& ar)
+{
+    // Every record is written with the document's record length (and keeps it).
+    const int length = m_recordLength < 0 ? 0 : std::min(m_recordLength, int(PackRecord::BlockBytes));
+    m_records.SetAllLengths(m_recordLength);
+    if (length == m_records.GetWidth() * 4) {
+        for (int c = 0; c < m_records.GetChunkCount(); ++c) {
+            int count = 0;
+            const int32_t* values = m_records.GetChunkValues(c, count);
+            ar.Write(values, UINT(count) * UINT(length));
+        }
+        return;
+    }
+    int32_t block[PackRecord::ValueCount];
+    for (int i = 0; i < m_records.GetCount(); ++i) {
+        m_records.CopyBlock(i, block);
+        ar.Write(block, UINT(length));
+    }
+}
+
 void CTessarinDoc::ReadRecords(CArchive& ar)
 {
     const int length = m_header->GetRecordLength();
-    if (length < 16)
+    // The header reader refuses more than 28 values.
+    if (length < 16 || length > PackRecord::BlockBytes)
         return;
+    const int width = (length + 3) / 4;
+    ULONGLONG claimed = 0;
     if (const CFile* file = ar.GetFile()) {
         // The file's length says how many records it claims; a file whose
         // records could not be held (a broken or sparse file of a terabyte)
         // fails to open before anything is allocated for it.
-        const ULONGLONG claimed = file->GetLength() / ULONGLONG(length);
-        const ULONGLONG perRecord = sizeof(CAkkuData) + sizeof(CAkkuData*) + 2 * sizeof(void*);
+        claimed = file->GetLength() / ULONGLONG(length);
+        const ULONGLONG perRecord = CPackRecordStore::BytesPerRecord(std::max(width, m_records.GetWidth()));
         if (claimed > kv::AvailableMemoryBytes() / perRecord)
             throw CMemoryException();
-        // Room for them all, so a long pack is not copied around while it grows.
-        m_records.reserve(m_records.size() + size_t(claimed));
+        m_records.Reserve(size_t(m_records.GetCount()) + size_t(claimed));
     }
-    CAkkuData work(length);
-    for (;;) {
-        const UINT got = ar.Read(work.GetValues(), UINT(length));
-        // A truncated last record would carry the previous record's bytes in
-        // its unread part: drop it and keep the rest of the file.
-        if (got < UINT(length))
-            break;
-        AddRecord(work, TRUE);
+    m_records.Widen(width);
+
+    // Every record is read into the start of a record of defaults, as a
+    // working record of that length would be; a truncated last record would
+    // carry the previous record's bytes in its unread part, so it is dropped
+    // and the rest of the file kept.
+    int32_t block[PackRecord::ValueCount];
+    std::copy(CPackRecordStore::DefaultBlock(), CPackRecordStore::DefaultBlock() + PackRecord::ValueCount, block);
+    const CAkkuDataClw noRow;
+    const int before = m_records.GetCount();
+    if (m_records.GetWidth() == width && width * 4 == length) {
+        // Straight into the store, a chunk at a time.
+        std::vector<CAkkuDataTotals> totals(size_t(CPackRecordStore::ChunkRecords));
+        for (;;) {
+            const ULONGLONG left = claimed > ULONGLONG(m_records.GetCount() - before)
+                                       ? claimed - ULONGLONG(m_records.GetCount() - before)
+                                       : 0;
+            const int wanted = int(std::clamp<ULONGLONG>(left + 1, 1, CPackRecordStore::ChunkRecords));
+            int room = 0;
+            int32_t* values = m_records.ReserveTail(wanted, room);
+            const UINT want = UINT(room) * UINT(length);
+            const UINT got = ar.Read(values, want);
+            const int n = int(got / UINT(length));
+            for (int r = 0; r < n; ++r) {
+                std::memcpy(block, values + size_t(r) * size_t(width), size_t(length));
+                m_header->Integrate(block);
+                totals[size_t(r)] = CAkkuDataTotals::From(*m_header);
+            }
+            m_records.CommitTail(n, length, noRow.flag, totals.data());
+            if (got < want)
+                break;
+        }
+    } else {
+        // The store already keeps wider records.
+        for (;;) {
+            if (ar.Read(block, UINT(length)) < UINT(length))
+                break;
+            m_header->Integrate(block);
+            m_records.Append(block, length, noRow.flag, CAkkuDataTotals::From(*m_header));
+        }
+    }
+    if (m_records.GetCount() > before) {
+        m_recordLength = std::max(m_recordLength, length);
+        SetModifiedFlag(TRUE);
     }
 }

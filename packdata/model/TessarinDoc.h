@@ -5,10 +5,10 @@
 
 #include "AkkuDataHd.h"
 #include "DoSaveDocument.h"
+#include "PackRecordStore.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 // Notifications to the views (wParam 0), sent synchronously through SendToViews.
 constexpr UINT WM_DOC_ROW_ADDED = WM_USER + 5;         // 1029, lParam = index of the new record
@@ -53,14 +53,25 @@ public:
     // and the pack was not recorded with a valid controller time base.
     virtual BOOL CanSave();
 
-    // Records.
+    // Records. A stored record is read through a CAkkuDataRef, whose row is
+    // handed out by value.
     int AddRecord(const CAkkuData& record, BOOL silent = FALSE);
+    // The same for a record given as its 28-value block, its length and its
+    // row. When `before` and `integrated` are given, `integrated` is an
+    // integrator that has just run this block from the state `before`: while
+    // the header's integrator stands where `before` stood, it takes over those
+    // results instead of integrating the record a second time.
+    int AddRecord(const int32_t* block, int32_t length, const CAkkuDataClw& row, BOOL silent,
+                  const CAkkuKapInputs* before = nullptr, const CAkkuKapState* integrated = nullptr);
     void DeleteRecord(int index);
     void ClearRecords();
     void RecomputeTotals();
-    CAkkuData* GetRecord(int index) const;
-    int GetRecordCount() const { return int(m_records.size()); }
-    const std::vector<CAkkuData*>& GetRecordList() const { return m_records; }
+    // Null when the document has no header or the index lies outside the records.
+    CAkkuDataRef GetRecord(int index) const;
+    int GetRecordCount() const { return m_records.GetCount(); }
+    // Every record in order, also without a header; its rows can be read
+    // column by column (CPackRows).
+    const CPackRecordStore& GetRecordList() const { return m_records; }
     int GetRecordLength() const { return m_recordLength; }
     int GetValueCount() const { return m_recordLength / 4; }
 
@@ -97,11 +108,12 @@ private:
     // The last component of a path with either kind of separator.
     static std::string FileNamePart(const std::string& path);
     void ReadRecords(CArchive& ar);
+    void WriteRecords(CArchive& ar);
     void OnUpdateSave(CCmdUI* cmdUI);
     void OnUpdateSaveAs(CCmdUI* cmdUI);
 
     std::unique_ptr<CAkkuDataHd> m_header;
-    std::vector<CAkkuData*> m_records;   // owned, in arrival order
+    CPackRecordStore m_records;   // in arrival order
     std::string m_packName;
     int m_packNumber = 0;
     int m_runningNumber = 0;

@@ -46,10 +46,10 @@ BOOL CTessarinDoc::ExportCsv(CWnd* /*parent*/, BOOL forceComputed)
             const CAkkuDataHd* hd = GetHeader();
             writer.AppendHead(out, hd ? hd->GetTextBuffer(1) : "", hd ? hd->GetTextBuffer(2) : "");
             for (int i = 0;; ++i) {
-                const CAkkuData* r = GetRecord(i);
+                const CAkkuDataRef r = GetRecord(i);
                 if (!r)
                     break;
-                writer.AppendRecord(out, *r);
+                writer.AppendRecord(out, r);
                 if (out.size() >= kChunk) {
                     file.Write(out.data(), UINT(out.size()));
                     out.clear();

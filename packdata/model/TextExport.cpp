@@ -1,8 +1,10 @@
 #include "TextExport.h"
 
 #include "AkkuData.h"
+#include "PackRecordStore.h"
 
 #include <charconv>
+#include <cstring>
 
 int ExportFilterIndex = 0;
 
@@ -30,10 +32,32 @@ int64_t Temperature(int32_t t)
 }
 
 // The record's cells, at most 14.
-int ExportedCells(const CAkkuData& r)
+template <class Record>
+int ExportedCells(const Record& r)
 {
     const int cells = r.GetCellCount();
     return cells < 14 ? cells : 14;
+}
+
+// The computed columns the export writes: a record's own row, or a stored
+// record's totals and its power, without building the rest of its row.
+struct Computed
+{
+    double P, C, E, Uavg, slope;
+};
+Computed ComputedOf(const CAkkuData& r, const int32_t*)
+{
+    const CAkkuDataClw& row = r.GetRow();
+    return {row.col[CAkkuDataClw::ColP], row.col[CAkkuDataClw::ColC], row.col[CAkkuDataClw::ColE],
+            row.col[CAkkuDataClw::ColUavg], row.col[CAkkuDataClw::ColSlope]};
+}
+Computed ComputedOf(const CAkkuDataRef& r, const int32_t* v)
+{
+    const CAkkuDataTotals t = r.GetTotals();
+    const int32_t u = v[PackRecord::Voltage], i = v[PackRecord::Current];
+    // Power as the integrator has it.
+    const double p = HasValue(u) ? double(int64_t(u) * i) / 1000.0 : 0.0;
+    return {p, t.C, t.E, double(t.Uavg), double(t.slope)};
 }
 } // namespace
 
@@ -44,42 +68,75 @@ CPackTextWriter::CPackTextWriter(bool computed, bool tessarinLayout)
 
 // The raw set, and Tessarin's computed set, end with U12 when the record has
 // at least 7 cells and its U12 has a value.
-bool CPackTextWriter::HasU12Column(const CAkkuData& r) const
+template <class Record>
+bool CPackTextWriter::HasU12Column(const Record& r) const
 {
     return (!m_computed || m_tessarin) && r.GetCellCount() >= 7 && HasValue(r.GetValue(PackRecord::Voltage12));
 }
 
-void CPackTextWriter::AppendMilli(std::string& out, int64_t v)
+namespace {
+
+// A field is built in a small buffer and appended once: a long export writes
+// some twenty of them per record.
+constexpr std::size_t FieldMax = 32;
+
+char* PutMilli(char* p, int64_t v)
 {
     const uint64_t a = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
     if (v < 0)
-        out += '-';
-    AppendInt(out, int64_t(a / 1000));
+        *p++ = '-';
+    p = std::to_chars(p, p + 20, a / 1000).ptr;
     const unsigned rest = unsigned(a % 1000);
-    out += ',';
-    out += char('0' + rest / 100);
-    out += char('0' + rest / 10 % 10);
-    out += char('0' + rest % 10);
+    p[0] = ',';
+    p[1] = char('0' + rest / 100);
+    p[2] = char('0' + rest / 10 % 10);
+    p[3] = char('0' + rest % 10);
+    return p + 4;
+}
+
+char* PutWhole(char* p, int64_t v)
+{
+    p = std::to_chars(p, p + 20, v).ptr;
+    std::memcpy(p, ",000", 4);
+    return p + 4;
+}
+
+} // namespace
+
+void CPackTextWriter::AppendMilli(std::string& out, int64_t v)
+{
+    char buf[FieldMax];
+    out.append(buf, PutMilli(buf, v));
 }
 
 void CPackTextWriter::AppendWhole(std::string& out, int64_t v)
 {
-    AppendInt(out, v);
-    out += ",000";
+    char buf[FieldMax];
+    out.append(buf, PutWhole(buf, v));
 }
+
+namespace {
+// A field in quotes, closed by ';'.
+template <char* (*Put)(char*, int64_t)>
+void AppendQuoted(std::string& out, int64_t v)
+{
+    char buf[FieldMax];
+    buf[0] = '"';
+    char* p = Put(buf + 1, v);
+    p[0] = '"';
+    p[1] = ';';
+    out.append(buf, p + 2);
+}
+} // namespace
 
 void CPackTextWriter::AppendMilliField(std::string& out, int64_t v)
 {
-    out += '"';
-    AppendMilli(out, v);
-    out += "\";";
+    AppendQuoted<PutMilli>(out, v);
 }
 
 void CPackTextWriter::AppendWholeField(std::string& out, int64_t v)
 {
-    out += '"';
-    AppendWhole(out, v);
-    out += "\";";
+    AppendQuoted<PutWhole>(out, v);
 }
 
 // Doubles beyond the 64-bit range cannot come from the integrator's sums of
@@ -107,7 +164,8 @@ void CPackTextWriter::AppendHead(std::string& out, const char* text1, const char
     out += kCrLf;
 }
 
-void CPackTextWriter::AppendColumnHeader(std::string& out, const CAkkuData& first) const
+template <class Record>
+void CPackTextWriter::AppendColumnHeader(std::string& out, const Record& first) const
 {
     Field(out, "t[s]");
     Field(out, "U[V]");
@@ -133,7 +191,18 @@ void CPackTextWriter::AppendColumnHeader(std::string& out, const CAkkuData& firs
     out += kCrLf;
 }
 
-void CPackTextWriter::AppendRecord(std::string& out, const CAkkuData& r)
+void CPackTextWriter::AppendRecord(std::string& out, const CAkkuData& record)
+{
+    AppendRecordOf(out, record);
+}
+
+void CPackTextWriter::AppendRecord(std::string& out, const CAkkuDataRef& record)
+{
+    AppendRecordOf(out, record);
+}
+
+template <class Record>
+void CPackTextWriter::AppendRecordOf(std::string& out, const Record& r)
 {
     if (!m_headerDone) {
         AppendColumnHeader(out, r);
@@ -141,25 +210,26 @@ void CPackTextWriter::AppendRecord(std::string& out, const CAkkuData& r)
     }
     auto milli = [&out](int64_t v) { AppendMilliField(out, v); };
     auto whole = [&out](int64_t v) { AppendWholeField(out, v); };
-    const CAkkuDataClw& row = r.GetRow();
+    const int32_t* v = r.GetValues();
 
-    whole(r.GetValue(PackRecord::Ticks));
-    milli(r.GetValue(PackRecord::Voltage));
-    milli(r.GetValue(PackRecord::Current));
+    whole(v[PackRecord::Ticks]);
+    milli(v[PackRecord::Voltage]);
+    milli(v[PackRecord::Current]);
+    const Computed c = m_computed ? ComputedOf(r, v) : Computed{};
     if (m_computed) {
         if (!m_tessarin)
-            milli(Truncated(row.col[CAkkuDataClw::ColP]));
-        whole(Truncated(row.col[CAkkuDataClw::ColC]));
-        milli(Truncated(row.col[CAkkuDataClw::ColE]));
+            milli(Truncated(c.P));
+        whole(Truncated(c.C));
+        milli(Truncated(c.E));
     }
-    whole(Temperature(r.GetValue(PackRecord::Temperature)));
+    whole(Temperature(v[PackRecord::Temperature]));
     if (m_computed) {
-        milli(Truncated(row.col[CAkkuDataClw::ColUavg]));
-        milli(Truncated(row.col[CAkkuDataClw::ColSlope]));
+        milli(Truncated(c.Uavg));
+        milli(Truncated(c.slope));
     }
     for (int k = 0, n = ExportedCells(r); k < n; ++k)
-        milli(r.GetValue(PackRecord::CellIndex(k)));
+        milli(v[PackRecord::CellIndex(k)]);
     if (HasU12Column(r))
-        milli(r.GetValue(PackRecord::Voltage12));
+        milli(v[PackRecord::Voltage12]);
     out += kCrLf;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class CAkkuData;
+class CAkkuDataRef;
 
 // The file type chosen in the last export dialog (0 at start).
 extern int ExportFilterIndex;
@@ -25,6 +26,7 @@ public:
     // The data line of one record; before the first one, the column header
     // line built from that record.
     void AppendRecord(std::string& out, const CAkkuData& record);
+    void AppendRecord(std::string& out, const CAkkuDataRef& record);
 
     // A value in thousandths as "whole,three digits" with the sign in front:
     // -1500 -> "-1,500", -500 -> "-0,500".
@@ -38,8 +40,12 @@ public:
     static int64_t Truncated(double v);
 
 private:
-    void AppendColumnHeader(std::string& out, const CAkkuData& first) const;
-    bool HasU12Column(const CAkkuData& r) const;
+    template <class Record>
+    void AppendRecordOf(std::string& out, const Record& record);
+    template <class Record>
+    void AppendColumnHeader(std::string& out, const Record& first) const;
+    template <class Record>
+    bool HasU12Column(const Record& r) const;
     bool m_computed;
     bool m_tessarin;
     bool m_headerDone = false;

@@ -208,7 +208,7 @@ QTableView* CTessarinListView::Table() const
 QString CTessarinListView::CellText(int line, int column) const
 {
     const CTessarinDoc* doc = GetDocument();
-    const CAkkuData* record = doc ? doc->GetRecord(line) : nullptr;
+    const CAkkuDataRef record = doc ? doc->GetRecord(line) : nullptr;
     if (!record || column < 0 || column >= m_columns)
         return QString();
     return FormatCell(record->GetRow(), column, m_timebase);

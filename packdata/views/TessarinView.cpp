@@ -223,8 +223,8 @@ void CTessarinView::RefeedAll()
         return;
     const int count = doc->GetRecordCount();
     for (int i = 0; i < count; ++i) {
-        if (const CAkkuData* record = doc->GetRecord(i)) {
-            m_graph->FeedRow(i, record->GetRow().col);
+        if (const CAkkuDataRef record = doc->GetRecord(i)) {
+            m_graph->FeedRow(i, record->GetRow());
             m_graph->UpdateFitAxes();
         }
     }
@@ -361,16 +361,11 @@ void CTessarinView::OnDraw(QPainter& dc, QSize layout, bool screen)
 void CTessarinView::DrawCurves(QPainter& dc)
 {
     CTessarinDoc* doc = GetDocument();
-    const std::vector<CAkkuData*>& records = doc->GetRecordList();
-    const int count = int(records.size());
-    auto rowAt = [&records](int r) -> const double* {
-        const CAkkuData* record = records[size_t(r)];
-        return record ? record->GetRow().col : nullptr;
-    };
+    const CPackRows& records = doc->GetRecordList();
     dc.save();
     dc.setBrush(Qt::NoBrush);
     if (m_drawingMode == 1) {
-        m_graph->DrawAllRecords(dc, count, rowAt);
+        m_graph->DrawAllRecords(dc, records);
     } else {
         // Axis by axis: each curve with its own pen, a cell curve with its
         // cell's colour and width, the highlighted cell copied over the rest.
@@ -388,7 +383,7 @@ void CTessarinView::DrawCurves(QPainter& dc)
                     dc.setCompositionMode(j == m_graph->GetHighlight() ? QPainter::CompositionMode_SourceOver
                                                                         : QPainter::RasterOp_SourceAndDestination);
                 }
-                m_graph->DrawAllRecords(dc, count, rowAt, slot, j);
+                m_graph->DrawAllRecords(dc, records, slot, j);
             }
         }
     }
@@ -454,10 +449,11 @@ void CTessarinView::OnRowAdded(int index)
     CTessarinDoc* doc = GetDocument();
     if (!m_graph || !doc)
         return;
-    const CAkkuData* record = doc->GetRecord(index);
+    const CAkkuDataRef record = doc->GetRecord(index);
     if (!record)
         return;
-    const double* row = record->GetRow().col;
+    const CAkkuDataClw clw = record->GetRow();
+    const double* row = clw.col;
     m_graph->FeedRow(index, row);
     m_graph->UpdateFitAxes();
     if (m_graph->IsFullRedrawPending())
@@ -612,9 +608,10 @@ void CTessarinView::ShowCursorValues(QPoint point)
 
     // The first record at or after the cursor time.
     const CAkkuDataClw* found = nullptr;
-    const std::vector<CAkkuData*>& records = doc->GetRecordList();
-    if (!records.empty() && records.front()) {
-        const CAkkuDataClw& first = records.front()->GetRow();
+    CAkkuDataClw foundRow;
+    const CPackRecordStore& records = doc->GetRecordList();
+    if (!records.empty()) {
+        const CAkkuDataClw first = records.front()->GetRow();
         const CTimebase tb = m_graph->GetTimebase();
         const bool bySeconds = first.HasTimeSec();
         const int column = bySeconds ? CAkkuDataClw::ColTimeSec : CAkkuDataClw::ColTicks;
@@ -622,9 +619,11 @@ void CTessarinView::ShowCursorValues(QPoint point)
         if (!bySeconds && tb.GetSeconds() > 0)
             target = std::floor(cursorTime / tb.GetSeconds() + 0.5);
         if (HasValue(first.col[column]) && target >= first.col[column]) {
-            for (const CAkkuData* r : records) {
-                if (r && HasValue(r->GetRow().col[column]) && r->GetRow().col[column] >= target) {
-                    found = &r->GetRow();
+            for (const CAkkuDataRef r : records) {
+                const double t = r->GetColumn(column);
+                if (HasValue(t) && t >= target) {
+                    foundRow = r->GetRow();
+                    found = &foundRow;
                     break;
                 }
             }

@@ -58,7 +58,7 @@ std::vector<std::vector<int32_t>> Values(TestEngine& engine, int n)
         if (d->GetPackNumber() != n)
             continue;
         for (int i = 0; i < d->GetRecordCount(); ++i) {
-            const CAkkuData* r = d->GetRecord(i);
+            const CAkkuDataRef r = d->GetRecord(i);
             std::vector<int32_t> v(r->GetValues(), r->GetValues() + r->GetLength() / 4);
             out.push_back(v);
         }
@@ -139,8 +139,8 @@ TEST_F(EndToEnd, ChargerSessionRecordedAndReplayedGivesTheSameRecords)
             EXPECT_EQ(kvtest::HeaderText(&loaded), kvtest::HeaderText(doc));
             ASSERT_EQ(loaded.GetRecordCount(), kSamples);
             for (int i = 0; i < kSamples; ++i) {
-                const CAkkuData* a = doc->GetRecord(i);
-                const CAkkuData* b = loaded.GetRecord(i);
+                const CAkkuDataRef a = doc->GetRecord(i);
+                const CAkkuDataRef b = loaded.GetRecord(i);
                 for (int v = 0; v < a->GetLength() / 4; ++v)
                     ASSERT_EQ(a->GetValue(v), b->GetValue(v)) << n << " record " << i << " value " << v;
             }

@@ -53,7 +53,7 @@ TEST_F(EngineTest, DataLinesOpenAPackAndBecomeRecords)
     EXPECT_EQ(engine.created[1], 1);
     EXPECT_TRUE(doc->IsLive());
     ASSERT_EQ(doc->GetRecordCount(), 5);
-    const CAkkuData* r = doc->GetRecord(4);
+    const CAkkuDataRef r = doc->GetRecord(4);
     EXPECT_EQ(r->GetValue(PackRecord::Ticks), 14);
     EXPECT_EQ(r->GetValue(PackRecord::Voltage), run[4].millivolts);
     EXPECT_EQ(r->GetValue(PackRecord::Current), run[4].milliamps);
@@ -107,6 +107,34 @@ TEST_F(EngineTest, RestartResetsOrOpensANewPack)
     EXPECT_EQ(doc->GetRecordCount(), 2);
     ASSERT_EQ(fresh->GetRecordCount(), 1);
     EXPECT_EQ(fresh->GetRecord(0)->GetValue(PackRecord::Ticks), 2);
+}
+
+TEST_F(EngineTest, ATickCountBeyond32BitsIsBoundedForTheRestartTest)
+{
+    // The record carries the bounded count; the restart test takes the same
+    // count, never a wrapped one (4294967296 would wrap to 0, below 5).
+    // The engine keeps its auto window setting in the profile: it is put back
+    // whatever the test's outcome.
+    struct AutoWindowOff
+    {
+        TestEngine& engine;
+        explicit AutoWindowOff(TestEngine& e) : engine(e) { engine.SetAutoWindow(1, 0); }
+        ~AutoWindowOff() { engine.SetAutoWindow(1, 1); }
+    } autoWindowOff(engine);
+    NewPackNumber = 2;
+    LiveLineFlag = 1;
+    CTessarinDoc* doc = engine.CreatePackDocument(2);
+    NewPackNumber = 0;
+    LiveLineFlag = 0;
+    const std::string first = Line(kvsim::ChargeRun(2, 1, 0, 5)[0]);
+    ASSERT_EQ(first.compare(0, 8, "2:00005:"), 0);
+    engine.Live(first);
+    engine.Live("2:4294967296:" + first.substr(8));
+    ASSERT_EQ(doc->GetRecordCount(), 2);
+    EXPECT_EQ(doc->GetRecord(1)->GetValue(PackRecord::Ticks), 2147483647);
+    // A count that really goes back still restarts the pack.
+    engine.Live(first);
+    EXPECT_EQ(doc->GetRecordCount(), 1);
 }
 
 TEST_F(EngineTest, StatusWordsEndPacksAndBeepOnlyWhenLive)

@@ -61,7 +61,7 @@ struct Raw
 {
     int ticks, mV, mA, temp;
 };
-void ExpectRaw(const CAkkuData* r, const Raw& want)
+void ExpectRaw(const CAkkuDataRef& r, const Raw& want)
 {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->GetValue(PackRecord::Ticks), want.ticks);
@@ -121,7 +121,7 @@ TEST_F(HandWorked, ChargerOnThreeOutputs)
     EXPECT_EQ(engine.created[1], 1);
     ASSERT_EQ(doc2->GetRecordCount(), 3);
 
-    const CAkkuData* r0 = doc2->GetRecord(0);
+    const CAkkuDataRef r0 = doc2->GetRecord(0);
     ExpectRaw(r0, {0, 12000, 3600, 25});
     EXPECT_EQ(r0->GetLength(), 48);
     EXPECT_EQ(r0->GetCellCount(), 7);
@@ -175,7 +175,7 @@ TEST_F(HandWorked, ChargerOnThreeOutputs)
     CTessarinDoc* doc1 = engine.GetPackDoc(1);
     ASSERT_NE(doc1, nullptr);
     ASSERT_EQ(doc1->GetRecordCount(), 1);
-    const CAkkuData* a = doc1->GetRecord(0);
+    const CAkkuDataRef a = doc1->GetRecord(0);
     ExpectRaw(a, {0, 25000, 5000, 28});
     EXPECT_EQ(a->GetLength(), 76);
     EXPECT_EQ(a->GetCellCount(), 14);
@@ -242,7 +242,7 @@ TEST_F(HandWorked, BalancerPairJoinsIntoOneRecord)
     CTessarinDoc* doc = engine.GetPackDoc(1);
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->GetRecordCount(), 1);
-    const CAkkuData* r = doc->GetRecord(0);
+    const CAkkuDataRef r = doc->GetRecord(0);
     ExpectRaw(r, {100, 25200, 0, 26});
     EXPECT_EQ(r->GetLength(), 76);
     for (int k = 0; k < 7; ++k)
@@ -261,7 +261,7 @@ TEST_F(HandWorked, BalancerPairJoinsIntoOneRecord)
     EXPECT_EQ(doc->GetRecordCount(), 1);
     engine.Live(twoB);
     ASSERT_EQ(doc->GetRecordCount(), 2);
-    const CAkkuData* b = doc->GetRecord(1);
+    const CAkkuDataRef b = doc->GetRecord(1);
     EXPECT_EQ(b->GetValue(PackRecord::Ticks), 110);
     EXPECT_EQ(b->GetValue(PackRecord::CellIndex(6)), 3600);
     for (int k = 7; k < 14; ++k)
@@ -300,7 +300,7 @@ TEST_F(HandWorked, ControllerAsciiAndShortRecords)
     ASSERT_EQ(engine.GetPackDoc(1), doc);
     ASSERT_EQ(doc->GetRecordCount(), 3);
 
-    const CAkkuData* r1 = doc->GetRecord(0);
+    const CAkkuDataRef r1 = doc->GetRecord(0);
     ExpectRaw(r1, {5, 21990, 500, 36});
     EXPECT_EQ(r1->GetLength(), 48);
     EXPECT_EQ(r1->GetValue(PackRecord::CellIndex(2)), 3720);
@@ -325,7 +325,7 @@ TEST_F(HandWorked, ControllerAsciiAndShortRecords)
 
     // The empty record repeats voltage, current, temperatures, speeds and
     // time; its throttle is 0 and its cells stay as read.
-    const CAkkuData* r3 = doc->GetRecord(2);
+    const CAkkuDataRef r3 = doc->GetRecord(2);
     ExpectRaw(r3, {7, 21980, 36000, 36});
     EXPECT_EQ(r3->GetValue(PackRecord::CellIndex(0)), 0);
     const CAkkuDataClw& w3 = r3->GetRow();
@@ -373,7 +373,7 @@ TEST_F(HandWorked, ControllerAsciiAndShortRecords)
     EXPECT_EQ(engine.Live(s3), 1);
     ASSERT_EQ(doc3->GetRecordCount(), 4);
 
-    const CAkkuData* q1 = doc3->GetRecord(0);
+    const CAkkuDataRef q1 = doc3->GetRecord(0);
     ExpectRaw(q1, {0, 31907, 500, 35});
     EXPECT_EQ(q1->GetLength(), 48);
     EXPECT_EQ(q1->GetValue(PackRecord::CellIndex(0)), 3739);
@@ -426,7 +426,7 @@ TEST_F(HandWorked, ShortRecordWithFourteenCells)
     CTessarinDoc* doc = engine.GetPackDoc(1);
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->GetRecordCount(), 1);
-    const CAkkuData* r = doc->GetRecord(0);
+    const CAkkuDataRef r = doc->GetRecord(0);
     ExpectRaw(r, {0, 55527, 50, 35});
     EXPECT_EQ(r->GetLength(), 76);
     for (int k = 0; k < 13; ++k)
@@ -456,7 +456,7 @@ TEST_F(HandWorked, ChargerLineCarryingControllerValues)
     EXPECT_EQ(engine.Live(c3), 1);
     ASSERT_EQ(doc->GetRecordCount(), 3);
 
-    const CAkkuData* r = doc->GetRecord(0);
+    const CAkkuDataRef r = doc->GetRecord(0);
     ExpectRaw(r, {10, 22000, 5000, 35});
     EXPECT_EQ(r->GetLength(), 20);
     EXPECT_EQ(r->GetValue(PackRecord::CellIndex(0)), NV);
@@ -605,7 +605,7 @@ TEST_F(HandWorked, ControllerValueWindows)
     CTessarinDoc* doc = engine.GetPackDoc(1);
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->GetRecordCount(), 1);
-    const CAkkuData* r = doc->GetRecord(0);
+    const CAkkuDataRef r = doc->GetRecord(0);
     ExpectRaw(r, {9, 21990, 500, 200});
     EXPECT_EQ(r->GetValue(PackRecord::CellIndex(0)), 3700);
     EXPECT_EQ(r->GetValue(PackRecord::CellIndex(1)), 9999);
@@ -624,7 +624,7 @@ TEST_F(HandWorked, ControllerValueWindows)
     EXPECT_EQ(engine.Live("    2.00: 100:  3600: 36:22000:  1000:    0;"), 1);
     CTessarinDoc* now = engine.GetPackDoc(1);
     ASSERT_NE(now, nullptr);
-    const CAkkuData* last = now->GetRecord(now->GetRecordCount() - 1);
+    const CAkkuDataRef last = now->GetRecord(now->GetRecordCount() - 1);
     EXPECT_EQ(last->GetLength(), 20);
     EXPECT_DOUBLE_EQ(last->GetRow().col[CAkkuDataClw::ColTimeSec], 2.0);
     EXPECT_EQ(last->GetRow().col[33], 0.0);
@@ -640,7 +640,7 @@ TEST_F(HandWorked, ChargerCellEightAndUnboundedOutputTwo)
     EXPECT_EQ(engine.Live("1:00000:28000:01000:C025 3500;3500;3500;3500;3500;3500;3500;3400;"), 1);
     CTessarinDoc* doc1 = engine.GetPackDoc(1);
     ASSERT_NE(doc1, nullptr);
-    const CAkkuData* r = doc1->GetRecord(0);
+    const CAkkuDataRef r = doc1->GetRecord(0);
     EXPECT_EQ(r->GetLength(), 52);
     EXPECT_EQ(r->GetCellCount(), 8);
     EXPECT_EQ(r->GetValue(PackRecord::CellIndex(7)), 3400);
@@ -651,7 +651,7 @@ TEST_F(HandWorked, ChargerCellEightAndUnboundedOutputTwo)
     EXPECT_EQ(engine.Live("2:00000:28000:01000:C250 12000;-5;3500;3500;3500;3500;3500;0;"), 2);
     CTessarinDoc* doc2 = engine.GetPackDoc(2);
     ASSERT_NE(doc2, nullptr);
-    const CAkkuData* t = doc2->GetRecord(0);
+    const CAkkuDataRef t = doc2->GetRecord(0);
     EXPECT_EQ(t->GetValue(PackRecord::Temperature), NV); // above 200
     EXPECT_EQ(t->GetValue(PackRecord::CellIndex(0)), 12000);
     EXPECT_EQ(t->GetValue(PackRecord::CellIndex(1)), -5);
@@ -780,7 +780,7 @@ TEST_F(HandWorked, RefusedControllerLineIsNoRepeatSource)
     EXPECT_EQ(engine.Live("    0.60: 100: 3600x garbled line from a noisy cable"), 1);
     EXPECT_EQ(engine.Live("    0.70:   0:     0:-99:    0:     0:    0:-99:-99;"), 1);
     ASSERT_EQ(doc->GetRecordCount(), 2);
-    const CAkkuData* r = doc->GetRecord(1);
+    const CAkkuDataRef r = doc->GetRecord(1);
     ExpectRaw(r, {7, 21990, 36000, 36});
     EXPECT_DOUBLE_EQ(r->GetRow().col[CAkkuDataClw::ColTimeSec], 0.5);
     EXPECT_EQ(r->GetRow().col[35], 31.0);
@@ -824,13 +824,13 @@ TEST(HandWorkedTessarin, CellListsOfOutputsOneAndTwo)
     engine.SelectCharger();
     EXPECT_EQ(engine.Live("2:00000:28000:01000:C025 3500;3500;3500;3500;3500;3500;3500;3400;"), 2);
     ASSERT_NE(engine.GetPackDoc(2), nullptr);
-    const CAkkuData* two = engine.GetPackDoc(2)->GetRecord(0);
+    const CAkkuDataRef two = engine.GetPackDoc(2)->GetRecord(0);
     EXPECT_EQ(two->GetLength(), 48);
     EXPECT_EQ(two->GetValue(PackRecord::CellIndex(6)), 3500);
     EXPECT_EQ(two->GetValue(PackRecord::Voltage12), 3400);
     EXPECT_EQ(engine.Live("3:00000:28000:01000:C025 3500;3500;3500;3500;3500;3500;3500;28000;"), 3);
     ASSERT_NE(engine.GetPackDoc(3), nullptr);
-    const CAkkuData* three = engine.GetPackDoc(3)->GetRecord(0);
+    const CAkkuDataRef three = engine.GetPackDoc(3)->GetRecord(0);
     EXPECT_EQ(three->GetLength(), 48);
     EXPECT_EQ(three->GetValue(PackRecord::CellIndex(0)), NV);
     EXPECT_EQ(three->GetValue(PackRecord::Voltage12), NV);

@@ -32,7 +32,7 @@ Records CorvaneValues(CTessarinDoc& doc)
 {
     Records out;
     for (int i = 0; i < doc.GetRecordCount(); ++i) {
-        const CAkkuData* r = doc.GetRecord(i);
+        const CAkkuDataRef r = doc.GetRecord(i);
         out.emplace_back(r->GetValues(), r->GetValues() + r->GetLength() / 4);
     }
     return out;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <limits>
 #include <cstring>
 #include <random>
 
@@ -91,6 +93,17 @@ struct GraphFixture
 QRgb Rgb(COLORREF c)
 {
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// Pixels inside the plot that are not white: a pixel comparison means
+// something only when curves were drawn.
+int ColouredPixels(const QImage& image, const LRect& plot)
+{
+    int coloured = 0;
+    for (int y = plot.top + 1; y < plot.bottom; ++y)
+        for (int x = plot.left + 1; x < plot.right - 1; ++x)
+            coloured += image.pixel(x, y) != qRgb(255, 255, 255);
+    return coloured;
 }
 
 } // namespace
@@ -293,12 +306,131 @@ TEST(DiagramDrawing, FullRepaintEqualsRecordByRecordDrawing)
     const QImage full = f.DrawAll(rows);
     EXPECT_EQ(full, incremental);
     // The comparison means something only when curves were drawn.
-    const LRect plot = f.graph.GetPlotRect();
-    int coloured = 0;
-    for (int y = plot.top + 1; y < plot.bottom; ++y)
-        for (int x = plot.left + 1; x < plot.right - 1; ++x)
-            coloured += full.pixel(x, y) != qRgb(255, 255, 255);
-    EXPECT_GT(coloured, 20000);
+    EXPECT_GT(ColouredPixels(full, f.graph.GetPlotRect()), 20000);
+}
+
+// The full repaint draws from a few values per pixel column; every shape of
+// pack must still give exactly the pixels of record-by-record drawing.
+TEST(DiagramDrawing, FullRepaintEqualsRecordByRecordDrawingForEveryShapeOfPack)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        int records;
+        // The row of record r, given a random source.
+        std::function<Row(int, std::mt19937&)> row;
+        std::function<void(GraphFixture&)> setup;
+        // A highlighted cell: the full repaint draws it over every other curve.
+        int highlight = -1;
+    };
+    auto wave = [](int r, std::mt19937& rng, double t) {
+        std::uniform_real_distribution<double> noise(-40, 40);
+        Row row = MakeRow(t, 12000 + 3000 * std::sin(r / 700.0) + noise(rng), 2000 + noise(rng) * 10,
+                          25 + (r / 1500) % 20);
+        for (int c = 0; c < 14; ++c)
+            row[size_t(11 + c)] = 3000 + 40 * c + 300 * std::sin(r / (250.0 + 20 * c)) + noise(rng);
+        return row;
+    };
+    const std::vector<Case> cases = {
+        {"values and times missing here and there, NaN and infinities", 12000,
+         [&](int r, std::mt19937& rng) {
+             Row row = wave(r, rng, r);
+             std::uniform_int_distribution<int> pick(0, 60);
+             switch (pick(rng)) {
+             case 0: row[1] = NoValueMarkerD; break;
+             case 1: row[12] = NoValueMarkerD; break;
+             case 2: row[0] = NoValueMarkerD; break;   // no time: the record is not drawn
+             case 3: row[2] = nan; break;
+             case 4: row[13] = inf; break;
+             case 5: row[14] = -inf; break;
+             case 6: row[0] = nan; break;
+             default: break;
+             }
+             if (r >= 4000 && r < 4300)
+                 row[1] = NoValueMarkerD;   // a long gap
+             return row;
+         },
+         nullptr},
+        {"time going back, also into columns drawn before", 9000,
+         [&](int r, std::mt19937& rng) {
+             const double t = r < 3000 ? r : (r < 4500 ? r - 2500 : r - 1000);
+             return wave(r, rng, t);
+         },
+         nullptr},
+        {"values beyond the shown scales, on both sides and across", 9000,
+         [&](int r, std::mt19937& rng) { return wave(r, rng, r); },
+         [](GraphFixture& f) {
+             f.SetManual(1, 11000, 13000);
+             f.SetManual(2, 1900, 2100);
+             f.SetManual(9, 3100, 3300);
+         }},
+        {"fewer records than pixel columns, the first without a time", 300,
+         [&](int r, std::mt19937& rng) {
+             Row row = wave(r * 40, rng, r);
+             if (r == 1)
+                 row[0] = NoValueMarkerD;
+             return row;
+         },
+         nullptr},
+        {"every record in one pixel column", 2000,
+         [&](int r, std::mt19937& rng) { return wave(r, rng, 100 + (r % 2) * 1e-9); }, nullptr},
+        {"a highlighted cell is drawn over the others", 8000,
+         [&](int r, std::mt19937& rng) { return wave(r, rng, r); }, nullptr, 3},
+        {"drawing mode 2 skips records", 8000,
+         [&](int r, std::mt19937& rng) {
+             Row row = wave(r, rng, r);
+             if (r % 50 == 7)
+                 row[11] = NoValueMarkerD;
+             return row;
+         },
+         [](GraphFixture& f) { f.graph.SetDrawMode(2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphFixture f({1, 2, 6, 9});
+        f.graph.SetDrawMode(0);
+        std::mt19937 rng(11);
+        std::vector<Row> rows;
+        for (int r = 0; r < c.records; ++r)
+            rows.push_back(c.row(r, rng));
+        f.Feed(rows);
+        if (c.setup)
+            c.setup(f);
+        f.graph.SetHighlight(c.highlight);
+        const QImage full = f.DrawAll(rows);
+        QImage byRecords = f.DrawByRecords(rows);
+        if (c.highlight >= 0) {
+            // Record by record the highlighted cell lies on top only where no
+            // later segment crossed it; drawn once more, alone, it lies on top.
+            QPainter p(&byRecords);
+            p.setPen(QPen(ColorFromRef(f.graph.GetCellColor(c.highlight)), f.graph.GetCellPenSize(c.highlight)));
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            for (size_t r = 0; r < rows.size(); ++r)
+                f.graph.DrawRecord(&p, rows[r].data(), int(r) + 1, false, 9, c.highlight);
+        }
+        EXPECT_EQ(full, byRecords);
+        EXPECT_GT(ColouredPixels(full, f.graph.GetPlotRect()), 500);
+
+        // One curve at a time with the pen the caller selected, as the view draws them.
+        for (const auto& [axis, value] : {std::pair{1, 0}, std::pair{9, 3}}) {
+            auto draw = [&](bool full) {
+                QImage image = WhiteImage();
+                QPainter p(&image);
+                p.setPen(QPen(ColorFromRef(0x0080FF), 2));
+                p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+                if (full)
+                    f.graph.DrawAllRecords(p, int(rows.size()), [&rows](int r) { return rows[size_t(r)].data(); },
+                                           axis, value);
+                else
+                    for (size_t r = 0; r < rows.size(); ++r)
+                        f.graph.DrawRecord(&p, rows[r].data(), int(r) + 1, false, axis, value);
+                return image;
+            };
+            EXPECT_EQ(draw(true), draw(false)) << "axis " << axis << ", value " << value;
+        }
+    }
 }
 
 TEST(DiagramDrawing, AFullRepaintDrawsTheFirstSegmentOfEveryCurve)

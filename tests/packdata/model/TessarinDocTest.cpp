@@ -185,7 +185,7 @@ TEST_F(PackDocTest, RecordsAndRows)
     first.GetRow().output = 2;
     doc->AddRecord(first);
     doc->AddRecord(MakeRecord(48, 1));
-    const CAkkuData* r = doc->GetRecord(1);
+    const CAkkuDataRef r = doc->GetRecord(1);
     ASSERT_NE(r, nullptr);
     EXPECT_DOUBLE_EQ(r->GetRow().col[CAkkuDataClw::ColC], 1.0);   // a tick counts as a second
     const CAkkuDataClw& row0 = doc->GetRecord(0)->GetRow();
