@@ -2,6 +2,7 @@
 // its list and a received block to its terminal while each already holds
 // 1,000,000 lines (target: under 200 microseconds each, the output pane's).
 
+#include "BenchMain.h"
 #include "OnlineDlg.h"
 #include "Profile.h"
 #include "Settings.h"
@@ -101,10 +102,5 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     kv::Profile::Current().SetRegistryKey("Ondel", "Tessarin");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

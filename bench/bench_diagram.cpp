@@ -3,6 +3,7 @@
 // its baseline, the least a repaint must do with them: the minimum and
 // maximum of every curve per pixel column, then the same lines drawn.
 
+#include "BenchMain.h"
 #include "AkkuGraph.h"
 #include "BenchRatio.h"
 #include "PackGlobals.h"
@@ -234,10 +235,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // the least a dispatcher must do with them (the baseline): split the bytes at
 // CR LF with memchr, read the 19 integer fields with std::from_chars and keep
 // one fixed-size record per line.
+#include "BenchMain.h"
 #include "BenchRatio.h"
 #include "MainAkku.h"
 #include "PackGlobals.h"
@@ -157,8 +158,5 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // byte as a serial line of the given baud would. The conversation never
 // overlaps its bytes, so the wire time is all bytes exchanged both ways x 10
 // bits / baud; "ratio" is the update's time over that.
+#include "BenchMain.h"
 #include "ComPortListMonitor.h"
 #include "MainAkku.h"
 #include "SimBootLoader.h"
@@ -145,8 +146,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The update's beeps and reports go nowhere.
     kv::ScopedRecordingUi quiet;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

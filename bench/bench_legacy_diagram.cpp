@@ -2,6 +2,7 @@
 // (four single curves and seven cell curves) and one appended record on a
 // shown diagram.
 
+#include "BenchMain.h"
 #include "LegacyAkkuGraph.h"
 #include "LegacyDrawDocument.h"
 #include "LegacyMirelWindowView.h"
@@ -149,10 +150,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // 1,000,000-record pack, and appending to the online window's line list and
 // terminal while each holds 1,000,000 lines.
 
+#include "BenchMain.h"
 #include "LegacyDrawDocument.h"
 #include "LegacyListView.h"
 #include "LegacyOnlineWindows.h"
@@ -168,10 +169,5 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     SetIniPath(QDir(config.path()).filePath(QStringLiteral("Tessarin.ini")).toStdString());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

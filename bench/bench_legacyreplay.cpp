@@ -2,6 +2,7 @@
 // charger lines (outputs 1 to 3 in turn, output 1 with seven cells) replayed
 // through the idle work into pack documents that have no views. Reports the
 // lines per second and the memory the documents keep per line.
+#include "BenchMain.h"
 #include "LegacyDrawDocument.h"
 #include "LegacyMirelApp.h"
 #include "LegacyPresets.h"
@@ -119,9 +120,7 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     legacy::SetIniPath((config.path() + "/TessarinFull/Tessarin.ini").toStdString());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv);
     g_dir = nullptr;
-    return 0;
+    return result;
 }

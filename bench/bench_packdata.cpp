@@ -4,6 +4,7 @@
 // into memory. The load runs beside its baseline, the least a load must do
 // (read the file, copy its records into a vector); memory per loaded record
 // is a counter of the load benchmark.
+#include "BenchMain.h"
 #include "BenchRatio.h"
 #include "TessarinDoc.h"
 #include "TextExport.h"
@@ -206,9 +207,7 @@ int main(int argc, char** argv)
     g_dir = &dir;
     // Saving is refused while pack files are not to be saved.
     DoNotSavePackFilesSetting.SetValue(0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunBenchmarks(argc, argv);
     g_dir = nullptr;
-    return 0;
+    return result;
 }

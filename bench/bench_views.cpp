@@ -2,6 +2,7 @@
 // and appending to the output pane's Terminal and ListView tabs while they
 // hold 1,000,000 lines.
 
+#include "BenchMain.h"
 #include "OutputEdit.h"
 #include "OutputList.h"
 #include "OutputWnd.h"
@@ -137,10 +138,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
