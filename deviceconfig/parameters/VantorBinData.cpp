@@ -63,7 +63,10 @@ CVantorBinData::CVantorBinData(const BYTE* initial, int length, CVantorImagePort
     BuildDefinitions();
 }
 
-CVantorBinData::~CVantorBinData() = default;
+CVantorBinData::~CVantorBinData()
+{
+    EndOwnTransfer();
+}
 
 // ---------------------------------------------------------------------------
 // Image

@@ -125,6 +125,8 @@ public:
     int GetWriteOffset() const { return m_writeOffset; }
 
 private:
+    // Ends the transfer this image asked for, if one is still requested or running.
+    void EndOwnTransfer();
     void StepTransfer(const char* bytes, int count, CTimebase* timebase);
     void Stop();
     void CommError();

@@ -22,6 +22,10 @@ int ParameterReadActive = 0;
 int ParameterWritePending = 0;
 uint64_t TransferDeadline = 0;
 std::function<uint64_t()> TestClock;
+// The image whose request the transfer serves: the transfer ends with it. A
+// request left behind by an image that is gone would have the next engine hand
+// the device's first bytes to a transfer nobody waits for.
+const CVantorBinData* TransferRequester = nullptr;
 
 bool Passed(uint64_t now)
 {
@@ -62,6 +66,7 @@ void ResetTransferForTest()
     TransferState = 0;
     ParameterReadArmed = ParameterReadActive = ParameterWritePending = 0;
     TransferDeadline = 0;
+    TransferRequester = nullptr;
 }
 
 } // namespace vantor
@@ -97,6 +102,7 @@ void CVantorBinData::RequestRead(int flag)
 {
     if (flag == 1) {
         ParameterReadArmed = 1;
+        TransferRequester = this;
     } else {
         ClearReadFlags();
         // A read cut off while it runs starts again from nothing: a later
@@ -116,7 +122,14 @@ void CVantorBinData::RequestWrite()
 {
     m_startPowerAccepted = 0;
     ParameterWritePending = 1;
+    TransferRequester = this;
     TransferDeadline = vantor::TransferNow() + 500;
+}
+
+void CVantorBinData::EndOwnTransfer()
+{
+    if (TransferRequester == this)
+        vantor::ResetTransferForTest();
 }
 
 void CVantorBinData::Stop()

@@ -5,7 +5,8 @@
 //          their 8-bit sum);
 //   write: 'p' -> 0x8F; 1024 bytes in chunks of 16, one chunk per step; the
 //          controller answers its 8-bit sum of what it took.
-// One transfer at a time: its state is process-wide. Deadlines are on a 64-bit
+// One transfer at a time: its state is process-wide, and it ends when the
+// image that asked for it is destroyed. Deadlines are on a 64-bit
 // monotonic millisecond clock, which tests replace.
 #include <cstdint>
 #include <functional>

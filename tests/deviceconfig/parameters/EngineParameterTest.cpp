@@ -20,7 +20,9 @@ namespace {
 struct Host : CEngineHost
 {
     bool documentOpen = true;
+    std::vector<std::string> list;
     bool IsParameterDocumentOpen() override { return documentOpen; }
+    void EchoList(const std::string& text) override { list.push_back(text); }
 };
 
 class Engine : public CMainAkku
@@ -63,7 +65,11 @@ public:
 struct EngineParameters : ::testing::Test
 {
     void SetUp() override { vantor::ResetTransferForTest(); }
-    void TearDown() override { vantor::ResetTransferForTest(); }
+    void TearDown() override
+    {
+        vantor::SetTransferClockForTest(nullptr);
+        vantor::ResetTransferForTest();
+    }
     kv::ScopedRecordingUi ui;
 };
 
@@ -139,6 +145,46 @@ TEST_F(EngineParameters, ReadAndWriteWithASimulatedController)
     EXPECT_TRUE(std::equal(written.begin(), written.begin() + 1024, image.GetImage()));
     EXPECT_EQ(written[1024], image.Checksum());
     EXPECT_EQ(controller.Writes(), 1);
+}
+
+// A request ends with the engine whose image asked for it: an engine made
+// after it (a later window, a later test) reads the charger's lines through
+// the port instead of handing them to a transfer nobody waits for. An image
+// that asked for nothing ends no request of another one.
+TEST_F(EngineParameters, ARequestEndsWithTheEngineThatMadeIt)
+{
+    uint64_t now = 1000;
+    SetTransferClockForTest([&now] { return now; });
+    const std::function<void(Engine&)> requests[] = {
+        [](Engine& e) { e.Live("* Controller set to default settings"); },
+        [](Engine& e) { e.image()->RequestWrite(); },
+    };
+    const auto requested = [] {
+        const TransferStatus s = GetTransferStatus();
+        return s.readArmed || s.readActive || s.writePending;
+    };
+    for (const auto& request : requests) {
+        {
+            Engine first;
+            request(first);
+            ASSERT_TRUE(requested());
+            { CVantorBinData bystander; }
+            EXPECT_TRUE(requested());
+        }
+        EXPECT_FALSE(requested());
+        EXPECT_EQ(GetTransferStatus().state, 0);
+
+        now += 2000; // long past the delay of a request
+        kvsim::SimDevice device;
+        ASSERT_TRUE(device.IsValid());
+        Engine second;
+        second.host.documentOpen = false;
+        ASSERT_EQ(second.OpenPort(device.SlavePath().c_str()), 1);
+        ASSERT_TRUE(device.Send("2:00000:12000:03600:C025 4000;4000;4000;0;0;0;0;12000;\r\n"));
+        EXPECT_TRUE(second.Pump([&] { return !second.host.list.empty(); }, 5000));
+        EXPECT_EQ(PollParameterTransfer(), 0);
+        second.ClosePort();
+    }
 }
 
 TEST_F(EngineParameters, AControllerGoneDuringAWriteEndsWithACommunicationError)

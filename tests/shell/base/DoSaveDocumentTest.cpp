@@ -81,7 +81,11 @@ protected:
         bare->SetDocString("\nThing \nThing\n\n\n\n");
         manager->AddDocTemplate(pack1);
         manager->AddDocTemplate(bare);
+        // Each test starts from an empty folder: what an earlier save left
+        // there would make "nothing written" fail in whatever order they run.
         dir = kvtest::TempPath("dosave").toStdString();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
     }
     void TearDown() override
     {
