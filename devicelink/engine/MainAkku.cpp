@@ -19,7 +19,6 @@
 #include "VantorCmt.h"
 #include "VantorImageLink.h"
 
-#include <QString>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +27,29 @@
 #include <strings.h>
 
 int CMainAkku::PackWatchdogCounts[3] = {};
+
+namespace {
+
+// The device's bytes as the host's UTF-8 text: every byte the character of
+// the same code, a zero byte as "<NUL>". Encoded straight from the bytes, as
+// this runs for every block and every line the device sends.
+void AppendDeviceText(std::string& out, const char* bytes, int count)
+{
+    out.reserve(out.size() + static_cast<std::size_t>(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0) {
+            out += "<NUL>";
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+} // namespace
 
 namespace {
 constexpr int32_t NoValueInt = -2147483647;
@@ -161,17 +183,12 @@ void CMainAkku::RunTick()
     if (n > 0) {
         if (!IsShortAsAsciiRecording())
             LadWriteBytes(readBuffer, n);
-        // The terminal shows every byte as the character of the same code.
-        QString echo;
-        echo.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            unsigned char c = static_cast<unsigned char>(readBuffer[i]);
-            if (c == 0)
-                echo += QStringLiteral("<NUL>");
-            else
-                echo += QChar(c);
+        // Only a frame shows the terminal; without one no text is built.
+        if (m_host) {
+            std::string echo;
+            AppendDeviceText(echo, readBuffer, n);
+            EchoTerminal(echo);
         }
-        EchoTerminal(echo.toStdString());
         RxActivityFlag = true;
         if (!ring->Put(readBuffer, n))
             MessageBeep(MB_ICONASTERISK);
@@ -232,8 +249,11 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
         if (out >= 1 && out <= 3)
             PackWatchdogCounts[out - 1] = 0;
         // Only a frame shows the list tab; without one no text is built.
-        if (m_host)
-            EchoList(QString::fromLatin1(m_lineBuffer).toStdString());
+        if (m_host) {
+            m_listEcho.clear();
+            AppendDeviceText(m_listEcho, m_lineBuffer, static_cast<int>(std::strlen(m_lineBuffer)));
+            EchoList(m_listEcho);
+        }
         // Lines of a connection that ended never wait for a later tick.
         if (untilEmpty || m_connectionEnded)
             continue;
@@ -811,8 +831,12 @@ void CMainAkku::OnReplayLine(const char* line, int length)
 void CMainAkku::OnReplayEcho(const char* line)
 {
     // Tessarin passes replayed lines on without showing them.
-    if (!kv::CurrentProgram().IsTessarin())
-        EchoDatafile(QString::fromLatin1(line).toStdString() + "\r\n");
+    if (!kv::CurrentProgram().IsTessarin()) {
+        std::string text;
+        AppendDeviceText(text, line, static_cast<int>(std::strlen(line)));
+        text += "\r\n";
+        EchoDatafile(text);
+    }
 }
 
 void CMainAkku::OnReplayEnd()

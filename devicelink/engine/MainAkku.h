@@ -184,6 +184,7 @@ protected:
     bool m_dispatching = false;      // DispatchRingLines is running
     bool m_connectionEnded = false;  // the port closed while it ran
     char m_lineBuffer[4097] = {};
+    std::string m_listEcho; // the list's text of the line dispatched (its room is kept)
     char m_statusBuffer[160] = {};
     std::string m_adminUser;
     std::string m_adminCompany;

@@ -1,8 +1,7 @@
 #include "OnlineEditView.h"
-#include "CNumber.h"
 #include "CommandStrings.h"
 #include "DoSaveDocument.h"
-#include "Profile.h"
+#include "OutputWnd.h"
 #include "Strings.h"
 #include "UiServices.h"
 #include <QAction>
@@ -87,13 +86,7 @@ void COnlineEditView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
     SetFixedPitchOnly(1);
-    const std::string face = GetProfileString(Section, "FaceName", "Courier New");
-    const std::string logFont = GetProfileString(Section, "LogFont", "-12");
-    if (!logFont.empty()) {
-        int height = -12, width = 0, escapement = 0, orientation = 0, weight = 700;
-        kv::ScanC(logFont.c_str(), "%d %d %d %d %d", &height, &width, &escapement, &orientation, &weight);
-        CreateFont(QString::fromStdString(face), height, width, escapement, orientation, weight);
-    }
+    OnlineFont::Read(*this, Section);
     ApplyFont();
 }
 
@@ -107,12 +100,7 @@ void COnlineEditView::ApplyFont()
 
 void COnlineEditView::WriteFont()
 {
-    if (!GetFont())
-        return;
-    const FontDescription& d = GetFontDescription();
-    WriteProfileString(Section, "FaceName", d.faceName.toStdString());
-    WriteProfileString(Section, "LogFont",
-                       kv::FormatC("%d %d %d %d %d", d.height, d.width, d.escapement, d.orientation, d.weight));
+    OnlineFont::Write(*this, Section);
 }
 
 std::string COnlineEditView::GetTextBytes() const

@@ -877,3 +877,24 @@ TEST_F(HandWorked, ChargeThroughThePortAndTheTicks)
                                        "t[min]:0:20  C[mAh]:20  E[Wh]:0.24 Uavg[V]:12.150");
     engine.ClosePort();
 }
+
+// A byte beyond ASCII reaches the terminal and the list as the character of
+// the same code, whole even where a read splits the line.
+TEST_F(HandWorked, EightBitBytesEchoAsTheirCharacters)
+{
+    kvsim::SimDevice dev;
+    ASSERT_TRUE(dev.IsValid());
+    ASSERT_EQ(engine.OpenPort(dev.SlavePath().c_str()), 1);
+    const std::string bytes = "T=25\xb0" "C \xe4\xff\x7f\x80\r\n";
+    const std::string shown = "T=25\u00b0" "C \u00e4\u00ff\x7f\u0080";
+    ASSERT_TRUE(dev.Send(bytes));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && engine.host.list.empty()) {
+        engine.OnTimer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(engine.host.list.size(), 1u);
+    EXPECT_EQ(engine.host.list[0], shown);
+    EXPECT_EQ(engine.host.terminal, shown + "\r\n");
+    engine.ClosePort();
+}
