@@ -85,9 +85,10 @@ void CAkkuInfoDlg::ApplySizeLimits()
 {
     FixTrackingWidth();
     // The caption and frames the system's limit leaves room for lie outside
-    // a Qt window's geometry: the limit here is the rows' own height, so the
-    // last row is never cut in half.
-    setMaximumHeight(ScaleByDpi(DpiY(), 20 * VisibleRowCount() + 7));
+    // a Qt window's geometry: the limit here is the rows' own height (rows
+    // start 4 pixels down, 20 apart), so the last row is never cut in half
+    // and nothing of the next one shows.
+    setMaximumHeight(ScaleByDpi(DpiY(), 20 * VisibleRowCount() + 4));
 }
 
 void CAkkuInfoDlg::SetData(const CAkkuDataClw& row)

@@ -133,7 +133,9 @@ TEST_F(InfoDialogTest, PackDialogsAreNamedPlacedAndLimitedByOutput)
         EXPECT_EQ(d.pos(), QPoint(10 * n, 10 * n));
         const int width = ScaleByDpi(d.logicalDpiX(), kv::classic::SizingFrameWidth + 136);
         const int rows[] = {25, 18, 9};
-        const int highest = ScaleByDpi(d.logicalDpiY(), 20 * rows[n - 1] + 7);
+        // Rows start 4 pixels down, 20 apart: the limit ends where the next
+        // row would start, so none of it shows.
+        const int highest = ScaleByDpi(d.logicalDpiY(), 20 * rows[n - 1] + 4);
         d.resize(1000, 1000);
         EXPECT_EQ(d.width(), width) << n;
         EXPECT_EQ(d.height(), highest) << "no taller than " << rows[n - 1] << " rows";
