@@ -7,6 +7,7 @@
 #include "UiServices.h"
 #include "LegacyPresets.h"
 #include "ProgramVariant.h"
+#include "YAxis.h"
 
 #include <QPainter>
 
@@ -26,9 +27,7 @@ constexpr double ShortTick = 0.7142857;
 
 QString MinutesSecondsText(double seconds)
 {
-    const long v = static_cast<long>(seconds);   // toward zero
-    const char* sign = v > -60 && v < 0 ? "-" : "";
-    return QString::asprintf("%s%ld:%02u", sign, v / 60, static_cast<unsigned>(std::labs(v % 60)));
+    return QString::fromStdString(FormatMinutesSeconds(static_cast<long>(seconds)));   // toward zero
 }
 
 TYAxis::TYAxis(TDiagramWindow* window, const TYAxisUnit* unit, const char* title)

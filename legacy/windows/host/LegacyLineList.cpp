@@ -149,7 +149,7 @@ void TLineListBox::paintEvent(QPaintEvent*)
     }
     // Lines wider than any seen before widen the scroll range.
     if (m_widest != widestBefore)
-        const_cast<TLineListBox*>(this)->UpdateScrollBars();
+        UpdateScrollBars();
 }
 
 void TLineListBox::resizeEvent(QResizeEvent* event)

@@ -68,7 +68,7 @@ private:
 
     const TLineSource* m_source = nullptr;
     int m_current = -1;
-    mutable int m_widest = 0;
+    int m_widest = 0;
     QColor m_textColour;
 };
 

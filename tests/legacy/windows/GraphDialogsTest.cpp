@@ -352,13 +352,11 @@ TEST_F(GraphDialogsTest, ColoursEditTheirListAndKeepAFifteenth)
     dialogs.color.reset();
     dialog.Button(3)->click();
     EXPECT_EQ(dialog.Button(3)->GetButtonColor(), GraphColors[4]) << "a cancelled colour dialog keeps it";
-    const COLORREF fifteenth = colours[14];
     colours[14] = 0xABCDEF;
     dialog.accept();
     EXPECT_EQ(colours[2], 0x123456u);
     EXPECT_EQ(colours[3], GraphColors[4]);
     EXPECT_EQ(colours[14], 0xABCDEFu) << "the 15th entry keeps its value";
-    (void)fifteenth;
     Grab(dialog, "graph-colours.png");
 
     COLORREF cells[10];

@@ -48,6 +48,7 @@ TEST_F(MirelWindowViewTest, AppendedRecordsDrawTheirSegmentAtOnce)
     EXPECT_TRUE(view->IsBackingDirty());
     view->Render();
     const QImage one = view->Backing();
+    EXPECT_GT(DifferingPixels(empty, one), 0) << "the first record shows";
     doc->AddRecord(Record(120, 25210, 4990));
     view->Render();
     // Records inside the scales draw only their segment.
@@ -63,8 +64,6 @@ TEST_F(MirelWindowViewTest, AppendedRecordsDrawTheirSegmentAtOnce)
     doc->AddRecord(Record(180, 40000, 4995));
     EXPECT_TRUE(view->IsBackingDirty());
     EXPECT_FALSE(view->GetGraph()->CanDrawIncrementally());
-    (void)empty;
-    (void)one;
 }
 
 TEST_F(MirelWindowViewTest, RightClicksReachTextPlotOrAxis)
