@@ -285,7 +285,7 @@ void CAkkuKap::Step()
         m_dC = tbValid ? x * tb : x;
     }
 
-    m_P = HasValue(m_U) ? double(int64_t(m_U) * m_I) / 1000.0 : 0.0;
+    m_P = PackRecord::Power(m_U, m_I);
 
     m_C += m_dC;
     if (HasValue(m_U) && m_dC != 0.0)

@@ -66,6 +66,11 @@ enum : int {
 // Block index of cell k (0-based, 0..13).
 constexpr int CellIndex(int k) { return k < 7 ? Cell1 + k : Cell8 + (k - 7); }
 constexpr int BlockBytes = ValueCount * 4;   // 112
+// Power in mW from a voltage in mV and a current in mA; 0 without a voltage.
+inline double Power(int32_t voltage, int32_t current)
+{
+    return HasValue(voltage) ? double(int64_t(voltage) * current) / 1000.0 : 0.0;
+}
 } // namespace PackRecord
 
 // ---------------------------------------------------------------------------

@@ -37,12 +37,6 @@ constexpr std::array<int, CAkkuDataClw::ColumnCount> RawSlots = [] {
     return s;
 }();
 
-// Power as the integrator computes it.
-inline double Power(int32_t u, int32_t i)
-{
-    return HasValue(u) ? double(int64_t(u) * i) / 1000.0 : 0.0;
-}
-
 inline double TimeOf(int32_t lo, int32_t hi)
 {
     const int32_t pair[2] = {lo, hi};
@@ -59,14 +53,6 @@ inline double TimeOf(int32_t lo, int32_t hi)
 int32_t CAkkuDataRef::GetLength() const
 {
     return m_store->GetLength(m_index);
-}
-
-int CAkkuDataRef::ClampedLength() const
-{
-    const int32_t length = GetLength();
-    if (length < 0)
-        return 0;
-    return length > PackRecord::BlockBytes ? PackRecord::BlockBytes : length;
 }
 
 int32_t CAkkuDataRef::GetValue(int index) const
@@ -88,11 +74,6 @@ void CAkkuDataRef::CopyValues(int32_t* out) const
     m_store->CopyBlock(m_index, out);
 }
 
-double CAkkuDataRef::GetTimeSec() const
-{
-    return TimeOf(GetValue(PackRecord::TimeSec), GetValue(PackRecord::TimeSec + 1));
-}
-
 CAkkuDataClw CAkkuDataRef::GetRow() const
 {
     CAkkuDataClw row;
@@ -108,14 +89,6 @@ double CAkkuDataRef::GetColumn(int column) const
 CAkkuDataTotals CAkkuDataRef::GetTotals() const
 {
     return m_store->GetTotals(m_index);
-}
-
-CAkkuData CAkkuDataRef::ToRecord() const
-{
-    CAkkuData record(GetLength());
-    m_store->CopyBlock(m_index, record.GetValues());
-    m_store->FillRow(m_index, record.GetRow());
-    return record;
 }
 
 // ---------------------------------------------------------------------------
@@ -363,7 +336,7 @@ double CPackRecordStore::GetColumn(int index, int column) const
     const int s = Slot(index);
     switch (column) {
     case CAkkuDataClw::ColP:
-        return Power(GetValue(index, PackRecord::Voltage), GetValue(index, PackRecord::Current));
+        return PackRecord::Power(GetValue(index, PackRecord::Voltage), GetValue(index, PackRecord::Current));
     case CAkkuDataClw::ColC:
         return c.C[s];
     case CAkkuDataClw::ColE:
@@ -395,7 +368,7 @@ void CPackRecordStore::FillRow(int index, CAkkuDataClw& row) const
     for (int col = 0; col < CAkkuDataClw::ColumnCount; ++col)
         if (const int k = RawSlots[size_t(col)]; k >= 0)
             row.col[col] = v[k];
-    row.col[CAkkuDataClw::ColP] = Power(v[PackRecord::Voltage], v[PackRecord::Current]);
+    row.col[CAkkuDataClw::ColP] = PackRecord::Power(v[PackRecord::Voltage], v[PackRecord::Current]);
     row.col[CAkkuDataClw::ColC] = c.C[s];
     row.col[CAkkuDataClw::ColE] = c.E[s];
     row.col[CAkkuDataClw::ColUavg] = c.Uavg[s];
@@ -457,7 +430,7 @@ void CPackRecordStore::ReadColumn(int column, int first, int count, double* out)
             switch (column) {
             case CAkkuDataClw::ColP:
                 for (int r = 0; r < n; ++r, v += w)
-                    o[r] = Power(valueOr(v, PackRecord::Voltage), valueOr(v, PackRecord::Current));
+                    o[r] = PackRecord::Power(valueOr(v, PackRecord::Voltage), valueOr(v, PackRecord::Current));
                 break;
             case CAkkuDataClw::ColC:
                 std::copy(c.C.get() + s, c.C.get() + s + n, o);

@@ -63,21 +63,16 @@ public:
 
     int GetIndex() const { return m_index; }
     int32_t GetLength() const;
-    int ClampedLength() const;
     // (length - 16) / 4 - 1, as CAkkuData counts them.
     int GetCellCount() const { return (GetLength() - 16) / 4 - 1; }
     int32_t GetValue(int index) const;
     // The 28 values, valid while this reference lives.
     const int32_t* GetValues() const;
     void CopyValues(int32_t* out) const;
-    double GetTimeSec() const;
     CAkkuDataClw GetRow() const;
-    CAkkuDataClw CopyRow() const { return GetRow(); }
     // One column of the row, without building the rest.
     double GetColumn(int column) const;
     CAkkuDataTotals GetTotals() const;
-    // The record as a value of its own.
-    CAkkuData ToRecord() const;
 
 private:
     const CPackRecordStore* m_store = nullptr;

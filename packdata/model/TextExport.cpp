@@ -54,9 +54,7 @@ Computed ComputedOf(const CAkkuData& r, const int32_t*)
 Computed ComputedOf(const CAkkuDataRef& r, const int32_t* v)
 {
     const CAkkuDataTotals t = r.GetTotals();
-    const int32_t u = v[PackRecord::Voltage], i = v[PackRecord::Current];
-    // Power as the integrator has it.
-    const double p = HasValue(u) ? double(int64_t(u) * i) / 1000.0 : 0.0;
+    const double p = PackRecord::Power(v[PackRecord::Voltage], v[PackRecord::Current]);
     return {p, t.C, t.E, double(t.Uavg), double(t.slope)};
 }
 } // namespace

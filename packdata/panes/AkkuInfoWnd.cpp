@@ -26,9 +26,7 @@ CAkkuInfoWnd::CAkkuInfoWnd(int pack, QWidget* parent)
     m_rowCount = m_packValid ? InfoPaneText::PackRowCount : 10;
     for (int i = 0; i < m_rowCount; ++i) {
         const int y = 10 + 20 * i;
-        m_statics[size_t(i)][0] = MakeStatic(InfoPaneText::PackCaption(i), CColorStatic::Left, 6, y, 60);
-        m_statics[size_t(i)][1] = MakeStatic(QStringLiteral(":"), CColorStatic::Left, 66, y, 16);
-        m_statics[size_t(i)][2] = MakeStatic(QStringLiteral("---"), CColorStatic::Right, 70, y, 56);
+        m_statics[size_t(i)] = MakeRow(InfoPaneText::PackCaption(i), y);
     }
     Client()->setMinimumSize(132, 10 + 20 * m_rowCount);
     // The redraw runs on the UI thread, where the statics live.

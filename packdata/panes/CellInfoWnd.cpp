@@ -9,9 +9,7 @@ CCellInfoWnd::CCellInfoWnd(QWidget* parent) : CWhiteDockablePane(QStringLiteral(
         // A gap before the averages and before the integrals.
         if (i == 8 || i == 15)
             y += 15;
-        m_statics[size_t(i)][0] = MakeStatic(InfoPaneText::CellCaption(i), CColorStatic::Left, 6, y, 60);
-        m_statics[size_t(i)][1] = MakeStatic(QStringLiteral(":"), CColorStatic::Left, 66, y, 16);
-        m_statics[size_t(i)][2] = MakeStatic(QStringLiteral("---"), CColorStatic::Right, 70, y, 56);
+        m_statics[size_t(i)] = MakeRow(InfoPaneText::CellCaption(i), y);
         y += 20;
     }
     Client()->setMinimumSize(132, y);

@@ -15,9 +15,7 @@ CCrsInfoWnd::CCrsInfoWnd(QWidget* parent) : CWhiteDockablePane(QStringLiteral("C
     m_captionStatic = MakeStatic(QString(), CColorStatic::Centre, 6, 4, 130);
     for (int i = 0; i < CAkkuInfo::Count; ++i) {
         const int y = 30 + 20 * i;
-        m_statics[size_t(i)][0] = MakeStatic(QStringLiteral("---"), CColorStatic::Left, 6, y, 60);
-        m_statics[size_t(i)][1] = MakeStatic(QStringLiteral(":"), CColorStatic::Left, 66, y, 16);
-        m_statics[size_t(i)][2] = MakeStatic(QStringLiteral("---"), CColorStatic::Right, 70, y, 56);
+        m_statics[size_t(i)] = MakeRow(QStringLiteral("---"), y);
     }
     Client()->setMinimumSize(140, 30 + 20 * CAkkuInfo::Count);
 }

@@ -49,6 +49,13 @@ CColorStatic* CWhiteDockablePane::MakeStatic(const QString& text, int alignment,
     return s;
 }
 
+CWhiteDockablePane::Row CWhiteDockablePane::MakeRow(const QString& caption, int y)
+{
+    return {MakeStatic(caption, CColorStatic::Left, 6, y, 60),
+            MakeStatic(QStringLiteral(":"), CColorStatic::Left, 66, y, 16),
+            MakeStatic(QStringLiteral("---"), CColorStatic::Right, 70, y, 56)};
+}
+
 bool CWhiteDockablePane::RunTimeAsSecondsMenu(UINT commandId, bool checked, const QPoint& globalPos)
 {
     QMenu menu(this);

@@ -5,6 +5,8 @@
 
 #include <QDockWidget>
 
+#include <array>
+
 class CColorStatic;
 
 class CWhiteDockablePane : public QDockWidget
@@ -23,6 +25,9 @@ protected:
     void changeEvent(QEvent* event) override;
     // A static at (x, y) of the client area, 16 pixels high.
     CColorStatic* MakeStatic(const QString& text, int alignment, int x, int y, int width);
+    // A row of the panes at height y: its caption, a colon and its value "---".
+    using Row = std::array<CColorStatic*, 3>;
+    Row MakeRow(const QString& caption, int y);
     // The panes' menu "Time as &sec" with its check mark; true when chosen.
     bool RunTimeAsSecondsMenu(UINT commandId, bool checked, const QPoint& globalPos);
 

@@ -37,32 +37,44 @@ int CTessarinListView::ColumnCountFor(int valueCount)
     return std::clamp(columns, 1, MaxColumns);
 }
 
-QString CTessarinListView::FormatCell(const CAkkuDataClw& row, int column, const CTimebase& tb)
+namespace {
+
+// A cell's text from its row's columns, read one by one: a stored record
+// derives a column without building its whole row.
+template <class ColumnOf>
+QString FormatColumn(const ColumnOf& at, int column, const CTimebase& tb)
 {
     if (column < 0 || column >= CAkkuDataClw::ColumnCount)
         return QString();
-    const double* c = row.col;
-    const double timeSec = c[CAkkuDataClw::ColTimeSec];
     switch (column) {
     case 0: {
+        const double timeSec = at(CAkkuDataClw::ColTimeSec);
         if (HasValue(timeSec))
             return C("%.02lf", timeSec);
-        const double ticks = c[CAkkuDataClw::ColTicks];
+        const double ticks = at(CAkkuDataClw::ColTicks);
         if (!HasValue(ticks))
             return NoValue;
         return C("%.02lf", tb.IsValid() ? ticks * tb.GetSeconds() : ticks);
     }
-    case 28:
+    case 28: {
         // The sample time stands here as well.
+        const double timeSec = at(CAkkuDataClw::ColTimeSec);
         return HasValue(timeSec) ? C("%.02lf", timeSec) : NoValue;
-    case 4:
-    case 6:
-        return HasValue(c[column]) ? C("%.0lf", c[column]) : NoValue;
-    default:
-        if (column >= 29)
-            return HasValue(c[column]) ? C("%.0lf", c[column]) : NoValue;
-        return HasValue(c[column]) ? C("%.03lf", c[column] / 1000) : NoValue;
     }
+    }
+    const double v = at(column);
+    if (!HasValue(v))
+        return NoValue;
+    if (column == 4 || column == 6 || column >= 29)
+        return C("%.0lf", v);
+    return C("%.03lf", v / 1000);
+}
+
+} // namespace
+
+QString CTessarinListView::FormatCell(const CAkkuDataClw& row, int column, const CTimebase& tb)
+{
+    return FormatColumn([&row](int c) { return row.col[c]; }, column, tb);
 }
 
 // Lines map to the document's records by index; texts are made when shown.
@@ -211,7 +223,7 @@ QString CTessarinListView::CellText(int line, int column) const
     const CAkkuDataRef record = doc ? doc->GetRecord(line) : nullptr;
     if (!record || column < 0 || column >= m_columns)
         return QString();
-    return FormatCell(record->GetRow(), column, m_timebase);
+    return FormatColumn([&record](int c) { return record->GetColumn(c); }, column, m_timebase);
 }
 
 void CTessarinListView::OnInitialUpdate()

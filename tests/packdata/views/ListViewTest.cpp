@@ -102,6 +102,12 @@ TEST_F(ListView, ColumnsHeadersAndLinesOfTheDocument)
     EXPECT_EQ(view->CellText(4, 0), QStringLiteral("2.00"));
     EXPECT_EQ(view->CellText(4, 1), QStringLiteral("10.004"));
     EXPECT_EQ(view->CellText(4, 12), QStringLiteral("3.600"));
+    // Every cell reads as its record's whole computed row would show it.
+    for (int line = 0; line < 5; ++line)
+        for (int c = 0; c < view->GetColumnCount(); ++c)
+            EXPECT_EQ(view->CellText(line, c),
+                      CTessarinListView::FormatCell(doc->GetRecord(line)->GetRow(), c, view->GetTimebase()))
+                << "line " << line << ", column " << c;
     const int width = table->horizontalHeader()->sectionSize(1);
     EXPECT_EQ(width, table->fontMetrics().horizontalAdvance(QStringLiteral("U [V]")) + 22);
     SaveGrab(*view->Widget(), QStringLiteral("value-list.png"));
