@@ -295,14 +295,21 @@ int CMainFrame::OnCreate()
     if (layer_) {
         if (!layer_->Create())
             return -1;
-        OnlineDataFolderHook = [this] { return GetLadFolder(-1); };
-        OnlineReplayStarter = [this](const std::string& path) { return OpenLadPlayback(path); };
-        created_ = true;
-        OnUpdateFrameTitle(TRUE);
         UpdateStatusPanes();
-        return 0;
+    } else if (!CreateRibbonAndPanes(window)) {
+        return -1;
     }
+    // Export dialogs start in the online-data folder of the selected device kind.
+    OnlineDataFolderHook = [this] { return GetLadFolder(-1); };
+    // An online-data document opened by its template is replayed here.
+    OnlineReplayStarter = [this](const std::string& path) { return OpenLadPlayback(path); };
+    created_ = true;
+    OnUpdateFrameTitle(TRUE);
+    return 0;
+}
 
+bool CMainFrame::CreateRibbonAndPanes(QMainWindow* window)
+{
     // 5. The ribbon.
     BuildRibbon();
     CRibbonBarWidget::Host host;
@@ -328,7 +335,7 @@ int CMainFrame::OnCreate()
     // 6. The status bar.
     CreateStatusBar();
     if (!statusBar_)
-        return -1;
+        return false;
 
     // 7. Docking: panes may dock on every side, tab together and float.
     window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks
@@ -336,15 +343,9 @@ int CMainFrame::OnCreate()
 
     // 8. The panes, then the layout the user left.
     if (!CreateDockingWindows())
-        return -1;
+        return false;
     LoadWorkspace();
-    // Export dialogs start in the online-data folder of the selected device kind.
-    OnlineDataFolderHook = [this] { return GetLadFolder(-1); };
-    // An online-data document opened by its template is replayed here.
-    OnlineReplayStarter = [this](const std::string& path) { return OpenLadPlayback(path); };
-    created_ = true;
-    OnUpdateFrameTitle(TRUE);
-    return 0;
+    return true;
 }
 
 void CMainFrame::ApplyTabbedMdi()

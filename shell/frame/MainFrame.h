@@ -20,6 +20,7 @@
 #include <vector>
 
 class QDockWidget;
+class QMainWindow;
 class QTimer;
 class CFrameStatusBar;
 class CRibbonBarWidget;
@@ -109,6 +110,8 @@ public:
     void UpdateRibbonStates();
 
     // --- panes and status bar ---
+    // Ribbon, status bar and panes of a program that has them, then the stored layout.
+    bool CreateRibbonAndPanes(QMainWindow* window);
     bool CreateDockingWindows();
     QDockWidget* GetPane(UINT paneId) const;
     // The output pane while it exists.

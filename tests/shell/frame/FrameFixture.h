@@ -1,13 +1,12 @@
 #pragma once
 // A main frame in a profile of its own; its engine never reaches a real
 // serial port (the configured port does not exist), and pictures of the
-// windows go to the build folder.
+// windows go to the build folder's test artifacts.
 #include "MainFrame.h"
 #include "PackGlobals.h"
 #include "Profile.h"
 #include "TestSupport.h"
 #include "UiServices.h"
-#include <QDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,10 +15,8 @@ namespace kvtest {
 
 inline QString SaveShot(QWidget* widget, const QString& name)
 {
-    const QString dir = QString(KV_BINARY_DIR) + "/artifacts/shell";
-    QDir().mkpath(dir);
-    const QString path = dir + "/" + name + ".png";
-    widget->grab().save(path);
+    const QString path = ArtifactPath(name + ".png");
+    EXPECT_TRUE(widget->grab().save(path)) << qPrintable(path);
     std::printf("picture: %s\n", qPrintable(path));
     return path;
 }
