@@ -20,7 +20,6 @@
 #include "VantorVocabulary.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPixmap>
 #include <QTest>
 
@@ -139,9 +138,7 @@ public:
     // Saves a picture of the widget for the eye and says where.
     static void Snapshot(QWidget* widget, const QString& name)
     {
-        const QString folder = QStringLiteral(KV_BINARY_DIR) + "/artifacts/paramviews";
-        QDir().mkpath(folder);
-        const QString path = folder + "/" + name + ".png";
+        const QString path = kvtest::ArtifactPath("paramviews-" + name + ".png");
         widget->grab().save(path);
         std::printf("picture: %s\n", path.toLocal8Bit().constData());
     }
