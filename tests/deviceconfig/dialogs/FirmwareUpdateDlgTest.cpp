@@ -58,6 +58,9 @@ protected:
     static std::string Shot(QWidget* w, const std::string& name)
     {
         const QString path = kvtest::ArtifactPath("firmware-" + QString::fromStdString(name) + ".png");
+        // A change of shown controls re-lays the dialog out only once the
+        // posted layout request runs: the picture waits for it.
+        kv::ProcessMessages();
         w->grab().save(path);
         std::printf("picture: %s\n", qPrintable(path));
         return path.toStdString();
