@@ -18,6 +18,7 @@
 #include "VantorSoftDoc.h"
 #include "VantorTransfer.h"
 #include "VantorVocabulary.h"
+#include "Window.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -25,11 +26,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace kvtest {
 
@@ -83,15 +82,13 @@ public:
     // The frame's timer ticks, with the event loop between them.
     bool Pump(const std::function<bool()>& done, int timeoutMs = 15000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < end) {
-            CMainAkku::OnTimer();
-            kv::ProcessMessages();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
+        return kv::ProcessMessagesUntil(
+            [&] {
+                CMainAkku::OnTimer();
+                kv::ProcessMessages();
+                return done();
+            },
+            timeoutMs);
     }
     // A controller's banner, as comment lines from the port.
     void Identify(const std::string& model)
