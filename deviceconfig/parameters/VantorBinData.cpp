@@ -4,6 +4,7 @@
 #include "ControllerModels.h"
 #include "DeviceIdent.h"
 #include "Profile.h"
+#include "VantorStringIds.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -13,9 +14,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr UINT IDS_UNKNOWN_CONTROLLER = 413;
-constexpr UINT IDS_REFERENCE_VOLTAGE = 414;
 
 uint16_t Word(const BYTE* p)
 {

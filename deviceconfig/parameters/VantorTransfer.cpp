@@ -2,6 +2,7 @@
 
 #include "DeviceIdent.h"
 #include "VantorBinData.h"
+#include "VantorStringIds.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr UINT IDS_INVALID_VERSION = 404;
 constexpr int kStepBudget = 10000;
 constexpr int kChunk = 16;
 

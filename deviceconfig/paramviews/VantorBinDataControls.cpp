@@ -9,6 +9,7 @@
 #include "Strings.h"
 #include "UiServices.h"
 #include "VantorPage.h"
+#include "VantorStringIds.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -20,8 +21,6 @@
 namespace {
 
 using namespace vantor;
-
-constexpr UINT IDS_START_POWER_QUESTION = 421;
 
 // A tip format of the string table filled with the range: each conversion
 // takes the following argument when its kind fits (a number for f, e, g, a

@@ -12,6 +12,7 @@
 #include "VantorArchive.h"
 #include "VantorBinData.h"
 #include "VantorSheet.h"
+#include "VantorStringIds.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -22,9 +23,6 @@ using namespace vantor;
 
 bool EditLocked = false;
 bool PageLocked = false;
-
-constexpr UINT IDS_CONNECT_FIRST = 405;
-constexpr UINT IDS_WRITE_AFTER_CHANGES = 406;
 
 const int kRecording[] = {1203, 1181, 1101};
 const int kBrake[] = {1204, 1158, 1121, 1140, 1175, 1159, 1122, 1141, 1176};

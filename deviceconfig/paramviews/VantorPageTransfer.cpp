@@ -11,6 +11,7 @@
 #include "UiServices.h"
 #include "VantorBinData.h"
 #include "VantorSheet.h"
+#include "VantorStringIds.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -19,20 +20,6 @@
 namespace {
 
 using namespace vantor;
-
-constexpr UINT IDS_CONNECT_FIRST = 405;
-constexpr UINT IDS_WRITE_AFTER_CHANGES = 406;
-constexpr UINT IDS_READING = 407;
-constexpr UINT IDS_WRITING = 408;
-constexpr UINT IDS_ERROR = 409;
-constexpr UINT IDS_INVALID_VERSION = 404;
-constexpr UINT IDS_UNKNOWN_CONTROLLER = 413;
-constexpr UINT IDS_WRONG_CHECKSUM = 415;
-constexpr UINT IDS_DIL_NOTE = 416;
-constexpr UINT IDS_DATA_ERRORS = 418;
-constexpr UINT IDS_COMM_ERROR = 420;
-constexpr UINT IDS_RESET_QUESTION = 336;
-constexpr UINT IDS_PARAMETER_PAGE = 1075;
 
 QString Text(UINT id)
 {

@@ -9,12 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <cstdio>
 
 namespace {
 
@@ -56,10 +57,12 @@ protected:
 
     static std::string Shot(QWidget* w, const std::string& name)
     {
-        const QString dir = QString(KV_BINARY_DIR) + "/test-artifacts/firmware";
-        QDir().mkpath(dir);
-        const QString path = dir + "/" + QString::fromStdString(name) + ".png";
+        const QString path = kvtest::ArtifactPath("firmware-" + QString::fromStdString(name) + ".png");
+        // A change of shown controls re-lays the dialog out only once the
+        // posted layout request runs: the picture waits for it.
+        kv::ProcessMessages();
         w->grab().save(path);
+        std::printf("picture: %s\n", qPrintable(path));
         return path.toStdString();
     }
 

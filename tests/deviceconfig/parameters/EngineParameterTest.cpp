@@ -9,9 +9,7 @@
 #include "SimController.h"
 #include "UiServices.h"
 #include "VantorCmt.h"
-
-#include <chrono>
-#include <thread>
+#include "Window.h"
 
 using namespace vantor;
 
@@ -47,15 +45,13 @@ public:
     // Ticks as the frame's timer would until `done` holds.
     bool Pump(const std::function<bool()>& done, int timeoutMs = 15000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < end) {
-            OnTimer();
-            kv::ProcessMessages();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
+        return kv::ProcessMessagesUntil(
+            [&] {
+                OnTimer();
+                kv::ProcessMessages();
+                return done();
+            },
+            timeoutMs);
     }
 
     Host host;

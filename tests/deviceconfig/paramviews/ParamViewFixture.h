@@ -18,19 +18,17 @@
 #include "VantorSoftDoc.h"
 #include "VantorTransfer.h"
 #include "VantorVocabulary.h"
+#include "Window.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace kvtest {
 
@@ -84,15 +82,13 @@ public:
     // The frame's timer ticks, with the event loop between them.
     bool Pump(const std::function<bool()>& done, int timeoutMs = 15000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < end) {
-            CMainAkku::OnTimer();
-            kv::ProcessMessages();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
+        return kv::ProcessMessagesUntil(
+            [&] {
+                CMainAkku::OnTimer();
+                kv::ProcessMessages();
+                return done();
+            },
+            timeoutMs);
     }
     // A controller's banner, as comment lines from the port.
     void Identify(const std::string& model)
@@ -139,9 +135,7 @@ public:
     // Saves a picture of the widget for the eye and says where.
     static void Snapshot(QWidget* widget, const QString& name)
     {
-        const QString folder = QStringLiteral(KV_BINARY_DIR) + "/artifacts/paramviews";
-        QDir().mkpath(folder);
-        const QString path = folder + "/" + name + ".png";
+        const QString path = kvtest::ArtifactPath("paramviews-" + name + ".png");
         widget->grab().save(path);
         std::printf("picture: %s\n", path.toLocal8Bit().constData());
     }

@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -158,10 +158,9 @@ protected:
     // The widget as a PNG under the build folder, for a look.
     static std::string SaveShot(QWidget* widget, const std::string& name)
     {
-        const QString dir = QString(KV_BINARY_DIR) + "/test-artifacts/firmware";
-        QDir().mkpath(dir);
-        const QString path = dir + "/" + QString::fromStdString(name) + ".png";
+        const QString path = kvtest::ArtifactPath("firmware-" + QString::fromStdString(name) + ".png");
         widget->grab().save(path);
+        std::printf("picture: %s\n", qPrintable(path));
         return path.toStdString();
     }
 
