@@ -1,9 +1,7 @@
 #include "ProgramMain.h"
 #include "ProgramResources.h"
 #include "Profile.h"
-#include "UiServices.h"
 #include <QApplication>
-#include <QMainWindow>
 #include <QTimer>
 
 int RunProgramWith(const kv::ProgramVariant& program, int argc, char** argv,
@@ -29,24 +27,4 @@ int RunProgramWith(const kv::ProgramVariant& program, int argc, char** argv,
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
     return body(arguments);
-}
-
-int RunProgram(const kv::ProgramVariant& program, int argc, char** argv,
-               const std::function<void()>& beforeTeardown)
-{
-    return RunProgramWith(program, argc, argv, [&](const std::vector<std::string>&) {
-        QApplication::setQuitOnLastWindowClosed(true);
-        int rc = 0;
-        {
-            QMainWindow window;
-            window.setWindowTitle(program.ProgramName());
-            window.resize(1024, 768);
-            window.show();
-            rc = QApplication::exec();
-            // Settings first, while the profile and everything else still stand.
-            if (beforeTeardown)
-                beforeTeardown();
-        }
-        return rc;
-    });
 }

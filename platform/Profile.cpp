@@ -306,15 +306,18 @@ struct Profile::Impl {
     }
 };
 
-namespace {
-bool PutValue(Profile::Impl& d, const std::string& section, const std::string& entry, Value v)
-{
-    std::lock_guard<std::mutex> lock(d.mutex);
-    return d.Put(section, entry, std::move(v));
-}
-} // namespace
-
 Profile::Profile() : d(new Impl) {}
+
+bool Profile::Modify(const std::function<bool(Impl&)>& change)
+{
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        ok = change(*d);
+    }
+    ReportRefusedWrite();
+    return ok;
+}
 
 void Profile::ReportRefusedWrite()
 {
@@ -393,9 +396,7 @@ bool Profile::WriteInt(const std::string& section, const std::string& entry, DWO
     Value v;
     v.type = ValueType::Dword;
     v.dword = value;
-    const bool ok = PutValue(*d, section, entry, std::move(v));
-    ReportRefusedWrite();
-    return ok;
+    return Modify([&](Impl& p) { return p.Put(section, entry, std::move(v)); });
 }
 
 std::string Profile::GetString(const std::string& section, const std::string& entry,
@@ -411,9 +412,7 @@ bool Profile::WriteString(const std::string& section, const std::string& entry, 
     Value v;
     v.type = ValueType::String;
     v.text = value;
-    const bool ok = PutValue(*d, section, entry, std::move(v));
-    ReportRefusedWrite();
-    return ok;
+    return Modify([&](Impl& p) { return p.Put(section, entry, std::move(v)); });
 }
 
 bool Profile::GetBinary(const std::string& section, const std::string& entry, std::vector<BYTE>& data) const
@@ -431,9 +430,7 @@ bool Profile::WriteBinary(const std::string& section, const std::string& entry, 
     Value v;
     v.type = ValueType::Binary;
     v.text.assign(data.begin(), data.end());
-    const bool ok = PutValue(*d, section, entry, std::move(v));
-    ReportRefusedWrite();
-    return ok;
+    return Modify([&](Impl& p) { return p.Put(section, entry, std::move(v)); });
 }
 
 bool Profile::HasEntry(const std::string& section, const std::string& entry) const
@@ -444,28 +441,20 @@ bool Profile::HasEntry(const std::string& section, const std::string& entry) con
 
 bool Profile::DeleteEntry(const std::string& section, const std::string& entry)
 {
-    bool ok;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        auto s = d->sections.find(Fold(section));
-        const bool known = s != d->sections.end() && s->second.values.count(Fold(entry)) != 0;
+    return Modify([&](Impl& p) {
+        auto s = p.sections.find(Fold(section));
+        const bool known = s != p.sections.end() && s->second.values.count(Fold(entry)) != 0;
         // Also a value only another program wrote goes from the file.
-        ok = d->Record({Change::DeleteEntry, section, entry, Value()}) && known;
-    }
-    ReportRefusedWrite();
-    return ok;
+        return p.Record({Change::DeleteEntry, section, entry, Value()}) && known;
+    });
 }
 
 bool Profile::DeleteSection(const std::string& section)
 {
-    bool ok;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        const bool known = d->sections.count(Fold(section)) != 0;
-        ok = d->Record({Change::DeleteSection, section, std::string(), Value()}) && known;
-    }
-    ReportRefusedWrite();
-    return ok;
+    return Modify([&](Impl& p) {
+        const bool known = p.sections.count(Fold(section)) != 0;
+        return p.Record({Change::DeleteSection, section, std::string(), Value()}) && known;
+    });
 }
 
 std::vector<std::string> Profile::Sections() const

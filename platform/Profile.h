@@ -13,6 +13,7 @@
 // written: this run's values stay in memory and the user is told once. All
 // functions are thread-safe.
 #include "WinTypes.h"
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ public:
 private:
     Profile();
     ~Profile() = delete;
+    // Runs a change under the lock, then reports a refused write.
+    bool Modify(const std::function<bool(Impl&)>& change);
     // Once per run, after a write refused because the file cannot be read.
     void ReportRefusedWrite();
     Impl* d;

@@ -6,12 +6,6 @@ namespace kv::resources {
 
 namespace {
 
-struct VersionEntry
-{
-    const char* modelText;
-    const char* section;
-};
-
 // The measuring range of the pack voltage (the reference) and the range of
 // the undervoltage limit follow the cell count: about 1.5 V per cell at most,
 // 0.5 V per cell at least.
@@ -30,40 +24,39 @@ const SectionValues kSections[] = {
     {"vantor-60", 107348, 30000, 90000}, {"vantor-80", 143130, 40000, 120000},
 };
 
-const VersionEntry kVersions[] = {
-    {"van-val-12.40e", "vantor-12"}, {"van-val-12.40o", "vantor-12"}, {"van-val-18.40e", "vantor-18"},
-    {"van-val-18.60e", "vantor-18"}, {"van-val-18.60o", "vantor-18"}, {"van-val-24.40e", "vantor-24"},
-    {"van-val-24.60e", "vantor-24"}, {"van-val-24.60o", "vantor-24"}, {"van-m-16.40", "vantor-16"},
-    {"van-m-24.60", "vantor-24"},    {"van-m-36.120", "vantor-36"},   {"van-m-40.80", "vantor-40"},
-    {"van-l-24.120", "vantor-24"},   {"van-l-36.160", "vantor-36"},   {"van-l-40.200", "vantor-40"},
-    {"van-xl-40.300", "vantor-40"},  {"van-xl-60.400", "vantor-60"},  {"van-xxl-60.600", "vantor-60"},
-    {"van-xxl-80.800", "vantor-80"},
-};
-
 } // namespace
 
 const std::vector<ControllerModel>& ControllerModels()
 {
     static const std::vector<ControllerModel> models = {
-        {"vantor-value-12.40e", "van-val-12.40e", IDB_CONTROLLER_VALUE_E}, {"vantor-value-12.40o", "van-val-12.40o", IDB_CONTROLLER_VALUE_O},
-        {"vantor-value-18.40e", "van-val-18.40e", IDB_CONTROLLER_VALUE_E}, {"vantor-value-18.60e", "van-val-18.60e", IDB_CONTROLLER_VALUE_E},
-        {"vantor-value-18.60o", "van-val-18.60o", IDB_CONTROLLER_VALUE_O}, {"vantor-value-24.40e", "van-val-24.40e", IDB_CONTROLLER_VALUE_E},
-        {"vantor-value-24.60e", "van-val-24.60e", IDB_CONTROLLER_VALUE_E}, {"vantor-value-24.60o", "van-val-24.60o", IDB_CONTROLLER_VALUE_O},
-        {"vantor-m-16.40", "van-m-16.40", IDB_CONTROLLER_M},              {"vantor-m-24.60", "van-m-24.60", IDB_CONTROLLER_M},
-        {"vantor-m-36.120", "van-m-36.120", IDB_CONTROLLER_M},            {"vantor-m-40.80", "van-m-40.80", IDB_CONTROLLER_M40},
-        {"vantor-l-24.120", "van-l-24.120", IDB_CONTROLLER_L},            {"vantor-l-36.160", "van-l-36.160", IDB_CONTROLLER_L},
-        {"vantor-l-40.200", "van-l-40.200", IDB_CONTROLLER_L},            {"vantor-xl-40.300", "van-xl-40.300", IDB_CONTROLLER_XL},
-        {"vantor-xl-60.400", "van-xl-60.400", IDB_CONTROLLER_XL},         {"vantor-xxl-60.600", "van-xxl-60.600", IDB_CONTROLLER_XXL},
-        {"vantor-xxl-80.800", "van-xxl-80.800", IDB_CONTROLLER_XXL},
+        {"vantor-value-12.40e", "van-val-12.40e", IDB_CONTROLLER_VALUE_E, "vantor-12"},
+        {"vantor-value-12.40o", "van-val-12.40o", IDB_CONTROLLER_VALUE_O, "vantor-12"},
+        {"vantor-value-18.40e", "van-val-18.40e", IDB_CONTROLLER_VALUE_E, "vantor-18"},
+        {"vantor-value-18.60e", "van-val-18.60e", IDB_CONTROLLER_VALUE_E, "vantor-18"},
+        {"vantor-value-18.60o", "van-val-18.60o", IDB_CONTROLLER_VALUE_O, "vantor-18"},
+        {"vantor-value-24.40e", "van-val-24.40e", IDB_CONTROLLER_VALUE_E, "vantor-24"},
+        {"vantor-value-24.60e", "van-val-24.60e", IDB_CONTROLLER_VALUE_E, "vantor-24"},
+        {"vantor-value-24.60o", "van-val-24.60o", IDB_CONTROLLER_VALUE_O, "vantor-24"},
+        {"vantor-m-16.40", "van-m-16.40", IDB_CONTROLLER_M, "vantor-16"},
+        {"vantor-m-24.60", "van-m-24.60", IDB_CONTROLLER_M, "vantor-24"},
+        {"vantor-m-36.120", "van-m-36.120", IDB_CONTROLLER_M, "vantor-36"},
+        {"vantor-m-40.80", "van-m-40.80", IDB_CONTROLLER_M40, "vantor-40"},
+        {"vantor-l-24.120", "van-l-24.120", IDB_CONTROLLER_L, "vantor-24"},
+        {"vantor-l-36.160", "van-l-36.160", IDB_CONTROLLER_L, "vantor-36"},
+        {"vantor-l-40.200", "van-l-40.200", IDB_CONTROLLER_L, "vantor-40"},
+        {"vantor-xl-40.300", "van-xl-40.300", IDB_CONTROLLER_XL, "vantor-40"},
+        {"vantor-xl-60.400", "van-xl-60.400", IDB_CONTROLLER_XL, "vantor-60"},
+        {"vantor-xxl-60.600", "van-xxl-60.600", IDB_CONTROLLER_XXL, "vantor-60"},
+        {"vantor-xxl-80.800", "van-xxl-80.800", IDB_CONTROLLER_XXL, "vantor-80"},
     };
     return models;
 }
 
 std::string ShippedVersionSection(const std::string& modelText)
 {
-    for (const VersionEntry& v : kVersions)
-        if (modelText == v.modelText)
-            return v.section;
+    for (const ControllerModel& m : ControllerModels())
+        if (modelText == m.modelText)
+            return m.versionSection;
     return std::string();
 }
 

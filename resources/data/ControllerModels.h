@@ -25,9 +25,10 @@ constexpr UINT IDB_CONTROLLER_XXL = 235;
 
 struct ControllerModel
 {
-    const char* designation;   // as the controller announces itself ("vantor-m-36.120")
-    const char* modelText;     // the identification's model text ("van-m-36.120")
-    UINT picture;              // the picture id of its family
+    const char* designation;    // as the controller announces itself ("vantor-m-36.120")
+    const char* modelText;      // the identification's model text ("van-m-36.120")
+    UINT picture;               // the picture id of its family
+    const char* versionSection; // its shipped "Versions" entry ("vantor-36")
 };
 
 // In the order the new-document dialog lists them.

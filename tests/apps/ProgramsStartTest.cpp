@@ -1,11 +1,11 @@
 #include "TessarinDoc.h"
 #include "TestSupport.h"
+#include "Window.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 namespace {
 
@@ -34,16 +34,8 @@ QString Program(const char* name)
     return QString(KV_BINARY_DIR) + "/apps/" + name;
 }
 
-// Waits with a deadline for a condition that another process brings about.
-bool Eventually(const std::function<bool()>& condition, int ms = 30000)
-{
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
+// How long another process may take to bring a condition about.
+constexpr int kDeadlineMs = 30000;
 
 QByteArray ReadFile(const QString& path)
 {
@@ -92,7 +84,8 @@ TEST(Programs, SecondStartHandsItsFileToTheRunningCorvane)
     first.start(Program("corvane"), {});
     ASSERT_TRUE(first.waitForStarted(30000));
     const QString socket = root + "/runtime/Corvane-Korvath.open";
-    ASSERT_TRUE(Eventually([&] { return QFileInfo::exists(socket); })) << "the first start listens";
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return QFileInfo::exists(socket); }, kDeadlineMs))
+        << "the first start listens";
     // The desktop registration of the first start names the hand-over in its command.
     EXPECT_TRUE(ReadFile(root + "/data/applications/corvane.desktop").contains(" -dde %f\n"));
 
@@ -102,7 +95,8 @@ TEST(Programs, SecondStartHandsItsFileToTheRunningCorvane)
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     const QString profile = root + "/config/Korvath/Corvane.profile";
-    EXPECT_TRUE(Eventually([&] { return ReadFile(profile).contains(QByteArray::fromStdString("File1=sz:" + pack)); }))
+    EXPECT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return ReadFile(profile).contains(QByteArray::fromStdString("File1=sz:" + pack)); }, kDeadlineMs))
         << "the running program opened the file";
 
     QProcess third;
