@@ -78,7 +78,12 @@ bool ParseMinutesSeconds(const std::string& input, double& seconds)
         if (rs.ec == std::errc())
             secs = value;
     }
-    seconds = sign * (minutes * 60.0 + static_cast<double>(secs));
+    // from_chars reads "inf" and "nan" in any format, and a huge minute
+    // count overflows when turned into seconds: neither is an axis limit.
+    const double value = sign * (minutes * 60.0 + static_cast<double>(secs));
+    if (!std::isfinite(value))
+        return false;
+    seconds = value;
     return true;
 }
 

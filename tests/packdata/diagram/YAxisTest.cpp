@@ -232,6 +232,14 @@ TEST(YAxisMinutesSeconds, FormatAndReadBackKeepTheSign)
     EXPECT_TRUE(ParseMinutesSeconds("2,5", v));
     EXPECT_DOUBLE_EQ(v, 150);
     EXPECT_FALSE(ParseMinutesSeconds("abc", v));
+    for (const char* text : {"inf", "-inf:30", "nan", "infinity"}) {
+        v = 7;
+        EXPECT_FALSE(ParseMinutesSeconds(text, v)) << text;
+        EXPECT_EQ(v, 7) << "unchanged after " << text;
+    }
+    v = 7;
+    EXPECT_FALSE(ParseMinutesSeconds("1" + std::string(307, '0'), v)) << "overflows as seconds";
+    EXPECT_EQ(v, 7);
 }
 
 TEST(YAxisFaults, ConstantAtOrBelowZeroStillHasAScale)
