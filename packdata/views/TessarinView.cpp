@@ -5,6 +5,7 @@
 #include "CrsInfoWnd.h"
 #include "CrvSelDlg.h"
 #include "DiagramPrint.h"
+#include "DialogStrings.h"
 #include "ViewPrinting.h"
 #include "InfoPanes.h"
 #include "PackGlobals.h"
@@ -861,7 +862,8 @@ void CTessarinView::RegisterCommands()
         const int count = cells > 0 ? std::min(cells, CellLabelCount) : 7;
         COLORREF colors[CellLabelCount];
         m_graph->GetCellColors(colors);
-        if (!ViewDialogService().EditCellColors(colors, count, kv::LoadString(1232), kv::LoadString(1233),
+        if (!ViewDialogService().EditCellColors(colors, count, kv::LoadString(kv::resources::IDS_CELL_COLORS),
+                                                kv::LoadString(kv::resources::IDS_CELL_PREFIX),
                                                 m_widget.data()))
             return;
         m_graph->SetCellColors(colors);

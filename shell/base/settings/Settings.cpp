@@ -1,6 +1,7 @@
 #include "Settings.h"
 #include "Archive.h"
 #include "CNumber.h"
+#include "DialogStrings.h"
 #include "DocView.h"
 #include "Profile.h"
 #include "Strings.h"
@@ -340,8 +341,8 @@ void BindProcessWideSettings(const ProgramVariant& program, bool adminMode, cons
         TerminalModeSetting.Init("Presets", "TerminalMode", 0, 1, TRUE, FALSE);
     CurveColorList.InitColors("Colors", "Color", curveDefaults ? curveDefaults : DefaultCurveColors, 21, 1230, 1231,
                               0, 0, TRUE, 0);
-    CellColorList.InitColors("ColorsUcell", "Color", cellDefaults ? cellDefaults : DefaultCellColors, 14, 1232, 1233,
-                             1, 0, TRUE, 1);
+    CellColorList.InitColors("ColorsUcell", "Color", cellDefaults ? cellDefaults : DefaultCellColors, 14,
+                             kv::resources::IDS_CELL_COLORS, kv::resources::IDS_CELL_PREFIX, 1, 0, TRUE, 1);
 }
 
 CSettingsArray ProcessWideSettings()
