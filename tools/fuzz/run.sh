@@ -55,7 +55,7 @@ for src in "${sources[@]}"; do
   obj="$work/$(basename "$src" .cpp).o"
   "$cxx" -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
     -fno-omit-frame-pointer -I"$root/devicelink/lines" -I"$root/devicelink/engine" -I"$root/packdata/model" -I"$root/platform" \
-    -I"$root/shell/base/settings" -I"$root/shell/base/document" -I"$root/resources" \
+    -I"$root/appbase/settings" -I"$root/appbase/document" -I"$root/resources" \
     $qt_flags -c "$src" -o "$obj" &
   objs+=("$obj")
 done

@@ -6,10 +6,11 @@ KV_JOBS="${KV_JOBS:-$(nproc)}"
 
 # Build tools, Qt 6, GoogleTest/GoogleMock, Google Benchmark, udev for serial
 # plug events, clang with its libFuzzer runtime, the German locale for the
-# number-format test, a font for offscreen drawing, and poppler's pdftoppm
-# to render printed pages back for the print tests.
+# number-format test, a font for offscreen drawing, poppler's pdftoppm
+# to render printed pages back for the print tests, and python3 for the
+# layer check.
 KV_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-             libudev-dev clang libclang-rt-14-dev locales fonts-dejavu-core poppler-utils)
+             libudev-dev clang libclang-rt-14-dev locales fonts-dejavu-core poppler-utils python3)
 
 kv_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
