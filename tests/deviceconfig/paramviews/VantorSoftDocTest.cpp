@@ -14,9 +14,14 @@
 #include <QPushButton>
 
 #include <clocale>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vantor;
 
@@ -235,6 +240,57 @@ TEST_F(DocTest, FilesAreWrittenAsTheTableSaysWhateverTheLocaleAndReadBack)
     ASSERT_NE(doc, nullptr);
     for (int id = IdFirstEdit; id <= IdLastEdit; ++id)
         EXPECT_TRUE(PageOf(doc)->Edit(id)->text().isEmpty() || id == 1117) << id;
+}
+
+// A save onto a full disk (a file-size limit in a child process), or by a
+// program the limit kills, leaves the parameter file as it was and nothing
+// beside it.
+TEST_F(DocTest, ASaveThatFailsLeavesTheFileAsItWas)
+{
+    frame->Identify("vantor-m-36.120 V2.00");
+    const std::string kept = folder + "/kept";
+    std::filesystem::remove_all(kept);
+    std::filesystem::create_directories(kept);
+    const std::string path = kept + "/set.vpf";
+    WriteFile(path, kMixed);
+    CVantorSoftDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    frame->Image()->SetEditValue(*PageOf(doc)->Edit(1115), 20);
+    ASSERT_TRUE(doc->IsModified());
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+            const rlimit small{200, 200};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            if (!killed)
+                ::signal(SIGXFSZ, SIG_IGN);
+            ui->Clear();
+            const bool saved = doc->OnCmdMsg(ID_FILE_SAVE, nullptr) && !doc->IsModified();
+            _exit(saved ? 0 : 1 + static_cast<int>(Boxes().size()));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (killed) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 2) << "not saved, and reported once";
+        }
+        EXPECT_EQ(ReadFile(path), kMixed);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(kept))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"set.vpf"});
+    }
+    // Without the limit the edit is saved.
+    ASSERT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE, nullptr));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(ReadFile(path).find("edtTiming=20.000\r\n"), std::string::npos);
 }
 
 TEST_F(DocTest, DamagedFilesAreRefusedBeforeAnythingChanges)
