@@ -421,8 +421,10 @@ void CVantorPage::SerializeControls(CVantorArchive& archive)
         const CVantorEditDefinition& def = definitions[i];
         QWidget* first = Control(def.firstControl);
         if (auto* edit = dynamic_cast<CVantorEdit*>(first)) {
-            edit->Serialize(archive);
-            if (archive.IsLoading()) {
+            // Only a value read from the file goes to the image: the text of
+            // an edit without its line is what the rebuilt page shows for
+            // the image (the RPM limit's text for no value would become one).
+            if (edit->Serialize(archive)) {
                 m_image->TakeOverEditValue(*edit);
                 RefreshVoltageLabels();
             }

@@ -405,6 +405,50 @@ TEST_F(DocTest, LinesAreTakenInOrderWhateverTheyHold)
     EXPECT_FALSE(empty->IsModified());
 }
 
+// A control whose line is missing or empty keeps what the rebuilt page gave
+// it and leaves the image alone: the RPM limit that the page shows as
+// "240000" for no value stays unset, also in the image that "Write" sends.
+TEST_F(DocTest, ControlsWithoutALineLeaveTheImageAsTheRebuiltPageHadIt)
+{
+    frame->Identify("vantor-m-36.120 V2.00");
+    CVantorBinData& image = *frame->Image();
+    std::string emptyRpmLine = kMixed;
+    const std::string rpm = "edtRPMLimit=\r\n";
+    emptyRpmLine.replace(emptyRpmLine.find(rpm), rpm.size(), "\r\n");
+    struct Case {
+        const char* what;
+        std::string file;
+        int lastLineRead;   // definitions up to this one had a line
+    };
+    const Case cases[] = {
+        {"header only", "[Parameter]\r\n", 0},
+        {"header and unit", "[Parameter]\r\ncbxUnit=Impulszeiten (ms)\r\n", 0},
+        {"short file", std::string(kMixed).substr(0, std::string(kMixed).find("edtStopPosFW")), DefUMinCell},
+        {"empty line for the RPM limit", emptyRpmLine, DefLogReload},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteProfileString("Settings", "Unit", DefaultUnitName);
+        const std::string path = folder + "/missing.vpf";
+        WriteFile(path, c.file);
+        CVantorSoftDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        CVantorPage* page = PageOf(doc);
+        EXPECT_EQ(page->Edit(1117)->text(), "240000");
+        EXPECT_EQ(image.GetRawValue(DefRPMLimit), NoRaw);
+        // Every definition after the last line read is still unset.
+        for (int d = std::max(c.lastLineRead + 1, static_cast<int>(DefTiming)); d <= DefTemp2Limit; ++d)
+            if (d != DefTeachMode && d != DefLogReload)
+                EXPECT_EQ(image.GetRawValue(d), NoRaw) << d;
+        page->OnWrite();
+        EXPECT_TRUE(IsParameterWritePending());
+        EXPECT_EQ(image.GetRawValue(DefRPMLimit), NoRaw);
+        EXPECT_EQ(image.GetImage()[(DefRPMLimit - 1) * 4 + 2], 0xFF) << "no complement of a value";
+        CancelParameterTransfer();
+        app->CloseAllDocuments(FALSE);
+    }
+}
+
 TEST_F(DocTest, ClosingDuringATransferIsRefusedUntilItIsCancelled)
 {
     chosenModel = "vantor-m-36.120";
