@@ -4,8 +4,12 @@
 #include "ParamViewFixture.h"
 
 #include "DeviceIdent.h"
+#include "DocumentTemplates.h"
+#include "MainFrame.h"
 #include "Profile.h"
+#include "ShellCommandIds.h"
 #include "Strings.h"
+#include "TessarinApp.h"
 #include "VantorSoftChildWnd.h"
 #include "VantorSoftView.h"
 
@@ -515,4 +519,98 @@ TEST_F(DocTest, SheetOpensAFileAndMakesRoomForIt)
     expected.replace(expected.find("edtRPMLimit=") + 12, 0, "240000");
     EXPECT_EQ(ReadFile(copy), expected);
     EXPECT_EQ(OpenVantorParameterDocument->GetPathName(), copy);
+}
+
+namespace {
+
+// The program's main frame and document templates: the frame answers the
+// menu's questions about the parameter windows.
+class DocInFrameTest : public kvtest::ParamViewTest
+{
+public:
+    void SetUp() override
+    {
+        ParamViewTest::SetUp();
+        kv::Profile::DeleteRoot("KvVpfFrameTest");
+        app = std::make_unique<CTessarinApp>(kv::ProgramVariant::Corvane());
+        app->SetRegistryKey("KvVpfFrameTest");
+        WriteProfileString("CommPort", "CommPort", "/nonexistent/ttyKV");
+        WriteProfileString("Settings", "Unit", DefaultUnitName);
+        WriteProfileString("Settings", "TypeofPack", "Auto");
+        ASSERT_TRUE(kv::shell::CreateDocumentTemplates(*app));
+        frame = std::make_unique<CMainFrame>();
+        app->m_pMainWnd = frame.get();
+        CWnd::SetMainWnd(frame.get());
+        ASSERT_TRUE(frame->LoadFrame());
+        folder = kvtest::TempPath("vpf-frame").toStdString();
+    }
+    void TearDown() override
+    {
+        CancelParameterTransfer();
+        if (app)
+            app->CloseAllDocuments(TRUE);
+        frame.reset();
+        app.reset();
+        CWnd::SetMainWnd(nullptr);
+        kv::Profile::DeleteRoot("KvVpfFrameTest");
+        kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
+        ParamViewTest::TearDown();
+    }
+    // The menu item's state as the frame's update handler sets it.
+    bool Enabled(UINT id)
+    {
+        CCmdUI ui(id);
+        frame->UpdateCommandUI(ui);
+        return ui.m_enabled;
+    }
+    int OpenDocuments() const { return app->m_pDocManager->GetOpenDocumentCount(); }
+
+    std::unique_ptr<CTessarinApp> app;
+    std::unique_ptr<CMainFrame> frame;
+    std::string folder;
+};
+
+} // namespace
+
+// A .vpf that cannot be opened leaves no document, no window and no page
+// behind, whether or not a parameter transfer runs meanwhile: Properties
+// and "New vantor parameter" are offered as before, and the following file
+// opens.
+TEST_F(DocInFrameTest, AFailedOpenLeavesNothingBehindTransferOrNot)
+{
+    const std::string damaged = folder + "/damaged.vpf";
+    WriteFile(damaged, "[parameter]\r\ncbxUnit=Impulszeiten (ms)\r\n");
+    const std::string unreadable = folder + "/unreadable.vpf";
+    QDir().mkpath(QString::fromStdString(unreadable));
+    const std::string good = folder + "/good.vpf";
+    WriteFile(good, kMixed);
+    auto* image = dynamic_cast<CVantorBinData*>(frame->GetParameterImage());
+    ASSERT_NE(image, nullptr);
+    for (const bool transfer : {false, true}) {
+        for (const std::string& path : {damaged, unreadable}) {
+            SCOPED_TRACE(path + (transfer ? ", during a write" : ""));
+            ui->Clear();
+            if (transfer)
+                image->RequestWrite();
+            const bool locked[] = {IsVantorPageLocked(), IsVantorEditLocked()};
+            EXPECT_EQ(app->OpenDocumentFile(path), nullptr);
+            EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1);
+            EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 0) << "nothing refused to close";
+            EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+            EXPECT_EQ(OpenDocuments(), 0);
+            EXPECT_EQ(frame->MDIGetActive(), nullptr);
+            EXPECT_EQ(IsVantorPageLocked(), locked[0]);
+            EXPECT_EQ(IsVantorEditLocked(), locked[1]);
+            EXPECT_TRUE(Enabled(ID_VANTOR_PROPERTIES));
+            EXPECT_EQ(Enabled(ID_NEW_VANTOR_PARAMETER), !transfer) << "offered again once the transfer is over";
+            CancelParameterTransfer();
+            EXPECT_TRUE(Enabled(ID_NEW_VANTOR_PARAMETER));
+        }
+    }
+    chosenModel = "vantor-m-36.120";
+    CDocument* doc = app->OpenDocumentFile(good);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(OpenVantorParameterDocument, doc);
+    EXPECT_FALSE(Enabled(ID_VANTOR_PROPERTIES));
+    EXPECT_FALSE(Enabled(ID_NEW_VANTOR_PARAMETER));
 }
