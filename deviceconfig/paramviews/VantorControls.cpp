@@ -274,21 +274,22 @@ void CVantorEdit::HideTip()
         m_tip->Hide();
 }
 
-void CVantorEdit::Serialize(CVantorArchive& archive)
+bool CVantorEdit::Serialize(CVantorArchive& archive)
 {
     if (m_name.empty())
-        return;
+        return false;
     const std::string key = "edt" + m_name;
     if (archive.IsStoring()) {
         archive.WriteLine(key, IsAutoText(text()) ? std::string() : text().toStdString());
-        return;
+        return false;
     }
     std::string line;
     if (!archive.ReadString(line) || line.empty())
-        return;
+        return false;
     const auto value = vantor::ParseEditLine(line, key);
     setText(value ? QString::fromStdString(vantor::Latin1ToUtf8(*value)) : QString());
     update();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

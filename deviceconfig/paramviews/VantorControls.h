@@ -101,7 +101,9 @@ public:
     int tipShowDelay = 1000;
     int tipHideDelay = 5000;
 
-    void Serialize(CVantorArchive& archive);
+    // Writes or reads the edit's line. Reading answers whether a line was
+    // taken into the text: a missing or empty line leaves the edit as it was.
+    bool Serialize(CVantorArchive& archive);
 
     // The page hears of the loss of focus (it takes the value over).
     std::function<void(CVantorEdit&)> onFocusLost;

@@ -72,7 +72,8 @@ public:
     // The page becomes the active page: filled from the image when a
     // controller is known.
     void OnSetActive();
-    // Its window goes: the unit and pack type are kept, the image let go.
+    // Its window goes: the unit and pack type are kept, the image let go;
+    // a page that never got its image gives back the lock flags it found.
     void OnDestroyWindow();
     // The sheet applies the changes: collect and write.
     void OnOK();
@@ -159,6 +160,11 @@ private:
     bool m_changed = false;
     bool m_questionOpen = false;
     bool m_inSetup = false;
+    // The two process-wide flags as this page found them before it first
+    // set them.
+    bool m_locksTaken = false;
+    bool m_pageLockFound = false;
+    bool m_editLockFound = false;
 
     CVantorList<CConfigData> m_models;
     CVantorList<CUnitData> m_units;

@@ -23,6 +23,8 @@ using namespace vantor;
 
 bool EditLocked = false;
 bool PageLocked = false;
+// The page that set the two flags last.
+const CVantorPage* LastLocker = nullptr;
 
 const int kRecording[] = {1203, 1181, 1101};
 const int kBrake[] = {1204, 1158, 1121, 1140, 1175, 1159, 1122, 1141, 1176};
@@ -381,6 +383,12 @@ void CVantorPage::ApplyCurrentEnablingRules()
 
 void CVantorPage::SetLocked(bool locked)
 {
+    if (!m_locksTaken) {
+        m_locksTaken = true;
+        m_pageLockFound = PageLocked;
+        m_editLockFound = EditLocked;
+    }
+    LastLocker = this;
     PageLocked = locked;
     SetGroup(*this, kCommands, !locked, false);
     EditLocked = locked;
@@ -402,6 +410,16 @@ void CVantorPage::OnDestroyWindow()
     }
     if (m_image && m_image->GetOwner() == this)
         m_image->SetOwner(nullptr);
+    // A page that never got its image (the page of a parameter file whose
+    // open failed) locked the frame's commands only for its own set-up: it
+    // gives back the flags it found, unless another page has set them since.
+    if (LastLocker == this) {
+        if (!m_image && m_locksTaken) {
+            PageLocked = m_pageLockFound;
+            EditLocked = m_editLockFound;
+        }
+        LastLocker = nullptr;
+    }
 }
 
 void CVantorPage::PostSheetClose()
@@ -421,8 +439,10 @@ void CVantorPage::SerializeControls(CVantorArchive& archive)
         const CVantorEditDefinition& def = definitions[i];
         QWidget* first = Control(def.firstControl);
         if (auto* edit = dynamic_cast<CVantorEdit*>(first)) {
-            edit->Serialize(archive);
-            if (archive.IsLoading()) {
+            // Only a value read from the file goes to the image: the text of
+            // an edit without its line is what the rebuilt page shows for
+            // the image (the RPM limit's text for no value would become one).
+            if (edit->Serialize(archive)) {
                 m_image->TakeOverEditValue(*edit);
                 RefreshVoltageLabels();
             }

@@ -40,6 +40,7 @@ BOOL CVantorSoftDoc::OnNewDocument()
     SendToViews(WM_VANTOR_BIND, 0);
     // Binding and set-up are no edits; the user's edits mark it from here on.
     SetModifiedFlag(FALSE);
+    m_opened = true;
     return TRUE;
 }
 
@@ -88,6 +89,7 @@ BOOL CVantorSoftDoc::OnOpenDocument(const std::string& path)
         return FALSE;
     }
     SetModifiedFlag(FALSE);
+    m_opened = true;
     return TRUE;
 }
 
@@ -111,7 +113,11 @@ BOOL CVantorSoftDoc::OnSaveDocument(const std::string& path)
 
 void CVantorSoftDoc::OnCloseDocument()
 {
-    if (PollParameterTransfer()) {
+    // The framework drops a document whose open failed by closing it; that
+    // close must not wait for a transfer, or the half-made document, its
+    // window and its page would stay and the frame would offer neither the
+    // properties nor a new parameter document.
+    if (m_opened && PollParameterTransfer()) {
         kv::Ui().MessageBeep(MB_ICONHAND);
         return;
     }

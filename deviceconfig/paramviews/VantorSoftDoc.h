@@ -22,10 +22,15 @@ public:
     BOOL OnOpenDocument(const std::string& path) override;
     // Written beside the old file and renamed over it on success.
     BOOL OnSaveDocument(const std::string& path) override;
-    // Refused with the stop sound while a parameter transfer runs.
+    // Refused with the stop sound while a parameter transfer runs, once the
+    // document has opened: a new or opened document that failed goes at once.
     void OnCloseDocument() override;
     virtual void SerializeParameters(CVantorArchive& archive);
 
     // The largest file that is read at all.
     static constexpr std::size_t kMaxFileSize = 4 * 1024 * 1024;
+
+private:
+    // Set once the new-document or open sequence has succeeded.
+    bool m_opened = false;
 };

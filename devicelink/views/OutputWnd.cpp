@@ -295,6 +295,31 @@ void Write(const CMyFontColor& font, const char* section)
 
 namespace OutputSave {
 
+namespace {
+
+// Copies what `path` holds into `to`; a file that does not exist yet holds
+// nothing.
+void CopyExistingFile(const std::string& path, CFile& to)
+{
+    CFile from;
+    CFileException error;
+    if (!from.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) {
+        if (error.m_cause == CFileException::fileNotFound)
+            return;
+        throw error;
+    }
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const UINT n = from.Read(buffer.data(), UINT(buffer.size()));
+        if (n == 0)
+            break;
+        to.Write(buffer.data(), n);
+    }
+    from.Close();
+}
+
+} // namespace
+
 bool SaveText(const QString& text, int& filterIndex, CMainFirmUpd* engine, QWidget* parent)
 {
     const std::string filter = kv::LoadString(154);
@@ -308,20 +333,17 @@ bool SaveText(const QString& text, int& filterIndex, CMainFirmUpd* engine, QWidg
     const std::string path = dialog.GetPathName();
     // One byte per character, as the device sent them.
     const QByteArray bytes = text.toLatin1();
-    CFile file;
+    const bool append = dialog.GetAppend() != FALSE;
     try {
-        UINT flags = CFile::modeWrite | CFile::modeCreate | CFile::shareDenyRead | CFile::typeBinary;
-        if (dialog.GetAppend())
-            flags |= CFile::modeNoTruncate;
-        CFileException error;
-        if (!file.Open(path, flags, &error))
-            throw error;
-        if (dialog.GetAppend())
-            file.SeekToEnd();
-        file.Write(bytes.constData(), UINT(bytes.size()));
-        file.Close();
+        // The new contents, the old ones first when appending, go to a file
+        // beside the chosen one that takes its place only when complete: a
+        // full disk or a file-size limit leaves what the file held before.
+        kv::WriteFileSafely(path, [&](CFile& file) {
+            if (append)
+                CopyExistingFile(path, file);
+            file.Write(bytes.constData(), UINT(bytes.size()));
+        });
     } catch (const CFileException& e) {
-        file.Abort();
         e.ReportError();
         return false;
     }

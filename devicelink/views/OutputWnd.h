@@ -101,6 +101,8 @@ void Write(const CMyFontColor& font, const char* section);
 
 namespace OutputSave {
 // Writes text as 8-bit bytes (each character's Latin-1 code) to a file chosen
-// in the append-file dialog; reports file errors. Used by both kinds of tabs.
+// in the append-file dialog, replacing it or behind what it holds; reports
+// file errors, and a save that fails leaves the file as it was. Used by both
+// kinds of tabs.
 bool SaveText(const QString& text, int& filterIndex, CMainFirmUpd* engine, QWidget* parent);
 } // namespace OutputSave

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -200,6 +202,57 @@ TEST(ContainerFile, RejectedFiles)
         Loaded l;
         ReadInto(c.text, c.extension, l);
         EXPECT_FALSE(l.ok);
+    }
+}
+
+// One character that is no hexadecimal digit, in either place of a pair,
+// anywhere in a data line of a container that is valid otherwise, rejects the
+// whole file; lower-case digits are read like upper-case ones.
+TEST(ContainerFile, OneBadCharacterInAHexPairRejectsAValidContainer)
+{
+    struct Container
+    {
+        const char* extension;
+        std::string text;
+    };
+    const Container containers[] = {
+        {".zmx", GoodZmx()},
+        {".m", Lines({"* V2.10", "* vantor-m-24.120", "* vantor-m-32.200", "", Data(68, 1), "", Data(136, 2)})},
+    };
+    for (const Container& c : containers) {
+        SCOPED_TRACE(c.extension);
+        Loaded good;
+        ReadInto(c.text, c.extension, good);
+        ASSERT_TRUE(good.ok);
+        // Where the data lines start and end in the file.
+        std::vector<std::pair<std::size_t, std::size_t>> dataLines;
+        for (std::size_t start = 0; start < c.text.size();) {
+            const std::size_t end = c.text.find("\r\n", start);
+            if (c.text[start] == '*' && c.text[start + 1] != ' ')
+                dataLines.emplace_back(start, end);
+            start = end + 2;
+        }
+        ASSERT_GE(dataLines.size(), 2u);
+        const auto& [firstStart, firstEnd] = dataLines.front();
+        const auto& [lastStart, lastEnd] = dataLines.back();
+        // The first pair's two digits, one in the middle of a line, the last pair's two.
+        const std::size_t places[] = {firstStart + 1, firstStart + 2, firstStart + 1 + (firstEnd - firstStart) / 2,
+                                      lastEnd - 2, lastEnd - 1};
+        for (const std::size_t place : places) {
+            for (const char bad : {'G', 'g', ' ', '-', 'x', '\x80'}) {
+                SCOPED_TRACE(std::to_string(place) + " " + bad);
+                std::string text = c.text;
+                text[place] = bad;
+                Loaded l;
+                ReadInto(text, c.extension, l);
+                EXPECT_FALSE(l.ok);
+            }
+            std::string lower = c.text;
+            lower[place] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[place])));
+            Loaded l;
+            ReadInto(lower, c.extension, l);
+            EXPECT_TRUE(l.ok) << place;
+        }
     }
 }
 

@@ -193,6 +193,41 @@ TEST_F(Conversation, TooManyBlocksCutTheTotalsAndEndAtOnce)
     CloseAndExpectIdle();
 }
 
+// An image of exactly the largest block count of its target is not cut: it
+// is written whole, block by block, and the update ends successfully.
+TEST_F(Conversation, AnImageOfExactlyTheLargestBlockCountIsWrittenWhole)
+{
+    struct Case
+    {
+        int row;
+        int blocks;   // the row's largest block count
+        int records;  // records per block
+    };
+    for (const Case& c : {Case{1, 112, 8}, Case{0, 988, 4}}) {
+        SCOPED_TRACE(c.row);
+        kvtest::Ui().Clear();
+        e.host = {};
+        const int size = c.blocks * c.records * 17;
+        const std::string image = Image(size, c.row);
+        e.Attach(BootRow::FromTable(c.row));
+        ToConnect(c.row, WriteFile("largest" + std::to_string(c.row) + ".bin", image));
+        EXPECT_EQ(e.GetMaxBlocks(), c.blocks);
+        EXPECT_EQ(e.GetTotals().pages, c.blocks);
+        EXPECT_EQ(e.GetTotals().lines, c.blocks * c.records);
+        EXPECT_EQ(e.GetTotals().bytes, size);
+        e.PowerOn();
+        ASSERT_TRUE(e.RunToState(31, 100000));
+        EXPECT_EQ(std::find(e.host.status.begin(), e.host.status.end(), "Number of pages > maximum pages!"),
+                  e.host.status.end());
+        EXPECT_EQ(e.host.LastStatus(), "Update successful");
+        EXPECT_EQ(Beeps(), (std::vector<UINT>{MB_ICONASTERISK}));
+        EXPECT_TRUE(Bytes(e.device->Flash(0)) == image);
+        EXPECT_EQ(e.GetSent().pages, c.blocks);
+        EXPECT_EQ(e.GetSent().bytes, size);
+        CloseAndExpectIdle();
+    }
+}
+
 TEST_F(Conversation, ARecordRefusedOnceIsSentAgain)
 {
     BootFaults faults;

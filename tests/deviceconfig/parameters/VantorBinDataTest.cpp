@@ -107,6 +107,32 @@ TEST(VantorBinData, RawValuesOnlyForListedDefinitionsOfACompleteImage)
     EXPECT_FALSE(broken.ArePairsValid());
 }
 
+// The last definition ("DIL-Switch", pair 22 at byte 88) is one of the list:
+// it takes a value with its complement and gives it back, 0xFFFF unsets it,
+// and its neighbours stay as they were.
+TEST(VantorBinData, TheLastDefinitionTakesItsRawValue)
+{
+    CVantorBinData image;
+    image.SetRawValue(DefLogReload, 400);
+    const std::vector<BYTE> before(image.GetImage(), image.GetImage() + CVantorBinData::kImageSize);
+    struct Row {
+        uint16_t raw;
+        uint16_t complement;
+    };
+    for (const Row r : {Row{0x0005, 0xFFFA}, Row{0x0000, 0xFFFF}, Row{0xFFFE, 0x0001}, Row{NoRaw, NoRaw}}) {
+        SCOPED_TRACE(r.raw);
+        image.SetRawValue(DefDilSwitch, r.raw);
+        EXPECT_EQ(image.GetRawValue(DefDilSwitch), r.raw);
+        EXPECT_EQ(Word(image, 88), r.raw);
+        EXPECT_EQ(Word(image, 90), r.complement);
+        EXPECT_TRUE(image.ArePairsValid());
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (i < 88 || i >= 92)
+                ASSERT_EQ(image.GetImage()[i], before[i]) << i;
+    }
+    EXPECT_EQ(image.GetRawValue(DefLogReload), 400);
+}
+
 TEST(VantorBinData, ModelDefaultsByMask)
 {
     CVantorBinData image;

@@ -4,8 +4,12 @@
 #include "ParamViewFixture.h"
 
 #include "DeviceIdent.h"
+#include "DocumentTemplates.h"
+#include "MainFrame.h"
 #include "Profile.h"
+#include "ShellCommandIds.h"
 #include "Strings.h"
+#include "TessarinApp.h"
 #include "VantorSoftChildWnd.h"
 #include "VantorSoftView.h"
 
@@ -14,9 +18,14 @@
 #include <QPushButton>
 
 #include <clocale>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vantor;
 
@@ -237,6 +246,57 @@ TEST_F(DocTest, FilesAreWrittenAsTheTableSaysWhateverTheLocaleAndReadBack)
         EXPECT_TRUE(PageOf(doc)->Edit(id)->text().isEmpty() || id == 1117) << id;
 }
 
+// A save onto a full disk (a file-size limit in a child process), or by a
+// program the limit kills, leaves the parameter file as it was and nothing
+// beside it.
+TEST_F(DocTest, ASaveThatFailsLeavesTheFileAsItWas)
+{
+    frame->Identify("vantor-m-36.120 V2.00");
+    const std::string kept = folder + "/kept";
+    std::filesystem::remove_all(kept);
+    std::filesystem::create_directories(kept);
+    const std::string path = kept + "/set.vpf";
+    WriteFile(path, kMixed);
+    CVantorSoftDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    frame->Image()->SetEditValue(*PageOf(doc)->Edit(1115), 20);
+    ASSERT_TRUE(doc->IsModified());
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+            const rlimit small{200, 200};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            if (!killed)
+                ::signal(SIGXFSZ, SIG_IGN);
+            ui->Clear();
+            const bool saved = doc->OnCmdMsg(ID_FILE_SAVE, nullptr) && !doc->IsModified();
+            _exit(saved ? 0 : 1 + static_cast<int>(Boxes().size()));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (killed) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 2) << "not saved, and reported once";
+        }
+        EXPECT_EQ(ReadFile(path), kMixed);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(kept))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"set.vpf"});
+    }
+    // Without the limit the edit is saved.
+    ASSERT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE, nullptr));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(ReadFile(path).find("edtTiming=20.000\r\n"), std::string::npos);
+}
+
 TEST_F(DocTest, DamagedFilesAreRefusedBeforeAnythingChanges)
 {
     frame->Identify("vantor-m-36.120 V2.00");
@@ -349,6 +409,50 @@ TEST_F(DocTest, LinesAreTakenInOrderWhateverTheyHold)
     EXPECT_FALSE(empty->IsModified());
 }
 
+// A control whose line is missing or empty keeps what the rebuilt page gave
+// it and leaves the image alone: the RPM limit that the page shows as
+// "240000" for no value stays unset, also in the image that "Write" sends.
+TEST_F(DocTest, ControlsWithoutALineLeaveTheImageAsTheRebuiltPageHadIt)
+{
+    frame->Identify("vantor-m-36.120 V2.00");
+    CVantorBinData& image = *frame->Image();
+    std::string emptyRpmLine = kMixed;
+    const std::string rpm = "edtRPMLimit=\r\n";
+    emptyRpmLine.replace(emptyRpmLine.find(rpm), rpm.size(), "\r\n");
+    struct Case {
+        const char* what;
+        std::string file;
+        int lastLineRead;   // definitions up to this one had a line
+    };
+    const Case cases[] = {
+        {"header only", "[Parameter]\r\n", 0},
+        {"header and unit", "[Parameter]\r\ncbxUnit=Impulszeiten (ms)\r\n", 0},
+        {"short file", std::string(kMixed).substr(0, std::string(kMixed).find("edtStopPosFW")), DefUMinCell},
+        {"empty line for the RPM limit", emptyRpmLine, DefLogReload},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteProfileString("Settings", "Unit", DefaultUnitName);
+        const std::string path = folder + "/missing.vpf";
+        WriteFile(path, c.file);
+        CVantorSoftDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        CVantorPage* page = PageOf(doc);
+        EXPECT_EQ(page->Edit(1117)->text(), "240000");
+        EXPECT_EQ(image.GetRawValue(DefRPMLimit), NoRaw);
+        // Every definition after the last line read is still unset.
+        for (int d = std::max(c.lastLineRead + 1, static_cast<int>(DefTiming)); d <= DefTemp2Limit; ++d)
+            if (d != DefTeachMode && d != DefLogReload)
+                EXPECT_EQ(image.GetRawValue(d), NoRaw) << d;
+        page->OnWrite();
+        EXPECT_TRUE(IsParameterWritePending());
+        EXPECT_EQ(image.GetRawValue(DefRPMLimit), NoRaw);
+        EXPECT_EQ(image.GetImage()[(DefRPMLimit - 1) * 4 + 2], 0xFF) << "no complement of a value";
+        CancelParameterTransfer();
+        app->CloseAllDocuments(FALSE);
+    }
+}
+
 TEST_F(DocTest, ClosingDuringATransferIsRefusedUntilItIsCancelled)
 {
     chosenModel = "vantor-m-36.120";
@@ -415,4 +519,98 @@ TEST_F(DocTest, SheetOpensAFileAndMakesRoomForIt)
     expected.replace(expected.find("edtRPMLimit=") + 12, 0, "240000");
     EXPECT_EQ(ReadFile(copy), expected);
     EXPECT_EQ(OpenVantorParameterDocument->GetPathName(), copy);
+}
+
+namespace {
+
+// The program's main frame and document templates: the frame answers the
+// menu's questions about the parameter windows.
+class DocInFrameTest : public kvtest::ParamViewTest
+{
+public:
+    void SetUp() override
+    {
+        ParamViewTest::SetUp();
+        kv::Profile::DeleteRoot("KvVpfFrameTest");
+        app = std::make_unique<CTessarinApp>(kv::ProgramVariant::Corvane());
+        app->SetRegistryKey("KvVpfFrameTest");
+        WriteProfileString("CommPort", "CommPort", "/nonexistent/ttyKV");
+        WriteProfileString("Settings", "Unit", DefaultUnitName);
+        WriteProfileString("Settings", "TypeofPack", "Auto");
+        ASSERT_TRUE(kv::shell::CreateDocumentTemplates(*app));
+        frame = std::make_unique<CMainFrame>();
+        app->m_pMainWnd = frame.get();
+        CWnd::SetMainWnd(frame.get());
+        ASSERT_TRUE(frame->LoadFrame());
+        folder = kvtest::TempPath("vpf-frame").toStdString();
+    }
+    void TearDown() override
+    {
+        CancelParameterTransfer();
+        if (app)
+            app->CloseAllDocuments(TRUE);
+        frame.reset();
+        app.reset();
+        CWnd::SetMainWnd(nullptr);
+        kv::Profile::DeleteRoot("KvVpfFrameTest");
+        kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
+        ParamViewTest::TearDown();
+    }
+    // The menu item's state as the frame's update handler sets it.
+    bool Enabled(UINT id)
+    {
+        CCmdUI ui(id);
+        frame->UpdateCommandUI(ui);
+        return ui.m_enabled;
+    }
+    int OpenDocuments() const { return app->m_pDocManager->GetOpenDocumentCount(); }
+
+    std::unique_ptr<CTessarinApp> app;
+    std::unique_ptr<CMainFrame> frame;
+    std::string folder;
+};
+
+} // namespace
+
+// A .vpf that cannot be opened leaves no document, no window and no page
+// behind, whether or not a parameter transfer runs meanwhile: Properties
+// and "New vantor parameter" are offered as before, and the following file
+// opens.
+TEST_F(DocInFrameTest, AFailedOpenLeavesNothingBehindTransferOrNot)
+{
+    const std::string damaged = folder + "/damaged.vpf";
+    WriteFile(damaged, "[parameter]\r\ncbxUnit=Impulszeiten (ms)\r\n");
+    const std::string unreadable = folder + "/unreadable.vpf";
+    QDir().mkpath(QString::fromStdString(unreadable));
+    const std::string good = folder + "/good.vpf";
+    WriteFile(good, kMixed);
+    auto* image = dynamic_cast<CVantorBinData*>(frame->GetParameterImage());
+    ASSERT_NE(image, nullptr);
+    for (const bool transfer : {false, true}) {
+        for (const std::string& path : {damaged, unreadable}) {
+            SCOPED_TRACE(path + (transfer ? ", during a write" : ""));
+            ui->Clear();
+            if (transfer)
+                image->RequestWrite();
+            const bool locked[] = {IsVantorPageLocked(), IsVantorEditLocked()};
+            EXPECT_EQ(app->OpenDocumentFile(path), nullptr);
+            EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1);
+            EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 0) << "nothing refused to close";
+            EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+            EXPECT_EQ(OpenDocuments(), 0);
+            EXPECT_EQ(frame->MDIGetActive(), nullptr);
+            EXPECT_EQ(IsVantorPageLocked(), locked[0]);
+            EXPECT_EQ(IsVantorEditLocked(), locked[1]);
+            EXPECT_TRUE(Enabled(ID_VANTOR_PROPERTIES));
+            EXPECT_EQ(Enabled(ID_NEW_VANTOR_PARAMETER), !transfer) << "offered again once the transfer is over";
+            CancelParameterTransfer();
+            EXPECT_TRUE(Enabled(ID_NEW_VANTOR_PARAMETER));
+        }
+    }
+    chosenModel = "vantor-m-36.120";
+    CDocument* doc = app->OpenDocumentFile(good);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(OpenVantorParameterDocument, doc);
+    EXPECT_FALSE(Enabled(ID_VANTOR_PROPERTIES));
+    EXPECT_FALSE(Enabled(ID_NEW_VANTOR_PARAMETER));
 }

@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QMenu>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +92,53 @@ TEST_F(OnlineDocTest, BytesBecomeCharactersOfTheSameCodeAndGoBackUnchanged)
     EXPECT_TRUE(doc->IsModified());
     ASSERT_TRUE(doc->OnSaveDocument(copy));
     EXPECT_EQ(Read(copy), bytes + "\r\n\xb5");
+    doc->OnCloseDocument();
+}
+
+// An edited text saved over its file on a full disk (a file-size limit in a
+// child process), or by a program the limit kills, leaves the file as it
+// was and nothing beside it.
+TEST_F(OnlineDocTest, ASaveThatFailsLeavesTheFileAsItWas)
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 100 * 1024; ++i)
+        bytes += "1:" + QByteArray::number(10000 + i) + ":11100:+1510 C025i\r\n";
+    const std::string path = Write("kept.lad", bytes);
+    CDocument* doc = tmpl->OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    ViewOf(doc)->Edit()->appendPlainText(QStringLiteral("a note"));
+    ASSERT_TRUE(doc->IsModified());
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+            const rlimit small{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            if (!killed)
+                ::signal(SIGXFSZ, SIG_IGN);
+            kvtest::Ui().Clear();
+            const bool saved = doc->OnCmdMsg(ID_FILE_SAVE, nullptr) && !doc->IsModified();
+            _exit(saved ? 0 : 1 + kvtest::Ui().CountOf(Kind::MessageBox));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (killed) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 2) << "not saved, and reported once";
+        }
+        EXPECT_TRUE(Read(path) == bytes) << Read(path).size() << " bytes";
+        EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files), QStringList{"kept.lad"});
+    }
+    // Without the limit the edit is saved.
+    ASSERT_TRUE(doc->OnCmdMsg(ID_FILE_SAVE, nullptr));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(Read(path) == bytes + "\r\na note");
     doc->OnCloseDocument();
 }
 

@@ -21,11 +21,17 @@
 #include <QToolBar>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -281,6 +287,76 @@ TEST_F(OutputPane, SavedTextKeepsEveryReceivedByteAndAppendAddsBehind)
     const QString picture = kvtest::ArtifactPath(QStringLiteral("output-pane.png"));
     EXPECT_TRUE(pane.grab().save(picture));
     std::printf("window picture: %s\n", qPrintable(picture));
+}
+
+// A save that runs into a file-size limit, as on a full disk, reports the
+// failure and leaves the chosen file as it was, whether it was to be
+// replaced or appended to; so does a save whose program the limit kills in
+// the middle. Nothing is left beside the file. Each save runs in a child
+// process that has the limit.
+TEST_F(OutputPane, ASaveThatFailsLeavesTheFileAsItWas)
+{
+    COutputWnd pane;
+    std::string text;
+    for (int i = 0; text.size() < 100 * 1024; ++i)
+        text += "U=" + std::to_string(12000 + i) + "mV\r\n";
+    pane.AppendTerminal(text);
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    const std::string folder = kvtest::TempPath("outputsave-kept").toStdString();
+    const std::string path = folder + "/terminal.lad";
+    const std::string previous = "the terminal of yesterday\r\n";
+    for (const int answer : {kv::IDREPLACE, kv::IDAPPEND}) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(std::string(answer == kv::IDAPPEND ? "append" : "replace") + (killed ? ", killed" : ""));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << previous;
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                kvtest::Ui().Clear();
+                kvtest::Ui().QueueFile(path);
+                kvtest::Ui().QueueAnswer(answer);
+                const rlimit none{0, 0};
+                ::setrlimit(RLIMIT_CORE, &none);
+                const rlimit small{64 * 1024, 64 * 1024};
+                ::setrlimit(RLIMIT_FSIZE, &small);
+                if (!killed)
+                    ::signal(SIGXFSZ, SIG_IGN);
+                pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+                _exit(kvtest::Ui().CountOf(Kind::MessageBox));
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (killed) {
+                ASSERT_TRUE(WIFSIGNALED(status)) << status;
+                EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+            } else {
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                EXPECT_EQ(WEXITSTATUS(status), 1) << "the failure is reported once";
+            }
+            EXPECT_TRUE(ReadBytes(path) == previous) << ReadBytes(path).size() << " bytes";
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(folder))
+                names.push_back(e.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"terminal.lad"});
+        }
+    }
+
+    // Without the limit the append lands behind the old contents, and the
+    // file keeps its permissions; appending to a file that is not there
+    // yet makes it.
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    kvtest::Ui().QueueFile(path);
+    kvtest::Ui().QueueAnswer(kv::IDAPPEND);
+    pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+    EXPECT_TRUE(ReadBytes(path) == previous + text);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
+    const std::string fresh = folder + "/fresh.lad";
+    std::remove(fresh.c_str());
+    kvtest::Ui().QueueFile(fresh);
+    kvtest::Ui().QueueAnswer(kv::IDAPPEND);
+    pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+    EXPECT_TRUE(ReadBytes(fresh) == text);
 }
 
 TEST_F(OutputPane, PasteOnlyIntoTheDatafileTab)
