@@ -67,6 +67,32 @@ TEST_F(MainCommandsTest, RangeCOfPack2TicksOnlyThatItemAndMixedRangesTickNone)
         EXPECT_EQ(Mark(id), "") << id;
 }
 
+// "Properties..." of each pack's default graph design, chosen in the menu as a
+// user does: the item is enabled and its click runs the dialog.
+TEST_F(MainCommandsTest, EachPacksGraphDesignPropertiesOpensFromTheMenu)
+{
+    Start();
+    const UINT properties[3] = {11907, 11918, 11927};
+    const UINT fit[3] = {11900, 11910, 11920};
+    for (int pack = 0; pack < 3; ++pack) {
+        SCOPED_TRACE(pack + 1);
+        EXPECT_EQ(Mark(properties[pack]), "");
+        QAction* item = FindMenuAction(Bar(), properties[pack]);
+        ASSERT_NE(item, nullptr);
+        const std::size_t shown = Modal().Shown().size();
+        Modal().QueueAccept([](QDialog& d) { dynamic_cast<TCrvDesDlg&>(d).RangeList(1)->setCurrentIndex(2); });
+        item->trigger();
+        EXPECT_EQ(Modal().Shown().size(), shown + 1) << "the dialog ran";
+        EXPECT_EQ(Modal().Pending(), 0);
+        EXPECT_EQ(Mark(fit[pack]), "") << "the pack's indices are no longer all Fit";
+        for (int other = pack + 1; other < 3; ++other)
+            EXPECT_EQ(Mark(fit[other]), "ticked") << "pack " << other + 1 << " unchanged";
+    }
+    // The ranges themselves still answer with their ticks.
+    EXPECT_EQ(Mark(11917), "");
+    EXPECT_EQ(FindMenuAction(Bar(), 11916), nullptr);
+}
+
 TEST_F(MainCommandsTest, ANewRecordingIsOfferedTheFirstFreeNameOfTheDayUpTo100)
 {
     Start();
