@@ -196,7 +196,14 @@ void TProgramWindows::RebuildMenu()
         else if (auto* info = dynamic_cast<TInfoView*>(child->GetActiveView()))
             viewMenu = FindMenuResource(info->ViewMenuId());
     }
-    BuildMenuBar(*window, *frame, *main, viewMenu && !viewMenu->empty() ? viewMenu : nullptr);
+    BuildMenuBar(*window, *frame, *main, viewMenu && !viewMenu->empty() ? viewMenu : nullptr, [] {
+        std::vector<std::string> files;
+        TMirelApp* app = MirelApp();
+        if (TRecentFiles* recent = app ? app->GetRecentFiles() : nullptr)
+            for (int i = 0; i < recent->GetCount(); ++i)
+                files.push_back((*recent)[i]);
+        return files;
+    });
 }
 
 void TProgramWindows::ShowSplash(TMirelApp&)
