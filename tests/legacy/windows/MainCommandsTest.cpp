@@ -148,6 +148,13 @@ TEST_F(MainCommandsTest, TheFileMenuShowsTheRecentFilesInTheOrderOfUse)
     // Each opening builds the list anew: no entry twice, one separator.
     fileMenu();
     EXPECT_EQ(fileMenu().size(), plain.size() + 4);
+    QMenu* file = Bar()->actions().front()->menu();
+    ASSERT_NE(file, nullptr);
+    file->popup(QPoint(0, 0));
+    ASSERT_TRUE(kv::ProcessMessagesUntil([file] { return file->isVisible(); }, 2000));
+    EXPECT_EQ(fileMenu().size(), plain.size() + 4);
+    file->grab().save(ArtifactPath(QStringLiteral("file-menu-recent.png")));
+    file->hide();
 
     EXPECT_EQ(RecentFileText(9, "/p/x.ak1"), QStringLiteral("1&0 /p/x.ak1"));
     EXPECT_EQ(RecentFileText(15, "/p/x.ak1"), QStringLiteral("16 /p/x.ak1"));
