@@ -139,6 +139,8 @@ TMirelWindowView::~TMirelWindowView()
     if (TPackChart* chart = GetChart())
         if (chart->Graph().GetWindow() == static_cast<TDiagramWindow*>(this))
             chart->SetDiagramWindow(nullptr);
+    // The recording info goes with its view, as it edits the view's document.
+    delete m_recordingInfo.data();
     SetWidget(nullptr);
     if (m_widget) {
         m_widget->Detach();
