@@ -18,12 +18,19 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// Around names and values: blanks, tabs, and stray CRs of a line end that a
+// blank follows, which would otherwise cling to the value.
+bool IsTrimmed(char c)
+{
+    return IsBlank(c) || c == '\r';
+}
+
 std::string Trim(const std::string& s)
 {
     std::size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
+    while (b < e && IsTrimmed(s[b]))
         ++b;
-    while (e > b && IsBlank(s[e - 1]))
+    while (e > b && IsTrimmed(s[e - 1]))
         --e;
     return s.substr(b, e - b);
 }
@@ -49,11 +56,51 @@ bool HasLineBreak(const std::string& s)
     return s.find_first_of("\r\n") != std::string::npos;
 }
 
-// The file as lines (without their ends) and the line end it uses.
-struct Lines {
-    std::vector<std::string> lines;
-    bool crlf = false;
+// The file as lines. Each line keeps its own end (the run of CRs before the LF
+// and the LF; the last line may have none), so a line that no write touches
+// goes back into the file byte for byte, whatever mix of ends the file has.
+struct Line {
+    std::string text;
+    std::string end;
 };
+
+struct Lines {
+    std::vector<Line> lines;
+
+    const std::string& Text(std::size_t i) const { return lines[i].text; }
+    std::size_t Count() const { return lines.size(); }
+};
+
+// The end for a line this object adds: the kind of the line it follows (CR LF
+// when that line's end holds a CR, else LF), or of the file's first line.
+std::string EndLike(const std::string& end)
+{
+    return end.find('\r') != std::string::npos ? "\r\n" : "\n";
+}
+
+std::string NewLineEnd(const Lines& f, std::size_t before)
+{
+    for (std::size_t i = before; i > 0; --i)
+        if (!f.lines[i - 1].end.empty())
+            return EndLike(f.lines[i - 1].end);
+    for (const Line& l : f.lines)
+        if (!l.end.empty())
+            return EndLike(l.end);
+    return "\n";
+}
+
+// Inserts a line before index `at`; a line in front of it that had no end
+// (the file's last line) gets one first.
+void InsertLine(Lines& f, std::size_t at, std::string text)
+{
+    const std::string end = NewLineEnd(f, at);
+    if (at > 0) {
+        std::string& prev = f.lines[at - 1].end;
+        if (prev.find('\n') == std::string::npos)
+            prev = prev.empty() ? end : prev + "\n";
+    }
+    f.lines.insert(f.lines.begin() + std::ptrdiff_t(at), Line{std::move(text), end});
+}
 
 bool IsSectionLine(const std::string& line, std::string* name = nullptr)
 {
@@ -91,12 +138,12 @@ bool IsKeyLine(const std::string& line, std::string* key = nullptr, std::string*
 // the section line itself. False when there is none.
 bool FindSection(const Lines& f, const std::string& section, std::size_t& begin, std::size_t& end)
 {
-    for (std::size_t i = 0; i < f.lines.size(); ++i) {
+    for (std::size_t i = 0; i < f.Count(); ++i) {
         std::string name;
-        if (IsSectionLine(f.lines[i], &name) && SameName(name, section)) {
+        if (IsSectionLine(f.Text(i), &name) && SameName(name, section)) {
             begin = i;
             end = i + 1;
-            while (end < f.lines.size() && !IsSectionLine(f.lines[end]))
+            while (end < f.Count() && !IsSectionLine(f.Text(end)))
                 ++end;
             return true;
         }
@@ -112,7 +159,7 @@ bool FindKey(const Lines& f, const std::string& section, const std::string& key,
         return false;
     for (std::size_t i = b + 1; i < e; ++i) {
         std::string k;
-        if (IsKeyLine(f.lines[i], &k, value) && SameName(k, key)) {
+        if (IsKeyLine(f.Text(i), &k, value) && SameName(k, key)) {
             index = i;
             return true;
         }
@@ -132,23 +179,23 @@ void Apply(Lines& f, const Change& c)
         std::size_t at;
         if (FindKey(f, c.section, c.key, at)) {
             std::string name;
-            IsKeyLine(f.lines[at], &name);
-            f.lines[at] = name + "=" + c.value;
+            IsKeyLine(f.Text(at), &name);
+            f.lines[at].text = name + "=" + c.value; // the line keeps its end
             return;
         }
         std::size_t b, e;
         if (FindSection(f, c.section, b, e)) {
             // Behind the section's last non-blank line, so its spacing stays.
             std::size_t pos = e;
-            while (pos > b + 1 && Trim(f.lines[pos - 1]).empty())
+            while (pos > b + 1 && Trim(f.Text(pos - 1)).empty())
                 --pos;
-            f.lines.insert(f.lines.begin() + std::ptrdiff_t(pos), c.key + "=" + c.value);
+            InsertLine(f, pos, c.key + "=" + c.value);
             return;
         }
-        if (!f.lines.empty() && !Trim(f.lines.back()).empty())
-            f.lines.emplace_back();
-        f.lines.push_back("[" + c.section + "]");
-        f.lines.push_back(c.key + "=" + c.value);
+        if (f.Count() > 0 && !Trim(f.lines.back().text).empty())
+            InsertLine(f, f.Count(), std::string());
+        InsertLine(f, f.Count(), "[" + c.section + "]");
+        InsertLine(f, f.Count(), c.key + "=" + c.value);
         return;
     }
     case Change::DeleteKey: {
@@ -178,20 +225,14 @@ bool ReadLines(const std::string& path, Lines& f)
     ss << in.rdbuf();
     const std::string data = ss.str();
     std::size_t start = 0;
-    bool first = true;
     while (start < data.size()) {
-        std::size_t nl = data.find('\n', start);
-        std::string line = data.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-            if (first)
-                f.crlf = true;
-        }
-        first = false;
-        f.lines.push_back(std::move(line));
-        if (nl == std::string::npos)
-            break;
-        start = nl + 1;
+        const std::size_t nl = data.find('\n', start);
+        const std::size_t stop = nl == std::string::npos ? data.size() : nl + 1;
+        std::size_t textEnd = nl == std::string::npos ? data.size() : nl;
+        while (textEnd > start && data[textEnd - 1] == '\r')
+            --textEnd;
+        f.lines.push_back(Line{data.substr(start, textEnd - start), data.substr(textEnd, stop - textEnd)});
+        start = stop;
     }
     return true;
 }
@@ -199,9 +240,9 @@ bool ReadLines(const std::string& path, Lines& f)
 std::string Serialize(const Lines& f)
 {
     std::string out;
-    for (const std::string& l : f.lines) {
-        out += l;
-        out += f.crlf ? "\r\n" : "\n";
+    for (const Line& l : f.lines) {
+        out += l.text;
+        out += l.end;
     }
     return out;
 }

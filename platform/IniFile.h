@@ -4,14 +4,16 @@
 // Here the file lives wherever the program puts it (a folder it may write).
 //
 // Reading: section and key names compare without regard to ASCII case; the
-// value is the text after the first "=" with surrounding blanks and tabs
-// removed, never unquoted and never typed; a missing key gives the caller's
+// value is the text after the first "=" with surrounding blanks, tabs and CRs
+// removed (a line ends at LF, with any CRs before it), never unquoted and never typed; a missing key gives the caller's
 // default, an empty value an empty text; the result is cut to the caller's
 // buffer size (size - 1 characters). Bytes pass unchanged (8-bit texts).
 // Lines that are neither (comments, blank lines, text without "=") are kept.
 //
 // Writing: one key is changed (or added at the end of its section, or in a new
-// section at the end) and every other line stays as it was. Each write replaces
+// section at the end) and every other line stays as it was, byte for byte,
+// its own line end included; a written line keeps its end and an added line
+// takes the kind of end (LF or CR LF) of the line before it. Each write replaces
 // the file atomically under a lock on its folder and goes onto the file as it
 // is at that moment, so another program's values survive. Writes inside a
 // Batch become one replacement at its end. A text with CR or LF, a key with

@@ -103,6 +103,47 @@ TEST(IniFile, KeepsWindowsLineEndsAndDeletes)
     EXPECT_EQ(Read(path), "[A]\r\nx=9\r\n");
 }
 
+// Files edited by hand or passed through other tools mix their line ends. A
+// value never carries a CR, a written line keeps its own end, every other line
+// keeps its bytes, and writing the same value again leaves the file as it is.
+TEST(IniFile, EachLineKeepsItsOwnEnd)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string after;
+    } cases[] = {
+        {"cr cr lf", "[S]\r\r\na=1\r\r\nb=2\r\r\n", "S", "a", "5", "[S]\r\r\na=5\r\r\nb=2\r\r\n"},
+        {"lf then cr lf", "[S]\na=1\r\nb=2\r\n", "S", "a", "5", "[S]\na=5\r\nb=2\r\n"},
+        {"cr lf then lf", "[S]\r\na=1\nb=2\n", "S", "b", "5", "[S]\r\na=1\nb=5\n"},
+        {"no end on the last line", "[S]\r\na=1\r\nb=2", "S", "b", "5", "[S]\r\na=1\r\nb=5"},
+        {"added behind a last line without end", "[S]\r\na=1", "S", "c", "3", "[S]\r\na=1\r\nc=3\r\n"},
+        {"added takes the end of the line before", "[S]\r\r\na=1\n[T]\r\nx=1\r\n", "S", "c", "3",
+         "[S]\r\r\na=1\nc=3\n[T]\r\nx=1\r\n"},
+        {"new section", "[S]\r\r\na=1\r\r\n", "T", "k", "v", "[S]\r\r\na=1\r\r\n\r\n[T]\r\nk=v\r\n"},
+        {"a cr before a blank", "[S]\na=1\r \nb=2 \r\r\n", "S", "a", "1", "[S]\na=1\nb=2 \r\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Fresh("ends.ini", c.before);
+        kv::IniFile ini(path);
+        for (const char* key : {"a", "b", "x"}) {
+            const std::string value = ini.GetString(c.section, key, "");
+            EXPECT_EQ(value.find('\r'), std::string::npos) << key;
+        }
+        ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value));
+        EXPECT_EQ(Read(path), c.after);
+        ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value));
+        EXPECT_EQ(Read(path), c.after);
+        kv::IniFile again(path);
+        EXPECT_EQ(again.GetString(c.section, c.key, ""), c.value);
+        EXPECT_EQ(again.GetString("S", "a", "").find('\r'), std::string::npos);
+    }
+}
+
 TEST(IniFile, WritesGoOntoWhatAnotherProgramWrote)
 {
     const std::string path = Fresh("merge.ini", "[S]\na=1\n");

@@ -311,18 +311,24 @@ void TMainCommands::RegisterApplicationCommands(CCmdTarget& t)
         if (kv::Ui().RunModal(dialog) == QDialog::Accepted)
             CurrentCurveSelections[pack - 1] = dialog.GetTransfer();
     });
-    t.OnCommandRange(CM_DESIGN1_FIT, 11926, [this](UINT id) {
-        int pack = 0, range = 0;
-        if (DefaultRangeCommand(id, pack, range))
-            SetDefaultRange(pack, range);
-    });
-    t.OnUpdateCommandRange(CM_DESIGN1_FIT, 11926, [this](CCmdUI* ui) {
-        int pack = 0, range = 0;
-        if (DefaultRangeCommand(ui->m_nID, pack, range))
-            ui->SetCheck(AllRangesAre(pack, range) ? 1 : 0);
-        else
-            ui->Enable(FALSE);
-    });
+    // Fit and ranges A to F of each pack; the Properties items between them
+    // (11907, 11918) have handlers of their own and no enabler.
+    const UINT rangeIds[][2] = {{CM_DESIGN1_FIT, CM_DESIGN1_FIT + 6},
+                                {CM_DESIGN1_FIT + 10, CM_DESIGN1_FIT + 15},
+                                {11917, 11917},
+                                {CM_DESIGN1_FIT + 20, CM_DESIGN1_FIT + 26}};
+    for (const auto& ids : rangeIds) {
+        t.OnCommandRange(ids[0], ids[1], [this](UINT id) {
+            int pack = 0, range = 0;
+            if (DefaultRangeCommand(id, pack, range))
+                SetDefaultRange(pack, range);
+        });
+        t.OnUpdateCommandRange(ids[0], ids[1], [this](CCmdUI* ui) {
+            int pack = 0, range = 0;
+            if (DefaultRangeCommand(ui->m_nID, pack, range))
+                ui->SetCheck(AllRangesAre(pack, range) ? 1 : 0);
+        });
+    }
     for (UINT id : {CM_DESIGN1_PROPERTIES, CM_DESIGN2_PROPERTIES, CM_DESIGN3_PROPERTIES}) {
         const int pack = id == CM_DESIGN1_PROPERTIES ? 1 : id == CM_DESIGN2_PROPERTIES ? 2 : 3;
         t.OnCommandId(id, [&w, pack] {

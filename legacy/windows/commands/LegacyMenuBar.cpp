@@ -9,9 +9,49 @@
 #include <QMenuBar>
 #include <QShortcut>
 
+#include <algorithm>
+
 namespace legacy {
 
 namespace {
+
+constexpr UINT CmExit = 24310;
+const char RecentFileProperty[] = "recentFile";
+
+QAction* FindItem(QMenu& menu, UINT id)
+{
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator() && !a->menu() && a->data().toUInt() == id)
+            return a;
+    return nullptr;
+}
+
+// The recent files go above "Exit", each with its number, and a separator
+// below them keeps them apart from "Exit"; without files nothing is added.
+void ShowRecentFiles(QMenu& menu, CFrameWnd& frame, const std::vector<std::string>& files)
+{
+    for (QAction* a : menu.actions())
+        if (a->property(RecentFileProperty).toBool()) {
+            menu.removeAction(a);
+            delete a;
+        }
+    QAction* exit = FindItem(menu, CmExit);
+    if (!exit || files.empty())
+        return;
+    const int count = std::min<int>(int(files.size()), int(ID_FILE_MRU_FILE16 - ID_FILE_MRU_FILE1 + 1));
+    for (int i = 0; i < count; ++i) {
+        auto* a = new QAction(RecentFileText(i, files[std::size_t(i)]), &menu);
+        const UINT id = ID_FILE_MRU_FILE1 + UINT(i);
+        a->setData(id);
+        a->setProperty(RecentFileProperty, true);
+        QObject::connect(a, &QAction::triggered, a, [&frame, id] { RunEnabledCommand(frame, id); });
+        menu.insertAction(exit, a);
+    }
+    auto* separator = new QAction(&menu);
+    separator->setSeparator(true);
+    separator->setProperty(RecentFileProperty, true);
+    menu.insertAction(exit, separator);
+}
 
 void AddEntries(QMenu& menu, CFrameWnd& frame, const TMenuResource& entries)
 {
@@ -42,7 +82,8 @@ void AddEntries(QMenu& menu, CFrameWnd& frame, const TMenuResource& entries)
 
 void Lines(QMenu& menu, CFrameWnd& frame, const std::string& indent, std::vector<std::string>& out)
 {
-    UpdateMenuStates(menu, frame);
+    // As when the user opens it: its items and states made ready.
+    Q_EMIT menu.aboutToShow();
     for (QAction* a : menu.actions()) {
         if (a->isSeparator()) {
             out.push_back(indent + "-");
@@ -84,7 +125,19 @@ bool RunEnabledCommand(CFrameWnd& frame, UINT id)
     return frame.ExecuteCommand(id) != FALSE;
 }
 
-void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& menu, const TMenuResource* viewMenu)
+QString RecentFileText(int index, const std::string& path)
+{
+    QString number = QString::number(index + 1);
+    if (index < 9)
+        number.prepend(QLatin1Char('&'));
+    else if (index == 9)
+        number = QStringLiteral("1&0");
+    // An ampersand of the path is shown, not taken as the item's key.
+    return number + QLatin1Char(' ') + QString::fromStdString(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& menu, const TMenuResource* viewMenu,
+                  RecentFileSource recentFiles)
 {
     auto* bar = new QMenuBar(&window);
     bar->setObjectName(QStringLiteral("MainMenu"));
@@ -95,6 +148,11 @@ void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& me
                 continue;
             QMenu* popup = bar->addMenu(QString::fromUtf8(e.text.c_str()));
             AddEntries(*popup, frame, e.entries);
+            // The recent files first, so that their states are asked with the others.
+            if (recentFiles && FindItem(*popup, CmExit))
+                QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, &frame, recentFiles] {
+                    ShowRecentFiles(*popup, frame, recentFiles());
+                });
             QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, &frame] { UpdateMenuStates(*popup, frame); });
         }
     };

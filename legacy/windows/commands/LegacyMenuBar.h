@@ -8,6 +8,10 @@
 
 #include <QString>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 class CFrameWnd;
 class QMainWindow;
 class QMenu;
@@ -21,15 +25,22 @@ void UpdateMenuStates(QMenu& menu, CFrameWnd& frame);
 // Runs a command when the table enables it; true when it ran.
 bool RunEnabledCommand(CFrameWnd& frame, UINT id);
 
-// Replaces the window's menu bar.
-void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& menu, const TMenuResource* viewMenu);
+// The recent files, newest first, as the menu asks for them when it opens.
+using RecentFileSource = std::function<std::vector<std::string>()>;
+
+// Replaces the window's menu bar. The popup that holds "Exit" shows the
+// recent files above it each time it opens.
+void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& menu, const TMenuResource* viewMenu,
+                  RecentFileSource recentFiles = {});
+// The text of recent file `index` (0 first): "&1 path", "1&0 path", "11 path".
+QString RecentFileText(int index, const std::string& path);
 // Adds the accelerators of table 100 to the window.
 void InstallAccelerators(QMainWindow& window, CFrameWnd& frame);
 
 // The item of a menu bar with this command id (null when absent).
 QAction* FindMenuAction(QMenuBar* bar, UINT id);
 // The lines of a menu bar: "text" of each popup, "  id text [x] (grey)" of each
-// item after its states were asked, sub-menus indented.
+// item after its menu was made ready to open, sub-menus indented.
 std::vector<std::string> MenuBarLines(QMenuBar* bar, CFrameWnd& frame);
 
 } // namespace legacy

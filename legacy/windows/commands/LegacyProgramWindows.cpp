@@ -61,24 +61,6 @@ public:
         CursorInfoWindow->SetValues(info);
     }
     bool IsPrinting() const override { return PrintCounter() > 0; }
-    // The recording info of a graph view: one window per view, made on first use.
-    void ShowRecordingInfo(TDrawDocument& document) override
-    {
-        TMirelWindowView* view = nullptr;
-        for (CView* v : document.GetViews())
-            if (auto* graph = dynamic_cast<TMirelWindowView*>(v); graph && graph->Widget() && !view)
-                view = graph;
-        if (!view)
-            return;
-        TCrvInfoDlg* dialog = view->Widget()->findChild<TCrvInfoDlg*>();
-        if (!dialog) {
-            dialog = new TCrvInfoDlg(&document, view->Widget());
-            dialog->setWindowFlag(Qt::Window, true);
-            dialog->setModal(false);
-        }
-        dialog->show();
-        dialog->raise();
-    }
 
 private:
     static TProgramWindows* Windows() { return Installed; }
@@ -214,7 +196,14 @@ void TProgramWindows::RebuildMenu()
         else if (auto* info = dynamic_cast<TInfoView*>(child->GetActiveView()))
             viewMenu = FindMenuResource(info->ViewMenuId());
     }
-    BuildMenuBar(*window, *frame, *main, viewMenu && !viewMenu->empty() ? viewMenu : nullptr);
+    BuildMenuBar(*window, *frame, *main, viewMenu && !viewMenu->empty() ? viewMenu : nullptr, [] {
+        std::vector<std::string> files;
+        TMirelApp* app = MirelApp();
+        if (TRecentFiles* recent = app ? app->GetRecentFiles() : nullptr)
+            for (int i = 0; i < recent->GetCount(); ++i)
+                files.push_back((*recent)[i]);
+        return files;
+    });
 }
 
 void TProgramWindows::ShowSplash(TMirelApp&)

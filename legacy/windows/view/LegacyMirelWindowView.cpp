@@ -6,6 +6,7 @@
 #include "LegacyMirelApp.h"
 #include "LegacyPackChart.h"
 #include "LegacyPresets.h"
+#include "LegacyRecordDlgs.h"
 #include "LegacyWindowsHooks.h"
 #include "UiServices.h"
 
@@ -33,11 +34,6 @@ void TGraphViewServices::SetPositionText(const std::string& text)
 {
     if (TMirelApp* app = MirelApp())
         app->SetGadgetText(GadgetPosition, text);
-}
-
-void TGraphViewServices::ShowRecordingInfo(TDrawDocument& document)
-{
-    LegacyWindows().RecordingInfo(document);
 }
 
 namespace {
@@ -143,6 +139,8 @@ TMirelWindowView::~TMirelWindowView()
     if (TPackChart* chart = GetChart())
         if (chart->Graph().GetWindow() == static_cast<TDiagramWindow*>(this))
             chart->SetDiagramWindow(nullptr);
+    // The recording info goes with its view, as it edits the view's document.
+    delete m_recordingInfo.data();
     SetWidget(nullptr);
     if (m_widget) {
         m_widget->Detach();
@@ -406,18 +404,45 @@ void AddActions(QMenu& menu, const MenuModel& model)
 }
 } // namespace
 
+// The view's popup menus ask its command enablers, as its menus do in the
+// window library: an item the view's enabler greys cannot be chosen.
+void TMirelWindowView::ApplyEnablers(QMenu& menu)
+{
+    for (QAction* a : menu.actions()) {
+        if (a->menu()) {
+            ApplyEnablers(*a->menu());
+            continue;
+        }
+        if (a->isSeparator())
+            continue;
+        CCmdUI ui(a->data().toUInt(), true);
+        if (!OnCmdMsg(ui.m_nID, &ui))
+            continue;
+        if (ui.m_enableChanged)
+            a->setEnabled(ui.m_enabled);
+        if (ui.m_checkChanged) {
+            a->setCheckable(true);
+            a->setChecked(ui.m_check != 0);
+        }
+    }
+}
+
 int TMirelWindowView::TrackPopupMenu(const MenuModel& model, QPoint client)
 {
     if (!m_widget)
         return 0;
     QMenu menu(m_widget);
     AddActions(menu, model);
+    ApplyEnablers(menu);
     QAction* chosen = kv::Ui().RunPopupMenu(menu, m_widget->mapToGlobal(client));
-    return chosen ? chosen->data().toInt() : 0;
+    return chosen && chosen->isEnabled() ? chosen->data().toInt() : 0;
 }
 
 void TMirelWindowView::RouteCommand(int id)
 {
+    CCmdUI ui(static_cast<UINT>(id));
+    if (OnCmdMsg(ui.m_nID, &ui) && !ui.m_enabled)
+        return;
     OnCmdMsg(static_cast<UINT>(id), nullptr);
 }
 
@@ -620,6 +645,26 @@ void TMirelWindowView::AddPack(int n)
     graph->RefitAutoAxes();
 }
 
+TCrvInfoDlg* TMirelWindowView::RecordingInfo() const
+{
+    return m_recordingInfo.data();
+}
+
+void TMirelWindowView::ShowRecordingInfo()
+{
+    TDrawDocument* doc = GetDrawDocument();
+    if (!doc || !m_widget)
+        return;
+    if (!m_recordingInfo) {
+        // A window of its own beside the view; it goes with the view.
+        m_recordingInfo = new TCrvInfoDlg(doc, m_widget);
+        m_recordingInfo->setWindowFlag(Qt::Window, true);
+        m_recordingInfo->setModal(false);
+    }
+    m_recordingInfo->show();
+    m_recordingInfo->raise();
+}
+
 void TMirelWindowView::EditCurrentText()
 {
     TPackChart* chart = GetChart();
@@ -692,8 +737,7 @@ void TMirelWindowView::RegisterCommands()
     });
     OnCommandRange(CM_AXIS_FIT, CM_AXIS_DELETE, [this](UINT id) {
         if (id == CM_AXIS_INFO) {
-            if (TDrawDocument* doc = GetDrawDocument())
-                GraphViewServices().ShowRecordingInfo(*doc);
+            ShowRecordingInfo();
             return;
         }
         if (TAkkuGraph* graph = GetGraph())
@@ -706,6 +750,10 @@ void TMirelWindowView::RegisterCommands()
     OnUpdateCommandId(CM_MENU_BOTTOM_TEXT, always);
     OnUpdateCommandId(CM_SHOW_NORMAL, always);
     OnUpdateCommandId(CM_PROPERTIES, always);
+    // Info: while this view's dialog is not already showing.
+    OnUpdateCommandId(CM_AXIS_INFO, [this](CCmdUI* ui) {
+        ui->Enable(GetDrawDocument() && !(m_recordingInfo && m_recordingInfo->isVisible()));
+    });
     OnUpdateCommandId(CM_MENU_DIAGRAM_AREA, [this](CCmdUI* ui) { ui->Enable(GetGraph() != nullptr); });
     auto axisExists = [this](int n) {
         TAkkuGraph* graph = GetGraph();

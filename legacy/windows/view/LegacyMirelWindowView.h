@@ -18,11 +18,13 @@
 #include <functional>
 #include <string>
 
+class QMenu;
 class QPainter;
 
 namespace legacy {
 
 class TAkkuGraph;
+class TCrvInfoDlg;
 class TDrawDocument;
 class TPackChart;
 class TMirelWindowView;
@@ -41,8 +43,6 @@ public:
     virtual void SetCursorInfoCaption(const QString* caption) {}
     virtual void ShowCursorInfo(const TAkkuInfo& info, const QString& caption) {}
     virtual bool IsPrinting() const { return false; }
-    // The recording-info dialog of a document (command 12712).
-    virtual void ShowRecordingInfo(TDrawDocument& document);
 };
 TGraphViewServices& GraphViewServices();
 // Installs services (not owned); null restores the default.
@@ -107,6 +107,10 @@ public:
     void ShowTextMenu();
     void ShowAxisMenuAt(int n);
     void AddPack(int n);
+    // The view's own recording-info dialog (command 12712): made for its
+    // document on first use, shown beside the view; null until then.
+    void ShowRecordingInfo();
+    TCrvInfoDlg* RecordingInfo() const;
 
     // Mouse messages, in client coordinates.
     void OnLButtonDown(QPoint point);
@@ -149,8 +153,10 @@ public:
 private:
     void RegisterCommands();
     void EditCurrentText();
+    void ApplyEnablers(QMenu& menu);
 
     QPointer<TMirelWidget> m_widget;
+    QPointer<TCrvInfoDlg> m_recordingInfo;
     TDrawDocument* m_document = nullptr;
     int m_currentText = 0;
     bool m_fastDraw = false;

@@ -17,9 +17,12 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -503,6 +506,77 @@ TEST_F(LegacyApp, EveryReceivedByteIsRecordedAZeroByteIncluded)
     }, 3000));
     app->CloseRecordingFile();
     EXPECT_EQ(kvtest::ReadAll(Path("zero.lad")), bytes);
+}
+
+// Every save of the program's files that fails on a full disk, or whose
+// program is killed while it writes, leaves the file written before as it was
+// and nothing beside it. A child process runs into a file size limit:
+// ignored, it fails the write as a full disk would; not ignored, it kills the
+// child in the middle of the write.
+TEST_F(LegacyApp, AFailedOrKilledSaveKeepsTheFileWrittenBefore)
+{
+    MakeApp(PortIni());
+    Start();
+    Live("* 12.12.26    18:30        Pack 1         ");
+    for (int t = 1; t <= 300; ++t)
+        Live(FormatString("1:%05d:12%03d:01000:B024i03801;03802;03803;03804;03805;03806;03807;26700;", t, t % 1000));
+    TDrawDocument pack;
+    pack.OnNewDocument();
+    ASSERT_TRUE(app->CopyOnlineList(1, pack));
+    ASSERT_EQ(pack.GetRecordCount(), 300);
+    const std::string saves = Path("saves");
+    std::filesystem::create_directories(saves);
+    const std::string path = saves + "/saved.file";
+    const std::string previous = "the file of yesterday\r\n";
+    struct Save {
+        const char* name;
+        std::function<bool()> run;
+    } cases[] = {
+        {"online export", [&] { return app->WriteOnlineExport(1, path, true); }},
+        {"online data as a pack file", [&] { return app->SaveOnlineDataTo(1, path); }},
+        {"pack export", [&] { return pack.WriteExport(path, true); }},
+        {"pack file", [&] {
+             pack.SetPathName(path, FALSE);
+             return pack.Commit(true) != FALSE;
+         }},
+    };
+    for (const Save& c : cases) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (killed ? ", killed" : ", disk full"));
+            kvtest::WriteAll(path, previous);
+            kvtest::Ui().Clear();
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const rlimit none{0, 0};
+                ::setrlimit(RLIMIT_CORE, &none);
+                const rlimit small{4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &small);
+                if (!killed)
+                    ::signal(SIGXFSZ, SIG_IGN);
+                const bool saved = c.run();
+                _exit(!saved && Messages() == 1 ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (killed) {
+                ASSERT_TRUE(WIFSIGNALED(status)) << status;
+                EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+            } else {
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                EXPECT_EQ(WEXITSTATUS(status), 1) << "the save fails and says so";
+            }
+            const std::string now = kvtest::ReadAll(path);
+            EXPECT_TRUE(now == previous) << now.size() << " bytes: " << now.substr(0, 40);
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(saves))
+                names.push_back(e.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"saved.file"});
+        }
+        // Without the limit the same save replaces the file.
+        ASSERT_TRUE(c.run());
+        EXPECT_GT(kvtest::ReadAll(path).size(), 4096u);
+    }
 }
 
 TEST_F(LegacyApp, AStartWithoutIniHasTheDefaultFrameAndQuotesItsOpenCommand)

@@ -209,6 +209,34 @@ TEST_F(Presets, CommentsAndForeignKeysSurviveTheWrite)
     EXPECT_NE(text.find("UcMin=300\n"), std::string::npos);
 }
 
+// A Tessarin.ini that went through other editors: CR CR LF lines, an LF line
+// among CR LF lines. Closing the program twice leaves the file as after the
+// first close, lines the program does not write keep their bytes, and no
+// value it reads carries a CR.
+TEST_F(Presets, AnIniFileWithMixedLineEndsSettles)
+{
+    const std::string foreign = "[Foreign]\r\r\nX=1\r\r\nNote=keep me\n";
+    WriteIni("[Tessarin]\r\r\nPackPath=/packs\r\r\n[Presets]\nUcMin=300\r\nTerminalMode=1\r\r\n" + foreign);
+    AppPresets app;
+    ReadPresets(app);
+    EXPECT_EQ(PackPath, "/packs");
+    EXPECT_EQ(app.ucMin, 300.0);
+    EXPECT_EQ(app.terminalMode, 1);
+    ASSERT_TRUE(WritePresets(app));
+    const std::string first = kvtest::ReadAll(iniPath);
+    EXPECT_NE(first.find(foreign), std::string::npos) << first;
+    EXPECT_EQ(first.rfind("[Tessarin]\r\r\nPackPath=/packs\r\r\n", 0), 0u) << first;
+
+    ResetPresets();
+    AppPresets again;
+    ReadPresets(again);
+    EXPECT_EQ(PackPath, "/packs");
+    EXPECT_EQ(LadPath, "/packs");
+    ASSERT_TRUE(WritePresets(again));
+    EXPECT_EQ(kvtest::ReadAll(iniPath), first);
+    EXPECT_EQ(Ini("Foreign", "X"), "1");
+}
+
 TEST_F(Presets, FoldersTooLongOrWithLineBreaksStayOut)
 {
     const std::string longest(259, 'p'), tooLong(260, 'q');

@@ -105,6 +105,37 @@ TEST_F(InfoWindowsTest, CursorValuesByDivisor)
     EXPECT_EQ(CursorLabelText(time, false), "t [min]     ");
 }
 
+// Values exactly on a half of the last shown decimal round upwards, after
+// the value went to single precision: 12.125 shows 12.13 where the C format
+// alone would give 12.12. A decimal half that binary numbers cannot hold
+// lands above or below it as single precision has it: 10.075 shows 10.08 and
+// 10.025 shows 10.02 (double precision would give 10.07 and 10.03).
+TEST_F(InfoWindowsTest, CursorValuesOnAHalfRoundUpInSinglePrecision)
+{
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1062.5, "  1.063"},    // three decimals below 10
+        {12125, "  12.13"},     // two below 100
+        {100250, "  100.3"},    // one below 1000
+        {1000500, "  1001"},    // none from 1000 on
+        {1002500, "  1003"},
+        {-1187.5, "  -1.187"},  // upwards, also for negative values
+        {9999.5, "  10.000"},
+        {10075, "  10.08"},     // single precision lands above the half
+        {10025, "  10.02"},     // and here below it
+        {1062.4, "  1.062"},    // below the half
+        {99995, "  100.00"},
+    };
+    for (const Case& c : cases) {
+        TAkkuInfo::Entry e{};
+        e.divisor = 1000;
+        e.value = c.value;
+        EXPECT_EQ(CursorValueText(e, false), c.text) << c.value;
+    }
+}
+
 TEST_F(InfoWindowsTest, ANewHeadlineClearsTheRowsTheSameOneDoesNot)
 {
     TCursorInfoWindow window;

@@ -67,6 +67,99 @@ TEST_F(MainCommandsTest, RangeCOfPack2TicksOnlyThatItemAndMixedRangesTickNone)
         EXPECT_EQ(Mark(id), "") << id;
 }
 
+// "Properties..." of each pack's default graph design, chosen in the menu as a
+// user does: the item is enabled and its click runs the dialog.
+TEST_F(MainCommandsTest, EachPacksGraphDesignPropertiesOpensFromTheMenu)
+{
+    Start();
+    const UINT properties[3] = {11907, 11918, 11927};
+    const UINT fit[3] = {11900, 11910, 11920};
+    for (int pack = 0; pack < 3; ++pack) {
+        SCOPED_TRACE(pack + 1);
+        EXPECT_EQ(Mark(properties[pack]), "");
+        QAction* item = FindMenuAction(Bar(), properties[pack]);
+        ASSERT_NE(item, nullptr);
+        const std::size_t shown = Modal().Shown().size();
+        Modal().QueueAccept([](QDialog& d) { dynamic_cast<TCrvDesDlg&>(d).RangeList(1)->setCurrentIndex(2); });
+        item->trigger();
+        EXPECT_EQ(Modal().Shown().size(), shown + 1) << "the dialog ran";
+        EXPECT_EQ(Modal().Pending(), 0);
+        EXPECT_EQ(Mark(fit[pack]), "") << "the pack's indices are no longer all Fit";
+        for (int other = pack + 1; other < 3; ++other)
+            EXPECT_EQ(Mark(fit[other]), "ticked") << "pack " << other + 1 << " unchanged";
+    }
+    // The ranges themselves still answer with their ticks.
+    EXPECT_EQ(Mark(11917), "");
+    EXPECT_EQ(FindMenuAction(Bar(), 11916), nullptr);
+}
+
+// The ini's recent files in the File menu: numbered above "Exit", newest
+// first; choosing one opens it and brings it to the top.
+TEST_F(MainCommandsTest, TheFileMenuShowsTheRecentFilesInTheOrderOfUse)
+{
+    Start("[MRU]\nCount=3\n");
+    auto fileMenu = [this] {
+        std::vector<std::string> file;
+        const std::vector<std::string> lines = MenuLines();
+        for (std::size_t i = 1; i < lines.size() && lines[i].rfind("  ", 0) == 0; ++i)
+            file.push_back(lines[i]);
+        return file;
+    };
+    const std::vector<std::string> plain = fileMenu();
+    ASSERT_GE(plain.size(), 3u);
+    EXPECT_EQ(plain[plain.size() - 2], "  -") << "no recent files: the menu as the resource has it";
+    EXPECT_EQ(plain.back(), "  24310 E&xit\tAlt+F4");
+
+    const std::vector<std::string> names = {"a.ak1", "b&c.ak2", "d.ak3", "e.ak1"};
+    for (const std::string& name : names) {
+        TDrawDocument doc;
+        doc.OnNewDocument();
+        ASSERT_TRUE(doc.OnSaveDocument(Path(name)));
+        ASSERT_NE(app->OpenFile(Path(name)), nullptr) << name;
+    }
+    auto tail = [&](std::size_t n) {
+        const std::vector<std::string> file = fileMenu();
+        return std::vector<std::string>(file.end() - std::ptrdiff_t(n), file.end());
+    };
+    const std::string id = std::to_string(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(tail(6), (std::vector<std::string>{"  -", "  " + id + " &1 " + Path("e.ak1"),
+                                                 "  " + std::to_string(ID_FILE_MRU_FILE1 + 1) + " &2 " + Path("d.ak3"),
+                                                 "  " + std::to_string(ID_FILE_MRU_FILE1 + 2) + " &3 "
+                                                     + Path("b&&c.ak2"),
+                                                 "  -", "  24310 E&xit\tAlt+F4"}))
+        << "three of four (Count=3); an ampersand of a path is shown as one";
+    EXPECT_EQ(fileMenu().size(), plain.size() + 4);
+
+    // Choosing the third opens that file and makes it the first.
+    app->CloseAllDocuments(FALSE);
+    fileMenu(); // the user opens the menu
+    QAction* third = FindMenuAction(Bar(), ID_FILE_MRU_FILE1 + 2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(third->isEnabled());
+    third->trigger();
+    ASSERT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
+    EXPECT_EQ(app->m_pDocManager->GetAllDocuments().front()->GetPathName(), Path("b&c.ak2"));
+    const std::vector<std::string> after = tail(5);
+    EXPECT_EQ(after[0], "  " + id + " &1 " + Path("b&&c.ak2"));
+    EXPECT_EQ(after[1], "  " + std::to_string(ID_FILE_MRU_FILE1 + 1) + " &2 " + Path("e.ak1"));
+    EXPECT_EQ(after[2], "  " + std::to_string(ID_FILE_MRU_FILE1 + 2) + " &3 " + Path("d.ak3"));
+    EXPECT_EQ(legacy::Ini().GetString("MRU", "File1", ""), Path("b&c.ak2"));
+
+    // Each opening builds the list anew: no entry twice, one separator.
+    fileMenu();
+    EXPECT_EQ(fileMenu().size(), plain.size() + 4);
+    QMenu* file = Bar()->actions().front()->menu();
+    ASSERT_NE(file, nullptr);
+    file->popup(QPoint(0, 0));
+    ASSERT_TRUE(kv::ProcessMessagesUntil([file] { return file->isVisible(); }, 2000));
+    EXPECT_EQ(fileMenu().size(), plain.size() + 4);
+    file->grab().save(ArtifactPath(QStringLiteral("file-menu-recent.png")));
+    file->hide();
+
+    EXPECT_EQ(RecentFileText(9, "/p/x.ak1"), QStringLiteral("1&0 /p/x.ak1"));
+    EXPECT_EQ(RecentFileText(15, "/p/x.ak1"), QStringLiteral("16 /p/x.ak1"));
+}
+
 TEST_F(MainCommandsTest, ANewRecordingIsOfferedTheFirstFreeNameOfTheDayUpTo100)
 {
     Start();

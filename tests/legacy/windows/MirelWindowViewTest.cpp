@@ -1,6 +1,7 @@
 #include "LegacyGdi.h"
 #include "LegacyGraphCommands.h"
 #include "LegacyInputTextDlg.h"
+#include "LegacyRecordDlgs.h"
 #include "PackViewFixture.h"
 #include "TestSupport.h"
 
@@ -240,8 +241,14 @@ TEST_F(MirelWindowViewTest, CommandsAndTheirEnablers)
     view->OnCmdMsg(CM_MENU_TIME_AXIS, nullptr);
     EXPECT_EQ(view->GetGraph()->GetCurrentAxis(), 0);
     EXPECT_EQ(MenuLines(view->menus.back()).back(), "12711 &Grid");
+    EXPECT_TRUE(update(CM_AXIS_INFO).m_enabled);
     view->OnCmdMsg(CM_AXIS_INFO, nullptr);
-    EXPECT_EQ(services.recordingInfo, 1);
+    auto* info = view->Widget()->findChild<TCrvInfoDlg*>();
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_FALSE(update(CM_AXIS_INFO).m_enabled) << "already showing";
+    info->close();
+    EXPECT_TRUE(update(CM_AXIS_INFO).m_enabled);
 
     // A middle double click switches the drawing pass; both draw the same.
     const QImage perAxis = view->Backing();

@@ -22,8 +22,12 @@
 #include <QLabel>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -265,6 +269,73 @@ TEST_F(OnlineWindowsTest, SavingWritesCrLfLinesAndReportsAFailedWrite)
     kvtest::Ui().QueueFile(folder + "/terminal.lad");
     ASSERT_TRUE(edit.SaveAs());
     EXPECT_EQ(ReadFile(folder + "/terminal.lad"), "abcdefghijklmnopqrstuvwxyz\r\n");
+}
+
+// A save of the line list or the terminal that fails on a full disk, or
+// whose program is killed while it writes, leaves the file saved before as it
+// was and nothing beside it. A child process runs into a file size limit:
+// ignored, it fails the write as a full disk would; not ignored, it kills the
+// child in the middle of the write.
+TEST_F(OnlineWindowsTest, AFailedOrKilledSaveKeepsTheFileSavedBefore)
+{
+    TOnlineListBox list;
+    TOnlineEdit edit;
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        const std::string line = "1:" + std::to_string(10000 + i) + ":26700:  25;03812;03815;03809;";
+        list.AddLine(QString::fromStdString(line));
+        text += line + "\r\n";
+    }
+    Append(edit, text);
+    const std::string saves = folder + "/saves";
+    std::filesystem::create_directories(saves);
+    const std::string path = saves + "/online.lad";
+    const std::string previous = "the lines saved yesterday\r\n";
+    struct Client {
+        const char* name;
+        std::function<bool()> save;
+    } clients[] = {{"line list", [&list] { return list.SaveAs(); }},
+                   {"terminal", [&edit] { return edit.SaveAs(); }}};
+    for (const Client& c : clients) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (killed ? ", killed" : ", disk full"));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << previous;
+            kvtest::Ui().QueueFile(path);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const rlimit none{0, 0};
+                ::setrlimit(RLIMIT_CORE, &none);
+                const rlimit small{4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &small);
+                if (!killed)
+                    ::signal(SIGXFSZ, SIG_IGN);
+                const bool saved = c.save();
+                const bool told = kvtest::Ui().CountOf(RecordingUiServices::Kind::MessageBox) == 1;
+                _exit(!saved && told ? 1 : 0);
+            }
+            kvtest::Ui().Clear(); // the child took the answer
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (killed) {
+                ASSERT_TRUE(WIFSIGNALED(status)) << status;
+                EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+            } else {
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                EXPECT_EQ(WEXITSTATUS(status), 1) << "the save fails and says so";
+            }
+            const std::string now = ReadFile(path);
+            EXPECT_TRUE(now == previous) << now.size() << " bytes: " << now.substr(0, 40);
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(saves))
+                names.push_back(e.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"online.lad"});
+        }
+        // Without the limit the same save replaces the file.
+        kvtest::Ui().QueueFile(path);
+        ASSERT_TRUE(c.save());
+        EXPECT_EQ(ReadFile(path), text);
+    }
 }
 
 TEST_F(OnlineWindowsTest, EditItemReplacesTheSelectedLine)

@@ -24,7 +24,6 @@ public:
         infoCaption = c;
         ++infoCalls;
     }
-    void ShowRecordingInfo(legacy::TDrawDocument&) override { ++recordingInfo; }
 
     std::vector<std::string> positions;
     bool infoOn = false;
@@ -32,7 +31,6 @@ public:
     legacy::TAkkuInfo info;
     QString infoCaption;
     int infoCalls = 0;
-    int recordingInfo = 0;
 };
 
 class RecordingView : public legacy::TMirelWindowView {

@@ -6,13 +6,19 @@
 #include "LegacyInfoView.h"
 #include "LegacyListView.h"
 #include "LegacyMirelWindowView.h"
+#include "LegacyAkkuGraph.h"
+#include "LegacyGraphCommands.h"
 #include "LegacyPictures.h"
+#include "LegacyRecordDlgs.h"
+#include "LegacyYAxis.h"
 #include "LegacySplash.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -163,6 +169,62 @@ TEST(VersionBlock, KeysAreLookedUpUnderTheTranslation)
 
     // The program's own block comes from the build.
     EXPECT_TRUE(TProjectRCVersion().HasBlock());
+}
+
+// Two graph views of one pack (the diagram belongs to the newer one): "Info"
+// of its axis menu opens that view's recording info, not the first view's,
+// and is grey there while it shows.
+TEST_F(TemplatesTest, AxisInfoOpensTheRecordingInfoOfTheViewThatAsked)
+{
+    Start();
+    ASSERT_NE(app->OpenFile(SavePack("two-views.ak1", 4)), nullptr);
+    CDocument* doc = Windows().CurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    Modal().QueueAccept([](QDialog& d) { d.findChild<QListWidget*>()->setCurrentRow(0); });
+    Run(24341);
+    ASSERT_EQ(doc->GetViews().size(), 2u);
+    auto* first = dynamic_cast<TMirelWindowView*>(doc->GetViews()[0]);
+    auto* second = dynamic_cast<TMirelWindowView*>(doc->GetViews()[1]);
+    ASSERT_TRUE(first && second);
+    auto infoOf = [](TMirelWindowView* v) { return v->Widget()->findChild<TCrvInfoDlg*>(); };
+    // A right click on the voltage axis of a view, answered with "Info"; the
+    // item's state as the menu showed it.
+    auto rightClickInfo = [](TMirelWindowView* v) {
+        const LRect r = v->GetGraph()->GetAxis(1)->GetRect();
+        EXPECT_LT(r.left, r.right);
+        bool enabled = false;
+        kvtest::Ui().QueueMenu([&enabled](QMenu& menu) -> QAction* {
+            for (QAction* a : menu.actions())
+                if (!a->isSeparator() && !a->menu() && a->data().toInt() == CM_AXIS_INFO) {
+                    enabled = a->isEnabled();
+                    return a;
+                }
+            return nullptr;
+        });
+        v->OnRButtonUp(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        return enabled;
+    };
+
+    EXPECT_TRUE(rightClickInfo(second));
+    ASSERT_NE(infoOf(second), nullptr);
+    EXPECT_TRUE(infoOf(second)->isVisible());
+    EXPECT_EQ(infoOf(first), nullptr) << "the other view's dialog is not made";
+    EXPECT_EQ(infoOf(second)->CommentEdit(1)->text().toStdString(),
+              dynamic_cast<TDrawDocument*>(doc)->GetHeader()->GetTopText());
+
+    // While it shows, its view greys the item; the other view's own is not shown.
+    EXPECT_FALSE(rightClickInfo(second));
+    CCmdUI ui(CM_AXIS_INFO, true);
+    first->OnCmdMsg(CM_AXIS_INFO, &ui);
+    EXPECT_TRUE(ui.m_enabled);
+
+    // Closing hides it; the item is offered again and shows the same dialog.
+    TCrvInfoDlg* dialog = infoOf(second);
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(rightClickInfo(second));
+    EXPECT_EQ(infoOf(second), dialog);
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(TemplatesTest, AboutRunsTheDialogOfTheLanguage)
