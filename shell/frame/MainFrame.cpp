@@ -15,6 +15,7 @@
 #include "InfoPanes.h"
 #include "OutputWnd.h"
 #include "PackGlobals.h"
+#include "FrameAccelerators.h"
 #include "Profile.h"
 #include "RibbonBarWidget.h"
 #include "SerComm.h"
@@ -326,11 +327,19 @@ bool CMainFrame::CreateRibbonAndPanes(QMainWindow* window)
     ribbonWidget_->SetLookColor(ApplicationLookRibbonColor(GetApplicationLook()));
     window->setMenuWidget(ribbonWidget_);
 
-    // The replay has no ribbon element; its menu text names its key.
-    auto* readOnline = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), window);
-    readOnline->setContext(Qt::ApplicationShortcut);
-    QObject::connect(readOnline, &QShortcut::activated, window,
-                     [this] { PostMessage(WM_COMMAND, ID_READ_ONLINE_DATA); });
+    // The accelerators: a key runs its command where a menu item would, and
+    // only while the command is enabled (the replay has no ribbon element at all).
+    for (const kv::shell::FrameAccelerator& a : kv::shell::FrameAccelerators()) {
+        auto* shortcut = new QShortcut(a.key, window);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        const UINT id = a.id;
+        QObject::connect(shortcut, &QShortcut::activated, window, [this, id] {
+            CCmdUI ui(id);
+            UpdateCommandUI(ui);
+            if (ui.m_enabled)
+                PostMessage(WM_COMMAND, id);
+        });
+    }
 
     // 6. The status bar.
     CreateStatusBar();
