@@ -16,6 +16,7 @@
 #include "OutputWnd.h"
 #include "PackGlobals.h"
 #include "FrameAccelerators.h"
+#include "PaneDocking.h"
 #include "Profile.h"
 #include "RibbonBarWidget.h"
 #include "SerComm.h"
@@ -34,6 +35,8 @@
 #include <QDropEvent>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QShortcut>
@@ -346,9 +349,11 @@ bool CMainFrame::CreateRibbonAndPanes(QMainWindow* window)
     if (!statusBar_)
         return false;
 
-    // 7. Docking: panes may dock on every side, tab together and float.
+    // 7. Docking: panes may dock on every side, tab together and float;
+    // guides show where a dragged pane goes, and panes collapse to their side.
     window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks
                            | QMainWindow::AllowNestedDocks);
+    docking_ = new CPaneDocking(window);
 
     // 8. The panes, then the layout the user left.
     if (!CreateDockingWindows())
@@ -407,6 +412,8 @@ bool CMainFrame::CreateDockingWindows()
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
                           | QDockWidget::DockWidgetFloatable);
         dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+        if (docking_)
+            docking_->AddPane(dock);
         window->addDockWidget(spec.area, dock);
         // The panes of the left side share their place as tabs.
         if (spec.area == Qt::LeftDockWidgetArea) {
@@ -440,6 +447,14 @@ QDockWidget* CMainFrame::GetPane(UINT paneId) const
     return it == panes_.end() ? nullptr : it->second;
 }
 
+bool CMainFrame::IsPaneShown(UINT paneId) const
+{
+    QDockWidget* pane = GetPane(paneId);
+    if (!pane)
+        return false;
+    return docking_ ? docking_->IsPaneShown(pane) : !pane->isHidden();
+}
+
 void CMainFrame::SaveWorkspace()
 {
     auto* window = qobject_cast<QMainWindow*>(GetWidget());
@@ -450,6 +465,8 @@ void CMainFrame::SaveWorkspace()
     const QByteArray geometry = window->saveGeometry();
     WriteProfileBinary(Workspace, "DockingLayout", std::vector<BYTE>(state.begin(), state.end()));
     WriteProfileBinary(Workspace, "WindowPlacement", std::vector<BYTE>(geometry.begin(), geometry.end()));
+    if (docking_)
+        WriteProfileString(Workspace, "AutoHidePanes", docking_->SaveAutoHide());
 }
 
 void CMainFrame::LoadWorkspace()
@@ -464,6 +481,9 @@ void CMainFrame::LoadWorkspace()
     if (GetProfileBinary(Workspace, "DockingLayout", data) && !data.empty())
         window->restoreState(QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())),
                              GetLayoutRevision());
+    // The collapsed panes are not part of the window's layout; they follow it.
+    if (docking_)
+        docking_->RestoreAutoHide(GetProfileString(Workspace, "AutoHidePanes", ""));
 }
 
 void CMainFrame::ActivateFrame(int showCommand)
@@ -517,6 +537,9 @@ BOOL CMainFrame::DestroyWindow()
         layer_->Destroy();
     else
         SaveWorkspace();
+    // The docking watches the program's mouse; it goes before the panes do.
+    delete docking_;
+    docking_ = nullptr;
     // No timer tick may reach a frame that is half gone.
     Stop(this);
     // The windows the frame owns through pointers go first.
