@@ -153,6 +153,40 @@ private:
     CMainFrame& frame_;
 };
 
+// What the frame sees of every mouse message before the window it is for:
+// with the Windows 7 look, a double click on the application button counts
+// as a press, so the application menu is open afterwards instead of being
+// closed again by the double click (the first press already opened it).
+class CMainFrame::PreTranslate : public QObject {
+public:
+    explicit PreTranslate(CMainFrame& frame) : frame_(frame) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        CRibbonBarWidget* ribbon = frame_.GetRibbonWidget();
+        if (mouse->button() != Qt::LeftButton || !ribbon || frame_.GetApplicationLook() != ID_APP_LOOK_WINDOWS_7)
+            return false;
+        QWidget* button = ribbon->GetFileButton();
+        if (!button || !button->isVisible()
+            || !QRect(button->mapToGlobal(QPoint()), button->size()).contains(mouse->globalPosition().toPoint()))
+            return false;
+        // Once the window it went to is done with the second press.
+        QPointer<CRibbonBarWidget> target = ribbon;
+        QTimer::singleShot(0, ribbon, [target] {
+            if (target && !QApplication::activePopupWidget())
+                target->PopupFileMenu();
+        });
+        return true;
+    }
+
+private:
+    CMainFrame& frame_;
+};
+
 // Closing the window and dropping files reach the frame through its widget.
 class CMainFrame::WidgetEvents : public QObject {
 public:
@@ -329,6 +363,9 @@ bool CMainFrame::CreateRibbonAndPanes(QMainWindow* window)
     ribbonWidget_ = new CRibbonBarWidget(ribbon_, host, window);
     ribbonWidget_->SetLookColor(ApplicationLookRibbonColor(GetApplicationLook()));
     window->setMenuWidget(ribbonWidget_);
+    auto* preTranslate = new PreTranslate(*this);
+    preTranslate->setParent(window);
+    qApp->installEventFilter(preTranslate);
 
     // The accelerators: a key runs its command where a menu item would, and
     // only while the command is enabled (the replay has no ribbon element at all).
