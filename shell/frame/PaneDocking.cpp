@@ -220,6 +220,11 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         const int side = single == Guide::Centre ? 3 * Cell + 2 * Gap : Cell;
         setFixedSize(side, side);
+        if (IsCross()) {
+            // Only the cross itself covers what lies below.
+            const int s = Cell + Gap;
+            setMask(QRegion(s - Gap, 0, Cell + 2 * Gap, side) + QRegion(0, s - Gap, side, Cell + 2 * Gap));
+        }
     }
     bool IsCross() const { return single_ == Guide::Centre; }
     void SetHighlight(Guide g)
@@ -321,10 +326,12 @@ CPaneDocking::CPaneDocking(QMainWindow* window) : QObject(window), window_(windo
     connect(animation_, &QPropertyAnimation::finished, this, [this] {
         if (sliding_ == SlidingIn) {
             overlay_->hide();
+            QAbstractButton* tab = slid_ ? SideTab(slid_) : nullptr;
             if (slid_)
                 slid_->hide();
             slid_ = nullptr;
-            UpdateSideBars();
+            if (tab)
+                tab->update(); // no longer drawn as the open one
         }
         sliding_ = NotSliding;
     });
@@ -633,9 +640,11 @@ void CPaneDocking::SlideIn(bool animated)
     if (!animated || !c || !overlay_->isVisible()) {
         sliding_ = NotSliding;
         overlay_->hide();
+        QAbstractButton* tab = SideTab(slid_);
         slid_->hide();
         slid_ = nullptr;
-        UpdateSideBars();
+        if (tab)
+            tab->update();
         return;
     }
     sliding_ = SlidingIn;
@@ -823,6 +832,10 @@ void CPaneDocking::Drag(const QPoint& global)
             cross_->raise();
         }
     }
+    // A side guide under the cross gives way to it (the cross's arm docks there too).
+    const QRect crossRect = cross_->isVisible() ? cross_->geometry() : QRect();
+    for (auto& [s, guide] : sideGuides_)
+        guide->setVisible(!crossRect.intersects(guide->geometry()));
     Qt::DockWidgetArea side = Qt::NoDockWidgetArea;
     const Guide g = GuideAt(global, &side);
     for (auto& [s, guide] : sideGuides_)
@@ -912,9 +925,23 @@ void CPaneDocking::DockAt(QDockWidget* pane, Guide guide, Qt::DockWidgetArea sid
         window_->tabifyDockWidget(target, pane);
     } else {
         const Qt::Orientation o = vertical ? Qt::Horizontal : Qt::Vertical;
-        window_->splitDockWidget(target, pane, o);
-        if (side == Qt::LeftDockWidgetArea || side == Qt::TopDockWidgetArea)
+        const Qt::DockWidgetArea area = window_->dockWidgetArea(target);
+        // A pane that shares its place with hidden panes as tabs cannot be
+        // split by the window (it loses both): the pane goes beside the group.
+        bool shared = !window_->tabifiedDockWidgets(target).isEmpty();
+        for (QDockWidget* p : panes_)
+            shared = shared || (p != target && p != pane && p->isHidden() && !IsAutoHidden(p)
+                                && window_->dockWidgetArea(p) == area);
+        if (shared)
+            window_->addDockWidget(area, pane, o);
+        else
+            window_->splitDockWidget(target, pane, o);
+        if (!shared && (side == Qt::LeftDockWidgetArea || side == Qt::TopDockWidgetArea)) {
+            // The window only splits to the right or below: the two change places.
+            window_->removeDockWidget(target);
             window_->splitDockWidget(pane, target, o);
+            target->show();
+        }
     }
     // Now that the layout has a place for it, the pane leaves its own window.
     if (pane->isFloating())

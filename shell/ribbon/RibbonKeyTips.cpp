@@ -231,10 +231,12 @@ void CRibbonKeyTips::Place()
         } else if (t.action) {
             // Menu items: over the icon column, on the item's middle.
             at = QPoint(target.left() + 3, target.center().y() - size.height() / 2);
-        } else if (t.target.action == CRibbonKeyTipTarget::Action::OpenCategory
-                   || t.target.action == CRibbonKeyTipTarget::Action::OpenFileMenu) {
-            // Tabs and the File button: centred on their lower edge.
+        } else if (t.target.action == CRibbonKeyTipTarget::Action::OpenCategory) {
+            // Tabs: centred on their lower edge.
             at = QPoint(target.center().x() - size.width() / 2, target.bottom() - size.height() / 2);
+        } else if (t.target.action == CRibbonKeyTipTarget::Action::OpenFileMenu) {
+            // The File button is low: its tip hangs below, clear of its text.
+            at = QPoint(target.center().x() - size.width() / 2, target.bottom() - 3);
         } else if (t.target.large) {
             // Large buttons: on the middle of their picture.
             at = QPoint(target.center().x() - size.width() / 2, target.top() + 19 - size.height() / 2);

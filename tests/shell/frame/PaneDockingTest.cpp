@@ -220,6 +220,41 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
     EXPECT_EQ(window->dockWidgetArea(output), Qt::RightDockWidgetArea);
     EXPECT_TRUE(window->tabifiedDockWidgets(cursor).contains(output));
 
+    // The cross's left arm over the cursor pane: the pane goes left of it.
+    drag(
+        output,
+        [&] {
+            MoveTo(Centre(cursor));
+            EXPECT_EQ(docking->CrossTarget(), cursor);
+            QWidget* cross = docking->CrossGuide();
+            return window->mapFromGlobal(cross->mapToGlobal(QPoint(16, cross->height() / 2)));
+        },
+        "smartdock-cross-left");
+    EXPECT_EQ(window->dockWidgetArea(output), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(window->tabifiedDockWidgets(cursor).contains(output));
+    EXPECT_TRUE(cursor->isVisible());
+    EXPECT_LT(output->geometry().right(), cursor->geometry().left());
+
+    // Over the pack pane, which shares its place with the hidden panes as
+    // tabs, an arm puts the pane beside that group; nothing goes missing.
+    QDockWidget* pack = f.GetPane(ID_PANE_PACK1);
+    drag(
+        output,
+        [&] {
+            MoveTo(Centre(pack));
+            EXPECT_EQ(docking->CrossTarget(), pack);
+            QWidget* cross = docking->CrossGuide();
+            return window->mapFromGlobal(cross->mapToGlobal(QPoint(cross->width() - 16, cross->height() / 2)));
+        },
+        "smartdock-cross-shared");
+    kv::ProcessMessages(300);
+    EXPECT_EQ(window->dockWidgetArea(output), Qt::LeftDockWidgetArea);
+    for (QDockWidget* p : {output, pack}) {
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_TRUE(window->rect().contains(p->geometry())) << p->windowTitle().toStdString();
+    }
+    EXPECT_FALSE(output->geometry().intersects(pack->geometry()));
+
     // Let go away from any guide: the pane floats there.
     drag(output, [&] { return DocumentsCentre() + QPoint(-200, -150); }, "smartdock-float");
     EXPECT_TRUE(output->isFloating());
