@@ -131,6 +131,8 @@ enum ShellTextId : unsigned {
     IDS_EXPAND_RIBBON = 20122,
     IDS_PATH_NOT_FORMED = 20123,
     IDS_ABOUT_TEXT = 20124,
+    IDS_AUTO_HIDE = 20125,
+    IDS_CLOSE_PANE = 20126,
     IDS_SHELL_LAST
 };
 

@@ -131,6 +131,8 @@ const StringEntry ShellFrameTexts[] = {
     {IDS_MINIMIZE_RIBBON, "Minimize the Ribbon", "Menüband minimieren"},
     {IDS_EXPAND_RIBBON, "Expand the Ribbon", "Menüband erweitern"},
     {IDS_PATH_NOT_FORMED, "The file name cannot be made a full path:\n%1", "Aus dem Dateinamen kann kein vollständiger Pfad gebildet werden:\n%1"},
+    {IDS_AUTO_HIDE, "Auto Hide", "Automatisch ausblenden"},
+    {IDS_CLOSE_PANE, "Close", "Schließen"},
     {IDS_ABOUT_TEXT, "%1\nBattery chargers, balancers and motor controllers", "%1\nLadegeräte, Balancer und Motorregler"},
     {IDS_HOME_CATEGORY, "&Home", "&Start"},
     {IDS_VIEW_PANEL, "View", "Ansicht"},

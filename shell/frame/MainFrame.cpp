@@ -15,6 +15,8 @@
 #include "InfoPanes.h"
 #include "OutputWnd.h"
 #include "PackGlobals.h"
+#include "FrameAccelerators.h"
+#include "PaneDocking.h"
 #include "Profile.h"
 #include "RibbonBarWidget.h"
 #include "SerComm.h"
@@ -33,6 +35,8 @@
 #include <QDropEvent>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QShortcut>
@@ -146,6 +150,40 @@ private:
         if (CFirmwareDialogOwner* owner = frame_.GetFirmwareDialogOwner())
             f(*owner);
     }
+    CMainFrame& frame_;
+};
+
+// What the frame sees of every mouse message before the window it is for:
+// with the Windows 7 look, a double click on the application button counts
+// as a press, so the application menu is open afterwards instead of being
+// closed again by the double click (the first press already opened it).
+class CMainFrame::PreTranslate : public QObject {
+public:
+    explicit PreTranslate(CMainFrame& frame) : frame_(frame) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        CRibbonBarWidget* ribbon = frame_.GetRibbonWidget();
+        if (mouse->button() != Qt::LeftButton || !ribbon || frame_.GetApplicationLook() != ID_APP_LOOK_WINDOWS_7)
+            return false;
+        QWidget* button = ribbon->GetFileButton();
+        if (!button || !button->isVisible()
+            || !QRect(button->mapToGlobal(QPoint()), button->size()).contains(mouse->globalPosition().toPoint()))
+            return false;
+        // Once the window it went to is done with the second press.
+        QPointer<CRibbonBarWidget> target = ribbon;
+        QTimer::singleShot(0, ribbon, [target] {
+            if (target && !QApplication::activePopupWidget())
+                target->PopupFileMenu();
+        });
+        return true;
+    }
+
+private:
     CMainFrame& frame_;
 };
 
@@ -325,21 +363,34 @@ bool CMainFrame::CreateRibbonAndPanes(QMainWindow* window)
     ribbonWidget_ = new CRibbonBarWidget(ribbon_, host, window);
     ribbonWidget_->SetLookColor(ApplicationLookRibbonColor(GetApplicationLook()));
     window->setMenuWidget(ribbonWidget_);
+    auto* preTranslate = new PreTranslate(*this);
+    preTranslate->setParent(window);
+    qApp->installEventFilter(preTranslate);
 
-    // The replay has no ribbon element; its menu text names its key.
-    auto* readOnline = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), window);
-    readOnline->setContext(Qt::ApplicationShortcut);
-    QObject::connect(readOnline, &QShortcut::activated, window,
-                     [this] { PostMessage(WM_COMMAND, ID_READ_ONLINE_DATA); });
+    // The accelerators: a key runs its command where a menu item would, and
+    // only while the command is enabled (the replay has no ribbon element at all).
+    for (const kv::shell::FrameAccelerator& a : kv::shell::FrameAccelerators()) {
+        auto* shortcut = new QShortcut(a.key, window);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        const UINT id = a.id;
+        QObject::connect(shortcut, &QShortcut::activated, window, [this, id] {
+            CCmdUI ui(id);
+            UpdateCommandUI(ui);
+            if (ui.m_enabled)
+                PostMessage(WM_COMMAND, id);
+        });
+    }
 
     // 6. The status bar.
     CreateStatusBar();
     if (!statusBar_)
         return false;
 
-    // 7. Docking: panes may dock on every side, tab together and float.
+    // 7. Docking: panes may dock on every side, tab together and float;
+    // guides show where a dragged pane goes, and panes collapse to their side.
     window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks
                            | QMainWindow::AllowNestedDocks);
+    docking_ = new CPaneDocking(window);
 
     // 8. The panes, then the layout the user left.
     if (!CreateDockingWindows())
@@ -398,6 +449,8 @@ bool CMainFrame::CreateDockingWindows()
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
                           | QDockWidget::DockWidgetFloatable);
         dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+        if (docking_)
+            docking_->AddPane(dock);
         window->addDockWidget(spec.area, dock);
         // The panes of the left side share their place as tabs.
         if (spec.area == Qt::LeftDockWidgetArea) {
@@ -431,6 +484,14 @@ QDockWidget* CMainFrame::GetPane(UINT paneId) const
     return it == panes_.end() ? nullptr : it->second;
 }
 
+bool CMainFrame::IsPaneShown(UINT paneId) const
+{
+    QDockWidget* pane = GetPane(paneId);
+    if (!pane)
+        return false;
+    return docking_ ? docking_->IsPaneShown(pane) : !pane->isHidden();
+}
+
 void CMainFrame::SaveWorkspace()
 {
     auto* window = qobject_cast<QMainWindow*>(GetWidget());
@@ -441,6 +502,8 @@ void CMainFrame::SaveWorkspace()
     const QByteArray geometry = window->saveGeometry();
     WriteProfileBinary(Workspace, "DockingLayout", std::vector<BYTE>(state.begin(), state.end()));
     WriteProfileBinary(Workspace, "WindowPlacement", std::vector<BYTE>(geometry.begin(), geometry.end()));
+    if (docking_)
+        WriteProfileString(Workspace, "AutoHidePanes", docking_->SaveAutoHide());
 }
 
 void CMainFrame::LoadWorkspace()
@@ -455,6 +518,9 @@ void CMainFrame::LoadWorkspace()
     if (GetProfileBinary(Workspace, "DockingLayout", data) && !data.empty())
         window->restoreState(QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())),
                              GetLayoutRevision());
+    // The collapsed panes are not part of the window's layout; they follow it.
+    if (docking_)
+        docking_->RestoreAutoHide(GetProfileString(Workspace, "AutoHidePanes", ""));
 }
 
 void CMainFrame::ActivateFrame(int showCommand)
@@ -508,6 +574,9 @@ BOOL CMainFrame::DestroyWindow()
         layer_->Destroy();
     else
         SaveWorkspace();
+    // The docking watches the program's mouse; it goes before the panes do.
+    delete docking_;
+    docking_ = nullptr;
     // No timer tick may reach a frame that is half gone.
     Stop(this);
     // The windows the frame owns through pointers go first.

@@ -23,6 +23,7 @@ class QDockWidget;
 class QMainWindow;
 class QTimer;
 class CFrameStatusBar;
+class CPaneDocking;
 class CRibbonBarWidget;
 
 // The MDI frame base. In Corvane it adds nothing but the layout revision;
@@ -114,6 +115,10 @@ public:
     bool CreateRibbonAndPanes(QMainWindow* window);
     bool CreateDockingWindows();
     QDockWidget* GetPane(UINT paneId) const;
+    // Auto-hide and smart docking of the panes (null without panes).
+    CPaneDocking* GetPaneDocking() const { return docking_; }
+    // A pane as its view command sees it (a collapsed pane counts while its tab shows).
+    bool IsPaneShown(UINT paneId) const;
     // The output pane while it exists.
     COutputWnd* GetOutputPane() const { return outputPane_.data(); }
     CFrameStatusBar* GetStatusBar() const { return statusBar_; }
@@ -218,6 +223,7 @@ protected:
 private:
     class EngineHost;
     class WidgetEvents;
+    class PreTranslate;
     void RegisterCommands();
     void RegisterCommandTable();
     void CreateStatusBar();
@@ -233,6 +239,7 @@ private:
     std::unique_ptr<CFirmwareDialogOwner> firmwareDialog_;
     CRibbonBarModel ribbon_;
     CRibbonBarWidget* ribbonWidget_ = nullptr;
+    CPaneDocking* docking_ = nullptr;
     CFrameStatusBar* statusBar_ = nullptr;
     std::map<UINT, QDockWidget*> panes_;
     QTimer* statusTimer_ = nullptr;

@@ -14,6 +14,7 @@
 #include "FrameDialogs.h"
 #include "GraphDrawModeDlg.h"
 #include "MainFrame.h"
+#include "PaneDocking.h"
 #include "PackGlobals.h"
 #include "PortPages.h"
 #include "ProgramVariant.h"
@@ -134,8 +135,7 @@ FrameCommandState CMainFrame::CommandState()
     s.vantorSheetOpen = IsVantorSheetOpen();
     s.parameterDocumentOpen = OpenVantorParameterDocument != nullptr;
     for (UINT i = 0; i < 6; ++i) {
-        QDockWidget* pane = GetPane(ID_PANE_PACK1 + i);
-        s.paneVisible[i] = pane && !pane->isHidden();
+        s.paneVisible[i] = IsPaneShown(ID_PANE_PACK1 + i);
     }
     s.hasActiveChild = MDIGetActive() != nullptr;
     CDocument* active = GetActiveDocument();
@@ -221,7 +221,10 @@ void CMainFrame::OnTogglePane(UINT paneId)
     QDockWidget* pane = GetPane(paneId);
     if (!pane)
         return;
-    if (pane->isHidden()) {
+    const bool show = !IsPaneShown(paneId);
+    if (docking_)
+        docking_->ShowPane(pane, show);
+    else if (show) {
         pane->show();
         pane->raise();
     } else {

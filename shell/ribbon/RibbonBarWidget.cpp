@@ -1,4 +1,5 @@
 #include "RibbonBarWidget.h"
+#include "RibbonKeyTips.h"
 #include "ShellFrameStringIds.h"
 #include "Strings.h"
 #include <QCheckBox>
@@ -21,6 +22,9 @@
 namespace {
 
 const char* const CommandProperty = "ribbonCommand";
+const char* const KeyTipProperty = "ribbonKeyTip";
+const char* const MenuKeyTipProperty = "ribbonMenuKeyTip";
+const char* const RunsOwnProperty = "ribbonRunsOwn";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -111,10 +115,14 @@ CRibbonBarWidget::CRibbonBarWidget(CRibbonBarModel& model, Host host, QWidget* p
     connect(stateTimer_, &QTimer::timeout, this, [this] { UpdateStates(); });
     stateTimer_->start(250);
     Rebuild();
+    keyTips_ = new CRibbonKeyTips(this);
 }
 
 CRibbonBarWidget::~CRibbonBarWidget()
 {
+    // The tips watch every key of the program; they go before the ribbon does.
+    delete keyTips_;
+    keyTips_ = nullptr;
     model_.onChanged = nullptr;
 }
 
@@ -218,6 +226,7 @@ void CRibbonBarWidget::BuildTopRow()
     topRow_->addStretch(1);
 
     // The tab row's own elements, right-aligned.
+    topTargets_.clear();
     for (const CRibbonElement& e : model_.tabElements)
         topRow_->addWidget(BuildElement(e, topBar_));
     minimizeButton_ = new QToolButton(topBar_);
@@ -241,6 +250,7 @@ void CRibbonBarWidget::BuildPanels()
         panelArea_->deleteLater();
     }
     panelArea_ = new QWidget(this);
+    panelTargets_.clear();
     auto* row = new QHBoxLayout(panelArea_);
     row->setContentsMargins(2, 3, 2, 3);
     row->setSpacing(2);
@@ -276,6 +286,15 @@ QWidget* CRibbonBarWidget::BuildCollapsedPanel(const CRibbonPanel& panel, QWidge
     b->setPopupMode(QToolButton::InstantPopup);
     // The panel's elements as menu items; an element's menu becomes a sub-menu.
     b->setMenu(BuildMenu(panel.elements, b));
+    if (!probing_) {
+        CRibbonKeyTipTarget t;
+        t.keys = RibbonKeyTip(panel.keyTip, std::string());
+        t.widget = b;
+        t.action = CRibbonKeyTipTarget::Action::OpenMenu;
+        t.large = true;
+        if (!t.keys.empty())
+            panelTargets_.push_back(t);
+    }
     return b;
 }
 
@@ -291,11 +310,13 @@ int CRibbonBarWidget::PanelsToCollapse(int width)
         fullWidths_.clear();
         foldedWidths_.clear();
         const auto kept = buttons_;
+        probing_ = true;
         QWidget probe;
         for (const CRibbonPanel& p : category.panels) {
             fullWidths_.push_back(BuildPanel(p, &probe)->sizeHint().width());
             foldedWidths_.push_back(BuildCollapsedPanel(p, &probe)->sizeHint().width());
         }
+        probing_ = false;
         buttons_ = kept;
     }
     const int separator = 4;
@@ -383,6 +404,7 @@ QAbstractButton* CRibbonBarWidget::BuildElement(const CRibbonElement& e, QWidget
             Run(id);
         });
         buttons_.emplace(id, c);
+        AddKeyTipTargets(e, c);
         return c;
     }
     auto* b = new QToolButton(parent);
@@ -425,6 +447,7 @@ QAbstractButton* CRibbonBarWidget::BuildElement(const CRibbonElement& e, QWidget
     }
     if (e.id != 0)
         buttons_.emplace(e.id, b);
+    AddKeyTipTargets(e, b);
     return b;
 }
 
@@ -445,6 +468,9 @@ void CRibbonBarWidget::FillMenu(QMenu* menu, const std::vector<CRibbonElement>& 
         }
         QAction* a = menu->addAction(ButtonText(item.text));
         a->setProperty(CommandProperty, item.id);
+        a->setProperty(KeyTipProperty, Q(RibbonKeyTip(item.keyTip, item.text)));
+        a->setProperty(MenuKeyTipProperty, Q(RibbonKeyTip(item.menuKeyTip, std::string())));
+        a->setProperty(RunsOwnProperty, item.HasMenu() && item.defaultCommand && item.id != 0);
         if (!item.description.empty())
             a->setToolTip(Q(item.description));
         if (item.HasMenu()) {
@@ -454,6 +480,7 @@ void CRibbonBarWidget::FillMenu(QMenu* menu, const std::vector<CRibbonElement>& 
             if (item.defaultCommand && item.id != 0 && !HasCommand(item.menu, item.id)) {
                 CRibbonElement own = item;
                 own.menu.clear();
+                own.menuKeyTip.clear();
                 sub.insert(sub.begin(), {own, MakeRibbonSeparator()});
             }
             a->setMenu(BuildMenu(sub, menu));
@@ -490,6 +517,7 @@ void CRibbonBarWidget::FillFileMenu(QMenu* menu)
             QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(Q(files[i])));
             const UINT id = ID_FILE_MRU_FILE1 + UINT(i);
             a->setProperty(CommandProperty, id);
+            a->setProperty(KeyTipProperty, QString::number(i + 1));
             connect(a, &QAction::triggered, this, [this, id] { Run(id); });
         }
     }
@@ -497,6 +525,7 @@ void CRibbonBarWidget::FillFileMenu(QMenu* menu)
     for (const CRibbonElement& e : main.bottomButtons) {
         QAction* a = menu->addAction(CommandIcon(e.id, e.text, 16), ButtonText(e.text));
         a->setProperty(CommandProperty, e.id);
+        a->setProperty(KeyTipProperty, Q(RibbonKeyTip(e.keyTip, e.text)));
         const UINT id = e.id;
         connect(a, &QAction::triggered, this, [this, id] { Run(id); });
     }
@@ -512,7 +541,8 @@ void CRibbonBarWidget::UpdateMenu(QMenu* menu)
             continue;
         CRibbonCmdUI ui(id, true);
         host_.updateCommand(ui);
-        a->setEnabled(ui.m_enabled);
+        // An item that leads a menu stays usable for its menu.
+        a->setEnabled(ui.m_enabled || a->menu());
         if (ui.m_checkChanged) {
             a->setCheckable(true);
             a->setChecked(ui.m_check != 0);
@@ -567,4 +597,108 @@ std::vector<QAbstractButton*> CRibbonBarWidget::FindButtons(UINT id) const
     for (auto it = range.first; it != range.second; ++it)
         r.push_back(it->second);
     return r;
+}
+
+void CRibbonBarWidget::AddKeyTipTargets(const CRibbonElement& e, QAbstractButton* button)
+{
+    if (probing_)
+        return;
+    CRibbonKeyTipTarget t;
+    t.widget = button;
+    t.id = e.id;
+    t.large = e.kind == RibbonElementKind::LargeButton;
+    const bool runsOwn = e.id != 0 && (!e.HasMenu() || e.defaultCommand);
+    t.keys = RibbonKeyTip(e.keyTip, e.text);
+    t.action = runsOwn ? CRibbonKeyTipTarget::Action::RunCommand : CRibbonKeyTipTarget::Action::OpenMenu;
+    std::vector<CRibbonKeyTipTarget>& list = button->parentWidget() == topBar_ ? topTargets_ : panelTargets_;
+    if (!t.keys.empty())
+        list.push_back(t);
+    if (e.HasMenu() && !e.menuKeyTip.empty()) {
+        t.keys = RibbonKeyTip(e.menuKeyTip, std::string());
+        t.action = CRibbonKeyTipTarget::Action::OpenMenu;
+        list.push_back(t);
+    }
+}
+
+std::vector<CRibbonKeyTipTarget> CRibbonBarWidget::TopKeyTipTargets() const
+{
+    std::vector<CRibbonKeyTipTarget> targets;
+    if (fileButton_) {
+        CRibbonKeyTipTarget t;
+        t.keys = RibbonKeyTip(model_.applicationButton.keyTip, std::string());
+        t.widget = fileButton_;
+        t.action = CRibbonKeyTipTarget::Action::OpenFileMenu;
+        if (!t.keys.empty())
+            targets.push_back(t);
+    }
+    if (tabs_) {
+        for (int i = 0; i < tabs_->count() && i < int(model_.categories.size()); ++i) {
+            const CRibbonCategory& c = model_.categories[std::size_t(i)];
+            CRibbonKeyTipTarget t;
+            t.keys = RibbonKeyTip(c.keyTip, c.name);
+            t.widget = tabs_;
+            t.area = tabs_->tabRect(i);
+            t.action = CRibbonKeyTipTarget::Action::OpenCategory;
+            t.category = i;
+            t.large = true;
+            if (!t.keys.empty())
+                targets.push_back(t);
+        }
+    }
+    targets.insert(targets.end(), topTargets_.begin(), topTargets_.end());
+    return targets;
+}
+
+bool CRibbonBarWidget::IsCommandEnabled(UINT id) const
+{
+    if (!host_.updateCommand || id == 0)
+        return false;
+    CRibbonCmdUI ui(id);
+    host_.updateCommand(ui);
+    return ui.m_enabled;
+}
+
+bool CRibbonBarWidget::RunIfEnabled(UINT id)
+{
+    if (!IsCommandEnabled(id))
+        return false;
+    Run(id);
+    return true;
+}
+
+void CRibbonBarWidget::OpenCategory(int index)
+{
+    if (index < 0 || index >= int(model_.categories.size()))
+        return;
+    if (model_.IsMinimized())
+        popupShown_ = true;
+    if (index != model_.GetActiveCategory())
+        model_.SetActiveCategory(index);
+    UpdateVisibility();
+    if (tabs_)
+        tabs_->setCurrentIndex(index);
+}
+
+void CRibbonBarWidget::ClosePanelPopup()
+{
+    if (!popupShown_)
+        return;
+    popupShown_ = false;
+    UpdateVisibility();
+}
+
+QMenu* CRibbonBarWidget::PopupMenuOf(QWidget* button)
+{
+    auto* tool = qobject_cast<QToolButton*>(button);
+    QMenu* menu = tool ? tool->menu() : nullptr;
+    if (!menu)
+        return nullptr;
+    // Below the button as the button itself would open it.
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    return menu;
+}
+
+QMenu* CRibbonBarWidget::PopupFileMenu()
+{
+    return PopupMenuOf(fileButton_);
 }

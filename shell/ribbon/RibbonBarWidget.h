@@ -8,6 +8,7 @@
 #include "RibbonModel.h"
 #include "Window.h"
 #include <QColor>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -21,6 +22,25 @@ class QMenu;
 class QTabBar;
 class QTimer;
 class QToolButton;
+
+class CRibbonKeyTips;
+
+// An element the keyboard reaches by its key tip, and what the tip does.
+struct CRibbonKeyTipTarget {
+    enum class Action {
+        RunCommand,   // runs the element's command (when it is enabled)
+        OpenMenu,     // opens the element's menu with the tips of its items
+        OpenCategory, // makes the category active and shows its elements' tips
+        OpenFileMenu, // the application button's File menu
+    };
+    std::string keys;           // as the texts give them (lower case)
+    QWidget* widget = nullptr;  // where the tip is shown
+    QRect area;                 // the element's rectangle in widget (the whole widget when empty)
+    Action action = Action::RunCommand;
+    UINT id = 0;
+    int category = -1;
+    bool large = false;         // a large button: the tip sits on its bottom edge
+};
 
 class CRibbonBarWidget : public QWidget {
 public:
@@ -51,6 +71,24 @@ public:
     // narrow window folds panels up instead of shortening their texts).
     int GetCollapsedPanels() const { return collapsed_; }
 
+    // --- keyboard use (key tips) ---
+    // The tips of the top row (File button, category tabs, the tab row's
+    // elements) and those of the active category's panels.
+    std::vector<CRibbonKeyTipTarget> TopKeyTipTargets() const;
+    const std::vector<CRibbonKeyTipTarget>& CategoryKeyTipTargets() const { return panelTargets_; }
+    // Asks the update routing whether the command may run now.
+    bool IsCommandEnabled(UINT id) const;
+    // Runs the command when it is enabled; false when it is not.
+    bool RunIfEnabled(UINT id);
+    // Makes the category active; a minimised ribbon shows its panels for one choice.
+    void OpenCategory(int index);
+    // A minimised ribbon hides the panels it showed for one choice.
+    void ClosePanelPopup();
+    // Opens a button's menu, or the File menu, without waiting for it to close.
+    QMenu* PopupMenuOf(QWidget* button);
+    QMenu* PopupFileMenu();
+    CRibbonKeyTips* GetKeyTips() const { return keyTips_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -61,6 +99,7 @@ private:
     void FillFileMenu(QMenu* menu);
     QWidget* BuildPanel(const CRibbonPanel& panel, QWidget* parent);
     QAbstractButton* BuildElement(const CRibbonElement& e, QWidget* parent);
+    void AddKeyTipTargets(const CRibbonElement& e, QAbstractButton* button);
     void BuildTopRow();
     void BuildPanels();
     QWidget* BuildCollapsedPanel(const CRibbonPanel& panel, QWidget* parent);
@@ -84,4 +123,8 @@ private:
     std::vector<int> fullWidths_, foldedWidths_; // of the active category's panels; empty: not measured
     bool popupShown_ = false; // the panels of a minimised ribbon shown for one choice
     std::multimap<UINT, QAbstractButton*> buttons_;
+    std::vector<CRibbonKeyTipTarget> panelTargets_;
+    std::vector<CRibbonKeyTipTarget> topTargets_; // the tab row's elements
+    bool probing_ = false; // panels built only to be measured
+    CRibbonKeyTips* keyTips_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "RibbonModel.h"
 #include <algorithm>
+#include <cctype>
 
 void SplitKeyTip(const std::string& textWithKeyTip, std::string& text, std::string& keyTip)
 {
@@ -28,6 +29,30 @@ CRibbonElement MakeRibbonElement(UINT id, const std::string& textWithKeyTip, Rib
     e.image = image;
     SplitKeyTip(textWithKeyTip, e.text, e.keyTip);
     return e;
+}
+
+std::string RibbonKeyTip(const std::string& keyTip, const std::string& text)
+{
+    std::string tip = keyTip;
+    if (tip.empty()) {
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '&')
+                continue;
+            if (text[i + 1] != '&') {
+                // One character, all the bytes of a UTF-8 sequence.
+                std::size_t n = 1;
+                while (i + 1 + n < text.size() && (static_cast<unsigned char>(text[i + 1 + n]) & 0xC0) == 0x80)
+                    ++n;
+                tip = text.substr(i + 1, n);
+                break;
+            }
+            ++i; // "&&" is a plain '&'
+        }
+    }
+    for (char& c : tip)
+        if (static_cast<unsigned char>(c) < 0x80)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tip;
 }
 
 CRibbonElement MakeRibbonSeparator()

@@ -120,3 +120,6 @@ std::string RibbonCompareName(const std::string& text);
 CRibbonElement MakeRibbonElement(UINT id, const std::string& textWithKeyTip, RibbonElementKind kind,
                                  int image = -1);
 CRibbonElement MakeRibbonSeparator();
+// The key tip the keyboard uses: the given one, else the letter after the
+// text's '&' (as "&Home" gives "h"); lower case, empty when there is neither.
+std::string RibbonKeyTip(const std::string& keyTip, const std::string& text);

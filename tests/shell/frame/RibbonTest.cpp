@@ -7,6 +7,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
 namespace {
@@ -236,6 +239,51 @@ TEST_F(FrameTest, RibbonWidgetShowsUpdateStatesAndSendsCommands)
         f.GetRibbon().SetActiveCategory(i);
         kv::ProcessMessages(30);
         kvtest::SaveShot(ribbon, QString("ribbon-category-%1").arg(i));
+    }
+}
+
+TEST_F(FrameTest, WithTheWindows7LookADoubleClickOnTheFileButtonLeavesItsMenuOpen)
+{
+    // A double click as the pointer sends it: the first press opens the
+    // menu, which then takes the pointer, so the release, the second press
+    // and the double click go to the menu's window; left alone, the double
+    // click there closes the menu again.
+    struct Case { UINT look; bool menuOpen; };
+    for (const Case c : {Case{ID_APP_LOOK_WINDOWS_7, true}, Case{ID_APP_LOOK_OFFICE_BLUE, false}}) {
+        CMainFrame& f = MakeFrame();
+        auto* w = qobject_cast<QMainWindow*>(f.GetWidget());
+        w->show();
+        kv::ProcessMessages(30);
+        f.ExecuteCommand(c.look);
+        QToolButton* file = f.GetRibbonWidget()->GetFileButton();
+        QMenu* menu = file->menu();
+        const QPoint global = file->mapToGlobal(file->rect().center());
+        // The pointer's own events with their times, 20 ms apart.
+        static int clock = 1000000;
+        clock += 10000;
+        auto send = [&](QWindow* to, QEvent::Type type, Qt::MouseButtons state, int at) {
+            const QPointF local = to->mapFromGlobal(QPointF(global));
+            qt_handleMouseEvent(to, local, QPointF(global), state, Qt::LeftButton, type, {}, clock + at);
+        };
+        // The open menu waits for the pointer; what the double click leaves is
+        // looked at before the menu is closed again.
+        bool openAfter = false;
+        QTimer::singleShot(100, menu, [&] {
+            QWindow* popup = menu->windowHandle();
+            send(popup, QEvent::MouseButtonRelease, Qt::NoButton, 20);
+            send(popup, QEvent::MouseButtonPress, Qt::LeftButton, 40);
+            send(popup, QEvent::MouseButtonRelease, Qt::NoButton, 60);
+            QTimer::singleShot(150, w, [&] {
+                openAfter = menu->isVisible();
+                if (openAfter)
+                    kvtest::SaveShot(w, "ribbon-windows7-file-menu");
+                menu->hide();
+            });
+        });
+        send(w->windowHandle(), QEvent::MouseButtonPress, Qt::LeftButton, 0);
+        kv::ProcessMessagesUntil([&] { return !menu->isVisible(); }, 2000);
+        EXPECT_EQ(openAfter, c.menuOpen) << c.look;
+        EXPECT_FALSE(w->isMaximized());
     }
 }
 

@@ -1,0 +1,1014 @@
+#include "PaneDocking.h"
+#include "CNumber.h"
+#include "ShellFrameStringIds.h"
+#include "Strings.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QRubberBand>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+bool IsVerticalSide(Qt::DockWidgetArea side)
+{
+    return side == Qt::LeftDockWidgetArea || side == Qt::RightDockWidgetArea;
+}
+
+// The pin: upright while the pane is docked, lying while it is collapsed.
+QIcon PinIcon(bool pinned, const QColor& color)
+{
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(color, 1));
+    if (!pinned) {
+        p.translate(12, 0);
+        p.rotate(90);
+    }
+    p.drawRect(3, 0, 5, 6);   // head
+    p.drawLine(4, 1, 4, 5);   // its shine
+    p.drawLine(1, 6, 10, 6);  // the plate
+    p.drawLine(5, 7, 5, 11);  // the needle
+    p.drawLine(6, 7, 6, 11);
+    return QIcon(pm);
+}
+
+QIcon CloseIcon(const QColor& color)
+{
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 1.6));
+    p.drawLine(QPointF(2.5, 2.5), QPointF(9.5, 9.5));
+    p.drawLine(QPointF(9.5, 2.5), QPointF(2.5, 9.5));
+    return QIcon(pm);
+}
+
+QToolButton* TitleButton(QWidget* parent, const QString& name, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setToolTip(tip);
+    b->setIconSize(QSize(12, 12));
+    b->setFixedSize(18, 16);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+const int SlideMilliseconds = 150;
+
+} // namespace
+
+// ---- the pane's title --------------------------------------------------------------------------
+
+class CPaneDocking::TitleBar : public QWidget {
+public:
+    TitleBar(QDockWidget* pane, CPaneDocking* owner) : QWidget(pane)
+    {
+        setObjectName("PaneTitle");
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(5, 1, 2, 1);
+        row->setSpacing(1);
+        caption_ = new QLabel(pane->windowTitle(), this);
+        caption_->setTextFormat(Qt::PlainText);
+        caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(caption_, 1);
+        pin_ = TitleButton(this, "PanePin", QString::fromStdString(kv::LoadString(kv::resources::IDS_AUTO_HIDE)));
+        close_ = TitleButton(this, "PaneClose", QString::fromStdString(kv::LoadString(kv::resources::IDS_CLOSE_PANE)));
+        close_->setIcon(CloseIcon(palette().color(QPalette::WindowText)));
+        row->addWidget(pin_);
+        row->addWidget(close_);
+        SetPinned(true);
+        QObject::connect(pane, &QDockWidget::windowTitleChanged, caption_, &QLabel::setText);
+        QObject::connect(pin_, &QToolButton::clicked, owner, [owner, pane] { owner->OnPin(pane); });
+        QObject::connect(close_, &QToolButton::clicked, owner, [owner, pane] { owner->ClosePane(pane); });
+        // A floating pane has no side to collapse to.
+        QObject::connect(pane, &QDockWidget::topLevelChanged, pin_, [this](bool floating) { pin_->setVisible(!floating); });
+    }
+    void SetPinned(bool pinned) { pin_->setIcon(PinIcon(pinned, palette().color(QPalette::WindowText))); }
+    QSize sizeHint() const override { return QSize(60, std::max(caption_->sizeHint().height() + 4, 20)); }
+    QSize minimumSizeHint() const override { return QSize(40, sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QColor band = palette().color(QPalette::Window).darker(112);
+        p.fillRect(rect(), band);
+        p.setPen(band.darker(125));
+        p.drawLine(0, height() - 1, width(), height() - 1);
+    }
+
+private:
+    QLabel* caption_;
+    QToolButton* pin_;
+    QToolButton* close_;
+};
+
+// ---- a tab on a side bar ---------------------------------------------------------------------
+
+class CPaneDocking::SideTabButton : public QAbstractButton {
+public:
+    SideTabButton(QDockWidget* pane, Qt::DockWidgetArea side, CPaneDocking* owner, QWidget* parent)
+        : QAbstractButton(parent), pane_(pane), side_(side), owner_(owner)
+    {
+        setObjectName("AutoHideTab");
+        setText(pane->windowTitle());
+        setToolTip(pane->windowTitle());
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+        QObject::connect(this, &QAbstractButton::clicked, owner, [this] {
+            owner_->hoverTimer_->stop();
+            owner_->SlideOut(pane_);
+            owner_->openedByClick_ = true;
+        });
+    }
+    QDockWidget* Pane() const { return pane_; }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        const QSize s(fm.horizontalAdvance(text()) + 18, fm.height() + 8);
+        return IsVerticalSide(side_) ? s.transposed() : s;
+    }
+
+protected:
+    void enterEvent(QEnterEvent* event) override
+    {
+        QAbstractButton::enterEvent(event);
+        owner_->hoverPane_ = pane_;
+        owner_->hoverTimer_->start();
+        owner_->slideInTimer_->stop();
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        owner_->hoverTimer_->stop();
+        if (owner_->slid_)
+            owner_->slideInTimer_->start();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const bool active = owner_->slid_ == pane_ || underMouse();
+        const QColor base = palette().color(QPalette::Button);
+        QRect r = rect().adjusted(0, 0, -1, -1);
+        // The edge toward the window stays open, as the tab hangs from the bar.
+        p.fillRect(r, active ? base.lighter(112) : base);
+        p.setPen(base.darker(150));
+        switch (side_) {
+        case Qt::LeftDockWidgetArea: p.drawPolyline(QPolygon({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()})); break;
+        case Qt::RightDockWidgetArea: p.drawPolyline(QPolygon({r.topRight(), r.topLeft(), r.bottomLeft(), r.bottomRight()})); break;
+        case Qt::TopDockWidgetArea: p.drawPolyline(QPolygon({r.topLeft(), r.bottomLeft(), r.bottomRight(), r.topRight()})); break;
+        default: p.drawPolyline(QPolygon({r.bottomLeft(), r.topLeft(), r.topRight(), r.bottomRight()})); break;
+        }
+        if (active) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            if (IsVerticalSide(side_))
+                p.drawLine(side_ == Qt::LeftDockWidgetArea ? QLine(r.right() - 1, 1, r.right() - 1, r.bottom() - 1)
+                                                            : QLine(1, 1, 1, r.bottom() - 1));
+            else
+                p.drawLine(side_ == Qt::TopDockWidgetArea ? QLine(1, r.bottom() - 1, r.right() - 1, r.bottom() - 1)
+                                                           : QLine(1, 1, r.right() - 1, 1));
+        }
+        p.setPen(palette().color(QPalette::ButtonText));
+        if (IsVerticalSide(side_)) {
+            // Read from top to bottom on both sides.
+            p.translate(width(), 0);
+            p.rotate(90);
+            p.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, text());
+        } else {
+            p.drawText(rect(), Qt::AlignCenter, text());
+        }
+    }
+
+private:
+    QDockWidget* pane_;
+    Qt::DockWidgetArea side_;
+    CPaneDocking* owner_;
+};
+
+// ---- the guides of smart docking ----------------------------------------------------------
+
+class CPaneDocking::GuideWidget : public QWidget {
+public:
+    static constexpr int Cell = 32;
+    static constexpr int Gap = 2;
+
+    // A side guide (one arrow toward its side) or the cross (four arrows and the middle).
+    GuideWidget(Guide single) : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                                     | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
+                                single_(single)
+    {
+        setObjectName(single == Guide::Centre ? "DockingCross" : "DockingGuide");
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int side = single == Guide::Centre ? 3 * Cell + 2 * Gap : Cell;
+        setFixedSize(side, side);
+        if (IsCross()) {
+            // Only the cross itself covers what lies below.
+            const int s = Cell + Gap;
+            setMask(QRegion(s - Gap, 0, Cell + 2 * Gap, side) + QRegion(0, s - Gap, side, Cell + 2 * Gap));
+        }
+    }
+    bool IsCross() const { return single_ == Guide::Centre; }
+    void SetHighlight(Guide g)
+    {
+        if (g != highlight_) {
+            highlight_ = g;
+            update();
+        }
+    }
+    // The part under a global point.
+    Guide PartAt(const QPoint& global) const
+    {
+        if (!isVisible())
+            return Guide::None;
+        const QPoint p = global - pos();
+        if (!IsCross())
+            return rect().contains(p) ? single_ : Guide::None;
+        for (Guide g : {Guide::Left, Guide::Right, Guide::Top, Guide::Bottom, Guide::Centre})
+            if (PartRect(g).contains(p))
+                return g;
+        return Guide::None;
+    }
+    QRect PartRect(Guide g) const
+    {
+        if (!IsCross())
+            return rect();
+        const int s = Cell + Gap;
+        switch (g) {
+        case Guide::Left: return QRect(0, s, Cell, Cell);
+        case Guide::Right: return QRect(2 * s, s, Cell, Cell);
+        case Guide::Top: return QRect(s, 0, Cell, Cell);
+        case Guide::Bottom: return QRect(s, 2 * s, Cell, Cell);
+        default: return QRect(s, s, Cell, Cell);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (IsCross()) {
+            // The cross's ground, so that it reads as one guide.
+            QPainterPath ground;
+            const int s = Cell + Gap;
+            ground.addRect(QRectF(s - Gap, 0, Cell + 2 * Gap, width()));
+            ground.addRect(QRectF(0, s - Gap, width(), Cell + 2 * Gap));
+            p.fillPath(ground.simplified(), QColor(214, 219, 233));
+            for (Guide g : {Guide::Left, Guide::Right, Guide::Top, Guide::Bottom, Guide::Centre})
+                DrawPart(p, g);
+        } else {
+            DrawPart(p, single_);
+        }
+    }
+
+private:
+    void DrawPart(QPainter& p, Guide g)
+    {
+        const QRectF r = QRectF(PartRect(g)).adjusted(0.5, 0.5, -0.5, -0.5);
+        const bool lit = g == highlight_;
+        p.setPen(QPen(QColor(70, 90, 130), 1));
+        p.setBrush(lit ? QColor(255, 226, 140) : QColor(246, 247, 251));
+        p.drawRoundedRect(r, 3, 3);
+        // A small window with the part where the pane goes filled in.
+        const QRectF w = r.adjusted(7, 7, -7, -7);
+        p.setBrush(Qt::white);
+        p.drawRect(w);
+        QRectF fill = w;
+        switch (g) {
+        case Guide::Left: fill.setWidth(w.width() / 2); break;
+        case Guide::Right: fill.setLeft(w.center().x()); break;
+        case Guide::Top: fill.setHeight(w.height() / 2); break;
+        case Guide::Bottom: fill.setTop(w.center().y()); break;
+        default: break;
+        }
+        p.setBrush(QColor(60, 110, 200));
+        p.drawRect(fill);
+    }
+
+    Guide single_;
+    Guide highlight_ = Guide::None;
+};
+
+// ---- set-up ----------------------------------------------------------------------------------
+
+CPaneDocking::CPaneDocking(QMainWindow* window) : QObject(window), window_(window)
+{
+    overlay_ = new QFrame(window);
+    overlay_->setObjectName("AutoHideOverlay");
+    overlay_->setFrameShape(QFrame::Panel);
+    overlay_->setFrameShadow(QFrame::Raised);
+    overlay_->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(overlay_);
+    layout->setContentsMargins(1, 1, 1, 1);
+    overlay_->hide();
+    overlay_->installEventFilter(this);
+    animation_ = new QPropertyAnimation(overlay_, "geometry", this);
+    animation_->setDuration(SlideMilliseconds);
+    connect(animation_, &QPropertyAnimation::finished, this, [this] {
+        if (sliding_ == SlidingIn) {
+            overlay_->hide();
+            QAbstractButton* tab = slid_ ? SideTab(slid_) : nullptr;
+            if (slid_)
+                slid_->hide();
+            slid_ = nullptr;
+            if (tab)
+                tab->update(); // no longer drawn as the open one
+        }
+        sliding_ = NotSliding;
+    });
+    hoverTimer_ = new QTimer(this);
+    hoverTimer_->setSingleShot(true);
+    hoverTimer_->setInterval(250);
+    connect(hoverTimer_, &QTimer::timeout, this, [this] {
+        SideTabButton* tab = hoverPane_ ? static_cast<SideTabButton*>(SideTab(hoverPane_)) : nullptr;
+        if (tab && tab->underMouse() && slid_ != hoverPane_)
+            SlideOut(hoverPane_);
+    });
+    slideInTimer_ = new QTimer(this);
+    slideInTimer_->setSingleShot(true);
+    slideInTimer_->setInterval(400);
+    connect(slideInTimer_, &QTimer::timeout, this, [this] { CheckSlideIn(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) {
+        if (slid_)
+            slideInTimer_->start();
+    });
+
+    for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::TopDockWidgetArea,
+                                    Qt::BottomDockWidgetArea}) {
+        auto* bar = new QToolBar(window);
+        bar->setObjectName(QString("AutoHideBar%1").arg(int(side)));
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->toggleViewAction()->setVisible(false);
+        bar->setContextMenuPolicy(Qt::PreventContextMenu);
+        bar->layout()->setContentsMargins(0, 0, 0, 0);
+        bar->layout()->setSpacing(2);
+        bar->setStyleSheet("QToolBar { border: 0px; padding: 0px; spacing: 2px; }");
+        Qt::ToolBarArea area = side == Qt::LeftDockWidgetArea    ? Qt::LeftToolBarArea
+                               : side == Qt::RightDockWidgetArea ? Qt::RightToolBarArea
+                               : side == Qt::TopDockWidgetArea   ? Qt::TopToolBarArea
+                                                                 : Qt::BottomToolBarArea;
+        window->addToolBar(area, bar);
+        bar->hide();
+        bars_[side] = bar;
+    }
+    qApp->installEventFilter(this);
+}
+
+CPaneDocking::~CPaneDocking()
+{
+    qApp->removeEventFilter(this);
+    for (auto& [side, guide] : sideGuides_)
+        delete guide;
+    delete cross_;
+    delete preview_;
+}
+
+void CPaneDocking::AddPane(QDockWidget* pane)
+{
+    panes_.push_back(pane);
+    pane->setTitleBarWidget(new TitleBar(pane, this));
+}
+
+// ---- auto-hide -------------------------------------------------------------------------------
+
+CPaneDocking::Collapsed* CPaneDocking::Find(QDockWidget* pane)
+{
+    for (Collapsed& c : collapsed_)
+        if (c.pane == pane)
+            return &c;
+    return nullptr;
+}
+
+const CPaneDocking::Collapsed* CPaneDocking::Find(QDockWidget* pane) const
+{
+    return const_cast<CPaneDocking*>(this)->Find(pane);
+}
+
+bool CPaneDocking::IsAutoHidden(QDockWidget* pane) const
+{
+    return Find(pane) != nullptr;
+}
+
+Qt::DockWidgetArea CPaneDocking::AutoHideSide(QDockWidget* pane) const
+{
+    const Collapsed* c = Find(pane);
+    return c ? c->side : Qt::NoDockWidgetArea;
+}
+
+QAbstractButton* CPaneDocking::SideTab(QDockWidget* pane) const
+{
+    const Collapsed* c = Find(pane);
+    return c ? c->tab : nullptr;
+}
+
+QToolBar* CPaneDocking::SideBar(Qt::DockWidgetArea side) const
+{
+    auto it = bars_.find(side);
+    return it == bars_.end() ? nullptr : it->second;
+}
+
+QDockWidget* CPaneDocking::SlidOutPane() const
+{
+    return sliding_ == SlidingIn ? nullptr : slid_.data();
+}
+
+bool CPaneDocking::IsSliding() const
+{
+    return sliding_ != NotSliding;
+}
+
+void CPaneDocking::OnPin(QDockWidget* pane)
+{
+    SetAutoHide(pane, !IsAutoHidden(pane));
+}
+
+void CPaneDocking::SetAutoHide(QDockWidget* pane, bool on)
+{
+    if (on) {
+        if (IsAutoHidden(pane) || pane->isFloating() || pane->isHidden())
+            return;
+        const Qt::DockWidgetArea side = window_->dockWidgetArea(pane);
+        if (side == Qt::NoDockWidgetArea)
+            return;
+        // The pane and the panes shown as tabs beside it go together.
+        std::vector<QDockWidget*> group = {pane};
+        for (QDockWidget* other : window_->tabifiedDockWidgets(pane))
+            if (!other->isHidden() && std::find(panes_.begin(), panes_.end(), other) != panes_.end())
+                group.push_back(other);
+        const int id = nextGroup_++;
+        const int size = IsVerticalSide(side) ? pane->width() : pane->height();
+        for (QDockWidget* p : group)
+            Collapse(p, side, size, id, true);
+        UpdateSideBars();
+        return;
+    }
+    Collapsed* c = Find(pane);
+    if (!c)
+        return;
+    if (slid_)
+        SlideIn(false);
+    const int group = c->group;
+    std::vector<Collapsed> members;
+    for (auto it = collapsed_.begin(); it != collapsed_.end();) {
+        if (it->group == group) {
+            members.push_back(*it);
+            it = collapsed_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QDockWidget* first = nullptr;
+    for (const Collapsed& m : members) {
+        m.pane->setFeatures(m.features);
+        if (auto* title = dynamic_cast<TitleBar*>(m.pane->titleBarWidget()))
+            title->SetPinned(true);
+        if (!first) {
+            window_->addDockWidget(m.side, m.pane);
+            first = m.pane;
+        } else {
+            window_->tabifyDockWidget(first, m.pane);
+        }
+        m.pane->setVisible(m.shown);
+    }
+    if (first)
+        window_->resizeDocks({first}, {members.front().size},
+                             IsVerticalSide(members.front().side) ? Qt::Horizontal : Qt::Vertical);
+    if (!pane->isHidden())
+        pane->raise();
+    UpdateSideBars();
+}
+
+void CPaneDocking::Collapse(QDockWidget* pane, Qt::DockWidgetArea side, int size, int group, bool shown)
+{
+    Collapsed c;
+    c.pane = pane;
+    c.side = side;
+    c.size = std::max(size, 80);
+    c.group = group;
+    c.shown = shown;
+    c.features = pane->features();
+    window_->removeDockWidget(pane);
+    pane->setParent(overlay_);
+    pane->hide();
+    // A collapsed pane is neither dragged nor floated; its pin docks it again.
+    pane->setFeatures(QDockWidget::DockWidgetClosable);
+    if (auto* title = dynamic_cast<TitleBar*>(pane->titleBarWidget()))
+        title->SetPinned(false);
+    collapsed_.push_back(c);
+}
+
+void CPaneDocking::UpdateSideBars()
+{
+    for (auto& [side, bar] : bars_) {
+        for (QAction* a : bar->actions()) {
+            bar->removeAction(a);
+            delete a; // with its tab
+        }
+        int lastGroup = 0;
+        bool any = false;
+        for (Collapsed& c : collapsed_) {
+            if (c.side != side) {
+                continue;
+            }
+            c.tab = nullptr;
+            if (!c.shown)
+                continue;
+            if (any && c.group != lastGroup)
+                bar->addSeparator();
+            c.tab = new SideTabButton(c.pane, side, this, bar);
+            bar->addWidget(c.tab);
+            lastGroup = c.group;
+            any = true;
+        }
+        bar->setVisible(any);
+    }
+}
+
+QRect CPaneDocking::ClientArea() const
+{
+    QRect r = window_->rect();
+    if (QWidget* menu = window_->menuWidget(); menu && menu->isVisible())
+        r.setTop(menu->geometry().bottom() + 1);
+    if (auto* status = window_->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+        status && status->isVisible())
+        r.setBottom(status->geometry().top() - 1);
+    for (const auto& [side, bar] : bars_) {
+        if (!bar->isVisible())
+            continue;
+        const QRect g = bar->geometry();
+        switch (side) {
+        case Qt::LeftDockWidgetArea: r.setLeft(std::max(r.left(), g.right() + 1)); break;
+        case Qt::RightDockWidgetArea: r.setRight(std::min(r.right(), g.left() - 1)); break;
+        case Qt::TopDockWidgetArea: r.setTop(std::max(r.top(), g.bottom() + 1)); break;
+        default: r.setBottom(std::min(r.bottom(), g.top() - 1)); break;
+        }
+    }
+    return r;
+}
+
+QRect CPaneDocking::SlideRect(QDockWidget* pane) const
+{
+    const Collapsed* c = Find(pane);
+    if (!c)
+        return QRect();
+    const QRect area = ClientArea();
+    const int extent = IsVerticalSide(c->side) ? area.width() : area.height();
+    const int size = std::clamp(c->size, 80, std::max(80, extent * 4 / 5));
+    switch (c->side) {
+    case Qt::LeftDockWidgetArea: return QRect(area.left(), area.top(), size, area.height());
+    case Qt::RightDockWidgetArea: return QRect(area.right() - size + 1, area.top(), size, area.height());
+    case Qt::TopDockWidgetArea: return QRect(area.left(), area.top(), area.width(), size);
+    default: return QRect(area.left(), area.bottom() - size + 1, area.width(), size);
+    }
+}
+
+// The edge of the slide rectangle where a pane comes out from (no thickness yet).
+static QRect Folded(const QRect& full, Qt::DockWidgetArea side)
+{
+    switch (side) {
+    case Qt::LeftDockWidgetArea: return QRect(full.left(), full.top(), 1, full.height());
+    case Qt::RightDockWidgetArea: return QRect(full.right(), full.top(), 1, full.height());
+    case Qt::TopDockWidgetArea: return QRect(full.left(), full.top(), full.width(), 1);
+    default: return QRect(full.left(), full.bottom(), full.width(), 1);
+    }
+}
+
+void CPaneDocking::SlideOut(QDockWidget* pane, bool animated)
+{
+    Collapsed* c = Find(pane);
+    if (!c || !c->shown)
+        return;
+    if (slid_ == pane && sliding_ != SlidingIn) {
+        overlay_->raise();
+        return;
+    }
+    if (slid_)
+        SlideIn(false);
+    openedByClick_ = false;
+    auto* layout = static_cast<QVBoxLayout*>(overlay_->layout());
+    while (QLayoutItem* item = layout->takeAt(0))
+        delete item;
+    layout->addWidget(pane);
+    pane->show();
+    slid_ = pane;
+    const QRect full = SlideRect(pane);
+    overlay_->raise();
+    animation_->stop();
+    if (animated) {
+        sliding_ = SlidingOut;
+        overlay_->setGeometry(Folded(full, c->side));
+        overlay_->show();
+        animation_->setStartValue(Folded(full, c->side));
+        animation_->setEndValue(full);
+        animation_->start();
+    } else {
+        sliding_ = NotSliding;
+        overlay_->setGeometry(full);
+        overlay_->show();
+    }
+    if (c->tab)
+        c->tab->update();
+}
+
+void CPaneDocking::SlideIn(bool animated)
+{
+    if (!slid_)
+        return;
+    openedByClick_ = false;
+    animation_->stop();
+    Collapsed* c = Find(slid_);
+    if (!animated || !c || !overlay_->isVisible()) {
+        sliding_ = NotSliding;
+        overlay_->hide();
+        QAbstractButton* tab = SideTab(slid_);
+        slid_->hide();
+        slid_ = nullptr;
+        if (tab)
+            tab->update();
+        return;
+    }
+    sliding_ = SlidingIn;
+    animation_->setStartValue(overlay_->geometry());
+    animation_->setEndValue(Folded(overlay_->geometry(), c->side));
+    animation_->start();
+}
+
+void CPaneDocking::CheckSlideIn()
+{
+    if (!slid_ || sliding_ == SlidingIn)
+        return;
+    if (QApplication::mouseButtons() != Qt::NoButton) {
+        slideInTimer_->start();
+        return;
+    }
+    QAbstractButton* tab = SideTab(slid_);
+    const bool mouseInside = overlay_->underMouse() || (tab && tab->underMouse());
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInside = focus && overlay_->isAncestorOf(focus);
+    if (mouseInside || focusInside || openedByClick_)
+        return;
+    SlideIn();
+}
+
+bool CPaneDocking::IsPaneShown(QDockWidget* pane) const
+{
+    if (const Collapsed* c = Find(pane))
+        return c->shown;
+    return pane && !pane->isHidden();
+}
+
+void CPaneDocking::ShowPane(QDockWidget* pane, bool show)
+{
+    if (Collapsed* c = Find(pane)) {
+        if (!show && slid_ == pane)
+            SlideIn(false);
+        c->shown = show;
+        UpdateSideBars();
+        return;
+    }
+    pane->setVisible(show);
+    if (show)
+        pane->raise();
+}
+
+void CPaneDocking::ClosePane(QDockWidget* pane)
+{
+    if (IsAutoHidden(pane))
+        ShowPane(pane, false);
+    else
+        pane->close();
+}
+
+std::string CPaneDocking::SaveAutoHide() const
+{
+    std::string text;
+    for (const Collapsed& c : collapsed_) {
+        if (!text.empty())
+            text += ";";
+        text += c.pane->objectName().toStdString()
+                + kv::FormatC(" %d %d %d %d", int(c.side), c.size, c.shown ? 1 : 0, c.group);
+    }
+    return text;
+}
+
+void CPaneDocking::RestoreAutoHide(const std::string& text)
+{
+    std::map<int, int> groups;
+    for (const QString& entry : QString::fromStdString(text).split(';', Qt::SkipEmptyParts)) {
+        const QStringList f = entry.split(' ', Qt::SkipEmptyParts);
+        if (f.size() != 5)
+            continue;
+        bool ok[4] = {};
+        const int side = f[1].toInt(&ok[0]);
+        const int size = f[2].toInt(&ok[1]);
+        const int shown = f[3].toInt(&ok[2]);
+        const int group = f[4].toInt(&ok[3]);
+        if (!ok[0] || !ok[1] || !ok[2] || !ok[3])
+            continue;
+        if (side != Qt::LeftDockWidgetArea && side != Qt::RightDockWidgetArea && side != Qt::TopDockWidgetArea
+            && side != Qt::BottomDockWidgetArea)
+            continue;
+        auto it = std::find_if(panes_.begin(), panes_.end(),
+                               [&](QDockWidget* p) { return p->objectName() == f[0]; });
+        if (it == panes_.end() || IsAutoHidden(*it))
+            continue;
+        if (!groups.count(group))
+            groups[group] = nextGroup_++;
+        Collapse(*it, Qt::DockWidgetArea(side), std::clamp(size, 80, 4000), groups[group], shown != 0);
+    }
+    UpdateSideBars();
+}
+
+// ---- smart docking -------------------------------------------------------------------------
+
+QWidget* CPaneDocking::SideGuide(Qt::DockWidgetArea side) const
+{
+    auto it = sideGuides_.find(side);
+    return it == sideGuides_.end() ? nullptr : it->second;
+}
+
+QWidget* CPaneDocking::CrossGuide() const
+{
+    return cross_;
+}
+
+void CPaneDocking::StartDrag(QDockWidget* pane)
+{
+    dragged_ = pane;
+    // The guides decide where it goes, not the main window's own drop places.
+    draggedAreas_ = pane->allowedAreas();
+    pane->setAllowedAreas(Qt::NoDockWidgetArea);
+    if (sideGuides_.empty()) {
+        sideGuides_[Qt::LeftDockWidgetArea] = new GuideWidget(Guide::Left);
+        sideGuides_[Qt::RightDockWidgetArea] = new GuideWidget(Guide::Right);
+        sideGuides_[Qt::TopDockWidgetArea] = new GuideWidget(Guide::Top);
+        sideGuides_[Qt::BottomDockWidgetArea] = new GuideWidget(Guide::Bottom);
+        cross_ = new GuideWidget(Guide::Centre);
+        preview_ = new QRubberBand(QRubberBand::Rectangle);
+    }
+    const QRect area = ClientArea();
+    const QRect g(window_->mapToGlobal(area.topLeft()), area.size());
+    const int c = GuideWidget::Cell, m = 8;
+    sideGuides_[Qt::LeftDockWidgetArea]->move(g.left() + m, g.center().y() - c / 2);
+    sideGuides_[Qt::RightDockWidgetArea]->move(g.right() - m - c + 1, g.center().y() - c / 2);
+    sideGuides_[Qt::TopDockWidgetArea]->move(g.center().x() - c / 2, g.top() + m);
+    sideGuides_[Qt::BottomDockWidgetArea]->move(g.center().x() - c / 2, g.bottom() - m - c + 1);
+    for (auto& [side, guide] : sideGuides_) {
+        guide->SetHighlight(Guide::None);
+        guide->show();
+        guide->raise();
+    }
+}
+
+CPaneDocking::Guide CPaneDocking::GuideAt(const QPoint& global, Qt::DockWidgetArea* side) const
+{
+    for (const auto& [s, guide] : sideGuides_) {
+        const Guide g = guide->PartAt(global);
+        if (g != Guide::None) {
+            *side = s;
+            return g;
+        }
+    }
+    if (cross_) {
+        const Guide g = cross_->PartAt(global);
+        switch (g) {
+        case Guide::Left: *side = Qt::LeftDockWidgetArea; break;
+        case Guide::Right: *side = Qt::RightDockWidgetArea; break;
+        case Guide::Top: *side = Qt::TopDockWidgetArea; break;
+        case Guide::Bottom: *side = Qt::BottomDockWidgetArea; break;
+        default: *side = Qt::NoDockWidgetArea; break;
+        }
+        return g;
+    }
+    return Guide::None;
+}
+
+void CPaneDocking::Drag(const QPoint& global)
+{
+    // The cross stands over the docked pane under the mouse, else over the document area.
+    QDockWidget* target = nullptr;
+    for (QDockWidget* p : panes_) {
+        if (p == dragged_ || p->isHidden() || p->isFloating() || IsAutoHidden(p) || p->parentWidget() != window_)
+            continue;
+        if (QRect(p->mapToGlobal(QPoint()), p->size()).contains(global))
+            target = p;
+    }
+    QWidget* central = window_->centralWidget();
+    const QRect centralRect = central ? QRect(central->mapToGlobal(QPoint()), central->size()) : QRect();
+    QRect crossOver;
+    if (target)
+        crossOver = QRect(target->mapToGlobal(QPoint()), target->size());
+    else if (centralRect.contains(global))
+        crossOver = centralRect;
+    // The cross stays while the mouse is on it, wherever that lies.
+    const bool onCross = cross_->isVisible() && cross_->PartAt(global) != Guide::None;
+    if (!onCross) {
+        crossPane_ = target;
+        if (crossOver.isEmpty()) {
+            cross_->hide();
+        } else {
+            cross_->move(crossOver.center() - QPoint(cross_->width() / 2, cross_->height() / 2));
+            cross_->show();
+            cross_->raise();
+        }
+    }
+    // A side guide under the cross gives way to it (the cross's arm docks there too).
+    const QRect crossRect = cross_->isVisible() ? cross_->geometry() : QRect();
+    for (auto& [s, guide] : sideGuides_)
+        guide->setVisible(!crossRect.intersects(guide->geometry()));
+    Qt::DockWidgetArea side = Qt::NoDockWidgetArea;
+    const Guide g = GuideAt(global, &side);
+    for (auto& [s, guide] : sideGuides_)
+        guide->SetHighlight(s == side && g != Guide::None && !onCross ? g : Guide::None);
+    cross_->SetHighlight(onCross ? g : Guide::None);
+
+    // Where the pane would go.
+    QRect preview;
+    const QRect area(window_->mapToGlobal(ClientArea().topLeft()), ClientArea().size());
+    const QSize size = dragged_->size();
+    auto strip = [&](const QRect& r, Qt::DockWidgetArea s) {
+        const int w = std::min(size.width(), r.width() / 3), h = std::min(size.height(), r.height() / 3);
+        switch (s) {
+        case Qt::LeftDockWidgetArea: return QRect(r.left(), r.top(), w, r.height());
+        case Qt::RightDockWidgetArea: return QRect(r.right() - w + 1, r.top(), w, r.height());
+        case Qt::TopDockWidgetArea: return QRect(r.left(), r.top(), r.width(), h);
+        default: return QRect(r.left(), r.bottom() - h + 1, r.width(), h);
+        }
+    };
+    if (g != Guide::None && !onCross) {
+        preview = strip(area, side);
+    } else if (onCross) {
+        const QRect over = crossPane_ ? QRect(crossPane_->mapToGlobal(QPoint()), crossPane_->size()) : centralRect;
+        if (g == Guide::Centre)
+            preview = crossPane_ ? over : QRect();
+        else if (crossPane_)
+            preview = QRect(over.topLeft(), IsVerticalSide(side) ? QSize(over.width() / 2, over.height())
+                                                                : QSize(over.width(), over.height() / 2))
+                          .translated(side == Qt::RightDockWidgetArea ? over.width() - over.width() / 2 : 0,
+                                      side == Qt::BottomDockWidgetArea ? over.height() - over.height() / 2 : 0);
+        else
+            preview = strip(over, side);
+    }
+    ShowPreview(preview);
+}
+
+void CPaneDocking::ShowPreview(const QRect& global)
+{
+    if (global.isEmpty()) {
+        preview_->hide();
+        return;
+    }
+    preview_->setGeometry(global);
+    preview_->show();
+    // The guides stay above the preview.
+    for (auto& [s, guide] : sideGuides_)
+        guide->raise();
+    cross_->raise();
+}
+
+void CPaneDocking::Drop(const QPoint& global)
+{
+    Qt::DockWidgetArea side = Qt::NoDockWidgetArea;
+    const Guide g = GuideAt(global, &side);
+    const bool onCross = cross_->isVisible() && cross_->PartAt(global) != Guide::None;
+    QDockWidget* pane = dragged_;
+    QPointer<QDockWidget> target = onCross ? crossPane_.data() : nullptr;
+    pane->setAllowedAreas(draggedAreas_);
+    dragged_ = nullptr;
+    for (auto& [s, guide] : sideGuides_)
+        guide->hide();
+    cross_->hide();
+    preview_->hide();
+    crossPane_ = nullptr;
+    if (g == Guide::None || (g == Guide::Centre && !target))
+        return; // the pane floats where it was let go
+    // After the window's own end of the drag, which leaves the pane floating.
+    QPointer<QDockWidget> dropped = pane;
+    QTimer::singleShot(0, this, [this, dropped, g, side, target, onCross] {
+        if (dropped)
+            DockAt(dropped, g, side, target, onCross);
+    });
+}
+
+void CPaneDocking::DockAt(QDockWidget* pane, Guide guide, Qt::DockWidgetArea side, QDockWidget* target,
+                          bool fromCross)
+{
+    const bool vertical = IsVerticalSide(side);
+    // Out of the window's layout first, wherever the drag left it.
+    window_->removeDockWidget(pane);
+    if (!target) {
+        // A side guide lays the pane along its side; the cross over the
+        // document area puts it between the docked panes and the documents.
+        const bool along = !fromCross;
+        window_->addDockWidget(side, pane, vertical == along ? Qt::Vertical : Qt::Horizontal);
+    } else if (guide == Guide::Centre) {
+        window_->tabifyDockWidget(target, pane);
+    } else {
+        const Qt::Orientation o = vertical ? Qt::Horizontal : Qt::Vertical;
+        const Qt::DockWidgetArea area = window_->dockWidgetArea(target);
+        // A pane that shares its place with hidden panes as tabs cannot be
+        // split by the window (it loses both): the pane goes beside the group.
+        bool shared = !window_->tabifiedDockWidgets(target).isEmpty();
+        for (QDockWidget* p : panes_)
+            shared = shared || (p != target && p != pane && p->isHidden() && !IsAutoHidden(p)
+                                && window_->dockWidgetArea(p) == area);
+        if (shared)
+            window_->addDockWidget(area, pane, o);
+        else
+            window_->splitDockWidget(target, pane, o);
+        if (!shared && (side == Qt::LeftDockWidgetArea || side == Qt::TopDockWidgetArea)) {
+            // The window only splits to the right or below: the two change places.
+            window_->removeDockWidget(target);
+            window_->splitDockWidget(pane, target, o);
+            target->show();
+        }
+    }
+    // Now that the layout has a place for it, the pane leaves its own window.
+    if (pane->isFloating())
+        pane->setFloating(false);
+    pane->show();
+    pane->raise();
+}
+
+// ---- events ---------------------------------------------------------------------------------
+
+bool CPaneDocking::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (watched == overlay_)
+            slideInTimer_->stop();
+        return false;
+    case QEvent::Leave:
+        if (watched == overlay_ && slid_)
+            slideInTimer_->start();
+        return false;
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || mouse->button() != Qt::LeftButton)
+            return false;
+        // A click outside a pane slid out by a click lets it go back.
+        if (slid_ && openedByClick_ && !overlay_->isAncestorOf(w) && w != overlay_
+            && !(SideTab(slid_) && SideTab(slid_) == w)) {
+            openedByClick_ = false;
+            slideInTimer_->start();
+        }
+        // A press on a pane's title (not on its buttons) may start a drag; the
+        // press travels on from the title to the pane itself.
+        QDockWidget* hit = nullptr;
+        if (!qobject_cast<QAbstractButton*>(w)) {
+            for (QDockWidget* p : panes_) {
+                QWidget* title = p->titleBarWidget();
+                if (IsAutoHidden(p) || !title)
+                    continue;
+                if (w == title || title->isAncestorOf(w) || (w == p && (p->isFloating() || pressed_ == p)))
+                    hit = p;
+            }
+        }
+        pressed_ = hit;
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!(mouse->buttons() & Qt::LeftButton))
+            return false;
+        if (!dragged_ && pressed_ && pressed_->isFloating() && (pressed_->features() & QDockWidget::DockWidgetMovable))
+            StartDrag(pressed_);
+        if (dragged_)
+            Drag(mouse->globalPosition().toPoint());
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        pressed_ = nullptr;
+        if (dragged_)
+            Drop(mouse->globalPosition().toPoint());
+        return false;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Keyboard use of the ribbon. Alt pressed and let go on its own shows the key
+// tips of the top row (File button, category tabs, the tab row's elements);
+// the letters of a tip run its element, make its category active and show
+// the tips of the category's elements, or open its menu with the tips of the
+// menu's items. Esc goes back one step, Alt again or a click ends it. Alt held
+// with a letter goes straight to the top row's element with that tip (Alt+F
+// opens the File menu).
+//
+// Two elements of one step with the same tip get a digit each ("c1", "c2");
+// a tip that begins a longer one ("p" and "p1") waits for the next letter,
+// and Enter takes the shorter one.
+#include "RibbonBarWidget.h"
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+
+class CRibbonKeyTips : public QObject {
+public:
+    enum class Level { Off, Top, Category, Menu };
+
+    explicit CRibbonKeyTips(CRibbonBarWidget* ribbon);
+    ~CRibbonKeyTips() override;
+
+    Level GetLevel() const { return level_; }
+    // The innermost menu that the tips opened (null when none).
+    QMenu* GetMenu() const;
+    // Ends the keyboard use: tips gone, menus the tips opened closed.
+    void Leave();
+
+    // The tips shown now, as a user sees them.
+    struct Shown {
+        QString text;
+        QLabel* badge = nullptr;
+        QRect badgeRect;  // global
+        QRect targetRect; // global: the element the tip belongs to
+    };
+    std::vector<Shown> ShownTips() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Tip {
+        QString keys;
+        CRibbonKeyTipTarget target;
+        QPointer<QWidget> widget;
+        QPointer<QAction> action; // a menu item
+        bool openSubMenu = false; // the item's tip opens its sub-menu
+        bool runsOwn = false;     // the item's tip runs its own command (it leads a sub-menu)
+        bool menuPart = false;    // the tip of the item's menu part (it sits on the arrow)
+        QLabel* badge = nullptr;
+    };
+
+    QWidget* Window() const;
+    void EnterTop();
+    void EnterCategory();
+    void EnterMenu(QMenu* menu);
+    void ShowMenuTips(QMenu* menu);
+    void ShowTips(std::vector<Tip> tips, QWidget* badgeParent);
+    void ClearTips();
+    void Place();
+    QRect TargetRect(const Tip& tip) const; // global
+    bool HasTopTip(QChar c) const;
+    void Type(QChar c);
+    void TakeExact();
+    void Back();
+    void Act(const Tip& tip);
+    void CloseMenus();
+    void OnMenuHidden(QMenu* menu);
+
+    CRibbonBarWidget* ribbon_;
+    Level level_ = Level::Off;
+    Level menuBack_ = Level::Off; // where Esc in the outermost menu returns to
+    std::vector<Tip> tips_;
+    QPointer<QWidget> badgeParent_;
+    QString typed_;
+    std::vector<QPointer<QMenu>> menus_; // opened by the tips, outermost first
+    bool backing_ = false;                // a menu is being closed by Esc
+    bool closing_ = false;                // the menus are being closed by Leave
+    bool altDown_ = false;
+    bool altAlone_ = false;
+    QTimer* placeTimer_ = nullptr;
+};

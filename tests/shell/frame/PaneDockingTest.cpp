@@ -1,0 +1,263 @@
+// The panes as a user handles them: the pin on a title, the tabs on the
+// frame's sides, and a pane dragged by its title over the docking guides.
+// Mouse events go to the window as the pointer sends them.
+#include "FrameFixture.h"
+#include "PaneDocking.h"
+#include "ShellCommandIds.h"
+#include <QAbstractButton>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+using kvtest::FrameTest;
+
+class PaneDockingTest : public FrameTest {
+protected:
+    CMainFrame& Open()
+    {
+        CMainFrame& f = MakeFrame();
+        window = qobject_cast<QMainWindow*>(f.GetWidget());
+        window->resize(1200, 800);
+        window->show();
+        window->activateWindow();
+        kv::ProcessMessages(50);
+        docking = f.GetPaneDocking();
+        return f;
+    }
+    QWindow* Win() const { return window->windowHandle(); }
+    QPoint InWindow(QWidget* w, QPoint at) const { return w->mapTo(window, at); }
+    QPoint Centre(QWidget* w) const { return InWindow(w, w->rect().center()); }
+    void Click(QWidget* w)
+    {
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, Centre(w));
+        kv::ProcessMessages(0);
+    }
+    void MoveTo(QPoint at)
+    {
+        QTest::mouseMove(Win(), at);
+        kv::ProcessMessages(0);
+    }
+    QToolButton* Pin(QDockWidget* pane) const { return pane->findChild<QToolButton*>("PanePin"); }
+    bool SlidOut(QDockWidget* pane) const
+    {
+        return kv::ProcessMessagesUntil(
+            [&] { return docking->SlidOutPane() == pane && !docking->IsSliding() && pane->isVisible(); }, 3000);
+    }
+    bool SlidIn() const
+    {
+        return kv::ProcessMessagesUntil([&] { return docking->SlidOutPane() == nullptr && !docking->IsSliding(); },
+                                        3000);
+    }
+    QPoint DocumentsCentre() const { return Centre(window->centralWidget()); }
+    // Somewhere no pane slides out to: the status bar.
+    QPoint Away() const { return Centre(window->statusBar()); }
+
+    QMainWindow* window = nullptr;
+    CPaneDocking* docking = nullptr;
+};
+
+TEST_F(PaneDockingTest, ThePinCollapsesAPaneToATabOnItsSideWhichSlidesItOut)
+{
+    struct Case { Qt::DockWidgetArea side; const char* name; };
+    const Case sides[] = {{Qt::RightDockWidgetArea, "right"}, {Qt::LeftDockWidgetArea, "left"},
+                          {Qt::TopDockWidgetArea, "top"}, {Qt::BottomDockWidgetArea, "bottom"}};
+    CMainFrame& f = Open();
+    QDockWidget* pane = f.GetPane(ID_PANE_CURSOR);
+    ASSERT_NE(pane, nullptr);
+    for (const Case& c : sides) {
+        window->addDockWidget(c.side, pane);
+        pane->show();
+        kv::ProcessMessages(30);
+        ASSERT_NE(Pin(pane), nullptr);
+        Click(Pin(pane));
+        ASSERT_TRUE(docking->IsAutoHidden(pane)) << c.name;
+        EXPECT_EQ(docking->AutoHideSide(pane), c.side) << c.name;
+        EXPECT_FALSE(pane->isVisible()) << c.name;
+        QToolBar* bar = docking->SideBar(c.side);
+        kv::ProcessMessages(30);
+        ASSERT_TRUE(bar->isVisible()) << c.name;
+        QAbstractButton* tab = docking->SideTab(pane);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_TRUE(tab->isVisible());
+        EXPECT_EQ(tab->text(), "Cursor Info");
+        // A tab on the left or right stands upright.
+        const bool upright = c.side == Qt::LeftDockWidgetArea || c.side == Qt::RightDockWidgetArea;
+        EXPECT_EQ(tab->height() > tab->width(), upright) << c.name;
+        // The view command still sees the pane as shown, and hides and shows its tab.
+        CCmdUI ui(ID_PANE_CURSOR);
+        f.UpdateCommandUI(ui);
+        EXPECT_EQ(ui.m_check, 1) << c.name;
+
+        // Resting the mouse on the tab slides the pane out beside the bar.
+        MoveTo(DocumentsCentre());
+        MoveTo(Centre(tab));
+        ASSERT_TRUE(SlidOut(pane)) << c.name;
+        const QRect out = pane->parentWidget()->geometry();
+        EXPECT_EQ(out, docking->SlideRect(pane)) << c.name;
+        const QRect barRect = bar->geometry();
+        switch (c.side) {
+        case Qt::LeftDockWidgetArea: EXPECT_EQ(out.left(), barRect.right() + 1); break;
+        case Qt::RightDockWidgetArea: EXPECT_EQ(out.right(), barRect.left() - 1); break;
+        case Qt::TopDockWidgetArea: EXPECT_EQ(out.top(), barRect.bottom() + 1); break;
+        default: EXPECT_EQ(out.bottom(), barRect.top() - 1); break;
+        }
+        kvtest::SaveShot(window, QString("autohide-%1-out").arg(c.name));
+        // Away from it, it slides back.
+        MoveTo(Away());
+        ASSERT_TRUE(SlidIn()) << c.name;
+        EXPECT_FALSE(pane->isVisible());
+        kvtest::SaveShot(window, QString("autohide-%1-in").arg(c.name));
+
+        // A click on the tab keeps it out until a click elsewhere.
+        Click(docking->SideTab(pane));
+        ASSERT_TRUE(SlidOut(pane)) << c.name;
+        MoveTo(Away());
+        kv::ProcessMessages(700);
+        EXPECT_EQ(docking->SlidOutPane(), pane) << c.name;
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, Away());
+        ASSERT_TRUE(SlidIn()) << c.name;
+
+        // The pin of the pane slid out docks it again on its side.
+        Click(docking->SideTab(pane));
+        ASSERT_TRUE(SlidOut(pane));
+        Click(Pin(pane));
+        EXPECT_FALSE(docking->IsAutoHidden(pane)) << c.name;
+        EXPECT_EQ(window->dockWidgetArea(pane), c.side) << c.name;
+        EXPECT_TRUE(pane->isVisible()) << c.name;
+        kv::ProcessMessages(30);
+        EXPECT_FALSE(bar->isVisible()) << c.name;
+    }
+}
+
+TEST_F(PaneDockingTest, TheViewCommandHidesACollapsedPaneWithItsTabAndTheStateIsKept)
+{
+    {
+        CMainFrame& f = Open();
+        QDockWidget* output = f.GetPane(ID_PANE_OUTPUT);
+        Click(Pin(output));
+        ASSERT_TRUE(docking->IsAutoHidden(output));
+        f.ExecuteCommand(ID_PANE_OUTPUT);
+        EXPECT_EQ(docking->SideTab(output), nullptr) << "hidden with its tab";
+        EXPECT_FALSE(f.IsPaneShown(ID_PANE_OUTPUT));
+        f.ExecuteCommand(ID_PANE_OUTPUT);
+        ASSERT_NE(docking->SideTab(output), nullptr);
+        EXPECT_TRUE(f.IsPaneShown(ID_PANE_OUTPUT));
+        Click(Pin(f.GetPane(ID_PANE_PACK1)));
+        ASSERT_TRUE(docking->IsAutoHidden(f.GetPane(ID_PANE_PACK1)));
+    }
+    frame.reset(); // the frame keeps its workspace as it goes
+
+    CMainFrame& f = Open();
+    EXPECT_TRUE(docking->IsAutoHidden(f.GetPane(ID_PANE_OUTPUT)));
+    EXPECT_EQ(docking->AutoHideSide(f.GetPane(ID_PANE_OUTPUT)), Qt::BottomDockWidgetArea);
+    EXPECT_TRUE(docking->IsAutoHidden(f.GetPane(ID_PANE_PACK1)));
+    EXPECT_EQ(docking->AutoHideSide(f.GetPane(ID_PANE_PACK1)), Qt::LeftDockWidgetArea);
+    EXPECT_FALSE(docking->IsAutoHidden(f.GetPane(ID_PANE_CURSOR)));
+    EXPECT_TRUE(docking->SideBar(Qt::BottomDockWidgetArea)->isVisible());
+    EXPECT_FALSE(docking->SideBar(Qt::TopDockWidgetArea)->isVisible());
+    kvtest::SaveShot(window, "autohide-kept");
+}
+
+TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
+{
+    CMainFrame& f = Open();
+    QDockWidget* output = f.GetPane(ID_PANE_OUTPUT);
+    QDockWidget* cursor = f.GetPane(ID_PANE_CURSOR);
+    ASSERT_EQ(window->dockWidgetArea(output), Qt::BottomDockWidgetArea);
+
+    auto drag = [&](QDockWidget* pane, const std::function<QPoint()>& to, const QString& shot) {
+        QWidget* title = pane->titleBarWidget();
+        const QPoint grip = InWindow(title, QPoint(30, title->height() / 2));
+        QTest::mousePress(Win(), Qt::LeftButton, {}, grip);
+        for (int i = 1; i <= 6; ++i) {
+            MoveTo(grip + QPoint(-10 * i, -12 * i));
+            }
+        EXPECT_TRUE(docking->IsDragging());
+        EXPECT_TRUE(pane->isFloating());
+        for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::TopDockWidgetArea,
+                                        Qt::BottomDockWidgetArea})
+            EXPECT_TRUE(docking->SideGuide(side) && docking->SideGuide(side)->isVisible());
+        // Toward the guide in steps, as a hand moves.
+        const QPoint target = to();
+        const QPoint from = grip + QPoint(-60, -72);
+        for (int i = 1; i <= 5; ++i)
+            MoveTo(from + (target - from) * i / 5);
+        kv::ProcessMessages(30);
+        kvtest::SaveShot(window, shot);
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, target);
+        // A docked pane glides to its place.
+        kv::ProcessMessagesUntil([&] { return pane->isFloating() || window->rect().contains(pane->geometry()); }, 3000);
+        kv::ProcessMessages(50);
+        EXPECT_FALSE(docking->IsDragging());
+        EXPECT_FALSE(docking->SideGuide(Qt::LeftDockWidgetArea)->isVisible());
+        EXPECT_FALSE(docking->CrossGuide()->isVisible());
+    };
+    auto guideCentre = [&](QWidget* guide) { return window->mapFromGlobal(guide->geometry().center()); };
+
+    // The left guide of the frame: the pane docks on the left.
+    drag(output, [&] { return guideCentre(docking->SideGuide(Qt::LeftDockWidgetArea)); }, "smartdock-left-guide");
+    EXPECT_FALSE(output->isFloating());
+    EXPECT_EQ(window->dockWidgetArea(output), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(output->isVisible());
+
+    // The cross over the cursor pane: its middle makes the pane a tab of it.
+    drag(
+        output,
+        [&] {
+            // Over the cursor pane the cross appears; then onto its middle.
+            MoveTo(Centre(cursor));
+            EXPECT_TRUE(docking->CrossGuide()->isVisible());
+            EXPECT_EQ(docking->CrossTarget(), cursor);
+            return guideCentre(docking->CrossGuide());
+        },
+        "smartdock-cross");
+    EXPECT_EQ(window->dockWidgetArea(output), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(window->tabifiedDockWidgets(cursor).contains(output));
+
+    // The cross's left arm over the cursor pane: the pane goes left of it.
+    drag(
+        output,
+        [&] {
+            MoveTo(Centre(cursor));
+            EXPECT_EQ(docking->CrossTarget(), cursor);
+            QWidget* cross = docking->CrossGuide();
+            return window->mapFromGlobal(cross->mapToGlobal(QPoint(16, cross->height() / 2)));
+        },
+        "smartdock-cross-left");
+    EXPECT_EQ(window->dockWidgetArea(output), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(window->tabifiedDockWidgets(cursor).contains(output));
+    EXPECT_TRUE(cursor->isVisible());
+    EXPECT_LT(output->geometry().right(), cursor->geometry().left());
+
+    // Over the pack pane, which shares its place with the hidden panes as
+    // tabs, an arm puts the pane beside that group; nothing goes missing.
+    QDockWidget* pack = f.GetPane(ID_PANE_PACK1);
+    drag(
+        output,
+        [&] {
+            MoveTo(Centre(pack));
+            EXPECT_EQ(docking->CrossTarget(), pack);
+            QWidget* cross = docking->CrossGuide();
+            return window->mapFromGlobal(cross->mapToGlobal(QPoint(cross->width() - 16, cross->height() / 2)));
+        },
+        "smartdock-cross-shared");
+    kv::ProcessMessages(300);
+    EXPECT_EQ(window->dockWidgetArea(output), Qt::LeftDockWidgetArea);
+    for (QDockWidget* p : {output, pack}) {
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_TRUE(window->rect().contains(p->geometry())) << p->windowTitle().toStdString();
+    }
+    EXPECT_FALSE(output->geometry().intersects(pack->geometry()));
+
+    // Let go away from any guide: the pane floats there.
+    drag(output, [&] { return DocumentsCentre() + QPoint(-200, -150); }, "smartdock-float");
+    EXPECT_TRUE(output->isFloating());
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+// The ribbon and the frame from the keyboard: keys go to the window as the
+// keyboard sends them, and the commands arrive through the frame's routing.
+#include "FrameFixture.h"
+#include "RibbonBarWidget.h"
+#include "RibbonKeyTips.h"
+#include "ShellCommandIds.h"
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using kvtest::FrameTest;
+using Level = CRibbonKeyTips::Level;
+
+class RibbonKeyboardTest : public FrameTest {
+protected:
+    CMainFrame& Open()
+    {
+        CMainFrame& f = MakeFrame();
+        window = qobject_cast<QMainWindow*>(f.GetWidget());
+        window->resize(1280, 800);
+        window->show();
+        window->activateWindow();
+        kv::ProcessMessages(50);
+        tips = f.GetRibbonWidget()->GetKeyTips();
+        return f;
+    }
+    QWindow* Win() const { return window->windowHandle(); }
+    // A key as the keyboard sends it to the window with the focus.
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWindow* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->windowHandle() : Win();
+        QTest::keyClick(target, key, mods);
+        kv::ProcessMessages(0);
+    }
+    void Alt()
+    {
+        QTest::keyPress(Win(), Qt::Key_Alt);
+        QTest::keyRelease(Win(), Qt::Key_Alt);
+        kv::ProcessMessages(0);
+    }
+    std::set<std::string> Shown() const
+    {
+        std::set<std::string> texts;
+        for (const auto& s : tips->ShownTips())
+            texts.insert(s.text.toStdString());
+        return texts;
+    }
+    // Every tip sits on its element, and no two tips cover each other.
+    void ExpectTipsPlaced(const std::string& what) const
+    {
+        const auto shown = tips->ShownTips();
+        ASSERT_FALSE(shown.empty()) << what;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_TRUE(shown[i].badgeRect.intersects(shown[i].targetRect))
+                << what << ": " << shown[i].text.toStdString() << " lies off its element";
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i].badgeRect.intersects(shown[j].badgeRect))
+                    << what << ": " << shown[i].text.toStdString() << " covers " << shown[j].text.toStdString();
+        }
+    }
+    // A handler of the frame that counts, enabled unless told otherwise.
+    void Count(CMainFrame& f, UINT id, bool enabled = true)
+    {
+        f.OnCommandId(id, [this, id] { ++runs[id]; });
+        f.OnUpdateCommandId(id, [enabled](CCmdUI* ui) { ui->Enable(enabled ? TRUE : FALSE); });
+    }
+    bool Ran(UINT id, int times = 1)
+    {
+        return kv::ProcessMessagesUntil([&] { return runs[id] >= times; }, 3000);
+    }
+
+    QMainWindow* window = nullptr;
+    CRibbonKeyTips* tips = nullptr;
+    std::map<UINT, int> runs;
+};
+
+TEST_F(RibbonKeyboardTest, AltShowsTheTipsALetterOpensItsCategoryAndEscGoesBack)
+{
+    CMainFrame& f = Open();
+    EXPECT_EQ(tips->GetLevel(), Level::Off);
+    Alt();
+    ASSERT_EQ(tips->GetLevel(), Level::Top);
+    // The File button, the categories (Home by its '&') and the help button.
+    EXPECT_EQ(Shown(), (std::set<std::string>{"F", "H", "E", "V", "A"}));
+    ExpectTipsPlaced("top row");
+    kvtest::SaveShot(window, "ribbon-keytips-top");
+
+    Key(Qt::Key_V);
+    ASSERT_EQ(tips->GetLevel(), Level::Category);
+    EXPECT_EQ(f.GetRibbon().GetActiveCategory(), 2);
+    EXPECT_EQ(f.GetRibbonWidget()->GetTabBar()->currentIndex(), 2);
+    const std::set<std::string> view = Shown();
+    for (const char* t : {"A1", "A2", "A3", "1", "2", "3", "C1", "C2", "U", "O", "S", "GR", "N", "Z", "V", "L", "R", "I"})
+        EXPECT_TRUE(view.count(t)) << t;
+    ExpectTipsPlaced("View");
+    kvtest::SaveShot(window, "ribbon-keytips-view");
+
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(tips->GetLevel(), Level::Top);
+    EXPECT_EQ(Shown().count("V"), 1u);
+    Key(Qt::Key_E);
+    EXPECT_EQ(tips->GetLevel(), Level::Category);
+    EXPECT_EQ(f.GetRibbon().GetActiveCategory(), 1);
+    ExpectTipsPlaced("Presets");
+    kvtest::SaveShot(window, "ribbon-keytips-presets");
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(tips->GetLevel(), Level::Off);
+    EXPECT_TRUE(tips->ShownTips().empty());
+
+    // Alt again takes the tips away; a click does too.
+    Alt();
+    EXPECT_EQ(tips->GetLevel(), Level::Top);
+    Alt();
+    EXPECT_EQ(tips->GetLevel(), Level::Off);
+    Alt();
+    QTest::mouseClick(Win(), Qt::LeftButton, {}, QPoint(600, 500));
+    EXPECT_EQ(tips->GetLevel(), Level::Off);
+}
+
+TEST_F(RibbonKeyboardTest, TipLettersRunTheirElementsThroughTheRouting)
+{
+    CMainFrame& f = Open();
+    Count(f, ID_CONNECT);
+    Count(f, ID_DISCONNECT, false);
+    Count(f, (ID_GRAPH_SELECTION1 + 1));
+    Count(f, ID_PENSIZE_GRAPH);
+    Count(f, ID_WINDOW_CASCADE);
+    Count(f, ID_PANE_CELL);
+    Count(f, ID_GRID_TIME);
+
+    struct Case {
+        const char* what;
+        std::vector<Qt::Key> keys; // after Alt
+        UINT id;
+    };
+    const Case cases[] = {
+        {"Home, Connect", {Qt::Key_H, Qt::Key_C}, ID_CONNECT},
+        {"a tip that begins others waits: p, then 2", {Qt::Key_E, Qt::Key_P, Qt::Key_2}, (ID_GRAPH_SELECTION1 + 1)},
+        {"... and Enter takes the short one", {Qt::Key_E, Qt::Key_P, Qt::Key_Return}, ID_PENSIZE_GRAPH},
+        {"two letters", {Qt::Key_E, Qt::Key_G, Qt::Key_T}, ID_GRID_TIME},
+        {"equal tips get a digit: Cell Info", {Qt::Key_V, Qt::Key_C, Qt::Key_1}, ID_PANE_CELL},
+        {"equal tips get a digit: Cascade", {Qt::Key_V, Qt::Key_C, Qt::Key_2}, ID_WINDOW_CASCADE},
+    };
+    for (const Case& c : cases) {
+        Alt();
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            Key(c.keys[i]);
+            if (i + 1 < c.keys.size())
+                EXPECT_NE(tips->GetLevel(), Level::Off) << c.what;
+        }
+        EXPECT_TRUE(Ran(c.id)) << c.what;
+        EXPECT_EQ(tips->GetLevel(), Level::Off) << c.what << ": running ends the tips";
+        runs.clear();
+    }
+
+    // While a prefix waits, only the tips that go on with it show.
+    Alt();
+    Key(Qt::Key_E);
+    Key(Qt::Key_P);
+    EXPECT_EQ(Shown(), (std::set<std::string>{"P", "P1", "P2", "P3"}));
+    Key(Qt::Key_Escape);
+    EXPECT_GT(Shown().size(), 4u) << "Esc gives the whole category back";
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+
+    // A disabled element does nothing; its tips stay.
+    Alt();
+    Key(Qt::Key_H);
+    Key(Qt::Key_D);
+    kv::ProcessMessages(100);
+    EXPECT_EQ(runs[ID_DISCONNECT], 0);
+    EXPECT_EQ(tips->GetLevel(), Level::Category);
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(tips->GetLevel(), Level::Off);
+}
+
+TEST_F(RibbonKeyboardTest, AltFOpensTheFileMenuWithItsTips)
+{
+    CMainFrame& f = Open();
+    Count(f, ID_FILE_EXPORT_PACK);
+    Count(f, ID_OPTIONS);
+
+    Key(Qt::Key_F, Qt::AltModifier);
+    ASSERT_EQ(tips->GetLevel(), Level::Menu);
+    QMenu* menu = tips->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return menu->isVisible(); }, 2000));
+    kv::ProcessMessages(80);
+    const std::set<std::string> file = Shown();
+    for (const char* t : {"N", "O", "S", "A", "H", "L", "D", "P", "W", "B", "C", "I", "X"})
+        EXPECT_TRUE(file.count(t)) << t;
+    ExpectTipsPlaced("File menu");
+    kvtest::SaveShot(menu, "ribbon-keytips-file-menu");
+
+    // "h" opens the Save As menu; Esc comes back to the File menu, then to the top row.
+    Key(Qt::Key_H);
+    QMenu* saveAs = tips->GetMenu();
+    ASSERT_NE(saveAs, menu);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return saveAs->isVisible(); }, 2000));
+    EXPECT_EQ(Shown().count("E"), 1u);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(tips->GetMenu(), menu);
+    EXPECT_FALSE(saveAs->isVisible());
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(tips->GetLevel(), Level::Top);
+    EXPECT_FALSE(menu->isVisible());
+
+    // F, H, E: Export, and everything closes.
+    Key(Qt::Key_F);
+    Key(Qt::Key_H);
+    Key(Qt::Key_E);
+    EXPECT_TRUE(Ran(ID_FILE_EXPORT_PACK));
+    EXPECT_EQ(tips->GetLevel(), Level::Off);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // A bottom button by the letter of its text.
+    Key(Qt::Key_F, Qt::AltModifier);
+    Key(Qt::Key_I);
+    EXPECT_TRUE(Ran(ID_OPTIONS));
+}
+
+TEST_F(RibbonKeyboardTest, AMinimisedRibbonShowsTheChosenCategoryForOneChoice)
+{
+    CMainFrame& f = Open();
+    Count(f, ID_COLORS_GRAPH);
+    f.GetRibbon().SetMinimized(true);
+    kv::ProcessMessages(20);
+    QWidget* panels = f.GetRibbonWidget()->GetPanelArea();
+    EXPECT_FALSE(panels->isVisible());
+    Alt();
+    Key(Qt::Key_E);
+    EXPECT_TRUE(f.GetRibbonWidget()->GetPanelArea()->isVisible());
+    kv::ProcessMessages(80);
+    ExpectTipsPlaced("minimised Presets");
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(f.GetRibbonWidget()->GetPanelArea()->isVisible()) << "Esc closes what the letter opened";
+    Key(Qt::Key_E);
+    Key(Qt::Key_C);
+    EXPECT_TRUE(Ran(ID_COLORS_GRAPH));
+    EXPECT_FALSE(f.GetRibbonWidget()->GetPanelArea()->isVisible());
+    EXPECT_TRUE(f.GetRibbon().IsMinimized());
+}
+
+TEST_F(RibbonKeyboardTest, TheFramesAcceleratorsRunEnabledCommands)
+{
+    CMainFrame& f = Open();
+    struct Case { Qt::Key key; Qt::KeyboardModifiers mods; UINT id; };
+    const Case cases[] = {{Qt::Key_O, Qt::ControlModifier, ID_FILE_OPEN},
+                          {Qt::Key_S, Qt::ControlModifier, ID_FILE_SAVE},
+                          {Qt::Key_P, Qt::ControlModifier, ID_FILE_PRINT},
+                          {Qt::Key_L, Qt::ControlModifier, ID_READ_ONLINE_DATA},
+                          {Qt::Key_E, Qt::ControlModifier, ID_FILE_EXPORT_PACK},
+                          {Qt::Key_F5, Qt::NoModifier, ID_WINDOW_REDRAW}};
+    for (const Case& c : cases) {
+        Count(f, c.id);
+        Key(c.key, c.mods);
+        EXPECT_TRUE(Ran(c.id)) << c.id;
+    }
+    // From a pane's window too, but never a command that its rule disables.
+    f.GetOutputPane()->setFocus();
+    for (const Case& c : cases) {
+        Count(f, c.id, false);
+        Key(c.key, c.mods);
+    }
+    kv::ProcessMessages(100);
+    for (const Case& c : cases)
+        EXPECT_EQ(runs[c.id], 1) << c.id;
+}
+
+} // namespace
