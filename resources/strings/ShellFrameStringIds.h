@@ -136,7 +136,7 @@ enum ShellTextId : unsigned {
     IDS_SHELL_LAST
 };
 
-// Texts of the Part-numbered string ids that the shell uses.
+// Texts with fixed string-table numbers that the shell uses.
 constexpr unsigned IDS_HOME_CATEGORY = 274;   // "&Home"
 constexpr unsigned IDS_VIEW_PANEL = 293;      // "View"
 constexpr unsigned IDS_BALANCER_PANEL = 330;  // "Balancer ..."
