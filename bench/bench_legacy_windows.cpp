@@ -1,5 +1,5 @@
 // TessarinFull's windows on large data: opening the list view of a
-// 1,000,000-record pack, and appending to the online window's line list and
+// 1,000,000-record pack, a record arriving in it, and appending to the online window's line list and
 // terminal while each holds 1,000,000 lines.
 
 #include "BenchMain.h"
@@ -86,6 +86,41 @@ void BM_LegacyListViewFormatSwitch(benchmark::State& state)
     delete view;
 }
 BENCHMARK(BM_LegacyListViewFormatSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A record arriving online in the open list of the large pack, painted
+// before the next one. Shown at the end: Scroll is on and the list follows
+// the new line. Shown in the middle: Scroll is off (Scroll Lock) and the
+// list stays where the user left it, half way down.
+void BM_LegacyListViewNewRecord(benchmark::State& state)
+{
+    TDrawDocument& doc = LargePack();
+    const bool middle = state.range(0) != 0;
+    TMirelLView* view = OpenListView(doc);
+    if (middle) {
+        view->HandleKey(Qt::Key_ScrollLock, Qt::NoModifier, false);
+        view->List()->SetTopIndex(doc.GetRecordCount() / 2);
+    }
+    QApplication::processEvents();
+    TAkkuData r(76);
+    int32_t* v = r.GetValues();
+    v[Rec::Voltage] = 12000;
+    v[Rec::Current] = 2000;
+    v[Rec::Temperature] = 25;
+    for (int k = 0; k < 14; ++k)
+        v[Rec::CellSlot(k)] = 3600 + k;
+    v[Rec::Voltage12] = 12010;
+    int t = doc.GetRecordCount();
+    for (auto _ : state) {
+        v[Rec::Time] = t++;
+        doc.AddRecord(r);
+        QApplication::processEvents();
+    }
+    state.counters["records"] = doc.GetRecordCount();
+    state.counters["top"] = view->List()->GetTopIndex();
+    doc.RemoveView(view);
+    delete view;
+}
+BENCHMARK(BM_LegacyListViewNewRecord)->Arg(0)->Arg(1)->ArgName("middle")->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 TOnlineListBox& ListOf(int count)
 {
