@@ -133,6 +133,8 @@ TMirelLView::TMirelLView(TDrawDocument* document)
     SetOwner(m_list);
     SetWidget(m_list);
     m_list->SetSource(this);
+    // Records of a replay or a fast device arrive faster than frames.
+    m_list->SetFrameCoalescing(true);
     m_list->onDoubleClick = [this](int) { EditItem(); };
     m_list->onRightButtonDown = [this](QPoint at) { ShowContextMenu(at); };
     RegisterCommands();
