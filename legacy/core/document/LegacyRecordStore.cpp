@@ -56,6 +56,11 @@ TAkkuDataClw TAkkuDataRef::GetClw() const
     return row;
 }
 
+void TAkkuDataRef::GetClw(TAkkuDataClw& row) const
+{
+    m_store->FillRow(m_index, m_pack, row);
+}
+
 TRecordTotals TAkkuDataRef::GetTotals() const
 {
     return m_store->GetTotals(m_index);
@@ -295,40 +300,56 @@ TRecordTotals TPackRecordStore::GetTotals(int index) const
     return {c.capacityMah[s], c.energy[s], c.averageVoltage[s], c.slope[s], c.averageVoltage12[s]};
 }
 
-void TPackRecordStore::FillRow(int index, int pack, TAkkuDataClw& row) const
-{
-    int32_t v[Rec::Count];
-    CopyBlock(index, v);
-    FillRow(v, GetLength(index), GetTotals(index), pack, row);
-}
+namespace {
 
 // The columns in the same way as TAkkuKap::Add writes them into the header's
 // row, which the document then gives the record's cell count and pack.
-void TPackRecordStore::FillRow(const int32_t* values, int32_t length, const TRecordTotals& totals, int pack,
-                               TAkkuDataClw& row)
+// `value(k)` is the record's value k.
+template <class Value>
+void Fill(const Value& value, int32_t length, const TRecordTotals& totals, int pack, TAkkuDataClw& row)
 {
     using C = TAkkuDataClw;
-    row.cellCount = CellCountOf(length);
+    row.cellCount = TPackRecordStore::CellCountOf(length);
     row.pack = pack;
     row.status = ' ';
     double* v = row.v;
-    v[C::Time] = values[Rec::Time];
-    v[C::Voltage] = values[Rec::Voltage];
-    v[C::Current] = values[Rec::Current];
+    v[C::Time] = value(Rec::Time);
+    v[C::Voltage] = value(Rec::Voltage);
+    v[C::Current] = value(Rec::Current);
     v[C::Capacity] = totals.capacity;
     v[C::Energy] = totals.energy;
-    v[C::Temperature] = values[Rec::Temperature];
+    v[C::Temperature] = value(Rec::Temperature);
     v[C::AverageVoltage] = totals.averageVoltage;
     v[C::Slope] = totals.slope;
-    const bool hasU12 = IsValue(values[Rec::Voltage12]);
-    v[C::Voltage12] = hasU12 ? double(values[Rec::Voltage12]) : NoValueD;
+    const int32_t u12 = value(Rec::Voltage12);
+    const bool hasU12 = IsValue(u12);
+    v[C::Voltage12] = hasU12 ? double(u12) : NoValueD;
     v[C::AverageVoltage12] = hasU12 ? double(totals.averageVoltage12) : NoValueD;
     for (int k = 0; k < 14; ++k)
-        v[C::Cell1 + k] = values[Rec::CellSlot(k)];
+        v[C::Cell1 + k] = value(Rec::CellSlot(k));
     for (int k = 0; k < 4; ++k)
-        v[C::Repeat1 + k] = values[Rec::CellSlot(k)];
+        v[C::Repeat1 + k] = v[C::Cell1 + k];
     v[C::Extra1] = 0.0;
     v[C::Extra2] = 0.0;
+}
+
+} // namespace
+
+void TPackRecordStore::FillRow(int index, int pack, TAkkuDataClw& row) const
+{
+    const ChunkData& c = Chunk(index);
+    const int s = Slot(index);
+    const int32_t* stored = c.values.get() + std::size_t(s) * std::size_t(m_width);
+    const int32_t* defaults = Defaults().data();
+    const int width = m_width;
+    Fill([stored, defaults, width](int k) { return k < width ? stored[k] : defaults[k]; }, c.length[s],
+         {c.capacityMah[s], c.energy[s], c.averageVoltage[s], c.slope[s], c.averageVoltage12[s]}, pack, row);
+}
+
+void TPackRecordStore::FillRow(const int32_t* values, int32_t length, const TRecordTotals& totals, int pack,
+                               TAkkuDataClw& row)
+{
+    Fill([values](int k) { return values[k]; }, length, totals, pack, row);
 }
 
 } // namespace legacy

@@ -54,6 +54,8 @@ public:
     // The 19 values, valid while this reference lives.
     const int32_t* GetValues() const;
     TAkkuDataClw GetClw() const;
+    // The row into a row of the caller's (a long read makes none of its own).
+    void GetClw(TAkkuDataClw& row) const;
     TRecordTotals GetTotals() const;
     // The record as a value of its own, row included.
     TAkkuData ToRecord() const;
@@ -64,7 +66,7 @@ private:
     int m_index = 0;
     int m_pack = 0;
     mutable bool m_haveValues = false;
-    mutable int32_t m_values[Rec::Count] = {};
+    mutable int32_t m_values[Rec::Count];
 };
 
 class TPackRecordStore {

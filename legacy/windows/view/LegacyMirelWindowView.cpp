@@ -239,7 +239,7 @@ void TMirelWindowView::DrawGraph(QPainter& dc, int flag, const LRect&, bool fast
             const TAkkuDataRef record = doc->GetRecord(k);
             if (!record)
                 return nullptr;
-            row = record->GetClw();
+            record->GetClw(row);
             return &row;
         },
         fast);
