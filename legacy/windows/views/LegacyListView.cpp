@@ -30,10 +30,6 @@ void Append(std::string& line, const char* format, auto... values)
     line += FormatString(format, values...);
 }
 
-} // namespace
-
-namespace {
-
 // `rowOf` gives the computed row; only format 1 asks for it.
 template <class RowOf>
 std::string FormatLine(const int32_t* raw, int32_t length, int cells, const RowOf& rowOf, int format)
