@@ -1,6 +1,6 @@
 // The legacy diagram: a full per-axis repaint of a pack of a million records
-// (four single curves and seven cell curves) and one appended record on a
-// shown diagram.
+// (four single curves and seven cell curves), the same drawn from a pack
+// document's records, and one appended record on a shown diagram.
 
 #include "BenchMain.h"
 #include "LegacyAkkuGraph.h"
@@ -105,6 +105,33 @@ TAkkuData Record(int t, int i)
         values[Rec::CellSlot(c)] = static_cast<int32_t>(row.v[TAkkuDataClw::Cell1 + c]);
     return TAkkuData(values, 48);
 }
+
+// The graph view of a pack document of 1,000,000 records drawn whole, its
+// rows read from the document's records.
+void BM_FullRepaintFromDocument(benchmark::State& state)
+{
+    InstallLegacyDiagram();
+    for (int q : {0, 1, 2, 4, 7})
+        CurrentCurveSelections[0].checks[q] = 1;
+    static std::unique_ptr<TDrawDocument> doc = [] {
+        auto d = std::make_unique<TDrawDocument>();
+        d->m_bAutoDelete = false;
+        d->SetPathName("bench-full.ak1", FALSE);
+        d->Open(std::string());
+        for (int k = 0; k < RecordCount; ++k)
+            d->AddRecord(Record(k, k));
+        return d;
+    }();
+    TMirelWindowView view;
+    doc->AddView(&view);
+    view.Widget()->resize(Width, Height);
+    view.OnInitialUpdate();
+    for (auto _ : state)
+        view.Render();
+    state.counters["records"] = doc->GetRecordCount();
+    doc->RemoveView(&view);
+}
+BENCHMARK(BM_FullRepaintFromDocument)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The graph view of a document of 100,000 records; each new record lies
 // inside the shown scales, the usual case while recording.

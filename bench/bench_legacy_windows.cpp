@@ -1,5 +1,5 @@
 // TessarinFull's windows on large data: opening the list view of a
-// 1,000,000-record pack, and appending to the online window's line list and
+// 1,000,000-record pack, a record arriving in it, and appending to the online window's line list and
 // terminal while each holds 1,000,000 lines.
 
 #include "BenchMain.h"
@@ -10,9 +10,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -86,6 +89,74 @@ void BM_LegacyListViewFormatSwitch(benchmark::State& state)
     delete view;
 }
 BENCHMARK(BM_LegacyListViewFormatSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A record arriving online in the open list of the large pack, painted
+// before the next one. Shown at the end: Scroll is on and the list follows
+// the new line. Shown in the middle: Scroll is off (Scroll Lock) and the
+// list stays where the user left it, half way down. The records come one
+// right after the other (a replay, a fast device), or apart: each one alone
+// after the list has drawn everything before it (a device's line a second).
+void BM_LegacyListViewNewRecord(benchmark::State& state)
+{
+    TDrawDocument& doc = LargePack();
+    const bool middle = state.range(0) != 0;
+    const bool apart = state.range(1) != 0;
+    TMirelLView* view = OpenListView(doc);
+    if (middle) {
+        view->HandleKey(Qt::Key_ScrollLock, Qt::NoModifier, false);
+        view->List()->SetTopIndex(doc.GetRecordCount() / 2);
+    }
+    QApplication::processEvents();
+    TAkkuData r(76);
+    int32_t* v = r.GetValues();
+    v[Rec::Voltage] = 12000;
+    v[Rec::Current] = 2000;
+    v[Rec::Temperature] = 25;
+    for (int k = 0; k < 14; ++k)
+        v[Rec::CellSlot(k)] = 3600 + k;
+    v[Rec::Voltage12] = 12010;
+    int t = doc.GetRecordCount();
+    double ta = 0, tb = 0;
+    for (auto _ : state) {
+        if (apart) {
+            // The list idles between records, as between a device's lines.
+            state.PauseTiming();
+            for (int k = 0; k < 4; ++k) {
+                QThread::msleep(10);
+                QApplication::processEvents();
+            }
+            state.ResumeTiming();
+        }
+        v[Rec::Time] = t++;
+        const auto t0 = std::chrono::steady_clock::now();
+        doc.AddRecord(r);
+        const auto t1 = std::chrono::steady_clock::now();
+        QApplication::processEvents();
+        const auto t2 = std::chrono::steady_clock::now();
+        ta += std::chrono::duration<double>(t1 - t0).count();
+        tb += std::chrono::duration<double>(t2 - t1).count();
+    }
+    // The record into the document and its list, and the event loop after it.
+    state.counters["add_us"] = ta * 1e6 / double(state.iterations());
+    state.counters["events_us"] = tb * 1e6 / double(state.iterations());
+    state.counters["records"] = doc.GetRecordCount();
+    state.counters["top"] = view->List()->GetTopIndex();
+    doc.RemoveView(view);
+    delete view;
+}
+// One after the other long enough for the list to draw many frames.
+BENCHMARK(BM_LegacyListViewNewRecord)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->ArgNames({"middle", "apart"})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(4000);
+BENCHMARK(BM_LegacyListViewNewRecord)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->ArgNames({"middle", "apart"})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 TOnlineListBox& ListOf(int count)
 {

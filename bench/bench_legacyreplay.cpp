@@ -1,7 +1,8 @@
 // The legacy program's replay at scale: an online-data file of 1,000,000
 // charger lines (outputs 1 to 3 in turn, output 1 with seven cells) replayed
 // through the idle work into pack documents that have no views. Reports the
-// lines per second and the memory the documents keep per line.
+// lines per second and the memory the documents keep per line and per record;
+// and the memory per record of a pack of 1,000,000 records of 76 bytes.
 #include "BenchMain.h"
 #include "LegacyDrawDocument.h"
 #include "LegacyMirelApp.h"
@@ -79,6 +80,7 @@ void BM_ReplayMillionLines(benchmark::State& state)
     legacy::SetLegacyWindows(&noViews);
     size_t kept = 0;
     long records = 0;
+    double onDisk = 0;
     for (auto _ : state) {
         state.PauseTiming();
         legacy::ResetPresets();
@@ -93,8 +95,12 @@ void BM_ReplayMillionLines(benchmark::State& state)
         state.PauseTiming();
         kept = HeapInUse() - before;
         records = 0;
-        for (CDocument* d : app->m_pDocManager->GetAllDocuments())
-            records += static_cast<legacy::TDrawDocument*>(d)->GetRecordCount();
+        onDisk = 0;
+        for (CDocument* d : app->m_pDocManager->GetAllDocuments()) {
+            auto* doc = static_cast<legacy::TDrawDocument*>(d);
+            records += doc->GetRecordCount();
+            onDisk += double(doc->GetRecordCount()) * doc->GetRecordLength();
+        }
         app.reset();
         for (int i = 0; i < 3; ++i)
             legacy::PackDocumentCounts[i] = 0;
@@ -105,11 +111,56 @@ void BM_ReplayMillionLines(benchmark::State& state)
                                                    benchmark::Counter::kIsRate);
     state.counters["records"] = double(records);
     state.counters["bytes/line"] = double(kept) / double(kLines);
+    state.counters["bytes/record"] = records ? double(kept) / double(records) : 0.0;
+    // What the same records take in their pack files.
+    state.counters["file_bytes/record"] = records ? onDisk / double(records) : 0.0;
+}
+
+// A pack of 1,000,000 records of 76 bytes (14 cells and the 12-bit voltage),
+// appended one by one as the engine does: the memory the document keeps per
+// record against the 76 bytes the record takes in the pack file.
+void BM_PackMillionRecords(benchmark::State& state)
+{
+    constexpr int kRecords = 1000000;
+    size_t kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        legacy::ResetPresets();
+        auto doc = std::make_unique<legacy::TDrawDocument>();
+        doc->m_bAutoDelete = false;
+        doc->OnNewDocument();
+        legacy::TAkkuData r(76);
+        int32_t* v = r.GetValues();
+        const size_t before = HeapInUse();
+        state.ResumeTiming();
+        for (int i = 0; i < kRecords; ++i) {
+            v[legacy::Rec::Time] = i;
+            v[legacy::Rec::Voltage] = 16000 + i % 3000;
+            v[legacy::Rec::Current] = 2000 - i % 7;
+            v[legacy::Rec::Temperature] = 25 + i % 5;
+            for (int k = 0; k < 14; ++k)
+                v[legacy::Rec::CellSlot(k)] = 3500 + k + i % 300;
+            v[legacy::Rec::Voltage12] = 16010 + i % 3000;
+            doc->AddRecord(r);
+        }
+        state.PauseTiming();
+        kept = HeapInUse() - before;
+        doc.reset();
+        state.ResumeTiming();
+    }
+    constexpr double kFileBytes = 76.0;
+    const double perRecord = double(kept) / double(kRecords);
+    state.counters["bytes/record"] = perRecord;
+    state.counters["file_bytes/record"] = kFileBytes;
+    state.counters["ratio"] = perRecord / kFileBytes;
+    state.counters["records/s"] = benchmark::Counter(double(kRecords) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
 }
 
 } // namespace
 
 BENCHMARK(BM_ReplayMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PackMillionRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

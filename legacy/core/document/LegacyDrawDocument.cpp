@@ -124,8 +124,7 @@ BOOL TDrawDocument::OnOpenDocument(const std::string& path)
 
 bool TDrawDocument::Open(const std::string& path)
 {
-    m_records.clear();
-    m_records.reserve(1501);
+    m_store.Clear();
     m_recordLength = 16;
     m_header = std::make_unique<TAkkuDataHd>(m_pack, 0, m_ucMin);
     m_opened = true;
@@ -197,9 +196,10 @@ BOOL TDrawDocument::OnSaveDocument(const std::string& path)
             m_header->Write(file);
             CArchive ar(&file, CArchive::store);
             const int words = m_recordLength / 4;
-            for (const TAkkuData& r : m_records)
+            const int count = m_store.GetCount();
+            for (int r = 0; r < count; ++r)
                 for (int i = 0; i < words; ++i)
-                    ar << r.GetValue(i);
+                    ar << m_store.GetValue(r, i);
             ar.Close();
         });
     } catch (const CException& e) {
@@ -222,7 +222,7 @@ bool TDrawDocument::Commit(bool force)
 void TDrawDocument::Revert(bool clear)
 {
     if (!clear)
-        m_records.clear();
+        m_store.Clear();
     NotifyViews(vnRevert);
     if (!clear && !GetPathName().empty())
         Open(GetPathName());
@@ -247,7 +247,7 @@ void TDrawDocument::OnCloseDocument()
 
 void TDrawDocument::DeleteContents()
 {
-    m_records.clear();
+    m_store.Clear();
 }
 
 TAkkuDataHd* TDrawDocument::GetHeader()
@@ -261,33 +261,36 @@ int TDrawDocument::GetRecordCount()
 {
     if (!m_opened && !Open(GetPathName()))
         return 0;
-    return int(m_records.size());
+    return m_store.GetCount();
 }
 
-TAkkuData* TDrawDocument::GetRecord(int index)
+TAkkuDataRef TDrawDocument::GetRecord(int index)
 {
     if (!m_opened && !Open(GetPathName()))
         return nullptr;
-    if (index < 0 || index >= int(m_records.size()))
+    if (index < 0 || index >= m_store.GetCount())
         return nullptr;
-    return &m_records[std::size_t(index)];
+    return TAkkuDataRef(&m_store, index, m_pack);
 }
 
 bool TDrawDocument::CopyRecordValues(int index, int32_t* values76)
 {
-    const TAkkuData* r = GetRecord(index);
-    if (!r)
+    if (!GetRecord(index))
         return false;
-    std::memcpy(values76, r->GetValues(), sizeof(int32_t) * Rec::Count);
+    m_store.CopyBlock(index, values76);
     return true;
 }
 
 int TDrawDocument::AddRecord(const TAkkuData& record)
 {
-    m_recordLength = std::max(m_recordLength, record.GetLength());
-    const int index = int(m_records.size());
-    m_records.push_back(record);
-    ComputeRecord(m_records.back(), index);
+    return AddRecord(record.GetValues(), record.GetLength());
+}
+
+int TDrawDocument::AddRecord(const int32_t* values19, int32_t length)
+{
+    m_recordLength = std::max(m_recordLength, length);
+    const int index = m_store.GetCount();
+    m_store.Append(values19, length, Integrate(values19, length, index));
     if (m_online)
         SetDirty(true);
     NotifyViews(vnRecordAppended, index);
@@ -296,9 +299,9 @@ int TDrawDocument::AddRecord(const TAkkuData& record)
 
 void TDrawDocument::DeleteRecord(int index)
 {
-    if (index < 0 || index >= int(m_records.size()))
+    if (index < 0 || index >= m_store.GetCount())
         return;
-    m_records.erase(m_records.begin() + index);
+    m_store.Erase(index);
     if (m_online)
         SetDirty(true);
     NotifyViews(vnRecordDeleted, index);
@@ -306,11 +309,10 @@ void TDrawDocument::DeleteRecord(int index)
 
 void TDrawDocument::SetRecord(const TAkkuData& record, int index)
 {
-    if (index < 0 || index >= int(m_records.size()))
+    if (index < 0 || index >= m_store.GetCount())
         return;
     m_recordLength = std::max(m_recordLength, record.GetLength());
-    m_records[std::size_t(index)] = record;
-    ComputeRecord(m_records[std::size_t(index)], index);
+    m_store.Set(index, record.GetValues(), record.GetLength(), Integrate(record.GetValues(), record.GetLength(), index));
     if (m_online)
         SetDirty(true);
     NotifyViews(vnRecordReplaced, index);
@@ -318,7 +320,7 @@ void TDrawDocument::SetRecord(const TAkkuData& record, int index)
 
 void TDrawDocument::Clear()
 {
-    m_records.clear();
+    m_store.Clear();
     if (m_header)
         m_header->InitHeader();
     m_recordLength = 16;
@@ -351,22 +353,31 @@ void TDrawDocument::HeaderChanged(long argument)
 }
 
 // Every record goes through the header's integrator, whose row becomes the
-// record's; the diagram, when the header has one, takes it as a sample.
-void TDrawDocument::ComputeRecord(TAkkuData& record, int index)
+// record's; the diagram, when the header has one, takes it as a sample. A
+// record keeps only what its values cannot give of that row.
+TRecordTotals TDrawDocument::Integrate(const int32_t* values, int32_t length, int index)
 {
     if (!m_header)
-        return;
-    m_header->Add(record.GetValues());
-    TAkkuDataClw& row = record.GetClw();
-    row = m_header->GetClw();
-    row.cellCount = record.GetCellCount();
-    row.pack = m_pack;
+        return TRecordTotals();
+    m_header->Add(values);
+    const TRecordTotals totals = TRecordTotals::From(*m_header);
     if (IPackChart* chart = m_header->GetChart()) {
+        TAkkuDataClw row;
+        TPackRecordStore::FillRow(values, length, totals, m_pack, row);
         if (index == 0)
             chart->TakeFirstSample(row);
         else
             chart->TakeSample(row);
     }
+    return totals;
+}
+
+void TDrawDocument::ComputeRecord(TAkkuData& record, int index)
+{
+    if (!m_header)
+        return;
+    const TRecordTotals totals = Integrate(record.GetValues(), record.GetLength(), index);
+    TPackRecordStore::FillRow(record.GetValues(), record.GetLength(), totals, m_pack, record.GetClw());
 }
 
 int TDrawDocument::RecomputeAll()
@@ -374,11 +385,14 @@ int TDrawDocument::RecomputeAll()
     if (!m_header)
         return 0;
     m_header->ResetIntegration();
-    for (std::size_t i = 0; i < m_records.size(); ++i) {
-        ComputeRecord(m_records[i], int(i));
+    const int count = m_store.GetCount();
+    for (int i = 0; i < count; ++i) {
+        int32_t values[Rec::Count];
+        m_store.CopyBlock(i, values);
+        m_store.SetTotals(i, Integrate(values, m_store.GetLength(i), i));
         NotifyViews(vnRecordReplaced, long(i));
     }
-    return int(m_records.size());
+    return count;
 }
 
 void TDrawDocument::SetDirty(bool dirty)

@@ -6,6 +6,7 @@
 // Views hear of every change through OnUpdate(sender, notification, notice).
 #include "DocView.h"
 #include "LegacyAkkuDataHd.h"
+#include "LegacyRecordStore.h"
 
 #include <memory>
 #include <string>
@@ -70,12 +71,17 @@ public:
 
     TAkkuDataHd* GetHeader();
     int GetRecordCount();
-    // Null outside 0 .. count - 1. The pointer stays valid until records are added.
-    TAkkuData* GetRecord(int index);
+    // Null outside 0 .. count - 1. The reference stays valid while the record
+    // stands where it is; its row is made when asked.
+    TAkkuDataRef GetRecord(int index);
     bool CopyRecordValues(int index, int32_t* values76);
     int GetRecordLength() const { return m_recordLength; }
+    // The records as kept (for what they cost).
+    const TPackRecordStore& GetStore() const { return m_store; }
 
+    // The record's own row is not taken: the header's integrator makes it.
     int AddRecord(const TAkkuData& record);
+    int AddRecord(const int32_t* values19, int32_t length);
     void DeleteRecord(int index);
     void SetRecord(const TAkkuData& record, int index);
     void Clear();
@@ -122,9 +128,12 @@ private:
     std::string TitleWithNames(const char* onlineWord) const;
     void BuildTitle();
     void Release();
+    // Runs the values through the header's integrator and the diagram; what
+    // the record's row cannot derive from its values.
+    TRecordTotals Integrate(const int32_t* values, int32_t length, int index);
 
     std::unique_ptr<TAkkuDataHd> m_header;
-    std::vector<TAkkuData> m_records;
+    TPackRecordStore m_store;
     int m_pack = 0;
     int m_number = 0;
     bool m_online = false;

@@ -18,11 +18,11 @@ constexpr std::size_t kChunk = 1 << 20;
 const char kCrLf[] = "\r\n";
 
 // The 28-value record of the shared writer: the 19 values, nothing behind.
-CAkkuData SharedRecord(const TAkkuData& r)
+CAkkuData SharedRecord(const int32_t* values, int32_t length)
 {
     int32_t block[PackRecord::ValueCount] = {};
-    std::memcpy(block, r.GetValues(), sizeof(int32_t) * Rec::Count);
-    return CAkkuData(block, r.GetLength());
+    std::memcpy(block, values, sizeof(int32_t) * Rec::Count);
+    return CAkkuData(block, length);
 }
 
 void ComputedColumns(std::string& out)
@@ -31,15 +31,14 @@ void ComputedColumns(std::string& out)
     out += kCrLf;
 }
 
-void ComputedRow(std::string& out, const TAkkuData& r)
+void ComputedRow(std::string& out, const int32_t* values, const TAkkuDataClw& row)
 {
-    const TAkkuDataClw& row = r.GetClw();
     const auto whole = [](double v) { return CPackTextWriter::Truncated(v); };
     CPackTextWriter::AppendWholeField(out, whole(row.v[TAkkuDataClw::Time]));
     for (int column : {TAkkuDataClw::Voltage, TAkkuDataClw::Current, TAkkuDataClw::Capacity, TAkkuDataClw::Energy,
                        TAkkuDataClw::AverageVoltage})
         CPackTextWriter::AppendMilliField(out, whole(row.v[column]));
-    const int32_t t = r.GetValue(Rec::Temperature);
+    const int32_t t = values[Rec::Temperature];
     CPackTextWriter::AppendWholeField(out, t < -273 ? 0 : t);
     out += kCrLf;
 }
@@ -73,11 +72,17 @@ bool TDrawDocument::WriteExport(const std::string& path, bool computed)
             writer.AppendHead(out, hd ? hd->GetTopText().c_str() : "", hd ? hd->GetBottomText().c_str() : "");
             if (computed)
                 ComputedColumns(out);
-            for (const TAkkuData& r : m_records) {
-                if (computed)
-                    ComputedRow(out, r);
-                else
-                    writer.AppendRecord(out, SharedRecord(r));
+            const int count = m_store.GetCount();
+            int32_t values[Rec::Count];
+            TAkkuDataClw row;
+            for (int r = 0; r < count; ++r) {
+                m_store.CopyBlock(r, values);
+                if (computed) {
+                    m_store.FillRow(r, m_pack, row);
+                    ComputedRow(out, values, row);
+                } else {
+                    writer.AppendRecord(out, SharedRecord(values, m_store.GetLength(r)));
+                }
                 if (out.size() >= kChunk) {
                     file.Write(out.data(), UINT(out.size()));
                     out.clear();

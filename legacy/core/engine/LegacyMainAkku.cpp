@@ -340,7 +340,7 @@ void CMainAkku::StoreRecord(const char* line, int n)
     TDrawDocument* doc = PackDocuments[n - 1];
     if (!doc)
         return;
-    doc->AddRecord(TAkkuData(record.GetValueBlock(), record.GetLength()));
+    doc->AddRecord(record.GetValueBlock(), record.GetLength());
     if (doc->GetPathName().empty() && m_autoSave) {
         bool discharge = false;
         for (const char* p = line + (std::strlen(line) > 20 ? 20 : std::strlen(line)); *p; ++p)

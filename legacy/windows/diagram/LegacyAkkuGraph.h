@@ -39,7 +39,8 @@ public:
     virtual bool DrawRecord(QPainter& dc, const TAkkuDataClw& row, int number, bool fast, int axisIndex);
     // A full repaint of the curves: the same pixels as DrawRecord for rows
     // 1 .. count in order, per axis (fast 0, each axis in its pen) or per
-    // row (fast 1), drawn in batches. rowAt returns null past the end.
+    // row (fast 1), drawn in batches. rowAt returns null past the end; a row
+    // it returns need stay valid only until its next call.
     using RowAt = std::function<const TAkkuDataClw*(int index)>;
     void DrawAllRecords(QPainter& dc, int count, const RowAt& rowAt, bool fast);
     // Plot background, axes, grids, frame and (flag 0) the measuring cursor.

@@ -184,14 +184,16 @@ void TAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowAt& rowAt, boo
 
     const int left = m_plot.left, bottom = m_plot.bottom;
     // The first row: the first point of every curve.
-    const TAkkuDataClw* first = rowAt(0);
-    if (!first)
+    // A row handed out stays valid only until the next one is asked for.
+    const TAkkuDataClw* firstRow = rowAt(0);
+    if (!firstRow)
         return;
+    const TAkkuDataClw first = *firstRow;
     int lastX = 0;
-    bool lastXValid = time->MapValue(first->v[0], lastX);
+    bool lastXValid = time->MapValue(first.v[0], lastX);
     for (Curve& c : curves)
-        c.valid = lastXValid && c.axis->MapValue(first->v[c.column], c.y);
-    const TAkkuDataClw* lastDrawn = first;
+        c.valid = lastXValid && c.axis->MapValue(first.v[c.column], c.y);
+    int lastDrawn = 0;
 
     // One pass over the rows for every curve. A row draws, as DrawRecord
     // picks them, when it lies far enough from the last drawn one; its
@@ -222,7 +224,7 @@ void TAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowAt& rowAt, boo
         }
         lastX = x;
         lastXValid = xValid;
-        lastDrawn = row;
+        lastDrawn = k;
     }
 
     dc.save();
@@ -230,7 +232,7 @@ void TAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowAt& rowAt, boo
     dc.setClipRect(m_plot.ToQRect());
     auto dot = [&](const Curve& c) {
         int x = 0, y = 0;
-        if (time->MapValue(first->v[0], x) && c.axis->MapValue(first->v[c.column], y)) {
+        if (time->MapValue(first.v[0], x) && c.axis->MapValue(first.v[c.column], y)) {
             const QPoint a(left + x, bottom - y);
             if (PlotContains(a))
                 SetPixel(dc, a, c.color);
@@ -256,7 +258,8 @@ void TAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowAt& rowAt, boo
         }
     }
     dc.restore();
-    m_previous = *lastDrawn;
+    const TAkkuDataClw* last = lastDrawn > 0 ? rowAt(lastDrawn) : nullptr;
+    m_previous = last ? *last : first;
 }
 
 // ---------------------------------------------------------------------------

@@ -126,7 +126,7 @@ void TEditAkkuDatenDlg::ShowRecord(int k)
 void TEditAkkuDatenDlg::Show(int k, Source source)
 {
     m_index = k;
-    TAkkuData* record = m_doc ? m_doc->GetRecord(k) : nullptr;
+    const TAkkuDataRef record = m_doc ? m_doc->GetRecord(k) : nullptr;
     if (record) {
         std::memcpy(m_values, record->GetValues(), sizeof m_values);
         m_filling = true;
@@ -186,7 +186,7 @@ void TEditAkkuDatenDlg::SetToAll()
     Collect(collected);
     const int count = m_doc->GetRecordCount();
     for (int i = 0; i < count; ++i) {
-        const TAkkuData* record = m_doc->GetRecord(i);
+        const TAkkuDataRef record = m_doc->GetRecord(i);
         if (!record)
             continue;
         int32_t values[Rec::Count];

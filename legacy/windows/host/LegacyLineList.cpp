@@ -5,13 +5,76 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace legacy {
 
+namespace {
+
+// A scroll bar that repaints only when what it shows changes: in a list of
+// a million lines one line more moves its handle by no pixel.
+class TLineScrollBar : public QScrollBar {
+public:
+    explicit TLineScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderOrientationChange || !m_painted) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        // Changes in a row (a line more, then the list follows it) are
+        // judged once, by what they leave.
+        if (m_checkPending)
+            return;
+        m_checkPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_checkPending = false;
+                if (!(Look() == m_look))
+                    update();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        m_look = Look();
+        m_painted = true;
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    struct TLook {
+        QRect handle;
+        bool atMinimum, atMaximum, empty;
+        bool operator==(const TLook&) const = default;
+    };
+
+    TLook Look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum(), minimum() == maximum()};
+    }
+
+    TLook m_look{};
+    bool m_painted = false;
+    bool m_checkPending = false;
+};
+
+} // namespace
+
 TLineListBox::TLineListBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    setVerticalScrollBar(new TLineScrollBar(Qt::Vertical));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -48,8 +111,74 @@ int TLineListBox::GetTopIndex() const
 
 void TLineListBox::SetTopIndex(int index)
 {
+    // A new top line repaints through scrollContentsBy.
     verticalScrollBar()->setValue(std::max(0, index));
+}
+
+namespace {
+constexpr int FrameMs = 16;
+} // namespace
+
+void TLineListBox::scrollContentsBy(int dx, int dy)
+{
+    if (dx != 0) {
+        RepaintAll();
+        return;
+    }
+    if (dy == 0 || m_behind)
+        return;
+    if (m_coalesce && m_lastMove.isValid() && m_lastMove.elapsed() < FrameMs) {
+        // The picture still shows the top line before this move.
+        m_paintedTop = GetTopIndex() + dy;
+        m_behind = true;
+        m_frameEnd.start(int(std::max<qint64>(1, FrameMs - m_lastMove.elapsed())), this);
+        return;
+    }
+    MovePicture(dy);
+}
+
+void TLineListBox::MovePicture(int lines)
+{
+    m_lastMove.start();
+    // A few lines up or down: what stays in view moves, and only the lines
+    // that come into view are painted.
+    if (lines != 0 && std::abs(lines) < VisibleLineCount())
+        viewport()->scroll(0, lines * LineHeight());
+    else if (lines != 0)
+        viewport()->update();
+}
+
+void TLineListBox::RepaintAll()
+{
+    // The whole picture anew: nothing waits for the frame's end any more.
+    m_behind = false;
+    m_wholeAtFrameEnd = false;
+    m_frameEnd.stop();
     viewport()->update();
+}
+
+void TLineListBox::CatchUp()
+{
+    m_frameEnd.stop();
+    if (!m_behind)
+        return;
+    m_behind = false;
+    if (m_wholeAtFrameEnd) {
+        m_wholeAtFrameEnd = false;
+        m_lastMove.start();
+        viewport()->update();
+        return;
+    }
+    MovePicture(m_paintedTop - GetTopIndex());
+}
+
+void TLineListBox::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_frameEnd.timerId()) {
+        CatchUp();
+        return;
+    }
+    QAbstractScrollArea::timerEvent(event);
 }
 
 void TLineListBox::UpdateScrollBars()
@@ -68,7 +197,7 @@ void TLineListBox::Reload()
     if (m_current >= GetCount())
         m_current = -1;
     UpdateScrollBars();
-    viewport()->update();
+    RepaintAll();
 }
 
 void TLineListBox::LinesInserted(int at, int count)
@@ -76,7 +205,13 @@ void TLineListBox::LinesInserted(int at, int count)
     if (m_current >= at)
         m_current += count;
     UpdateScrollBars();
-    viewport()->update();
+    // The lines from `at` on move down; lines that arrive below the view
+    // change nothing in it.
+    const int row = at - PaintedTop();
+    if (row <= VisibleLineCount()) {
+        const int y = std::max(0, row) * LineHeight();
+        viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
+    }
 }
 
 void TLineListBox::LinesRemoved(int at, int count)
@@ -86,13 +221,13 @@ void TLineListBox::LinesRemoved(int at, int count)
     else if (m_current >= at)
         m_current = -1;
     UpdateScrollBars();
-    viewport()->update();
+    RepaintAll();
 }
 
 void TLineListBox::LineChanged(int index)
 {
-    if (index >= GetTopIndex() && index <= GetTopIndex() + VisibleLineCount())
-        viewport()->update();
+    if (index >= PaintedTop() && index <= PaintedTop() + VisibleLineCount())
+        RepaintAll();
 }
 
 void TLineListBox::SetCurSel(int index)
@@ -100,7 +235,7 @@ void TLineListBox::SetCurSel(int index)
     m_current = index >= 0 && index < GetCount() ? index : -1;
     if (m_current >= 0)
         EnsureVisible(m_current);
-    viewport()->update();
+    RepaintAll();
 }
 
 void TLineListBox::EnsureVisible(int index)
@@ -115,26 +250,35 @@ void TLineListBox::EnsureVisible(int index)
 void TLineListBox::SetTextColour(const QColor& colour)
 {
     m_textColour = colour;
-    viewport()->update();
+    RepaintAll();
 }
 
 int TLineListBox::LineAt(QPoint point) const
 {
-    const int i = GetTopIndex() + point.y() / LineHeight();
+    const int i = PaintedTop() + point.y() / LineHeight();
     return i >= 0 && i < GetCount() ? i : -1;
 }
 
-void TLineListBox::paintEvent(QPaintEvent*)
+void TLineListBox::paintEvent(QPaintEvent* event)
 {
+    const QRect dirty = event->rect();
+    if (m_behind && dirty.contains(viewport()->rect())) {
+        // The whole picture is painted anew, with the top line as it is now.
+        // A grab paints it elsewhere: the frame's end paints the screen whole.
+        m_paintedTop = GetTopIndex();
+        m_wholeAtFrameEnd = true;
+    }
     QPainter p(viewport());
     const int h = LineHeight();
-    const int top = GetTopIndex();
+    const int top = PaintedTop();
     const int x = 2 - horizontalScrollBar()->value();
-    const int last = std::min(GetCount(), top + VisibleLineCount() + 1);
+    // Only the lines the paint asks for.
+    const int first = top + std::max(0, dirty.top() / h);
+    const int last = std::min(GetCount(), top + std::max(0, dirty.bottom()) / h + 1);
     const QPalette& pal = palette();
     const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
     const int widestBefore = m_widest;
-    for (int i = top; i < last; ++i) {
+    for (int i = first; i < last; ++i) {
         const QString text = m_source->LineText(i);
         m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
         const QRect row(0, (i - top) * h, viewport()->width(), h);
@@ -164,7 +308,7 @@ void TLineListBox::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         m_widest = 0;
         UpdateScrollBars();
-        viewport()->update();
+        RepaintAll();
     }
 }
 

@@ -5,6 +5,8 @@
 // further line and changes its format at the cost of the lines in view. It
 // keeps one selected line (or none) and a top line, as a list box does.
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -43,6 +45,11 @@ public:
     int VisibleLineCount() const;
     int LineHeight() const;
     void SetTextColour(const QColor& colour);
+    // Moves of the top line that come within a display frame of the last
+    // one are drawn once, when that frame ends: a list that follows lines
+    // pouring in moves its picture once a frame, not once a line. The top
+    // line itself (GetTopIndex) changes at once.
+    void SetFrameCoalescing(bool on) { m_coalesce = on; }
 
     // What the owner adds: a key (true when it took it), a double click on a
     // line, the right button released at a point of the list.
@@ -53,6 +60,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -65,11 +74,24 @@ private:
     void UpdateScrollBars();
     void EnsureVisible(int index);
     int LineAt(QPoint point) const;
+    // The top line of what the viewport shows, behind GetTopIndex() while a
+    // move waits for the end of its frame.
+    int PaintedTop() const { return m_behind ? m_paintedTop : GetTopIndex(); }
+    // Moves the picture by `lines` (positive: down) or repaints it.
+    void MovePicture(int lines);
+    void CatchUp();
+    void RepaintAll();
 
     const TLineSource* m_source = nullptr;
     int m_current = -1;
     int m_widest = 0;
     QColor m_textColour;
+    bool m_coalesce = false;
+    bool m_behind = false;
+    bool m_wholeAtFrameEnd = false;
+    int m_paintedTop = 0;
+    QElapsedTimer m_lastMove;
+    QBasicTimer m_frameEnd;
 };
 
 } // namespace legacy

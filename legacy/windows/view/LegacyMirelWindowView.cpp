@@ -233,9 +233,12 @@ void TMirelWindowView::DrawGraph(QPainter& dc, int flag, const LRect&, bool fast
     const int count = doc->GetRecordCount();
     chart->Graph().DrawAllRecords(
         dc, count,
-        [doc](int k) -> const TAkkuDataClw* {
-            TAkkuData* record = doc->GetRecord(k);
-            return record ? &record->GetClw() : nullptr;
+        [doc, row = TAkkuDataClw()](int k) mutable -> const TAkkuDataClw* {
+            const TAkkuDataRef record = doc->GetRecord(k);
+            if (!record)
+                return nullptr;
+            record->GetClw(row);
+            return &row;
         },
         fast);
     dc.restore();
@@ -328,7 +331,7 @@ bool TMirelWindowView::VnRecordAppended(int index)
     graph->CheckRescale(this);
     if (!graph->CanDrawIncrementally())
         return true;
-    TAkkuData* record = doc->GetRecord(index);
+    const TAkkuDataRef record = doc->GetRecord(index);
     if (!record)
         return true;
     ClientPainter dc(this);
@@ -476,6 +479,7 @@ void TMirelWindowView::ShowCursorValues(QPoint point)
     TAkkuInfo info;
     int row = 0;
     const TAkkuDataClw* found = nullptr;
+    TAkkuDataClw foundRow;
     const int count = graph->GetAxisCount();
     for (int i = 0; i < count && row < 24; ++i) {
         TYAxis* axis = graph->GetAxis(i);
@@ -495,13 +499,14 @@ void TMirelWindowView::ShowCursorValues(QPoint point)
             if (i == 0) {
                 e.value = axis->PixelToValue(point);
                 const double t = std::trunc(e.value);
-                TAkkuData* first = doc->GetRecord(0);
-                const double firstTime = first ? first->GetClw().v[0] : 0.0;
+                const TAkkuDataRef first = doc->GetRecord(0);
+                const double firstTime = first ? first->GetValue(Rec::Time) : 0.0;
                 if (firstTime <= t) {
                     for (int r = 0; r < doc->GetRecordCount(); ++r) {
-                        const TAkkuDataClw& clw = doc->GetRecord(r)->GetClw();
-                        if (clw.v[0] >= t) {
-                            found = &clw;
+                        const TAkkuDataRef record = doc->GetRecord(r);
+                        if (record->GetValue(Rec::Time) >= t) {
+                            foundRow = record->GetClw();
+                            found = &foundRow;
                             break;
                         }
                     }

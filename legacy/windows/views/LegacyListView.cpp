@@ -30,22 +30,21 @@ void Append(std::string& line, const char* format, auto... values)
     line += FormatString(format, values...);
 }
 
-} // namespace
-
-std::string FormatRecordLine(const TAkkuData& record, int format)
+// `rowOf` gives the computed row; only format 1 asks for it.
+template <class RowOf>
+std::string FormatLine(const int32_t* raw, int32_t length, int cells, const RowOf& rowOf, int format)
 {
-    const int32_t* raw = record.GetValues();
     const long t = raw[Rec::Time], u = raw[Rec::Voltage], i = raw[Rec::Current], temp = raw[Rec::Temperature];
     std::string line;
     if (format == 1) {
-        const TAkkuDataClw& row = record.GetClw();
+        const TAkkuDataClw row = rowOf();
         const double* v = row.v;
         Append(line, "%3ldSek %5ldmV %5ldmA ", t, u, i);
         if (temp < -273)
             line += " --Grad";
         else
             Append(line, "%3ldGrad", temp);
-        if (record.GetLength() >= 48) {
+        if (length >= 48) {
             for (int k = 1; k <= 8; ++k)
                 Append(line, " U%c%d:%5ldmV", k <= 7 ? 'Z' : 'G', k, long(raw[Rec::Temperature + k]));
             line += "  ";
@@ -70,7 +69,6 @@ std::string FormatRecordLine(const TAkkuData& record, int format)
             line += " --";
         else
             Append(line, "%3ld", temp);
-        const int cells = record.GetCellCount();
         if (cells > 0) {
             line += ";";
             for (int k = 1; k <= cells && k <= 14; ++k) {
@@ -89,6 +87,20 @@ std::string FormatRecordLine(const TAkkuData& record, int format)
     else
         Append(line, " %3ldGrad", temp);
     return line;
+}
+
+} // namespace
+
+std::string FormatRecordLine(const TAkkuData& record, int format)
+{
+    return FormatLine(record.GetValues(), record.GetLength(), record.GetCellCount(),
+                      [&record] { return record.GetClw(); }, format);
+}
+
+std::string FormatRecordLine(const TAkkuDataRef& record, int format)
+{
+    return FormatLine(record.GetValues(), record.GetLength(), record.GetCellCount(),
+                      [&record] { return record.GetClw(); }, format);
 }
 
 // ---- list box -------------------------------------------------------------------------
@@ -117,6 +129,8 @@ TMirelLView::TMirelLView(TDrawDocument* document)
     SetOwner(m_list);
     SetWidget(m_list);
     m_list->SetSource(this);
+    // Records of a replay or a fast device arrive faster than frames.
+    m_list->SetFrameCoalescing(true);
     m_list->onDoubleClick = [this](int) { EditItem(); };
     m_list->onRightButtonDown = [this](QPoint at) { ShowContextMenu(at); };
     RegisterCommands();
@@ -174,7 +188,7 @@ int TMirelLView::LineCount() const
 QString TMirelLView::LineText(int index) const
 {
     TDrawDocument* doc = GetDrawDocument();
-    const TAkkuData* record = doc ? doc->GetRecord(index) : nullptr;
+    const TAkkuDataRef record = doc ? doc->GetRecord(index) : nullptr;
     if (!record)
         return QString();
     const std::string line = FormatRecordLine(*record, m_shownFormat);
@@ -227,7 +241,7 @@ void TMirelLView::EditItem()
     const int index = m_list ? m_list->GetCurSel() : -1;
     if (!doc || index < 0)
         return;
-    const TAkkuData* record = doc->GetRecord(index);
+    const TAkkuDataRef record = doc->GetRecord(index);
     if (!record || record->GetCellCount() >= 1)
         return;
     TEditAkkuDatenDlg dialog(doc, m_list, index);

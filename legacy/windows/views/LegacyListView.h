@@ -16,6 +16,7 @@
 namespace legacy {
 
 class TAkkuData;
+class TAkkuDataRef;
 class TDrawDocument;
 class TMirelLView;
 
@@ -32,6 +33,7 @@ enum ListViewCommand : UINT {
 
 // The text of a record's line in format 1, 2 or any other.
 std::string FormatRecordLine(const TAkkuData& record, int format);
+std::string FormatRecordLine(const TAkkuDataRef& record, int format);
 
 // The view's list box: it takes the view's keys before the main window's
 // accelerators do.

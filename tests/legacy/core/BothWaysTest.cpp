@@ -22,7 +22,7 @@ Records LegacyValues(legacy::TDrawDocument& doc)
 {
     Records out;
     for (int i = 0; i < doc.GetRecordCount(); ++i) {
-        const legacy::TAkkuData* r = doc.GetRecord(i);
+        const legacy::TAkkuDataRef r = doc.GetRecord(i);
         out.emplace_back(r->GetValues(), r->GetValues() + r->GetLength() / 4);
     }
     return out;

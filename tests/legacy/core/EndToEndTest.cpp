@@ -24,7 +24,7 @@ Records Values(TDrawDocument& doc)
 {
     Records out;
     for (int i = 0; i < doc.GetRecordCount(); ++i) {
-        const TAkkuData* r = doc.GetRecord(i);
+        const TAkkuDataRef r = doc.GetRecord(i);
         out.emplace_back(r->GetValues(), r->GetValues() + r->GetLength() / 4);
     }
     return out;

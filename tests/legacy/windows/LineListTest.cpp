@@ -1,0 +1,223 @@
+// The line list on large sources: a line more paints only the lines it
+// brings into view, the scroll bar repaints only when it shows something
+// else, and whatever way the picture got there, the screen shows what a
+// paint of the whole list shows.
+#include "LegacyDrawDocument.h"
+#include "LegacyLineList.h"
+#include "LegacyListView.h"
+#include "LegacyWindowsTestSupport.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QScrollBar>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace legacy;
+using namespace legacytest;
+
+namespace {
+
+class CountingLines : public TLineSource {
+public:
+    int LineCount() const override { return count; }
+    QString LineText(int index) const override
+    {
+        ++asked;
+        return QStringLiteral("line %1 of the list, %2").arg(index).arg(QString(index % 7 * 3, QLatin1Char('x')));
+    }
+    int count = 0;
+    mutable int asked = 0;
+};
+
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+void Settle()
+{
+    // Frames end after 16 ms; what waits for them is drawn by then.
+    const QDeadlineTimer deadline(60);
+    while (!deadline.hasExpired()) {
+        QApplication::processEvents();
+        QThread::msleep(2);
+    }
+    QApplication::processEvents();
+}
+
+// What the window's backing store holds against a paint of the whole list.
+void ExpectScreenIsWholePaint(QWidget& list, const char* step)
+{
+    QApplication::processEvents();
+    const QImage whole = list.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QImage shown =
+        screen->grabWindow(list.winId(), 0, 0, list.width(), list.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), whole.size()) << step;
+    EXPECT_TRUE(shown == whole) << step;
+}
+
+class LineListTest : public LegacyTest {
+protected:
+    void SetUp() override
+    {
+        LegacyTest::SetUp();
+        lines.count = 10000;
+        list.SetSource(&lines);
+        // A height that ends in part of a line.
+        list.resize(320, 7 * list.LineHeight() + list.LineHeight() / 2 + list.horizontalScrollBar()->sizeHint().height());
+        list.show();
+        Settle();
+    }
+    void Arrive(bool follow)
+    {
+        ++lines.count;
+        list.LinesInserted(lines.count - 1, 1);
+        if (follow)
+            list.SetTopIndex(lines.count - 1);
+    }
+
+    CountingLines lines;
+    TLineListBox list;
+};
+
+TEST_F(LineListTest, ALineArrivingPaintsOnlyTheLinesItBringsIntoView)
+{
+    // Below the view: nothing of the view changes.
+    list.SetTopIndex(5000);
+    Settle();
+    lines.asked = 0;
+    Arrive(false);
+    Settle();
+    EXPECT_EQ(lines.asked, 0);
+    EXPECT_EQ(list.GetTopIndex(), 5000);
+
+    // At the end, followed: the lines move up by one, the new one comes in
+    // (with the part-line below it).
+    list.SetTopIndex(lines.count);
+    Settle();
+    lines.asked = 0;
+    Arrive(true);
+    Settle();
+    EXPECT_EQ(list.GetTopIndex(), lines.count - list.VisibleLineCount());
+    EXPECT_GE(lines.asked, 1);
+    EXPECT_LE(lines.asked, 2);
+
+    // Moving by a page or more paints the view anew.
+    lines.asked = 0;
+    list.SetTopIndex(100);
+    Settle();
+    EXPECT_GE(lines.asked, list.VisibleLineCount());
+}
+
+TEST_F(LineListTest, TheScrollBarRepaintsOnlyWhenItShowsSomethingElse)
+{
+    PaintCounter counter;
+    list.verticalScrollBar()->installEventFilter(&counter);
+    list.SetTopIndex(0);
+    Settle();
+    counter.paints = 0;
+    for (int i = 0; i < 20; ++i)
+        Arrive(false);
+    Settle();
+    EXPECT_EQ(counter.paints, 0) << "20 lines more in 10,000 leave the handle where it is";
+
+    list.SetTopIndex(5000);
+    Settle();
+    EXPECT_GE(counter.paints, 1) << "the handle went down";
+    counter.paints = 0;
+    list.SetTopIndex(lines.count);
+    Settle();
+    EXPECT_GE(counter.paints, 1) << "and to the bottom, where its down arrow ends";
+
+    // A short list: one line more changes the handle's size.
+    lines.count = 10;
+    list.Reload();
+    Settle();
+    counter.paints = 0;
+    Arrive(false);
+    Settle();
+    EXPECT_GE(counter.paints, 1);
+    list.verticalScrollBar()->removeEventFilter(&counter);
+}
+
+TEST_F(LineListTest, TheScreenShowsWhatAWholePaintShows)
+{
+    list.SetTopIndex(lines.count);
+    Settle();
+    ExpectScreenIsWholePaint(list, "at the end");
+    Arrive(true);
+    QApplication::processEvents();
+    ExpectScreenIsWholePaint(list, "one line followed");
+    for (int i = 0; i < 3; ++i)
+        Arrive(true);
+    QApplication::processEvents();
+    ExpectScreenIsWholePaint(list, "three lines followed in one go");
+    list.SetCurSel(lines.count - 2);
+    Arrive(true);
+    QApplication::processEvents();
+    ExpectScreenIsWholePaint(list, "with a selected line moving up");
+    list.SetTopIndex(list.GetTopIndex() - 2);
+    QApplication::processEvents();
+    ExpectScreenIsWholePaint(list, "two lines back");
+    list.horizontalScrollBar()->setValue(30);
+    QApplication::processEvents();
+    ExpectScreenIsWholePaint(list, "scrolled sideways");
+}
+
+// The pack list follows records that pour in once a frame; its top line
+// is the newest page at once, and its picture once the frame has ended.
+TEST_F(LegacyTest, APackListFollowsRecordsPouringIn)
+{
+    TDrawDocument doc;
+    doc.m_bAutoDelete = false;
+    doc.OnNewDocument();
+    TMirelLView view;
+    doc.AddView(&view);
+    view.List()->resize(500, 160);
+    view.List()->show();
+    view.OnInitialUpdate();
+    TAkkuData r(48);
+    for (int i = 0; i < 200; ++i) {
+        r.GetValues()[Rec::Time] = i;
+        r.GetValues()[Rec::Voltage] = 12000 + i;
+        doc.AddRecord(r);
+    }
+    Settle();
+    ExpectScreenIsWholePaint(*view.List(), "settled");
+    for (int i = 200; i < 260; ++i) {
+        r.GetValues()[Rec::Time] = i;
+        doc.AddRecord(r);
+        QApplication::processEvents();
+        ASSERT_EQ(view.List()->GetTopIndex(), doc.GetRecordCount() - view.List()->VisibleLineCount()) << i;
+    }
+    Settle();
+    ExpectScreenIsWholePaint(*view.List(), "after the frame");
+
+    // A paint of the whole list while the screen waits for its frame: the
+    // picture is the newest, and so is the screen once the frame ended.
+    for (int i = 260; i < 263; ++i) {
+        r.GetValues()[Rec::Time] = i;
+        doc.AddRecord(r);
+        QApplication::processEvents();
+    }
+    const QImage grabbed = view.List()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Settle();
+    ExpectScreenIsWholePaint(*view.List(), "grabbed before the frame ended");
+    EXPECT_TRUE(grabbed == view.List()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    doc.RemoveView(&view);
+}
+
+} // namespace
