@@ -180,8 +180,8 @@ void CTessarinApp::ShowSplash()
     splash_->repaint();
     splashCloser_ = std::make_unique<SplashCloser>(*this);
     qApp->installEventFilter(splashCloser_.get());
-    // The picture stays at most this long.
-    QTimer::singleShot(kSplashMilliseconds, splashCloser_.get(), [this] { CloseSplash(); });
+    // The picture's timer: its first tick closes it.
+    QTimer::singleShot(kSplashTimerMilliseconds, splashCloser_.get(), [this] { CloseSplash(); });
 }
 
 void CTessarinApp::CloseSplash()

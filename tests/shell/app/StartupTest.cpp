@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "ShellCommandIds.h"
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
@@ -100,6 +101,28 @@ TEST_F(AppTest, TessarinSplashClosesAtTheFirstPress)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     QApplication::sendEvent(app->GetMainFrame()->GetWidget(), &press);
     EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return !app->IsSplashShown(); }, 5000));
+    EXPECT_TRUE(made.isNull());
+    app.reset();
+    CTessarinApp::SetSplashFactory(nullptr);
+}
+
+TEST_F(AppTest, TessarinSplashClosesAtTheFirstTickOfItsHalfSecondTimer)
+{
+    kv::ScopedProgramVariant tessarin(kv::ProgramVariant::Tessarin());
+    ResetProfile("Ondel", "Tessarin");
+    QPointer<QWidget> made;
+    CTessarinApp::SetSplashFactory([&](CMainFrame& frame) {
+        made = new QWidget(frame.GetWidget(), Qt::SplashScreen);
+        return made.data();
+    });
+    QElapsedTimer shown;
+    ASSERT_TRUE(Start({}, kv::ProgramVariant::Tessarin()));
+    shown.start();
+    ASSERT_TRUE(app->IsSplashShown());
+    // Nobody presses a key: the timer's first tick, half a second on, ends
+    // the picture, long before the idle limit of two and a half seconds.
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return !app->IsSplashShown(); }, 2000));
+    EXPECT_GE(shown.elapsed(), 450) << "not before the tick";
     EXPECT_TRUE(made.isNull());
     app.reset();
     CTessarinApp::SetSplashFactory(nullptr);
