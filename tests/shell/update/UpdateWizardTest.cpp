@@ -361,4 +361,57 @@ TEST_F(WizardTest, BackInAdminModeChecksAgainFromNothing)
     EXPECT_FALSE(NextEnabled());
 }
 
+TEST_F(WizardTest, OneActivationSendsOneRequest)
+{
+    // A service that closes the connection before it answers: the HTTP layer
+    // would send the same POST again by itself. Answers cut off at their
+    // limit end the transfer too; none of them may bring a second request.
+    HttpAnswer closes;
+    closes.mode = HttpAnswer::Mode::Drop;
+    HttpAnswer endless;
+    endless.mode = HttpAnswer::Mode::Endless;
+    HttpAnswer tooLarge = HttpAnswer::Ok(QByteArray(CUpdateTransfer::kAnswerLimit + 4096, 'x'));
+    struct Case {
+        const char* label;
+        HttpAnswer answer;
+        const char* status;
+    } const cases[] = {{"closed before the answer", closes, "closed the connection before its answer"},
+                       {"endless answer", endless, "larger than 1 MiB"},
+                       {"answer over the limit", tooLarge, "larger than 1 MiB"}};
+    for (const Case& c : cases) {
+        UpdateTestServer counting;
+        ASSERT_TRUE(counting.IsListening());
+        counting.Route("/updates.aspx", c.answer);
+        PointServiceAt(counting.BaseUrl());
+        kvtest::Ui().Clear();
+        sheet = std::make_unique<CChkUpdSheet>(host);
+        sheet->show();
+        ASSERT_TRUE(WaitUntil([&] { return !Beeps().empty(); })) << c.label;
+        // Long enough for a repeated request to arrive.
+        kvtest::Settle(300);
+        EXPECT_EQ(counting.Requests().size(), 1) << c.label;
+        EXPECT_EQ(counting.ConnectionCount(), 1) << c.label;
+        EXPECT_FALSE(Check().Transfer().IsBusy()) << c.label;
+        EXPECT_TRUE(Check().StatusText().contains(c.status)) << c.label << ": " << Check().StatusText().toStdString();
+        EXPECT_FALSE(NextEnabled()) << c.label;
+        sheet.reset();
+    }
+    // A redirect that keeps the POST still reaches the answer, once.
+    UpdateTestServer moved;
+    HttpAnswer temporary;
+    temporary.status = 307;
+    temporary.headers.append(qMakePair(QByteArray("Location"), QByteArray("/updates.aspx?lang=en")));
+    moved.Route("/old/updates.aspx", temporary);
+    moved.Route("/updates.aspx", HttpAnswer::Ok(Updates(Item("Corvane_x64", "1.1.4.38"))));
+    PointServiceAt(moved.BaseUrl() + "/old");
+    sheet = std::make_unique<CChkUpdSheet>(host);
+    sheet->show();
+    ASSERT_TRUE(WaitUntil([&] { return moved.Requests().size() >= 2 && !Check().Transfer().IsBusy(); }));
+    kvtest::Settle(100);
+    ASSERT_EQ(moved.Requests().size(), 2);
+    EXPECT_EQ(moved.Requests()[1].method, "POST");
+    EXPECT_EQ(Check().List()->topLevelItem(0)->text(2), "1.1.4.38");
+}
+
 } // namespace
+
