@@ -292,7 +292,7 @@ BOOL CTessarinApp::InitInstance()
     if (!kv::shell::CreateDocumentTemplates(*this))
         return FALSE;
 
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::shell::DocumentTypeIcon(0, std::string()))));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::shell::ProgramIcon())));
     mainFrame_ = new CMainFrame;
     m_pMainWnd = mainFrame_;
     CWnd::SetMainWnd(mainFrame_);

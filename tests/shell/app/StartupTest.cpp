@@ -189,7 +189,10 @@ TEST_F(AppTest, RegistrationIsWrittenOnceAndRepairedWhenChanged)
     const QByteArray text = e.readAll();
     e.close();
     EXPECT_TRUE(text.contains(" -dde %f\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("MimeType=application/x-corvane-document-ak1;application/x-corvane-document-ak2;"));
+    EXPECT_TRUE(text.contains("MimeType=application/x-korvath-pack;application/x-korvath-cell;"
+                              "application/x-korvath-online-data;application/x-korvath-firmware;"
+                              "application/x-korvath-parameters;\n"))
+        << text.toStdString();
     const QDateTime entryTime = QFileInfo(entry).lastModified();
     const QDateTime packageTime = QFileInfo(package).lastModified();
 
@@ -213,13 +216,16 @@ TEST_F(AppTest, RegistrationIsWrittenOnceAndRepairedWhenChanged)
 TEST_F(AppTest, ForeignClaimantKeepsItsExtension)
 {
     desktop->claims["*.ak1"] = "application/x-other-program";
+    // The same type, registered by the maker's other programs, is no foreigner.
+    desktop->claims["*.lad"] = "application/x-korvath-online-data";
     ASSERT_TRUE(Start({}));
     QFile package(QString::fromStdString(desktop->home + "/mime/packages/corvane.xml"));
     ASSERT_TRUE(package.open(QIODevice::ReadOnly));
     const QByteArray text = package.readAll();
     EXPECT_FALSE(text.contains("<glob pattern=\"*.ak1\"/>"));
-    EXPECT_TRUE(text.contains("<mime-type type=\"application/x-corvane-document-ak1\">"));
+    EXPECT_TRUE(text.contains("<mime-type type=\"application/x-korvath-pack\">"));
     EXPECT_TRUE(text.contains("<glob pattern=\"*.ak2\"/>"));
+    EXPECT_TRUE(text.contains("<glob pattern=\"*.lad\"/>"));
 }
 
 TEST_F(AppTest, UnwritableDataFolderDoesNotStopTheProgram)
