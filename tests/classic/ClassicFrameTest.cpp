@@ -424,4 +424,19 @@ TEST_F(ClassicFrameTest, AnExistingRecordingFileIsOnlyReplacedAfterTheOverwriteQ
     EXPECT_EQ(content, "new") << "replaced, never continued";
 }
 
+TEST_F(ClassicFrameTest, TheDetectedDevicesNameIsShownAsPlainText)
+{
+    Make();
+    // A charger's identification line whose model text carries markup.
+    const std::string banner = "* zelmarkion 7<img>";
+    LiveLineFlag = 1; // as the line came from the port
+    frame->OnDeviceMessage(banner.c_str(), int(banner.size()));
+    LiveLineFlag = 0;
+    frame->UpdateStatusPanes();
+    QLabel* pane = Layer().GetStatusBar()->GetPane(ID_STATUS_DETECTED_DEVICE);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->textFormat(), Qt::PlainText);
+    EXPECT_EQ(pane->text(), QStringLiteral("zelm 7<img>"));
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRect>
 #include <QToolBar>
 #include <QMainWindow>
@@ -354,6 +355,29 @@ TEST_F(LegacyApp, APortThatGoesAwayIsClosedAndShownDisconnected)
     EXPECT_EQ(app->GetGadgetText(GadgetConnection), "Disconnected");
     app->CmDisconnect();
     EXPECT_EQ(app->GetGadgetText(GadgetConnection), "Close:" + sim.SlavePath() + ":115200 8 None 1 None");
+}
+
+TEST_F(LegacyApp, ThePortsNameIsShownAsPlainText)
+{
+    // The ini file names the port by a link whose name carries markup.
+    const std::string link = Path("<img src=x>");
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(sim.SlavePath(), link);
+    MakeApp("[Commport]\nCommPort=" + link + "\nComSetup=115200 8 None 1 None\n[Tessarin]\nSplash=0\n");
+    Start();
+    app->EvTimer();
+    ASSERT_TRUE(app->IsPortOpen());
+    ASSERT_NE(app->GetGadgetText(GadgetConnection).find("<img src=x>"), std::string::npos)
+        << app->GetGadgetText(GadgetConnection);
+    ASSERT_NE(app->GetFrame(), nullptr);
+    bool shown = false;
+    for (QLabel* label : app->GetFrame()->GetWidget()->findChildren<QLabel*>()) {
+        if (!label->text().contains(QLatin1String("<img")))
+            continue;
+        shown = true;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(LegacyApp, TheWatchdogUpdatesAQuietPackEverySixSeconds)

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -297,6 +298,32 @@ TEST_F(WizardTest, AnInstallerPackageIsKeptAndShown)
     EXPECT_EQ(kvtest::Ui().EventsOf(Kind::OpenUrl).size(), 1u) << "Finish only closes";
     sheet.reset();
     EXPECT_TRUE(QFileInfo::exists(path)) << "the kept package outlives the wizard";
+    QFile::remove(path);
+}
+
+TEST_F(WizardTest, AFileNameFromTheAnswerIsShownAsPlainText)
+{
+    // The answer names a package whose file name carries markup.
+    server.Route("/updates.aspx", HttpAnswer::Ok(Updates(Item(
+                                      "Corvane_x64", "1.2.0.0",
+                                      (server.BaseUrl() + "/&lt;img src=x&gt;.MSI").toLatin1(), "3"))));
+    server.Route("/%3Cimg%20src=x%3E.MSI", HttpAnswer::Ok(QByteArray(3000, 'P')));
+    Open();
+    DownloadMarked();
+    ASSERT_EQ(Download().Downloaded().size(), 1);
+    const QString path = Download().Downloaded()[0];
+    EXPECT_TRUE(path.endsWith(QLatin1String("/<img src=x>.MSI"))) << path.toStdString();
+    sheet->button(QWizard::NextButton)->click();
+    ASSERT_TRUE(WaitUntil([this] { return sheet->InstallPage().HasInstalled(); }));
+    bool shown = false;
+    for (QLabel* label : sheet->InstallPage().findChildren<QLabel*>()) {
+        if (!label->text().contains(QLatin1String("<img")))
+            continue;
+        shown = true;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_TRUE(shown) << "the status names the kept package";
+    sheet.reset();
     QFile::remove(path);
 }
 
