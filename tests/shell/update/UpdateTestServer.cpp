@@ -165,6 +165,8 @@ void UpdateTestServer::Answer(Connection& c, const SeenRequest& request)
         c.endless = true;
         TopUp(c);
         break;
+    case HttpAnswer::Mode::Drop: // closed before the headers
+        break;
     }
 }
 
