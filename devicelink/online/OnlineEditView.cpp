@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <string_view>
 
 namespace {
 
@@ -125,14 +126,16 @@ std::string COnlineEditView::GetTextBytes() const
 void COnlineEditView::SetTextBytes(const std::string& bytes)
 {
     m_loaded = bytes;
-    m_lineEnd = "\r\n";
+    // The first line end of the file, CR LF when it has none.
     const std::size_t end = bytes.find_first_of("\r\n");
+    std::string_view lineEnd = "\r\n";
     if (end != std::string::npos) {
         if (bytes[end] == '\r')
-            m_lineEnd = end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
+            lineEnd = end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
         else
-            m_lineEnd = "\n";
+            lineEnd = "\n";
     }
+    m_lineEnd.assign(lineEnd.data(), lineEnd.size());
     if (!m_edit)
         return;
     m_edit->setPlainText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
