@@ -1,14 +1,21 @@
 #include "DesktopRegistration.h"
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QGuiApplication>
 #include <QMimeDatabase>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
+#include <set>
 
 namespace kv {
 
@@ -19,6 +26,13 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string Marker(const DesktopRegistration& r)
 {
     return "Desktop registration of " + r.id;
+}
+
+// A type's icon belongs to the type: every program that registers the type
+// writes the same file.
+std::string TypeMarker(const std::string& mimeType)
+{
+    return "Desktop registration of the type " + mimeType;
 }
 
 std::string XmlEscape(const std::string& s)
@@ -120,6 +134,73 @@ Paths PathsOf(const DesktopRegistration& r, const std::string& home)
     return p;
 }
 
+// A sheet with a folded corner and a coloured band with the format's short name.
+QImage FormatIcon(const QString& text, const QColor& band)
+{
+    // Without a GUI application there are no fonts to draw the name with.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QImage();
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath sheet;
+    sheet.moveTo(8, 2);
+    sheet.lineTo(32, 2);
+    sheet.lineTo(42, 12);
+    sheet.lineTo(42, 46);
+    sheet.lineTo(8, 46);
+    sheet.closeSubpath();
+    p.fillPath(sheet, QColor(250, 250, 250));
+    p.setPen(QPen(QColor(90, 90, 90), 1.5));
+    p.drawPath(sheet);
+    p.fillRect(QRectF(8.75, 26, 32.5, 14), band);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(10);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(8, 26, 34, 14), Qt::AlignCenter, text);
+    p.end();
+    return image;
+}
+
+bool GlobMatches(const std::string& glob, const std::string& name)
+{
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(Q(glob)),
+                                QRegularExpression::CaseInsensitiveOption);
+    return re.match(Q(name)).hasMatch();
+}
+
+// The types a package file defines.
+std::set<std::string> TypesOfPackage(const QString& path)
+{
+    std::set<std::string> types;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return types;
+    static const QRegularExpression type(QStringLiteral("<mime-type\\s+type=\"([^\"]+)\""));
+    const QString text = QString::fromUtf8(f.read(1024 * 1024));
+    for (auto it = type.globalMatch(text); it.hasNext();)
+        types.insert(it.next().captured(1).toStdString());
+    return types;
+}
+
+// Whether a package in the folder other than `own` defines the type.
+bool OtherPackageDefines(const QString& packages, const QString& own, const std::string& mimeType)
+{
+    const QFileInfo ownInfo(own);
+    QDirIterator it(packages, {QStringLiteral("*.xml")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path) == ownInfo)
+            continue;
+        if (TypesOfPackage(path).count(mimeType))
+            return true;
+    }
+    return false;
+}
+
 bool CarriesMarker(const QString& path, const std::string& marker)
 {
     if (path.endsWith(".png")) {
@@ -130,6 +211,38 @@ bool CarriesMarker(const QString& path, const std::string& marker)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     return f.read(64 * 1024).contains(QByteArray::fromStdString(marker));
+}
+
+// Removes the icons of the types that the registration's earlier package
+// defined and that it no longer has (an earlier naming, say), unless another
+// program's package still defines them; true when one was removed.
+bool RemoveStaleIcons(const std::string& home, const std::set<std::string>& earlier,
+                      const DesktopRegistration& r, const QString& package, const std::string& marker,
+                      DesktopRegistrationResult& result)
+{
+    bool removed = false;
+    const QString packages = Q(home + "/mime/packages");
+    const QDir hicolor(Q(home + "/icons/hicolor"));
+    const QStringList sizes = hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const std::string& type : earlier) {
+        const bool kept = std::any_of(r.types.begin(), r.types.end(),
+                                      [&type](const DesktopFileType& t) { return t.mimeType == type; });
+        if (kept || OtherPackageDefines(packages, package, type))
+            continue;
+        for (const QString& size : sizes) {
+            const QString path = hicolor.filePath(size + "/mimetypes/" + Q(MimeIconName(type)) + ".png");
+            if (!QFileInfo::exists(path) || !(CarriesMarker(path, marker) || CarriesMarker(path, TypeMarker(type))))
+                continue;
+            if (QFile::remove(path)) {
+                removed = true;
+                result.changed = true;
+                result.written.push_back(path.toStdString());
+            } else {
+                result.ok = false;
+            }
+        }
+    }
+    return removed;
 }
 
 } // namespace
@@ -208,6 +321,36 @@ std::string DesktopEntryText(const DesktopRegistration& r, const std::vector<con
     return s;
 }
 
+const std::vector<DesktopFileType>& MakerFileTypes()
+{
+    static const std::vector<DesktopFileType> types = {
+        {"application/x-korvath-pack", "Korvath pack file", {"*.ak1", "*.ak2", "*.ak3"},
+         FormatIcon(QStringLiteral("AK"), QColor(200, 60, 40))},
+        {"application/x-korvath-cell", "Korvath cell file", {"*.az?"},
+         FormatIcon(QStringLiteral("AZ"), QColor(150, 80, 170))},
+        {"application/x-korvath-online-data", "Korvath online data", {"*.lad"},
+         FormatIcon(QStringLiteral("LAD"), QColor(40, 150, 70))},
+        {"application/x-korvath-firmware", "Korvath firmware container",
+         {"*.zmx", "*.zx2", "*.dq3", "*.val", "*.m", "*.l", "*.xl", "*.xxl"},
+         FormatIcon(QStringLiteral("FW"), QColor(20, 90, 170))},
+        {"application/x-korvath-parameters", "Korvath vantor parameter file", {"*.vpf"},
+         FormatIcon(QStringLiteral("VPF"), QColor(200, 130, 20))},
+    };
+    return types;
+}
+
+const DesktopFileType* MakerFileTypeOfExtension(const std::string& extension)
+{
+    if (extension.empty())
+        return nullptr;
+    const std::string name = "x" + extension;
+    for (const DesktopFileType& t : MakerFileTypes())
+        for (const std::string& g : t.globs)
+            if (GlobMatches(g, name))
+                return &t;
+    return nullptr;
+}
+
 std::string DesktopDatabase::ClaimingType(const std::string& glob)
 {
     // A file name that the glob matches: "*.ak1" -> "x.ak1".
@@ -273,12 +416,15 @@ DesktopRegistrationResult RegisterDesktopTypes(const DesktopRegistration& r, Des
         return w != WriteResult::Failed;
     };
 
+    // A type of this registration's earlier package (named otherwise then)
+    // claims the globs for no other program.
+    const std::set<std::string> earlier = TypesOfPackage(paths.package);
     std::vector<const DesktopFileType*> types;
     std::vector<std::vector<std::string>> globs;
     for (std::size_t i = 0; i < r.types.size(); ++i) {
         const DesktopFileType& t = r.types[i];
         if (!t.icon.isNull()) {
-            const QByteArray png = PngBytes(t.icon, marker);
+            const QByteArray png = PngBytes(t.icon, TypeMarker(t.mimeType));
             const WriteResult w = png.isEmpty() ? WriteResult::Failed : WriteIfDifferent(paths.typeIcons[i], png);
             iconsChanged |= w == WriteResult::Written;
             if (!note(w, paths.typeIcons[i])) {
@@ -289,7 +435,7 @@ DesktopRegistrationResult RegisterDesktopTypes(const DesktopRegistration& r, Des
         std::vector<std::string> own;
         for (const std::string& g : t.globs) {
             const std::string claimant = database.ClaimingType(g);
-            if (!claimant.empty() && claimant != t.mimeType)
+            if (!claimant.empty() && claimant != t.mimeType && !earlier.count(claimant))
                 result.cededGlobs.push_back(g);
             else
                 own.push_back(g);
@@ -303,6 +449,9 @@ DesktopRegistrationResult RegisterDesktopTypes(const DesktopRegistration& r, Des
         iconsChanged |= w == WriteResult::Written;
         note(w, paths.programIcon);
     }
+
+    // Icons of types this registration no longer has.
+    iconsChanged |= RemoveStaleIcons(home, earlier, r, paths.package, marker, result);
 
     const WriteResult package =
         WriteIfDifferent(paths.package, QByteArray::fromStdString(DesktopPackageText(r, types, globs)));
@@ -326,8 +475,8 @@ DesktopRegistrationResult UnregisterDesktopTypes(const DesktopRegistration& r, D
     const std::string marker = Marker(r);
     const Paths paths = PathsOf(r, home);
     bool package = false, entry = false;
-    auto remove = [&](const QString& path) {
-        if (path.isEmpty() || !QFileInfo::exists(path) || !CarriesMarker(path, marker))
+    auto remove = [&](const QString& path, const std::string& owner) {
+        if (path.isEmpty() || !QFileInfo::exists(path) || !CarriesMarker(path, owner))
             return false;
         if (!QFile::remove(path)) {
             result.ok = false;
@@ -337,11 +486,23 @@ DesktopRegistrationResult UnregisterDesktopTypes(const DesktopRegistration& r, D
         result.written.push_back(path.toStdString());
         return true;
     };
-    for (const QString& icon : paths.typeIcons)
-        remove(icon);
-    remove(paths.programIcon);
-    package = remove(paths.package);
-    entry = remove(paths.entry);
+    // A type's icon stays while another program's package defines the type.
+    const std::set<std::string> earlier = TypesOfPackage(paths.package);
+    RemoveStaleIcons(home, earlier, r, paths.package, marker, result);
+    const QString packages = Q(home + "/mime/packages");
+    for (std::size_t i = 0; i < paths.typeIcons.size(); ++i) {
+        const QString& icon = paths.typeIcons[i];
+        const std::string& type = r.types[i].mimeType;
+        if (icon.isEmpty() || OtherPackageDefines(packages, paths.package, type))
+            continue;
+        if (CarriesMarker(icon, TypeMarker(type)))
+            remove(icon, TypeMarker(type));
+        else
+            remove(icon, marker);
+    }
+    remove(paths.programIcon, marker);
+    package = remove(paths.package, marker);
+    entry = remove(paths.entry, marker);
     if (package)
         database.RunTool("update-mime-database", {home + "/mime"});
     if (entry)

@@ -14,6 +14,13 @@
 // are installed. A glob that another installed type already claims is left
 // to its owner. Every file carries a marker, and unregistering removes only
 // files that carry it.
+//
+// The maker's programs share their file formats: each format is one MIME
+// type, named after the format and defined alike in every program's package
+// (shared-mime-info merges identical definitions), and each program's desktop
+// entry lists the types it opens. A type's icon is marked as the type's, not
+// a program's, so unregistering one program leaves it while another
+// program's package still defines the type.
 #include <QImage>
 #include <string>
 #include <vector>
@@ -21,11 +28,19 @@
 namespace kv {
 
 struct DesktopFileType {
-    std::string mimeType;           // "application/x-corvane-document-ak1"
-    std::string comment;            // "Pack1 File"
+    std::string mimeType;           // "application/x-korvath-pack"
+    std::string comment;            // "Korvath pack file"
     std::vector<std::string> globs; // "*.ak1"
     QImage icon;                    // optional; PNG in the size folder of its own size
 };
+
+// The file formats of the maker's programs, in this order: pack files
+// (.ak1 to .ak3), cell files (.az?), online data (.lad), firmware containers
+// (.zmx, .zx2, .dq3, .val, .m, .l, .xl, .xxl) and vantor parameter files
+// (.vpf); each with its icon.
+const std::vector<DesktopFileType>& MakerFileTypes();
+// The maker's format that a file extension (".ak2", ".AZ_") belongs to, or null.
+const DesktopFileType* MakerFileTypeOfExtension(const std::string& extension);
 
 struct DesktopRegistration {
     std::string id;      // file names; letters, digits, '-', '_' and '.' only
@@ -76,7 +91,7 @@ std::string DesktopEntryText(const DesktopRegistration& registration,
 // (blank, quote, backslash, dollar, back quote ...), '%' doubled, and the
 // whole escaped for the desktop file's string syntax.
 std::string QuoteExecArgument(const std::string& argument);
-// "application/x-corvane-document-ak1" -> "application-x-corvane-document-ak1".
+// "application/x-korvath-pack" -> "application-x-korvath-pack".
 std::string MimeIconName(const std::string& mimeType);
 
 } // namespace kv

@@ -106,6 +106,7 @@ QDialog* BuildReplaceAppendBox(const std::string& text, const std::string& capti
 {
     auto* box = new QMessageBox(parent);
     box->setObjectName(QStringLiteral("ReplaceAppendBox"));
+    box->setTextFormat(Qt::PlainText); // a file's path is never markup
     box->setText(Q(text));
     if (!caption.empty())
         box->setWindowTitle(Q(caption));
@@ -142,6 +143,7 @@ int QtUiServices::MessageBox(const std::string& text, const std::string& caption
         return RecordingUiServices::DefaultAnswer(type);
     }
     QMessageBox box;
+    box.setTextFormat(Qt::PlainText); // device, file and network texts are never markup
     box.setText(Q(text));
     box.setWindowTitle(Q(caption.empty() ? CurrentProgram().ProgramName() : caption));
     box.setIcon(IconOf(type));

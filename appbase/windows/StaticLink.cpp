@@ -9,6 +9,7 @@
 
 CStaticLink::CStaticLink(const QString& link, QWidget* parent) : QLabel(parent), m_link(link)
 {
+    setTextFormat(Qt::PlainText); // the link's look is the label's font and colour
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     // Room for the dotted focus frame around the text.

@@ -55,6 +55,8 @@ int ShownPosition(const QString& stored, int position)
 
 void SetTextWhenDifferent(QLabel* label, const QString& text)
 {
+    if (label)
+        label->setTextFormat(Qt::PlainText); // texts of the device and the firmware file
     if (label && label->text() != text)
         label->setText(text);
 }

@@ -11,6 +11,7 @@ CDocument* OpenVantorParameterDocument = nullptr;
 
 CStandInView::CStandInView() : label_(new QLabel)
 {
+    label_->setTextFormat(Qt::PlainText);
     label_->setAlignment(Qt::AlignCenter);
     label_->setMinimumSize(320, 200);
     label_->setWordWrap(true);

@@ -376,6 +376,7 @@ void CVantorButton::Serialize(CVantorArchive& archive)
 CVantorStatic::CVantorStatic(int controlId, QWidget* parent)
     : QLabel(parent), m_textColor(RefOf(QApplication::palette().color(QPalette::WindowText)))
 {
+    setTextFormat(Qt::PlainText); // the controller's own name among the texts
     SetControlId(this, controlId);
 }
 

@@ -65,6 +65,7 @@ template <class T, class... Args> T* CVantorPage::Make(int id, Args&&... args)
 QLabel* CVantorPage::MakeLabel(int id, const QString& text)
 {
     auto* label = new QLabel(text.isEmpty() ? Text(static_cast<UINT>(id)) : text);
+    label->setTextFormat(Qt::PlainText);
     SetControlId(label, id);
     m_controls[id] = label;
     QSizePolicy policy = label->sizePolicy();

@@ -235,6 +235,7 @@ void CZelmarkFormView::BuildForm()
     };
     auto value = [&](int id, int x, int y, int w) {
         auto* l = new QLabel("...", form);
+        l->setTextFormat(Qt::PlainText); // texts of the container file
         l->setGeometry(x, y, w, 20);
         add(id, l);
         return l;

@@ -1,6 +1,7 @@
 #include "PackRecords.h"
 
 #include "CNumber.h"
+#include "PackTimeBound.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,12 +19,8 @@ const char* FormatStatus(char* out, int size, const StatusValues& v, double time
     if (validBase && !(v.timeSeconds > NoValue))
         x *= timebase;
     // A runaway time from a garbled line must not overflow the whole-number
-    // conversions below; no real pack comes near this bound.
-    constexpr double MaxTime = 1e15;
-    if (!(x > -MaxTime))
-        x = -MaxTime;
-    else if (x > MaxTime)
-        x = MaxTime;
+    // conversions below.
+    x = PackTimeBound::Bounded(x);
     // The status goes into the pack file's header: always the C number format,
     // whatever LC_NUMERIC the process runs with.
     std::string text;

@@ -1,14 +1,18 @@
 #include "OnlineEditView.h"
 #include "CommandStrings.h"
 #include "DoSaveDocument.h"
+#include "DiagramPrint.h"
+#include "OnlineTextPrint.h"
 #include "OutputWnd.h"
 #include "Strings.h"
 #include "UiServices.h"
+#include "ViewPrinting.h"
 #include <QAction>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <string_view>
 
 namespace {
 
@@ -80,6 +84,9 @@ void COnlineEditView::RegisterCommands()
     OnUpdateCommandId(ID_ONLINE_EDIT_CLEAR_ALL,
                       [edit](CCmdUI* ui) { ui->Enable(edit() && !edit()->document()->isEmpty()); });
     OnCommandId(ID_ONLINE_FONT, [this] { OnFont(); });
+    OnCommandId(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    OnCommandId(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
+    OnCommandId(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
 }
 
 void COnlineEditView::OnInitialUpdate()
@@ -119,14 +126,16 @@ std::string COnlineEditView::GetTextBytes() const
 void COnlineEditView::SetTextBytes(const std::string& bytes)
 {
     m_loaded = bytes;
-    m_lineEnd = "\r\n";
+    // The first line end of the file, CR LF when it has none.
     const std::size_t end = bytes.find_first_of("\r\n");
+    std::string_view lineEnd = "\r\n";
     if (end != std::string::npos) {
         if (bytes[end] == '\r')
-            m_lineEnd = end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
+            lineEnd = end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
         else
-            m_lineEnd = "\n";
+            lineEnd = "\n";
     }
+    m_lineEnd.assign(lineEnd.data(), lineEnd.size());
     if (!m_edit)
         return;
     m_edit->setPlainText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
@@ -239,4 +248,40 @@ void COnlineEditView::OnClearAll()
     m_edit->selectAll();
     m_edit->ensureCursorVisible();
     m_edit->textCursor().removeSelectedText();
+}
+
+bool COnlineEditView::PrintTo(QPrinter& printer)
+{
+    if (!m_edit)
+        return false;
+    OnlineTextPrint::PageTexts texts;
+    if (CDocument* doc = GetDocument())
+        texts.title = QString::fromStdString(doc->GetTitle());
+    texts.time = QString::fromStdString(DiagramPrint::PrintTimeText(DiagramPrint::Now()));
+    const QFont font = OnlineTextPrint::PrintFont(GetFont() ? *GetFont() : m_edit->font());
+    kv::Ui().BeginWaitCursor();
+    const bool ok = OnlineTextPrint::Print(printer, m_edit->toPlainText(), font, texts);
+    kv::Ui().EndWaitCursor();
+    if (!ok)
+        AfxMessageBox(kv::resources::IDS_ONLINE_PRINT_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    return ok;
+}
+
+// The pages follow from the printer's paper: the dialog offers every page.
+void COnlineEditView::OnFilePrint()
+{
+    if (m_edit)
+        ViewPrinting::WithDialog(m_edit.data(), 0, [this](QPrinter& printer) { return PrintTo(printer); });
+}
+
+void COnlineEditView::OnFilePrintDirect()
+{
+    if (m_edit)
+        ViewPrinting::Direct(0, [this](QPrinter& printer) { return PrintTo(printer); });
+}
+
+void COnlineEditView::OnFilePrintPreview()
+{
+    if (m_edit)
+        ViewPrinting::Preview(m_edit.data(), 0, [this](QPrinter& printer) { return PrintTo(printer); });
 }

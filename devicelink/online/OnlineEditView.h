@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class QMenu;
+class QPrinter;
 
 
 // The load was cancelled after the user was told why.
@@ -65,6 +66,15 @@ public:
     // Commands.
     void OnFont();
     void OnClearAll();
+
+    // Printing as the other views print (print with the dialog, print
+    // direct, print preview, on the same page set-up): the text as it
+    // stands, in the view's font. False, and the user told, when the
+    // printer could not be written.
+    bool PrintTo(QPrinter& printer);
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
 
 private:
     void RegisterCommands();

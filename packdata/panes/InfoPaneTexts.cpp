@@ -1,5 +1,6 @@
 #include "InfoPaneTexts.h"
 #include "CNumber.h"
+#include "PackTimeBound.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -33,6 +34,7 @@ QString Padded(const QString& text, int width)
 
 std::string SignedMinutes(double seconds, bool hundredths, int minuteWidth)
 {
+    seconds = PackTimeBound::Bounded(seconds);
     const double a = std::fabs(seconds);
     const long minutes = static_cast<long>(a / 60);
     const unsigned secs = static_cast<unsigned>(static_cast<long long>(a) % 60);
@@ -55,6 +57,7 @@ std::string PackTime(const CAkkuDataClw& row, bool secondsMode)
             m = ticks * tb.GetSeconds();
         else
             return "---";
+        m = PackTimeBound::Bounded(m);
         if (secondsMode)
             return kv::FormatC("%.2lf", m);
         return SignedMinutes(m, m > -600 && m < 600 && tb.GetSeconds() < 1.0);
@@ -62,7 +65,7 @@ std::string PackTime(const CAkkuDataClw& row, bool secondsMode)
     // Without a time base a tick counts as one second.
     if (!HasValue(ticks))
         return "---";
-    const long t = static_cast<long>(ticks);
+    const long t = static_cast<long>(PackTimeBound::Bounded(ticks));
     if (secondsMode)
         return kv::FormatC("  %c%ld", SignOf(t), std::labs(t));
     return kv::FormatC("%4ld:%02lu", std::labs(t / 60), static_cast<unsigned long>(std::labs(t) % 60));
@@ -134,7 +137,7 @@ std::string CellTime(const CAkkuDataCellInfoData& block)
     }
     if (!HasValue(block.t))
         return "---";
-    const long t = static_cast<long>(block.t);
+    const long t = static_cast<long>(PackTimeBound::Bounded(block.t));
     return kv::FormatC("%4ld:%02ld", t / 60, std::labs(t) % 60);
 }
 
@@ -155,7 +158,7 @@ std::string CursorValue(const CAkkuInfo::Entry& e, const CTimebase& tb, bool sec
     if (!HasValue(e.value))
         return "---";
     if (e.divisor == 60) {
-        double v = e.value;
+        double v = PackTimeBound::Bounded(e.value);
         if (tb.IsValid()) {
             // To whole samples.
             v = std::floor(v / tb.GetSeconds() + 0.5) * tb.GetSeconds();

@@ -38,6 +38,7 @@ const StringEntry CommandStrings[] = {
     {IDS_ONLINE_MENU_CLEAR, "Clear", "Löschen"},
     {IDS_ONLINE_MENU_CLEAR_ALL, "Clear Al&l", "&Alles löschen"},
     {IDS_ONLINE_MENU_FONT, "&Font...", "&Schriftart..."},
+    {IDS_ONLINE_PRINT_FAILED, "The text could not be printed.", "Der Text konnte nicht gedruckt werden."},
 };
 
 } // namespace

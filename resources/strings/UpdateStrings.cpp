@@ -57,6 +57,8 @@ const StringEntry UpdateStrings[] = {
      "Das Installationspaket %1 kann auf diesem System nicht installiert werden. Es wurde im Ordner %2 "
      "aufbewahrt."},
     {IDS_UPD_PARSE_ERROR, "MSXML Exception occurred", "MSXML Exception occurred"},
+    {IDS_UPD_CLOSED, "The update service closed the connection before its answer was complete.",
+     "Der Update-Dienst hat die Verbindung geschlossen, bevor seine Antwort vollständig war."},
 };
 
 } // namespace

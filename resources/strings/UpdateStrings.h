@@ -34,6 +34,7 @@ enum UpdateStringId : UINT {
     IDS_UPD_ANSWER_TOO_LARGE = 14015,
     IDS_UPD_KEPT = 14016,           // %1 the file, %2 its folder
     IDS_UPD_PARSE_ERROR = 14017,    // "MSXML Exception occurred"
+    IDS_UPD_CLOSED = 14018,
 };
 
 void RegisterUpdateStrings();

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cctype>
 
 namespace kv::shell {
@@ -34,22 +35,13 @@ std::string Lower(std::string s)
 
 } // namespace
 
-std::string MimeTypeOfFileTypeId(const std::string& fileTypeId)
-{
-    std::string sub;
-    for (char c : Lower(fileTypeId))
-        sub += std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+' ? c : '-';
-    return "application/x-" + sub;
-}
-
-QImage DocumentTypeIcon(int position, const std::string& extension)
+QImage ProgramIcon()
 {
     QImage image(48, 48, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    // A sheet with a folded corner, a band in the colour of the position and
-    // the extension written on it.
+    // A sheet with a folded corner and the maker's letters on a blue band.
     QPainterPath sheet;
     sheet.moveTo(8, 2);
     sheet.lineTo(32, 2);
@@ -60,15 +52,13 @@ QImage DocumentTypeIcon(int position, const std::string& extension)
     p.fillPath(sheet, QColor(250, 250, 250));
     p.setPen(QPen(QColor(90, 90, 90), 1.5));
     p.drawPath(sheet);
-    const QColor band = position == 0 ? QColor(20, 90, 170) : QColor::fromHsv((position * 53) % 360, 170, 200);
-    p.fillRect(QRectF(8.75, 26, 32.5, 14), band);
+    p.fillRect(QRectF(8.75, 26, 32.5, 14), QColor(20, 90, 170));
     QFont f = p.font();
     f.setBold(true);
     f.setPixelSize(10);
     p.setFont(f);
     p.setPen(Qt::white);
-    QString text = QString::fromStdString(extension).remove('.').toUpper();
-    p.drawText(QRectF(8, 26, 34, 14), Qt::AlignCenter, position == 0 ? QString("KV") : text);
+    p.drawText(QRectF(8, 26, 34, 14), Qt::AlignCenter, QStringLiteral("KV"));
     p.end();
     return image;
 }
@@ -81,22 +71,19 @@ DesktopRegistration BuildDesktopRegistration(const ProgramVariant& program, cons
     r.name = program.ProgramName();
     r.comment = "Battery chargers, balancers and motor controllers";
     r.exec = exec;
-    r.programIcon = DocumentTypeIcon(0, std::string());
-    int position = 0;
+    r.programIcon = ProgramIcon();
     for (const std::string& docString : docStrings) {
-        ++position;
         const std::vector<std::string> f = Fields(docString);
-        const std::string& id = f[CDocTemplate::regFileTypeId];
-        if (id.empty())
+        if (f[CDocTemplate::regFileTypeId].empty())
             continue;
-        DesktopFileType t;
-        t.mimeType = MimeTypeOfFileTypeId(id);
-        t.comment = f[CDocTemplate::regFileTypeName].empty() ? id : f[CDocTemplate::regFileTypeName];
-        const std::string& ext = f[CDocTemplate::filterExt];
-        if (!ext.empty())
-            t.globs.push_back("*" + ext);
-        t.icon = DocumentTypeIcon(position, ext);
-        r.types.push_back(t);
+        // The format of the template's files, once for all its templates.
+        const DesktopFileType* format = MakerFileTypeOfExtension(f[CDocTemplate::filterExt]);
+        if (!format)
+            continue;
+        const bool listed = std::any_of(r.types.begin(), r.types.end(),
+                                        [format](const DesktopFileType& t) { return t.mimeType == format->mimeType; });
+        if (!listed)
+            r.types.push_back(*format);
     }
     return r;
 }

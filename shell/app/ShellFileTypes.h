@@ -1,9 +1,8 @@
 #pragma once
 // The document types of the program as the desktop registration takes them:
-// one MIME type per template with a file-type id (document-string field 6),
-// named after it ("Corvane.Document.ak1" -> application/x-corvane-document-ak1),
-// with the file-type name (field 7) as comment, "*" and the filter extension
-// (field 5) as glob, and the icon of the template's position in the list.
+// the maker's file format of every template with a file-type id (document-
+// string field 6), found by its filter extension (field 5), each format once
+// and named after the format as in the maker's other programs.
 #include "DesktopRegistration.h"
 #include "ProgramVariant.h"
 #include <string>
@@ -12,9 +11,6 @@
 class CDocTemplate;
 
 namespace kv::shell {
-
-// The MIME type of a file-type id.
-std::string MimeTypeOfFileTypeId(const std::string& fileTypeId);
 
 // From the document strings of the templates in list order; exec is the
 // desktop entry's command line.
@@ -28,7 +24,7 @@ DesktopRegistration BuildDesktopRegistration(const ProgramVariant& program,
 std::vector<std::string> RegisteredDocumentStrings(const ProgramVariant& program);
 // "<absolute program path> -dde %f", quoted for a desktop entry.
 std::string DesktopExecLine(const std::string& programPath);
-// The picture of a document type at list position k (1 on) and of the program (0).
-QImage DocumentTypeIcon(int position, const std::string& extension);
+// The program's picture.
+QImage ProgramIcon();
 
 } // namespace kv::shell

@@ -180,8 +180,8 @@ void CTessarinApp::ShowSplash()
     splash_->repaint();
     splashCloser_ = std::make_unique<SplashCloser>(*this);
     qApp->installEventFilter(splashCloser_.get());
-    // The picture stays at most this long.
-    QTimer::singleShot(kSplashMilliseconds, splashCloser_.get(), [this] { CloseSplash(); });
+    // The picture's timer: its first tick closes it.
+    QTimer::singleShot(kSplashTimerMilliseconds, splashCloser_.get(), [this] { CloseSplash(); });
 }
 
 void CTessarinApp::CloseSplash()
@@ -292,7 +292,7 @@ BOOL CTessarinApp::InitInstance()
     if (!kv::shell::CreateDocumentTemplates(*this))
         return FALSE;
 
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::shell::DocumentTypeIcon(0, std::string()))));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::shell::ProgramIcon())));
     mainFrame_ = new CMainFrame;
     m_pMainWnd = mainFrame_;
     CWnd::SetMainWnd(mainFrame_);

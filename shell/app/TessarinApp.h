@@ -104,10 +104,12 @@ public:
     // The about box (null: the default message).
     static void SetAboutBox(std::function<void()> show);
     // Tessarin's start-up picture over the frame (null: none). It closes at
-    // the first key or mouse press, or after kSplashMilliseconds.
+    // the first tick of its own timer, or at the first key or mouse press
+    // before that. (The idle limit of 2501 ms that would close it too never
+    // comes first.)
     using SplashFactory = std::function<QWidget*(CMainFrame& frame)>;
     static void SetSplashFactory(SplashFactory factory);
-    static constexpr int kSplashMilliseconds = 2501;
+    static constexpr int kSplashTimerMilliseconds = 500;
     bool IsSplashShown() const;
     void CloseSplash();
     // Since the end of a Tessarin start (the splash time is measured from it).

@@ -135,6 +135,8 @@ void CDeviceSelDlg::BuildWindow(QWidget* parent)
     m_logo->installEventFilter(window);
     m_title = new QLabel(window);
     m_prompt = new QLabel(window);
+    m_title->setTextFormat(Qt::PlainText);
+    m_prompt->setTextFormat(Qt::PlainText);
     m_list = new QListWidget(window);
     m_list->setObjectName("DeviceList");
     m_list->installEventFilter(window);

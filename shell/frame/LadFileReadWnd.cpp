@@ -43,11 +43,13 @@ void CLadFileReadWnd::SetPos(int pos)
 
 void CLadFileReadWnd::SetByteText(const std::string& text)
 {
+    m_bytes->setTextFormat(Qt::PlainText);
     m_bytes->setText(QString::fromStdString(text));
 }
 
 void CLadFileReadWnd::SetTimeText(const std::string& text)
 {
+    m_time->setTextFormat(Qt::PlainText);
     m_time->setText(QString::fromStdString(text));
 }
 

@@ -8,6 +8,7 @@
 #include "VantorTransfer.h"
 #include "MainFrame.h"
 #include "PackGlobals.h"
+#include "ProgramVariant.h"
 #include "ShellCommandIds.h"
 #include "Strings.h"
 #include "TessarinDoc.h"
@@ -22,12 +23,14 @@ int ReplayFilterIndex = 0;
 namespace {
 
 // The recording's file: the save dialog with the proposed name, which asks
-// itself whether an existing file is replaced or continued.
+// itself whether an existing file is replaced or continued. Tessarin's asks
+// the usual overwrite question instead: an existing file is only replaced.
 bool PromptRecordingFile(std::string& path, bool& append, int& filterIndex, const std::string& folder,
                          const std::string& proposedName, QWidget* parent)
 {
     const std::string filter = kv::LoadString(kv::resources::IDS_RECORDING_FILTER);
-    CAppendFileDialog dialog(FALSE, "lad", proposedName.c_str(), OFN_HIDEREADONLY | OFN_ENABLESIZING,
+    const DWORD overwrite = kv::CurrentProgram().IsTessarin() ? OFN_OVERWRITEPROMPT : 0;
+    CAppendFileDialog dialog(FALSE, "lad", proposedName.c_str(), OFN_HIDEREADONLY | OFN_ENABLESIZING | overwrite,
                              filter.c_str(), parent, FALSE);
     dialog.SetFilterIndex(filterIndex);
     dialog.SetInitialFolder(folder);

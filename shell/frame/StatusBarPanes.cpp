@@ -90,6 +90,7 @@ bool CFrameStatusBar::SetPaneText(UINT paneId, const std::string& text)
     const QString t = QString::fromStdString(text);
     if (!label || label->text() == t)
         return false;
+    label->setTextFormat(Qt::PlainText); // device names and ports are never markup
     label->setText(t);
     return true;
 }

@@ -46,6 +46,7 @@ CResourcesPage::CResourcesPage(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_aboutLabel);
     layout->addWidget(EtchedLine(this));
     m_versionLine = new QLabel(QStringLiteral("Version"), this);
+    m_versionLine->setTextFormat(Qt::PlainText);
     m_versionLine->setProperty("controlId", 1093);
     layout->addWidget(m_versionLine);
     m_about = new QPushButton(QStringLiteral("&About"), this);

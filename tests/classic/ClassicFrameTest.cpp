@@ -14,6 +14,7 @@
 #include "OnlineDlg.h"
 #include "PackGlobals.h"
 #include "Settings.h"
+#include "ShellCommandIds.h"
 #include "TessarinDoc.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -396,6 +398,45 @@ TEST_F(ClassicFrameTest, EveryTickReplaysFewerLinesTheFurtherTheReplayHasCome)
         EXPECT_EQ(frame->GetLadSession().GetPlayback()->GetPosition(), t.before + 128u * unsigned(t.lines))
             << t.before;
     }
+}
+
+TEST_F(ClassicFrameTest, AnExistingRecordingFileIsOnlyReplacedAfterTheOverwriteQuestion)
+{
+    const std::string path = kvtest::TempPath("classic-recording").toStdString() + "/old.lad";
+    {
+        std::ofstream(path, std::ios::binary) << "old bytes";
+    }
+    Make();
+    // Were the replace-or-append question asked, this answer would append.
+    kvtest::Ui().QueueAnswer(kv::IDAPPEND);
+    kvtest::Ui().QueueFile(path);
+    frame->ExecuteCommand(ID_START_RECORDING);
+    const auto prompts = kvtest::Ui().EventsOf(Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].prompt.flags & OFN_OVERWRITEPROMPT, 0u) << "the file dialog asks before replacing";
+    EXPECT_FALSE(prompts[0].prompt.askReplaceAppend);
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::ReplaceAppend), 0);
+    ASSERT_TRUE(frame->GetLadSession().IsRecording());
+    frame->GetLadSession().WriteText("new");
+    frame->ExecuteCommand(ID_CLOSE_RECORDING);
+    std::ifstream written(path, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "new") << "replaced, never continued";
+}
+
+TEST_F(ClassicFrameTest, TheDetectedDevicesNameIsShownAsPlainText)
+{
+    Make();
+    // A charger's identification line whose model text carries markup.
+    const std::string banner = "* zelmarkion 7<img>";
+    LiveLineFlag = 1; // as the line came from the port
+    frame->OnDeviceMessage(banner.c_str(), int(banner.size()));
+    LiveLineFlag = 0;
+    frame->UpdateStatusPanes();
+    QLabel* pane = Layer().GetStatusBar()->GetPane(ID_STATUS_DETECTED_DEVICE);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->textFormat(), Qt::PlainText);
+    EXPECT_EQ(pane->text(), QStringLiteral("zelm 7<img>"));
 }
 
 } // namespace

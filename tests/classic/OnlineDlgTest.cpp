@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -198,6 +199,24 @@ TEST_F(OnlineTest, TypedKeysGoToTheDeviceUnlessBusy)
     EXPECT_EQ(kvtest::Ui().CountOf(Kind::Beep), 1) << "a character beyond 8 bits is refused with a beep";
 }
 
+TEST_F(OnlineTest, TheLastEightBitCharacterGoesAndTheFirstAboveItIsRefused)
+{
+    for (bool terminal : {false, true}) {
+        COnlineDlg& d = Make(terminal);
+        QWidget* view = terminal ? static_cast<QWidget*>(d.Terminal()) : static_cast<QWidget*>(d.List());
+        engine.sent.clear();
+        kvtest::Ui().Clear();
+        // As the keyboard sends them: y with diaeresis (U+00FF), then Shift
+        // with a macron key, capital A with macron (U+0100).
+        Press(view, Qt::Key_ydiaeresis, QString(QChar(0xFF)));
+        EXPECT_EQ(engine.sent, "\xFF") << "terminal " << terminal;
+        QKeyEvent macron(QEvent::KeyPress, 0x100, Qt::ShiftModifier, QString(QChar(0x100)));
+        QApplication::sendEvent(view, &macron);
+        EXPECT_EQ(engine.sent, "\xFF") << "no byte for U+0100, terminal " << terminal;
+        EXPECT_EQ(kvtest::Ui().CountOf(Kind::Beep), 1) << "terminal " << terminal;
+    }
+}
+
 TEST_F(OnlineTest, SavedTextIsOneBytePerCharacterAndAFailedWriteIsReported)
 {
     const QString folder = kvtest::TempPath("online-save");
@@ -289,7 +308,7 @@ TEST_F(OnlineTest, TheViewsMenusOfferTheirCommands)
             }
             return nullptr;
         });
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1), QCursor::pos());
         QApplication::sendEvent(view, &event);
         EXPECT_EQ(items, c.items);
         EXPECT_FALSE(clearAllEnabled) << "nothing to clear";

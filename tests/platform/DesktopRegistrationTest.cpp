@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -160,6 +162,132 @@ TEST_F(DesktopRegistrationTest, UnregisterRemovesOnlyMarkedFiles)
     EXPECT_EQ(desktop->tools.size(), 2u);
 }
 
+// Two of the maker's programs registering the same format.
+kv::DesktopRegistration MakerProgram(const std::string& id, std::vector<const char*> extensions)
+{
+    kv::DesktopRegistration r;
+    r.id = id;
+    r.name = id;
+    r.exec = id + " %f";
+    for (const char* ext : extensions) {
+        const kv::DesktopFileType* t = kv::MakerFileTypeOfExtension(ext);
+        EXPECT_NE(t, nullptr) << ext;
+        if (t && std::none_of(r.types.begin(), r.types.end(),
+                              [t](const kv::DesktopFileType& x) { return x.mimeType == t->mimeType; }))
+            r.types.push_back(*t);
+    }
+    return r;
+}
+
+// The <mime-type> element of a type in a package text.
+std::string TypeElement(const std::string& package, const std::string& type)
+{
+    const std::size_t begin = package.find("<mime-type type=\"" + type + "\">");
+    const std::size_t end = package.find("</mime-type>", begin);
+    return begin == std::string::npos || end == std::string::npos ? std::string() : package.substr(begin, end - begin);
+}
+
+TEST(MakerFileTypes, OneTypePerFormatNamedAfterIt)
+{
+    struct Case {
+        const char* extension;
+        const char* type;
+    } const cases[] = {
+        {".ak1", "application/x-korvath-pack"},     {".AK3", "application/x-korvath-pack"},
+        {".az_", "application/x-korvath-cell"},     {".az7", "application/x-korvath-cell"},
+        {".lad", "application/x-korvath-online-data"}, {".zx2", "application/x-korvath-firmware"},
+        {".xxl", "application/x-korvath-firmware"}, {".m", "application/x-korvath-firmware"},
+        {".vpf", "application/x-korvath-parameters"},
+    };
+    for (const Case& c : cases) {
+        const kv::DesktopFileType* t = kv::MakerFileTypeOfExtension(c.extension);
+        ASSERT_NE(t, nullptr) << c.extension;
+        EXPECT_EQ(t->mimeType, c.type) << c.extension;
+        EXPECT_FALSE(t->icon.isNull()) << c.extension;
+    }
+    for (const char* other : {".ak4", ".txt", ".dia", "", ".lad.bak"})
+        EXPECT_EQ(kv::MakerFileTypeOfExtension(other), nullptr) << other;
+    EXPECT_EQ(kv::MakerFileTypes().size(), 5u);
+}
+
+TEST_F(DesktopRegistrationTest, TheMakersProgramsDefineTheSameTypeAndEachKeepsItForTheOthers)
+{
+    const kv::DesktopRegistration corvane = MakerProgram("corvane", {".ak1", ".az_", ".lad", ".zmx", ".vpf"});
+    const kv::DesktopRegistration full = MakerProgram("tessarinfull", {".ak1", ".ak2", ".ak3", ".lad"});
+    ASSERT_TRUE(kv::RegisterDesktopTypes(corvane, *desktop).ok);
+    // The pack type is installed now: the other program finds it as the claimant.
+    desktop->claims["*.ak1"] = desktop->claims["*.ak2"] = desktop->claims["*.ak3"] = "application/x-korvath-pack";
+    desktop->claims["*.lad"] = "application/x-korvath-online-data";
+    const kv::DesktopRegistrationResult second = kv::RegisterDesktopTypes(full, *desktop);
+    ASSERT_TRUE(second.ok);
+    EXPECT_TRUE(second.cededGlobs.empty()) << "the same type is nobody else's";
+
+    const std::string a = Read(home + "/mime/packages/corvane.xml");
+    const std::string b = Read(home + "/mime/packages/tessarinfull.xml");
+    for (const char* type : {"application/x-korvath-pack", "application/x-korvath-online-data"}) {
+        EXPECT_FALSE(TypeElement(a, type).empty()) << type;
+        EXPECT_EQ(TypeElement(a, type), TypeElement(b, type)) << "defined alike: " << type;
+    }
+    EXPECT_NE(TypeElement(a, "application/x-korvath-pack").find("<glob pattern=\"*.ak3\"/>"), std::string::npos);
+    // Each entry offers its program for every type it opens.
+    EXPECT_NE(Read(home + "/applications/tessarinfull.desktop")
+                  .find("MimeType=application/x-korvath-pack;application/x-korvath-online-data;\n"),
+              std::string::npos);
+    EXPECT_NE(Read(home + "/applications/corvane.desktop")
+                  .find("MimeType=application/x-korvath-pack;application/x-korvath-cell;"
+                        "application/x-korvath-online-data;application/x-korvath-firmware;"
+                        "application/x-korvath-parameters;\n"),
+              std::string::npos);
+    // One icon per type, whoever wrote it: the second program wrote none anew.
+    const QString packIcon = home + "/icons/hicolor/48x48/mimetypes/application-x-korvath-pack.png";
+    const QString cellIcon = home + "/icons/hicolor/48x48/mimetypes/application-x-korvath-cell.png";
+    ASSERT_TRUE(QFileInfo::exists(packIcon));
+    for (const std::string& w : second.written)
+        EXPECT_EQ(w.find("/mimetypes/"), std::string::npos) << w;
+
+    // Unregistering Corvane leaves the types that TessarinFull still defines.
+    ASSERT_TRUE(kv::UnregisterDesktopTypes(corvane, *desktop).ok);
+    EXPECT_FALSE(QFileInfo::exists(home + "/mime/packages/corvane.xml"));
+    EXPECT_TRUE(QFileInfo::exists(packIcon));
+    EXPECT_FALSE(QFileInfo::exists(cellIcon)) << "no other program defines the cell type";
+    EXPECT_EQ(Read(home + "/mime/packages/tessarinfull.xml"), b);
+    // The last one takes the icon along.
+    ASSERT_TRUE(kv::UnregisterDesktopTypes(full, *desktop).ok);
+    EXPECT_FALSE(QFileInfo::exists(packIcon));
+}
+
+TEST_F(DesktopRegistrationTest, ARegistrationUnderEarlierTypeNamesIsReplacedWithoutLosingItsGlobs)
+{
+    // The program's earlier registration: a type per document, its own icon marker.
+    kv::DesktopRegistration earlier = Sample();
+    ASSERT_TRUE(kv::RegisterDesktopTypes(earlier, *desktop).ok);
+    const QString oldIcon = home + "/icons/hicolor/16x16/mimetypes/application-x-sample-document-ak1.png";
+    ASSERT_TRUE(QFileInfo::exists(oldIcon));
+    // Older still: an icon marked as the program's, not as its type's.
+    const QString olderIcon = home + "/icons/hicolor/16x16/mimetypes/application-x-sample-document-m.png";
+    {
+        QImageWriter writer(olderIcon, "png");
+        writer.setText("Software", "Desktop registration of sample");
+        ASSERT_TRUE(writer.write(Icon(Qt::green)));
+    }
+    // Another program's icon of a type it defines itself stays.
+    const QString foreignIcon = home + "/icons/hicolor/16x16/mimetypes/application-x-other.png";
+    ASSERT_TRUE(Icon(Qt::gray).save(foreignIcon));
+    // The installed database still knows the earlier type as the owner of "*.ak1".
+    desktop->claims["*.ak1"] = "application/x-sample-document-ak1";
+    kv::DesktopRegistration now = Sample();
+    now.types = {*kv::MakerFileTypeOfExtension(".ak1")};
+    const kv::DesktopRegistrationResult r = kv::RegisterDesktopTypes(now, *desktop);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.cededGlobs.empty()) << "the program's own earlier type claims nothing from it";
+    const std::string package = Read(home + "/mime/packages/sample.xml");
+    EXPECT_NE(TypeElement(package, "application/x-korvath-pack").find("<glob pattern=\"*.ak1\"/>"), std::string::npos);
+    EXPECT_EQ(package.find("sample-document"), std::string::npos);
+    EXPECT_FALSE(QFileInfo::exists(oldIcon)) << "the earlier type's icon goes";
+    EXPECT_FALSE(QFileInfo::exists(olderIcon));
+    EXPECT_TRUE(QFileInfo::exists(foreignIcon));
+}
+
 TEST(DesktopExec, ArgumentsAreQuotedAsDesktopEntriesNeed)
 {
     struct Case { const char* in; const char* out; };
@@ -174,7 +302,7 @@ TEST(DesktopExec, ArgumentsAreQuotedAsDesktopEntriesNeed)
     };
     for (const Case& c : cases)
         EXPECT_EQ(kv::QuoteExecArgument(c.in), c.out) << c.in;
-    EXPECT_EQ(kv::MimeIconName("application/x-corvane-document-ak1"), "application-x-corvane-document-ak1");
+    EXPECT_EQ(kv::MimeIconName("application/x-korvath-pack"), "application-x-korvath-pack");
 }
 
 } // namespace

@@ -66,6 +66,42 @@ TEST(QtUiServices, ClosingAQuestionCountsAsCancel)
     EXPECT_EQ(qt.MessageBox("text", "caption", MB_YESNOCANCEL), IDCANCEL);
 }
 
+// A file's name with markup in it, as an error report and the replace-or-
+// append question name it: shown as it is, never as markup (an image tag
+// would make the box read the file it points to).
+TEST(QtUiServices, MessagesShowFileNamesAsPlainText)
+{
+    const std::string path = "/tmp/<img src=\"/nonexistent/kv-picture.png\">.lad";
+    kv::QtUiServices qt;
+    struct Seen {
+        Qt::TextFormat format = Qt::AutoText;
+        QString text;
+    };
+    auto look = [](Seen& seen, QMessageBox::StandardButton click) {
+        return [&seen, click](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            seen.format = box->textFormat();
+            seen.text = box->text();
+            if (QAbstractButton* b = box->button(click))
+                b->click();
+            else
+                box->close();
+        };
+    };
+    Seen report;
+    WhenModal(look(report, QMessageBox::Ok));
+    EXPECT_EQ(qt.MessageBox("The file " + path + " could not be opened.", "Corvane", MB_OK | MB_ICONHAND), IDOK);
+    EXPECT_EQ(report.format, Qt::PlainText);
+    EXPECT_TRUE(report.text.contains(QLatin1String("<img src="))) << report.text.toStdString();
+
+    Seen question;
+    WhenModal(look(question, QMessageBox::Cancel));
+    EXPECT_EQ(qt.AskReplaceAppend(path + " already exists.", "Save", MB_ICONEXCLAMATION), IDCANCEL);
+    EXPECT_EQ(question.format, Qt::PlainText);
+    EXPECT_TRUE(question.text.contains(QLatin1String("<img src="))) << question.text.toStdString();
+}
+
 TEST(QtUiServices, CancelledFilePromptAnswersFalse)
 {
     kv::QtUiServices qt;

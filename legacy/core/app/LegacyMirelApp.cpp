@@ -369,22 +369,8 @@ kv::DesktopDatabase& Desktop()
     return desktopDatabase ? *desktopDatabase : kv::DefaultDesktopDatabase();
 }
 
-// "Tessarin.Document.1" -> "application/x-tessarin-document-1".
-std::string MimeTypeOf(const std::string& typeId)
-{
-    std::string sub;
-    for (char c : typeId) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        sub += plain ? c : '-';
-    }
-    return "application/x-" + sub;
-}
-
-// A sheet with its extension on a band: the icon of a file type (the
-// program's own icon carries "TF").
-QImage TypeIcon(const QString& text, const QColor& band)
+// The program's icon: a sheet with "TF" on a band.
+QImage ProgramIcon(const QString& text, const QColor& band)
 {
     QImage image(48, 48, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -420,28 +406,24 @@ kv::DesktopRegistration TMirelApp::DesktopTypes() const
     r.name = kTessarin;
     r.comment = "Charge data of the Korvath chargers";
     r.exec = kv::QuoteExecArgument(program) + " %f";
-    r.programIcon = TypeIcon(QStringLiteral("TF"), QColor(20, 90, 170));
+    r.programIcon = ProgramIcon(QStringLiteral("TF"), QColor(20, 90, 170));
+    // The formats of the table's extensions, each once, as the maker's other
+    // programs name and describe them.
     for (const FileTypeEntry& e : FileTypeTable()) {
-        const std::string mime = MimeTypeOf(e.typeId);
-        auto same = std::find_if(r.types.begin(), r.types.end(),
-                                 [&mime](const kv::DesktopFileType& t) { return t.mimeType == mime; });
-        if (same == r.types.end()) {
-            const bool pack = e.extension != ".lad";
-            kv::DesktopFileType t;
-            t.mimeType = mime;
-            t.comment = e.description;
-            t.icon = TypeIcon(pack ? QStringLiteral("AK") : QStringLiteral("LAD"),
-                              pack ? QColor(200, 60, 40) : QColor(40, 150, 70));
-            r.types.push_back(t);
-            same = r.types.end() - 1;
-        }
-        same->globs.push_back("*" + e.extension);
+        const kv::DesktopFileType* format = kv::MakerFileTypeOfExtension(e.extension);
+        if (!format)
+            continue;
+        const bool listed = std::any_of(r.types.begin(), r.types.end(),
+                                        [format](const kv::DesktopFileType& t) { return t.mimeType == format->mimeType; });
+        if (!listed)
+            r.types.push_back(*format);
     }
     return r;
 }
 
-// The file types go to the user's desktop; a glob that another program's
-// type (Corvane's, say) already claims stays with it.
+// The file types go to the user's desktop, as the types of the maker's
+// formats that Corvane and Tessarin register alike; a glob that another
+// program's type claims stays with it.
 void TMirelApp::RegisterFileTypes()
 {
     ++m_registrationCalls;

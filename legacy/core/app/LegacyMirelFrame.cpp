@@ -158,6 +158,7 @@ void TMirelFrame::BuildStatusBar()
     const QFontMetrics fm(bar->font());
     auto text = [&](int id, const char* initial, int chars, bool recessed) {
         auto* label = new QLabel(QString::fromLatin1(initial), bar);
+        label->setTextFormat(Qt::PlainText); // the port's name
         label->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * chars + 8);
         if (recessed)
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);

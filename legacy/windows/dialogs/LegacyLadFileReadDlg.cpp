@@ -51,6 +51,7 @@ TLadFileReadDlg::TLadFileReadDlg(QWidget* parent) : QDialog(parent)
     m_animation->setObjectName(QStringLiteral("id601"));
     m_animation->setPixmap(legacy::AnimationFrame(0));
     m_progress = new QLabel(this);
+    m_progress->setTextFormat(Qt::PlainText); // the file's name
     m_progress->setObjectName(QStringLiteral("id602"));
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("id603"));
@@ -58,6 +59,7 @@ TLadFileReadDlg::TLadFileReadDlg(QWidget* parent) : QDialog(parent)
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
     m_time = new QLabel(this);
+    m_time->setTextFormat(Qt::PlainText);
     m_time->setObjectName(QStringLiteral("id604"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("id2"));

@@ -25,6 +25,7 @@ namespace {
 QLabel* MakeStatic(QWidget* parent, const QString& text, int x, int y, int w, int h, Qt::Alignment align)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // the device's texts and values
     label->setGeometry(x, y, w, h);
     label->setAlignment(align | Qt::AlignVCenter);
     QFont f = label->font();

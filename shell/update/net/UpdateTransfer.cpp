@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -36,6 +37,27 @@ bool WriteAll(int fd, const char* data, qint64 size)
     }
     return true;
 }
+
+// The request's empty body. The HTTP layer sends a request once more by
+// itself when its connection closes before the answer is complete, and it
+// asks the body to start again for that; this body refuses, so a check
+// reaches the service once and such a connection ends as a failed transfer.
+// Only an answer that redirects the request with its body starts it again.
+class OnceOnlyBody : public QIODevice {
+public:
+    explicit OnceOnlyBody(QObject* parent = nullptr) : QIODevice(parent) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return 0; }
+    bool reset() override { return m_restartAllowed.exchange(false) && QIODevice::reset(); }
+    void AllowOneRestart() { m_restartAllowed = true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return 0; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // The HTTP layer may ask from its own thread.
+    std::atomic<bool> m_restartAllowed{false};
+};
 
 } // namespace
 
@@ -91,7 +113,16 @@ bool CUpdateTransfer::Request(const QUrl& url)
         return true;
     QNetworkRequest request = MakeRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    Attach(m_manager.post(request, QByteArray()));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    // The body goes as it is, not through a copy that could be sent again.
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    // A fresh connection each time: a kept one that is closing would make
+    // the HTTP layer hold the request back and ask the body to start again.
+    m_manager.clearConnectionCache();
+    auto* body = new OnceOnlyBody;
+    QNetworkReply* reply = m_manager.post(request, body);
+    body->setParent(reply);
+    Attach(reply);
     for (int step : {1, 2}) {
         emit Step(step);
         if (generation != m_generation)
@@ -199,6 +230,12 @@ void CUpdateTransfer::OnMetaData()
     if (!statusValue.isValid())
         return;
     const int status = statusValue.toInt();
+    // These redirects send the request with its body again, which the body
+    // allows once for each of them.
+    if (status == 307 || status == 308) {
+        if (auto* body = reply->findChild<OnceOnlyBody*>(QString(), Qt::FindDirectChildrenOnly))
+            body->AllowOneRestart();
+    }
     // A redirect being checked or followed is not the answer yet.
     if (status >= 300 && status < 400 && reply->hasRawHeader("Location"))
         return;
@@ -277,6 +314,8 @@ void CUpdateTransfer::OnFinished()
         if (m_kind == Kind::Download && reply->error() == QNetworkReply::RemoteHostClosedError && length.isValid() &&
             m_received < length.toLongLong())
             Fail(UpdateText(IDS_UPD_TRUNCATED, m_target));
+        else if (reply->error() == QNetworkReply::ContentReSendError)
+            Fail(UpdateText(IDS_UPD_CLOSED)); // the request was not sent again
         else
             Fail(reply->errorString());
         return;

@@ -32,7 +32,9 @@ CChkUpdPage::CChkUpdPage(CUpdateHost& host, QWidget* parent) : CInternetPage(hos
     setTitle(UpdateText(IDS_UPD_CHECK_TITLE));
     setSubTitle(UpdateText(IDS_UPD_CHECK_SUBTITLE));
 
+    // The answer's and the transfer's texts are shown as they are, never as markup.
     m_messageLine = new QLabel(this);
+    m_messageLine->setTextFormat(Qt::PlainText);
     m_messageLine->setWordWrap(true);
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 6);
@@ -40,6 +42,7 @@ CChkUpdPage::CChkUpdPage(CUpdateHost& host, QWidget* parent) : CInternetPage(hos
     m_progress->setTextVisible(false);
     auto* stateLabel = new QLabel(tr("State:"), this);
     m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_list = new QTreeWidget(this);

@@ -13,6 +13,7 @@ CInstallPage::CInstallPage(QWidget* parent) : CBasePage(parent)
     setSubTitle(UpdateText(IDS_UPD_INSTALL_SUBTITLE));
     setFinalPage(true);
     m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText); // the downloaded file's name is the service's
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);

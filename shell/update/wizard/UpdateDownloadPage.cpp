@@ -27,6 +27,9 @@ CUpdateDownloadPage::CUpdateDownloadPage(CUpdateHost& host, QWidget* parent) : C
     m_amount = new QLabel(this);
     m_time = new QLabel(this);
     m_status = new QLabel(this);
+    // File names and addresses come from the service: shown as they are.
+    for (QLabel* text : {m_amount, m_time, m_status})
+        text->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

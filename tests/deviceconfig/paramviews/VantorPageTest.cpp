@@ -272,6 +272,23 @@ TEST_F(PageTest, StartingPowerAboveTenPercentOnlyAfterAQuestion)
     EXPECT_EQ(Boxes().size(), 3u);
 }
 
+TEST_F(PageTest, AStartingPowerOfExactlyTenPercentIsNotAskedAbout)
+{
+    Open();
+    // The shipped scale has no step at 10 % (raw 204 is 9.96 %, 205 is
+    // 10.01 %); 160 % at raw 2048 puts raw 128 exactly on it.
+    CVantorEditDefinition* startPower = frame->Image()->GetDefinition(DefStartPower);
+    ASSERT_NE(startPower, nullptr);
+    startPower->physical2 = 160;
+    TypeAndLeave(IdStartPower, "10");
+    EXPECT_EQ(Edit(IdStartPower)->text(), "10.00");
+    EXPECT_TRUE(Boxes().empty()) << "10 % is not higher than 10 %";
+    // Accepting 10 % accepts nothing above it: the next value up is asked about.
+    TypeAndLeave(IdStartPower, "12");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, kv::LoadString(421));
+}
+
 TEST_F(PageTest, TeachModeWordFromPositionsAndCheckBoxes)
 {
     Open();

@@ -1,15 +1,26 @@
 // The online document opened by its template where no main frame runs: the
 // file's bytes as text and back, the size limit, the font kept in the
 // profile, and the view's edit commands.
+#include "DiagramPrint.h"
 #include "MyFontColor.h"
 #include "OnlineDoc.h"
 #include "OnlineEditView.h"
+#include "OnlineTextPrint.h"
 #include "Profile.h"
 #include "TestSupport.h"
 #include "UiServices.h"
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <memory>
@@ -264,6 +275,184 @@ TEST_F(OnlineDocTest, ClearAllEmptiesTheTextAndUndoBringsItBack)
     EXPECT_TRUE(view.Edit()->toPlainText().isEmpty());
     view.OnCmdMsg(ID_ONLINE_EDIT_UNDO, nullptr);
     EXPECT_EQ(view.Edit()->toPlainText(), before);
+}
+
+// A text of numbered lines with one far wider than a page in the middle.
+QByteArray NumberedLines(int count, int wideLine)
+{
+    QByteArray text;
+    for (int i = 1; i <= count; ++i) {
+        if (i == wideLine)
+            text += "wide " + QByteArray(330, '=') + " tail end\r\n";
+        else
+            text += "line " + QByteArray::number(i) + ": 1:00012:11100:+1510 C025i\r\n";
+    }
+    return text;
+}
+
+bool HaveTool(const char* name)
+{
+    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v %1 >/dev/null").arg(name)}) == 0;
+}
+
+QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(30000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// The online text view in a main window, as the frame hands it its commands.
+class OnlinePrintTest : public OnlineDocTest {
+protected:
+    void SetUp() override
+    {
+        OnlineDocTest::SetUp();
+        DiagramPrint::SetClock([] { return QDateTime(QDate(2026, 12, 11), QTime(15, 31)); });
+        frame = std::make_unique<CMDIFrameWnd>();
+        CWnd::SetMainWnd(frame.get());
+    }
+    void TearDown() override
+    {
+        for (CDocument* doc : tmpl->GetDocuments())
+            doc->OnCloseDocument();
+        CWnd::SetMainWnd(nullptr);
+        frame.reset();
+        DiagramPrint::SetClock({});
+        OnlineDocTest::TearDown();
+    }
+    // The print dialog answers OK with a PDF printer on A4 landscape.
+    static void PrintToPdf(const QString& path)
+    {
+        kvtest::Ui().QueueModal([path](QDialog& d) {
+            auto& dialog = dynamic_cast<QPrintDialog&>(d);
+            QPrinter* printer = dialog.printer();
+            EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape) << "the views' page set-up";
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(path);
+            printer->setPageSize(QPageSize(QPageSize::A4));
+            printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+            return int(QDialog::Accepted);
+        });
+    }
+    std::unique_ptr<CMDIFrameWnd> frame;
+};
+
+TEST_F(OnlinePrintTest, TheFrameHandsThePrintCommandsToTheTextView)
+{
+    CDocument* doc = tmpl->OpenDocumentFile(Write("commands.lad", "one line\r\n"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(frame->GetActiveDocument(), doc);
+    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW}) {
+        CCmdUI ui(id);
+        frame->UpdateCommandUI(ui);
+        EXPECT_TRUE(ui.m_enabled) << id;
+    }
+    // Print asks the print dialog first (cancelled here: nothing printed).
+    frame->ExecuteCommand(ID_FILE_PRINT);
+    const auto modals = kvtest::Ui().EventsOf(Kind::Modal);
+    ASSERT_EQ(modals.size(), 1u);
+    EXPECT_EQ(modals[0].text, "PrintDialog");
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 0);
+}
+
+TEST_F(OnlinePrintTest, ThePrintedPagesHoldEveryLineOnceWithWideLinesContinued)
+{
+    ASSERT_TRUE(HaveTool("pdftoppm") && HaveTool("pdfinfo") && HaveTool("pdftotext")) << "poppler-utils are needed";
+    CDocument* doc = tmpl->OpenDocumentFile(Write("charge.lad", NumberedLines(120, 40)));
+    ASSERT_NE(doc, nullptr);
+    const QString pdf = kvtest::ArtifactPath(QStringLiteral("online-text-print.pdf"));
+    QFile::remove(pdf);
+    PrintToPdf(pdf);
+    frame->ExecuteCommand(ID_FILE_PRINT);
+    ASSERT_TRUE(QFile::exists(pdf));
+    std::printf("printed pages: %s\n", qPrintable(pdf));
+
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
+    const int pageCount = pages.captured(1).toInt();
+    EXPECT_GE(pageCount, 3) << "121 printed lines do not fit on two landscape pages";
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (int i = 1; i <= 120; ++i) {
+        if (i == 40)
+            continue;
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("line %1: 1:00012").arg(i))), 1) << i;
+    }
+    EXPECT_EQ(text.count(QStringLiteral("tail end")), 1) << "the wide line goes on below, not off the page";
+    EXPECT_EQ(text.count(QStringLiteral("charge.lad")), pageCount);
+    EXPECT_EQ(text.count(QStringLiteral("Print Time: 11.12.26 Fr 15:31")), pageCount);
+    EXPECT_EQ(text.count(QStringLiteral("Page 1 of %1").arg(pageCount)), 1);
+    EXPECT_EQ(text.count(QStringLiteral("Page %1 of %1").arg(pageCount)), 1);
+
+    const QString base = kvtest::ArtifactPath(QStringLiteral("online-text-print"));
+    QFile::remove(base + ".png");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                             QStringLiteral("80"), QStringLiteral("-singlefile"), pdf,
+                                                             base}),
+              0);
+    const QImage page(base + ".png");
+    ASSERT_FALSE(page.isNull());
+    std::printf("first printed page: %s.png\n", qPrintable(base));
+    EXPECT_GT(page.width(), page.height()) << "landscape";
+}
+
+TEST_F(OnlinePrintTest, ThePreviewShowsThePagesOfTheText)
+{
+    CDocument* doc = tmpl->OpenDocumentFile(Write("preview.lad", NumberedLines(80, 10)));
+    ASSERT_NE(doc, nullptr);
+    int previewPages = 0;
+    kvtest::Ui().QueueModal([&](QDialog& d) {
+        auto* preview = dynamic_cast<QPrintPreviewDialog*>(&d);
+        EXPECT_NE(preview, nullptr);
+        d.resize(1000, 720);
+        d.show();
+        kv::ProcessMessagesUntil([&] { return false; }, 300);
+        if (auto* widget = d.findChild<QPrintPreviewWidget*>()) {
+            widget->updatePreview();
+            previewPages = widget->pageCount();
+        }
+        const QString picture = kvtest::ArtifactPath(QStringLiteral("online-text-preview.png"));
+        d.grab().save(picture);
+        std::printf("preview: %s\n", qPrintable(picture));
+        return int(QDialog::Rejected);
+    });
+    frame->ExecuteCommand(ID_FILE_PRINT_PREVIEW);
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::Modal), 1);
+    EXPECT_GE(previewPages, 2);
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 0);
+}
+
+TEST(OnlineTextPrintPlan, LinesWrapAtThePageEdgeAndFillThePagesInOrder)
+{
+    QImage device(800, 600, QImage::Format_RGB32);
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(9);
+    const QRectF page(0, 0, 800, 600);
+    const QString wide = QString(400, QLatin1Char('w'));
+    const OnlineTextPrint::Layout l =
+        OnlineTextPrint::Plan(QStringLiteral("first\n\n") + wide + QStringLiteral("\nlast\n"), font, page, &device);
+    ASSERT_GE(l.lines.size(), 5u) << "the wide line takes more than one";
+    EXPECT_EQ(l.lines.front(), "first");
+    EXPECT_EQ(l.lines[1], "") << "an empty line stays";
+    EXPECT_EQ(l.lines.back(), "last") << "no line after the text's last line end";
+    QString joined;
+    const QFontMetricsF m(font, &device);
+    for (std::size_t i = 2; i + 1 < l.lines.size(); ++i) {
+        joined += l.lines[i];
+        EXPECT_LE(m.horizontalAdvance(l.lines[i]), page.width()) << i;
+    }
+    EXPECT_EQ(joined, wide);
+    EXPECT_GE(l.linesPerPage, 10);
+    EXPECT_LE(l.bodyTop + l.linesPerPage * l.lineHeight + l.footerHeight, page.height());
+    // A text of three and a half pages of lines takes four.
+    QString many;
+    for (int i = 0; i < l.linesPerPage * 3 + l.linesPerPage / 2; ++i)
+        many += QStringLiteral("x\n");
+    EXPECT_EQ(OnlineTextPrint::Plan(many, font, page, &device).PageCount(), 4);
+    EXPECT_EQ(OnlineTextPrint::Plan(QString(), font, page, &device).PageCount(), 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRect>
 #include <QToolBar>
 #include <QMainWindow>
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -358,6 +360,29 @@ TEST_F(LegacyApp, APortThatGoesAwayIsClosedAndShownDisconnected)
     EXPECT_EQ(app->GetGadgetText(GadgetConnection), "Close:" + sim.SlavePath() + ":115200 8 None 1 None");
 }
 
+TEST_F(LegacyApp, ThePortsNameIsShownAsPlainText)
+{
+    // The ini file names the port by a link whose name carries markup.
+    const std::string link = Path("<img src=x>");
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(sim.SlavePath(), link);
+    MakeApp("[Commport]\nCommPort=" + link + "\nComSetup=115200 8 None 1 None\n[Tessarin]\nSplash=0\n");
+    Start();
+    app->EvTimer();
+    ASSERT_TRUE(app->IsPortOpen());
+    ASSERT_NE(app->GetGadgetText(GadgetConnection).find("<img src=x>"), std::string::npos)
+        << app->GetGadgetText(GadgetConnection);
+    ASSERT_NE(app->GetFrame(), nullptr);
+    bool shown = false;
+    for (QLabel* label : app->GetFrame()->GetWidget()->findChildren<QLabel*>()) {
+        if (!label->text().contains(QLatin1String("<img")))
+            continue;
+        shown = true;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(LegacyApp, TheWatchdogUpdatesAQuietPackEverySixSeconds)
 {
     MakeApp(PortIni());
@@ -677,24 +702,29 @@ TEST_F(LegacyApp, OpenedAndSavedPacksGoIntoTheIniRecentFilesAndThePackFolder)
 
 namespace {
 
-// A desktop in a folder of the test where Corvane already claims "*.ak1".
-class CorvaneDesktop : public kv::DesktopDatabase {
+// A desktop in a folder of the test with a scripted claimant per glob.
+class ClaimedDesktop : public kv::DesktopDatabase {
 public:
-    explicit CorvaneDesktop(std::string home) : m_home(std::move(home)) {}
+    explicit ClaimedDesktop(std::string home) : m_home(std::move(home)) {}
     std::string ClaimingType(const std::string& glob) override
     {
-        return glob == "*.ak1" ? "application/x-corvane-document-ak1" : std::string();
+        auto it = claims.find(glob);
+        return it == claims.end() ? std::string() : it->second;
     }
     void RunTool(const std::string&, const std::vector<std::string>&) override {}
     std::string DataHome() override { return m_home; }
+    std::map<std::string, std::string> claims;
 
 private:
     std::string m_home;
 };
 
-TEST_F(LegacyApp, FileTypesGoToTheDesktopWithoutCorvanesTypesAndUninstallRemovesOnlyOurFiles)
+TEST_F(LegacyApp, FileTypesAreTheFormatsCorvaneRegistersTooAndUninstallRemovesOnlyOurFiles)
 {
-    CorvaneDesktop desktop(Path("data"));
+    ClaimedDesktop desktop(Path("data"));
+    // Corvane has registered the pack format already; another program claims ".ak3".
+    desktop.claims["*.ak1"] = "application/x-korvath-pack";
+    desktop.claims["*.ak3"] = "application/x-other-program";
     TMirelApp::SetDesktopDatabase(&desktop);
     struct Restore {
         ~Restore() { TMirelApp::SetDesktopDatabase(nullptr); }
@@ -705,15 +735,21 @@ TEST_F(LegacyApp, FileTypesGoToTheDesktopWithoutCorvanesTypesAndUninstallRemoves
     const std::string entry = Path("data/applications/tessarinfull.desktop");
     ASSERT_TRUE(app->LastRegistration().ok);
     const std::string xml = kvtest::ReadAll(package);
-    EXPECT_NE(xml.find("application/x-tessarin-document-1"), std::string::npos);
-    EXPECT_EQ(xml.find("\"*.ak1\""), std::string::npos) << "Corvane keeps its type";
+    // The types are named after the formats, never "...-document-1".
+    EXPECT_NE(xml.find("<mime-type type=\"application/x-korvath-pack\">"), std::string::npos);
+    EXPECT_NE(xml.find("<mime-type type=\"application/x-korvath-online-data\">"), std::string::npos);
+    EXPECT_EQ(xml.find("document"), std::string::npos);
+    EXPECT_NE(xml.find("\"*.ak1\""), std::string::npos) << "Corvane's type is the same type";
     EXPECT_NE(xml.find("\"*.ak2\""), std::string::npos);
-    EXPECT_NE(xml.find("\"*.ak3\""), std::string::npos);
+    EXPECT_EQ(xml.find("\"*.ak3\""), std::string::npos) << "another program keeps its claim";
     EXPECT_NE(xml.find("\"*.lad\""), std::string::npos);
-    EXPECT_EQ(app->LastRegistration().cededGlobs, std::vector<std::string>{"*.ak1"});
+    EXPECT_EQ(app->LastRegistration().cededGlobs, std::vector<std::string>{"*.ak3"});
     const std::string desktopEntry = kvtest::ReadAll(entry);
     EXPECT_NE(desktopEntry.find("Exec="), std::string::npos);
     EXPECT_NE(desktopEntry.find(" %f"), std::string::npos);
+    EXPECT_NE(desktopEntry.find("MimeType=application/x-korvath-pack;application/x-korvath-online-data;\n"),
+              std::string::npos)
+        << desktopEntry;
     // A start that changes nothing writes nothing.
     MakeApp(PortIni());
     Start();

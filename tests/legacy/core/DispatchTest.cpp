@@ -249,6 +249,33 @@ TEST_F(Dispatch, AutomaticNamesUseDigitsOnlyAndNeverAnExistingFile)
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/entladen"));
 }
 
+TEST_F(Dispatch, ANameFromTheHeaderLineNeedsDigitsForDayAndMonthAsWellAsTheYear)
+{
+    const QDate today = QDate::currentDate();
+    const std::string todayText = FormatString("%02d%02d%02d", today.day(), today.month(), today.year() % 100);
+    struct Case {
+        const char* date; // as the header line gives it
+        std::string expectedStart;
+    } cases[] = {
+        {"03.04.26", "030426"},
+        {"ab.04.26", todayText}, // the year alone is valid
+        {"0x.04.26", todayText},
+        {"03.0-.26", todayText},
+        {"03. 4.26", todayText},
+    };
+    for (const Case& c : cases) {
+        MakeApp("[Presets]\nAutoSave=1\n");
+        PackPath = folder;
+        Live(At(At(std::string("* ") + c.date, 14, "18:30"), 27, "Pack 1", 40));
+        TDrawDocument* doc = Doc(1);
+        ASSERT_NE(doc, nullptr) << c.date;
+        ASSERT_EQ(doc->GetHeader()->GetDate(), c.date);
+        Live(Data(1, 1));
+        const unsigned counter = unsigned(PackDocumentCounts[0] + PackDocumentCounts[1] + PackDocumentCounts[2]);
+        EXPECT_EQ(doc->GetPathName(), folder + "/" + c.expectedStart + FormatString("%02u.ak1", counter)) << c.date;
+    }
+}
+
 TEST_F(Dispatch, TheStatusSummaryIsAppendedToShortHeaderTextsOnly)
 {
     MakeApp();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace InfoPaneText;
@@ -188,6 +190,65 @@ TEST(CursorPaneText, TimeEntry)
     EXPECT_EQ(CursorCaption(e, false), QStringLiteral("t [min]     "));
     e.valid = false;
     EXPECT_EQ(CursorCaption(e, false), QStringLiteral("---"));
+}
+
+// A controller line may carry a time of 1e300 (the line parser takes it): the
+// panes hold it within the bound of the pack status text, never showing the
+// wrapped integer. (Times below the no-value marker read "---".)
+TEST(InfoPaneText, RunawayTimesAreBoundedAsInTheStatusText)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct PackCase
+    {
+        double ticks, timebase, timeSec;
+        const char* minutes;
+        const char* seconds;
+    } pack[] = {
+        {1e300, 0, NoValueMarkerD, "16666666666666:40", "   1000000000000000"},
+        {inf, 0, NoValueMarkerD, "16666666666666:40", "   1000000000000000"},
+        {1, 0.5, 1e300, " 16666666666666:40", "1000000000000000.00"},
+        {1e300, 0.5, NoValueMarkerD, " 16666666666666:40", "1000000000000000.00"},
+    };
+    for (const PackCase& c : pack) {
+        const CAkkuDataClw row = Row(c.ticks, c.timebase, c.timeSec);
+        EXPECT_EQ(PackTime(row, false), c.minutes) << c.ticks << " " << c.timeSec;
+        EXPECT_EQ(PackTime(row, true), c.seconds) << c.ticks << " " << c.timeSec;
+    }
+
+    CAkkuDataCellInfoData block;
+    struct CellCase
+    {
+        double t, timeSec, timebase;
+        const char* text;
+    } cell[] = {
+        {1e300, NoValueMarkerD, 0, "16666666666666:40"},
+        {1, 1e300, 0.5, " 16666666666666:40"},
+        {1e300, NoValueMarkerD, 0.5, " 16666666666666:40"},
+    };
+    for (const CellCase& c : cell) {
+        block.t = c.t;
+        block.timeSec = c.timeSec;
+        block.timebase = CTimebase(c.timebase);
+        EXPECT_EQ(CellTime(block), c.text) << c.t << " " << c.timeSec;
+    }
+
+    CAkkuInfo::Entry e;
+    e.valid = true;
+    e.divisor = 60;
+    struct CursorCase
+    {
+        double value, timebase;
+        const char* minutes;
+        const char* seconds;
+    } cursor[] = {
+        {1e300, 0, "   16666666666666:40", "   1000000000000000"},
+        {1e300, 0.5, " 16666666666666:40", "1000000000000000.00"},
+    };
+    for (const CursorCase& c : cursor) {
+        e.value = c.value;
+        EXPECT_EQ(CursorValue(e, CTimebase(c.timebase), false), c.minutes) << c.value << " " << c.timebase;
+        EXPECT_EQ(CursorValue(e, CTimebase(c.timebase), true), c.seconds) << c.value << " " << c.timebase;
+    }
 }
 
 } // namespace

@@ -176,6 +176,37 @@ TEST_F(DiagramView, TheFirstSegmentOfEveryCurveIsDrawn)
     }
 }
 
+TEST_F(DiagramView, TheFirstSegmentDrawnAsRecordsArriveEqualsAFullRepaint)
+{
+    SelectFixedScales();
+    auto doc = NewDoc();
+    auto view = Open(*doc, QSize(1000, 700));
+    view->UpdateNow();
+    ASSERT_FALSE(view->NeedsRepaint());
+    // Records far apart arrive one by one: the second one draws the segment
+    // from the first, as a full repaint draws it.
+    doc->AddRecord(Record(0, 2000, 9000));
+    doc->AddRecord(Record(600, 5000, 11000));
+    doc->AddRecord(Record(660, 5200, 10500));
+    ASSERT_FALSE(view->NeedsRepaint()) << "no axis rescaled";
+    const QImage live = PlotOf(*view);
+    SaveImage(view->BackingImage(), QStringLiteral("diagram-view-live-first-segment.png"));
+    view->Invalidate(true);
+    view->UpdateNow();
+    EXPECT_EQ(live, PlotOf(*view));
+
+    // Halfway between the first two records the voltage has its pixel.
+    CAkkuGraph& g = *view->GetGraph();
+    int x0, x1, u0, u1;
+    g.GetAxis(0)->ValueToPixels(0, 600, x0, x1);
+    g.GetAxis(1)->ValueToPixels(2000, 5000, u0, u1);
+    const QPoint middle((x0 + x1) / 2, g.GetPlotRect().bottom - g.GetPlotRect().top - (u0 + u1) / 2);
+    bool coloured = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        coloured = coloured || live.pixel(middle + QPoint(0, dy)) == QColor(ColorFromRef(0xFF0000)).rgb();
+    EXPECT_TRUE(coloured);
+}
+
 TEST_F(DiagramView, TheRedrawReachesTheSecondWindowAfterFitStandardizeAndCellColorOnly)
 {
     auto doc = NewDoc();

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "ShellCommandIds.h"
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
@@ -105,6 +106,28 @@ TEST_F(AppTest, TessarinSplashClosesAtTheFirstPress)
     CTessarinApp::SetSplashFactory(nullptr);
 }
 
+TEST_F(AppTest, TessarinSplashClosesAtTheFirstTickOfItsHalfSecondTimer)
+{
+    kv::ScopedProgramVariant tessarin(kv::ProgramVariant::Tessarin());
+    ResetProfile("Ondel", "Tessarin");
+    QPointer<QWidget> made;
+    CTessarinApp::SetSplashFactory([&](CMainFrame& frame) {
+        made = new QWidget(frame.GetWidget(), Qt::SplashScreen);
+        return made.data();
+    });
+    QElapsedTimer shown;
+    ASSERT_TRUE(Start({}, kv::ProgramVariant::Tessarin()));
+    shown.start();
+    ASSERT_TRUE(app->IsSplashShown());
+    // Nobody presses a key: the timer's first tick, half a second on, ends
+    // the picture, long before the idle limit of two and a half seconds.
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return !app->IsSplashShown(); }, 2000));
+    EXPECT_GE(shown.elapsed(), 450) << "not before the tick";
+    EXPECT_TRUE(made.isNull());
+    app.reset();
+    CTessarinApp::SetSplashFactory(nullptr);
+}
+
 TEST_F(AppTest, AdminFlagSwitchesAdminModeOn)
 {
     ASSERT_TRUE(Start({"-Session:12", "-admin"}));
@@ -166,7 +189,10 @@ TEST_F(AppTest, RegistrationIsWrittenOnceAndRepairedWhenChanged)
     const QByteArray text = e.readAll();
     e.close();
     EXPECT_TRUE(text.contains(" -dde %f\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("MimeType=application/x-corvane-document-ak1;application/x-corvane-document-ak2;"));
+    EXPECT_TRUE(text.contains("MimeType=application/x-korvath-pack;application/x-korvath-cell;"
+                              "application/x-korvath-online-data;application/x-korvath-firmware;"
+                              "application/x-korvath-parameters;\n"))
+        << text.toStdString();
     const QDateTime entryTime = QFileInfo(entry).lastModified();
     const QDateTime packageTime = QFileInfo(package).lastModified();
 
@@ -190,13 +216,16 @@ TEST_F(AppTest, RegistrationIsWrittenOnceAndRepairedWhenChanged)
 TEST_F(AppTest, ForeignClaimantKeepsItsExtension)
 {
     desktop->claims["*.ak1"] = "application/x-other-program";
+    // The same type, registered by the maker's other programs, is no foreigner.
+    desktop->claims["*.lad"] = "application/x-korvath-online-data";
     ASSERT_TRUE(Start({}));
     QFile package(QString::fromStdString(desktop->home + "/mime/packages/corvane.xml"));
     ASSERT_TRUE(package.open(QIODevice::ReadOnly));
     const QByteArray text = package.readAll();
     EXPECT_FALSE(text.contains("<glob pattern=\"*.ak1\"/>"));
-    EXPECT_TRUE(text.contains("<mime-type type=\"application/x-corvane-document-ak1\">"));
+    EXPECT_TRUE(text.contains("<mime-type type=\"application/x-korvath-pack\">"));
     EXPECT_TRUE(text.contains("<glob pattern=\"*.ak2\"/>"));
+    EXPECT_TRUE(text.contains("<glob pattern=\"*.lad\"/>"));
 }
 
 TEST_F(AppTest, UnwritableDataFolderDoesNotStopTheProgram)

@@ -89,21 +89,36 @@ TEST_F(TemplatesTest, TemplatesInTheirOrderWithTheirDocumentStrings)
     ASSERT_TRUE(t[3]->GetDocString(id, CDocTemplate::regFileTypeId));
     EXPECT_EQ(id, "Corvane.Document.az_");
 
-    // Their desktop types: one per template, named after the file-type id,
-    // with the position's icon.
+    // Their desktop types: the file format of each template, once, named
+    // after the format as in the maker's other programs.
     kv::DesktopRegistration r = kv::shell::BuildDesktopRegistration(kv::ProgramVariant::Corvane(), t, "corvane");
-    ASSERT_EQ(r.types.size(), 14u);
-    EXPECT_EQ(r.types[0].mimeType, "application/x-corvane-document-ak1");
-    EXPECT_EQ(r.types[0].comment, "Pack1 File");
-    EXPECT_EQ(r.types[0].globs, (std::vector<std::string>{"*.ak1"}));
-    EXPECT_EQ(r.types[4].mimeType, "application/x-corvane-document-lad");
-    EXPECT_EQ(r.types[13].comment, "Value Parameter File");
-    EXPECT_NE(r.types[0].icon, r.types[1].icon);
+    std::vector<std::string> types;
+    for (const kv::DesktopFileType& type : r.types)
+        types.push_back(type.mimeType);
+    EXPECT_EQ(types, (std::vector<std::string>{"application/x-korvath-pack", "application/x-korvath-cell",
+                                               "application/x-korvath-online-data", "application/x-korvath-firmware",
+                                               "application/x-korvath-parameters"}));
+    ASSERT_EQ(r.types.size(), 5u);
+    EXPECT_EQ(r.types[0].globs, (std::vector<std::string>{"*.ak1", "*.ak2", "*.ak3"}));
+    EXPECT_EQ(r.types[1].globs, (std::vector<std::string>{"*.az?"})) << "every cell file, not only .az_";
+    EXPECT_EQ(r.types[3].globs.size(), 8u);
+    EXPECT_EQ(r.types[0].comment, "Korvath pack file");
+    EXPECT_NE(r.types[0].icon, r.types[2].icon);
+    // Tessarin registers the same types under its own name.
+    kv::DesktopRegistration tessarin = kv::shell::BuildDesktopRegistration(
+        kv::ProgramVariant::Tessarin(), kv::shell::RegisteredDocumentStrings(kv::ProgramVariant::Tessarin()),
+        "tessarin");
+    EXPECT_EQ(tessarin.id, "tessarin");
+    ASSERT_EQ(tessarin.types.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(tessarin.types[i].mimeType, r.types[i].mimeType);
+        EXPECT_EQ(tessarin.types[i].icon, r.types[i].icon);
+    }
     // The same types come from the document strings alone (unregistering needs no templates).
     kv::DesktopRegistration again = kv::shell::BuildDesktopRegistration(
         kv::ProgramVariant::Corvane(), kv::shell::RegisteredDocumentStrings(kv::ProgramVariant::Corvane()), "corvane");
-    ASSERT_EQ(again.types.size(), 14u);
-    for (std::size_t i = 0; i < 14; ++i)
+    ASSERT_EQ(again.types.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(again.types[i].mimeType, r.types[i].mimeType);
 }
 

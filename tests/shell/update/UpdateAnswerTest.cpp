@@ -123,6 +123,18 @@ TEST(UpdateCheckModel, NewerVersionsAreMarkedForTheSelectedRows)
     EXPECT_EQ(model.FirstDownload(), nullptr);
 }
 
+TEST(UpdateCheckModel, AThreePartVersionIsNewerByItsParts)
+{
+    CUpdateCheckModel model;
+    model.Fill("Corvane", "1.9.0", {});
+    bool any = false;
+    ASSERT_TRUE(model.ApplyAnswer(Answer(Product("Corvane_x64", "1.10.0", "http://h/c.msi")), any));
+    EXPECT_TRUE(model.IsNewer(0)) << "1.10.0 follows 1.9.0";
+    EXPECT_TRUE(model.MarkDownloads({0}));
+    ASSERT_NE(model.FirstDownload(), nullptr);
+    EXPECT_EQ(model.FirstDownload()->Version, "1.10.0");
+}
+
 TEST(UpdateCheckModel, WhatIsNeverMarked)
 {
     struct Case {
@@ -132,6 +144,7 @@ TEST(UpdateCheckModel, WhatIsNeverMarked)
     } const cases[] = {
         {"same version", "1.1.4.38", Answer(Product("Corvane_x64", "1.1.4.38"))},
         {"older offer", "1.1.4.100", Answer(Product("Corvane_x64", "1.1.4.38"))},
+        {"older three-part offer", "1.10.0", Answer(Product("Corvane_x64", "1.9.0"))},
         {"unreadable offer", "1.1.4.37", Answer(Product("Corvane_x64", "new"))},
         {"other product", "1.1.4.37", Answer(Product("Tessarin", "9.0"))},
         {"product without version", "1.1.4.37", Answer("<Product>Corvane_x64</Product>")},

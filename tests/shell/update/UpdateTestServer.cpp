@@ -133,6 +133,10 @@ void UpdateTestServer::Answer(Connection& c, const SeenRequest& request)
     const QByteArray path = request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
                                                                                   : request.target.indexOf('?'));
     const HttpAnswer answer = m_routes.value(path, HttpAnswer::Status(404));
+    if (answer.mode == HttpAnswer::Mode::Drop) {
+        c.socket->disconnectFromHost();
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + Reason(answer.status) + "\r\n";
     for (const auto& h : answer.headers)
         head += h.first + ": " + h.second + "\r\n";
@@ -160,6 +164,8 @@ void UpdateTestServer::Answer(Connection& c, const SeenRequest& request)
     case HttpAnswer::Mode::Endless:
         c.endless = true;
         TopUp(c);
+        break;
+    case HttpAnswer::Mode::Drop: // closed before the headers
         break;
     }
 }

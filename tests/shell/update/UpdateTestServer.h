@@ -23,6 +23,7 @@ struct HttpAnswer {
         CloseAfter, // headers and the first `sendBytes` of the body, then close
         Hold,       // headers and the first `sendBytes`, then keep the connection open
         Endless,    // headers and data without end (until the client goes)
+        Drop,       // nothing: the connection closes at once
     };
     int status = 200;
     QByteArray body;

@@ -60,6 +60,8 @@ TEST(UpdateVersion, LongVersionsCompareByParts)
         {"1.1.4.37", "1.1.4.38", -1},
         {"1.1.4.100", "1.1.4.37", 1}, // the single number would call it older
         {"1.1.4", "1.1.4.0", 0},
+        {"1.10.0", "1.9.0", 1},        // three parts: the single numbers 1.1 and 1.9 would say older
+        {"2.0.10", "2.0.9", 1},
         {"1.2.0.0", "1.1.9.999", 1},
         {"2.00", "2.01", -1},          // short texts keep the number
         {"655.35", "1.00", -1},        // an unprogrammed device is older than anything

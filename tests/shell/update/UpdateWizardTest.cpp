@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -300,6 +301,32 @@ TEST_F(WizardTest, AnInstallerPackageIsKeptAndShown)
     QFile::remove(path);
 }
 
+TEST_F(WizardTest, AFileNameFromTheAnswerIsShownAsPlainText)
+{
+    // The answer names a package whose file name carries markup.
+    server.Route("/updates.aspx", HttpAnswer::Ok(Updates(Item(
+                                      "Corvane_x64", "1.2.0.0",
+                                      (server.BaseUrl() + "/&lt;img src=x&gt;.MSI").toLatin1(), "3"))));
+    server.Route("/%3Cimg%20src=x%3E.MSI", HttpAnswer::Ok(QByteArray(3000, 'P')));
+    Open();
+    DownloadMarked();
+    ASSERT_EQ(Download().Downloaded().size(), 1);
+    const QString path = Download().Downloaded()[0];
+    EXPECT_TRUE(path.endsWith(QLatin1String("/<img src=x>.MSI"))) << path.toStdString();
+    sheet->button(QWizard::NextButton)->click();
+    ASSERT_TRUE(WaitUntil([this] { return sheet->InstallPage().HasInstalled(); }));
+    bool shown = false;
+    for (QLabel* label : sheet->InstallPage().findChildren<QLabel*>()) {
+        if (!label->text().contains(QLatin1String("<img")))
+            continue;
+        shown = true;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_TRUE(shown) << "the status names the kept package";
+    sheet.reset();
+    QFile::remove(path);
+}
+
 TEST_F(WizardTest, AFailedDownloadShowsItsErrorAndKeepsForwardDisabled)
 {
     server.Route("/updates.aspx",
@@ -361,4 +388,57 @@ TEST_F(WizardTest, BackInAdminModeChecksAgainFromNothing)
     EXPECT_FALSE(NextEnabled());
 }
 
+TEST_F(WizardTest, OneActivationSendsOneRequest)
+{
+    // A service that closes the connection before it answers: the HTTP layer
+    // would send the same POST again by itself. Answers cut off at their
+    // limit end the transfer too; none of them may bring a second request.
+    HttpAnswer closes;
+    closes.mode = HttpAnswer::Mode::Drop;
+    HttpAnswer endless;
+    endless.mode = HttpAnswer::Mode::Endless;
+    HttpAnswer tooLarge = HttpAnswer::Ok(QByteArray(CUpdateTransfer::kAnswerLimit + 4096, 'x'));
+    struct Case {
+        const char* label;
+        HttpAnswer answer;
+        const char* status;
+    } const cases[] = {{"closed before the answer", closes, "closed the connection before its answer"},
+                       {"endless answer", endless, "larger than 1 MiB"},
+                       {"answer over the limit", tooLarge, "larger than 1 MiB"}};
+    for (const Case& c : cases) {
+        UpdateTestServer counting;
+        ASSERT_TRUE(counting.IsListening());
+        counting.Route("/updates.aspx", c.answer);
+        PointServiceAt(counting.BaseUrl());
+        kvtest::Ui().Clear();
+        sheet = std::make_unique<CChkUpdSheet>(host);
+        sheet->show();
+        ASSERT_TRUE(WaitUntil([&] { return !Beeps().empty(); })) << c.label;
+        // Long enough for a repeated request to arrive.
+        kvtest::Settle(300);
+        EXPECT_EQ(counting.Requests().size(), 1) << c.label;
+        EXPECT_EQ(counting.ConnectionCount(), 1) << c.label;
+        EXPECT_FALSE(Check().Transfer().IsBusy()) << c.label;
+        EXPECT_TRUE(Check().StatusText().contains(c.status)) << c.label << ": " << Check().StatusText().toStdString();
+        EXPECT_FALSE(NextEnabled()) << c.label;
+        sheet.reset();
+    }
+    // A redirect that keeps the POST still reaches the answer, once.
+    UpdateTestServer moved;
+    HttpAnswer temporary;
+    temporary.status = 307;
+    temporary.headers.append(qMakePair(QByteArray("Location"), QByteArray("/updates.aspx?lang=en")));
+    moved.Route("/old/updates.aspx", temporary);
+    moved.Route("/updates.aspx", HttpAnswer::Ok(Updates(Item("Corvane_x64", "1.1.4.38"))));
+    PointServiceAt(moved.BaseUrl() + "/old");
+    sheet = std::make_unique<CChkUpdSheet>(host);
+    sheet->show();
+    ASSERT_TRUE(WaitUntil([&] { return moved.Requests().size() >= 2 && !Check().Transfer().IsBusy(); }));
+    kvtest::Settle(100);
+    ASSERT_EQ(moved.Requests().size(), 2);
+    EXPECT_EQ(moved.Requests()[1].method, "POST");
+    EXPECT_EQ(Check().List()->topLevelItem(0)->text(2), "1.1.4.38");
+}
+
 } // namespace
+

@@ -1,0 +1,64 @@
+// Texts of the attached device and of the port adapter reach the status bar
+// as they are: markup in them is shown, never interpreted (an image tag would
+// make the label read a local file).
+#include "FrameFixture.h"
+#include "ShellCommandIds.h"
+#include "StatusBarPanes.h"
+
+#include <QLabel>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const Hostile = "<img src=\"/nonexistent/kv-picture.png\">";
+
+// A sysfs with one USB serial adapter whose product name is `product`.
+struct AdapterTree {
+    fs::path sys, dev;
+    explicit AdapterTree(const std::string& product)
+    {
+        const fs::path root = kvtest::TempPath("status-pane-adapter").toStdString();
+        fs::remove_all(root);
+        sys = root / "sys";
+        dev = root / "dev";
+        const fs::path usb = sys / "devices" / "pci0000:00" / "usb1" / "1-1";
+        fs::create_directories(usb / "1-1:1.0" / "ttyUSB0");
+        std::ofstream(usb / "idVendor") << "0403\n";
+        std::ofstream(usb / "idProduct") << "6001\n";
+        std::ofstream(usb / "product") << product << "\n";
+        fs::create_directories(sys / "class" / "tty" / "ttyUSB0");
+        fs::create_directory_symlink(usb / "1-1:1.0" / "ttyUSB0", sys / "class" / "tty" / "ttyUSB0" / "device");
+        fs::create_directories(dev);
+        std::ofstream(dev / "ttyUSB0") << "";
+    }
+};
+
+using StatusPaneText = kvtest::FrameTest;
+
+TEST_F(StatusPaneText, TheDevicesAndTheAdaptersNamesAreShownAsPlainText)
+{
+    const AdapterTree tree(std::string("Cable ") + Hostile);
+    WriteProfileString("CommPort", "CommPort", (tree.dev / "ttyUSB0").string().c_str());
+    CMainFrame& f = MakeFrame();
+    f.GetPortList().SetRoots(tree.sys.string(), tree.dev.string());
+    f.GetPortList().Refresh();
+    // The identification line of a charger whose model text carries markup
+    // (six to eight characters after its type number are taken as they come).
+    const std::string banner = "* zelmarkion 7<img>";
+    LiveLineFlag = 1; // as the line came from the port
+    f.OnDeviceMessage(banner.c_str(), int(banner.size()));
+    LiveLineFlag = 0;
+    f.UpdateStatusPanes();
+    for (UINT id : {ID_STATUS_DETECTED_DEVICE, ID_STATUS_CONNECTION}) {
+        QLabel* pane = f.GetStatusBar()->GetPane(id);
+        ASSERT_NE(pane, nullptr) << id;
+        EXPECT_EQ(pane->textFormat(), Qt::PlainText) << id;
+        EXPECT_TRUE(pane->text().contains(QLatin1String("<img"))) << id << ": " << pane->text().toStdString();
+    }
+}
+
+} // namespace
