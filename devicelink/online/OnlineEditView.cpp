@@ -277,7 +277,8 @@ void COnlineEditView::OnFilePrint()
 void COnlineEditView::OnFilePrintDirect()
 {
     if (m_edit)
-        ViewPrinting::Direct(0, [this](QPrinter& printer) { return PrintTo(printer); });
+        ViewPrinting::Direct(0, [this](QPrinter& printer) { return PrintTo(printer); },
+                             m_pDocument ? m_pDocument->GetTitle() : std::string());
 }
 
 void COnlineEditView::OnFilePrintPreview()

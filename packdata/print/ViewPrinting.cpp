@@ -2,9 +2,11 @@
 
 #include "UiServices.h"
 
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace ViewPrinting {
 
@@ -31,10 +33,24 @@ void WithDialog(QWidget* parent, int pages, const PrintFunction& print)
     print(printer);
 }
 
-void Direct(int pages, const PrintFunction& print)
+void Direct(int pages, const PrintFunction& print, const std::string& documentTitle)
 {
     QPrinter printer(QPrinter::HighResolution);
     Prepare(printer, pages);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        kv::FilePromptRequest request;
+        request.open = false;
+        request.title = "Print to PDF";
+        const QString base = QFileInfo(QString::fromStdString(documentTitle)).completeBaseName();
+        request.fileName = (base.isEmpty() ? QStringLiteral("Print") : base).toStdString() + ".pdf";
+        request.filters = {{"PDF Files (*.pdf)", "*.pdf"}};
+        request.defaultExtension = ".pdf";
+        request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+        if (!kv::Ui().PromptFile(request))
+            return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(request.fileName));
+    }
     print(printer);
 }
 

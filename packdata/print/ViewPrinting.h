@@ -3,6 +3,7 @@
 // default printer, print preview), on a landscape page. Dialogs run through
 // the UI seam, so tests script them and nothing blocks.
 #include <functional>
+#include <string>
 
 class QPrinter;
 class QWidget;
@@ -14,7 +15,10 @@ using PrintFunction = std::function<bool(QPrinter&)>;
 
 // pages: the pages the print dialog offers, 0 when the view does not know them.
 void WithDialog(QWidget* parent, int pages, const PrintFunction& print);
-void Direct(int pages, const PrintFunction& print);
+// Prints on the default printer without a dialog. A machine without a printer
+// prints to a PDF file the user names (documentTitle proposes its name), so the
+// command never ends in a printer error for want of a printer.
+void Direct(int pages, const PrintFunction& print, const std::string& documentTitle = {});
 void Preview(QWidget* parent, int pages, const PrintFunction& print);
 
 } // namespace ViewPrinting

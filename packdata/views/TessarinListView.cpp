@@ -363,7 +363,8 @@ void CTessarinListView::OnFilePrint()
 void CTessarinListView::OnFilePrintDirect()
 {
     if (m_widget)
-        ViewPrinting::Direct(0, [this](QPrinter& printer) { return PrintTo(printer); });
+        ViewPrinting::Direct(0, [this](QPrinter& printer) { return PrintTo(printer); },
+                             m_pDocument ? m_pDocument->GetTitle() : std::string());
 }
 
 void CTessarinListView::OnFilePrintPreview()

@@ -986,7 +986,8 @@ void CTessarinView::OnFilePrint()
 void CTessarinView::OnFilePrintDirect()
 {
     if (m_graph)
-        ViewPrinting::Direct(1, [this](QPrinter& printer) { return PrintTo(printer); });
+        ViewPrinting::Direct(1, [this](QPrinter& printer) { return PrintTo(printer); },
+                             m_pDocument ? m_pDocument->GetTitle() : std::string());
 }
 
 void CTessarinView::OnFilePrintPreview()

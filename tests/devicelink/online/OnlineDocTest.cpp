@@ -19,6 +19,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -355,6 +356,35 @@ TEST_F(OnlinePrintTest, TheFrameHandsThePrintCommandsToTheTextView)
     ASSERT_EQ(modals.size(), 1u);
     EXPECT_EQ(modals[0].text, "PrintDialog");
     EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 0);
+}
+
+// Without any printer Print Direct prints to a PDF file the user names,
+// proposed after the document; cancelling the name prints nothing.
+TEST_F(OnlinePrintTest, PrintDirectWithoutAPrinterWritesThePdfTheUserNames)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(HaveTool("pdftotext")) << "poppler-utils are needed";
+    CDocument* doc = tmpl->OpenDocumentFile(Write("direct.lad", "first line\r\nsecond line\r\n"));
+    ASSERT_NE(doc, nullptr);
+    const QString pdf = kvtest::ArtifactPath(QStringLiteral("online-text-direct.pdf"));
+    QFile::remove(pdf);
+
+    kvtest::Ui().QueueFile(std::nullopt);
+    frame->ExecuteCommand(ID_FILE_PRINT_DIRECT);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    kvtest::Ui().QueueFile(pdf.toStdString());
+    frame->ExecuteCommand(ID_FILE_PRINT_DIRECT);
+    const auto prompts = kvtest::Ui().EventsOf(Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_FALSE(prompts[1].prompt.open);
+    EXPECT_EQ(prompts[1].prompt.fileName, "direct.pdf");
+    EXPECT_TRUE(prompts[1].prompt.flags & OFN_OVERWRITEPROMPT);
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 0);
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("second line"))) << text.toStdString();
 }
 
 TEST_F(OnlinePrintTest, ThePrintedPagesHoldEveryLineOnceWithWideLinesContinued)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 
 #include <QRegularExpression>
@@ -206,6 +207,41 @@ TEST_F(Printing, ThePageImageHasTheHeaderBandAboveTheDiagram)
     EXPECT_GT(inked(0, 70), 100);
     EXPECT_EQ(view->GetGraph()->GetCursorX(), 0);
     EXPECT_GT(plot.top, 70);
+}
+
+// Print Direct on a machine without a printer: the page goes to the PDF file
+// the user names, in the page set-up the other print commands use.
+TEST_F(Printing, PrintDirectWithoutAPrinterWritesALandscapePdf)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(HaveTool("pdfinfo")) << "poppler-utils are needed for this test";
+    auto doc = NewDoc();
+    for (int r = 0; r <= 60; ++r)
+        doc->AddRecord(Record(r, 2000 + 5 * r, 11500 - 5 * r));
+    doc->SetTitle("Morning charge.ak1");
+    auto view = std::make_unique<CTessarinView>();
+    doc->AddView(view.get());
+    view->OnInitialUpdate();
+    view->Widget()->resize(900, 600);
+
+    const QString pdf = kvtest::ArtifactPath(QStringLiteral("diagram-direct.pdf"));
+    QFile::remove(pdf);
+    kvtest::Ui().QueueFile(pdf.toStdString());
+    view->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr);
+    const auto prompts = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::FilePrompt);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].prompt.fileName, "Morning charge.pdf");
+    EXPECT_EQ(kvtest::Ui().CountOf(kv::RecordingUiServices::Kind::MessageBox), 0);
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString out = QString::fromLatin1(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression("Pages:\\s+1\\n"))) << out.toStdString();
+    const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(out);
+    ASSERT_TRUE(size.hasMatch()) << out.toStdString();
+    EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
 }
 
 } // namespace
