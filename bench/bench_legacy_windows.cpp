@@ -11,11 +11,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QThread>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -145,6 +148,72 @@ void BM_LegacyListViewNewRecord(benchmark::State& state)
     delete view;
 }
 // One after the other long enough for the list to draw many frames.
+// The floor the platform sets for a list that follows a new line: a bare
+// widget of the list's size that shows a line of text per row, scrolls its
+// picture up by one row and paints the row that came in, timed as above.
+class BareLines : public QWidget
+{
+public:
+    BareLines()
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_row = fontMetrics().height();
+    }
+    void Add()
+    {
+        ++m_count;
+        scroll(0, -m_row);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPainter p(this);
+        p.fillRect(e->rect(), palette().base());
+        const int rows = height() / m_row + 1;
+        const int first = std::max(0, m_count - rows);
+        for (int i = 0; i < rows; ++i) {
+            const QRect line(0, height() - (rows - i) * m_row, width(), m_row);
+            if (!line.intersects(e->rect()))
+                continue;
+            const int n = first + i;
+            p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("%1  12.000  2.000  25  3.600  3.601  3.602  3.603  12.010").arg(n));
+        }
+    }
+
+private:
+    int m_row = 16;
+    int m_count = LargeCount;
+};
+
+void BM_BareListNewLine(benchmark::State& state)
+{
+    const bool apart = state.range(0) != 0;
+    BareLines bare;
+    bare.resize(900, 600);
+    bare.show();
+    QApplication::processEvents();
+    double total = 0;
+    for (auto _ : state) {
+        if (apart) {
+            state.PauseTiming();
+            for (int k = 0; k < 4; ++k) {
+                QThread::msleep(10);
+                QApplication::processEvents();
+            }
+            state.ResumeTiming();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        bare.Add();
+        QApplication::processEvents();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["line_us"] = total * 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_BareListNewLine)->Arg(0)->ArgName("apart")->Unit(benchmark::kMicrosecond)->Iterations(4000);
+BENCHMARK(BM_BareListNewLine)->Arg(1)->ArgName("apart")->Unit(benchmark::kMicrosecond)->Iterations(200);
+
 BENCHMARK(BM_LegacyListViewNewRecord)
     ->Args({0, 0})
     ->Args({1, 0})
