@@ -7,6 +7,7 @@
 #include "BenchMain.h"
 #include "ComPortListMonitor.h"
 #include "MainAkku.h"
+#include "MainFirmUpd.h"
 #include "SimBootLoader.h"
 #include "UiServices.h"
 #include "Window.h"
@@ -45,9 +46,11 @@ bool RunUntil(const std::function<bool()>& pred, int timeoutMs)
     return pred();
 }
 
-class BenchEngine : public CMainAkku
+// The online engine with the firmware update installed on it, as the frame has them.
+class BenchEngine : public CMainAkku, public CMainFirmUpd
 {
 public:
+    BenchEngine() : CMainFirmUpd(static_cast<CMainAkku&>(*this)) {}
     void ShowFirmwareReport(const std::string&, UINT) override {}
     void ShowReport(const std::string&) override {}
 };

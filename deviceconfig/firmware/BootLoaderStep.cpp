@@ -249,8 +249,8 @@ void CMainFirmUpd::StateProceed()
     EndCall();
     const BOOTTARGET* row = GetBootTarget();
     if (m_go && row) {
-        GetDeviceList().ResetAllExcept(nullptr);
-        BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
+        m_engine.GetDeviceList().ResetAllExcept(nullptr);
+        m_engine.BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
         OnUpdateAnimate(0);
         m_go = false;
         if (row->wakeChar >= 'A' && row->wakeChar <= 'Z')
@@ -312,7 +312,7 @@ void CMainFirmUpd::StateWaitBootLoader()
         OnUpdateCountdown(-1, false);
     };
     // An 'H' that came before the image was there waits in the line ring.
-    CSerFifo* ring = GetLineRing();
+    CSerFifo* ring = m_engine.GetLineRing();
     while (ring && ring->GetCount() > 0) {
         acted = true;
         if (ring->ReadByte() == 'H') {
@@ -402,7 +402,7 @@ void CMainFirmUpd::StateStartSequence()
     }
     SetRecordDeadline();
     m_bootState = 6;
-    RequestParameterRead(0);
+    m_engine.RequestParameterRead(0);
     ShowStatusId(IDS_FW_ERASE);
     OnUpdateTotals(m_totals);
 }
@@ -719,7 +719,7 @@ void CMainFirmUpd::StateReset()
     m_wakeCount = 0;
     m_bankIndex = 0;
     m_firmwarePath.clear();
-    RequestParameterRead(0);
+    m_engine.RequestParameterRead(0);
     FreeImage();
     m_finished = false;
     m_readOffset = 0;

@@ -209,7 +209,8 @@ TEST(FirmwareDialogOwner, LifetimeAndMessages)
     struct Frame : CWnd
     {
     } frame;
-    CMainFirmUpd engine;
+    CMainVantor chain;
+    CMainFirmUpd engine(chain);
     CFirmwareDialogOwner owner(&frame);
     CFirmwareDialogOwner::InstallMessageHandlers(frame, engine);
     owner.UpdateLifetime(engine);

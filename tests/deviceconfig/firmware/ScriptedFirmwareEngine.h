@@ -1,8 +1,9 @@
 #pragma once
-// The firmware engine headless: its port is a script (a simulated boot
-// loader answers every byte sent; tests may queue bytes and make reads or
-// sends fail), its clock a fake that only moves when told, and a host records
-// everything the firmware dialog would show.
+// The firmware engine headless: the controller link with the firmware update
+// installed on it. Its port is a script (a simulated boot loader answers
+// every byte sent; tests may queue bytes and make reads or sends fail), its
+// clock a fake that only moves when told, and a host records everything the
+// firmware dialog would show.
 #include "BootLoaderDevice.h"
 #include "EngineHost.h"
 #include "MainFirmUpd.h"
@@ -70,10 +71,15 @@ struct FirmwareHost : CEngineHost
     std::string LastInfo() const { return infos.empty() ? std::string() : infos.back().text; }
 };
 
-class ScriptedFirmwareEngine : public CMainFirmUpd
+class ScriptedFirmwareEngine : public CMainVantor, public CMainFirmUpd
 {
 public:
-    ScriptedFirmwareEngine()
+    // Both have these; the engine's forms ask the installed update.
+    using CMainVantor::IsBusy;
+    using CMainVantor::SendBlock;
+    using CMainVantor::SendChar;
+
+    ScriptedFirmwareEngine() : CMainFirmUpd(static_cast<CMainVantor&>(*this))
     {
         SetEngineHost(&host);
         SetClock(&clock);
