@@ -1,7 +1,10 @@
-// The boot-loader conversation: one state per timer tick. A state either
-// ends the call or continues with the following state at once. A waiting
-// state that acts (takes a byte, meets its deadline) ends the call; one that
-// finds nothing is repeated within the call's budget of steps.
+// The boot-loader conversation, run from the timer tick. A state either ends
+// the call or continues with the following state at once. A waiting state
+// that finds nothing is repeated within the call's budget of steps. The
+// setting-up states take one tick each; the blocks go on as far as the
+// device's answers allow: a record follows its acknowledgement at once, and a
+// call ends only where it waits for an answer that is not there yet, or once
+// its time is used up (the answer then wakes the following tick).
 #include "MainFirmUpd.h"
 
 #include "Archive.h"
@@ -75,9 +78,15 @@ bool CMainFirmUpd::ReadWaiting(const std::function<bool(int)>& take, bool errorE
     return acted;
 }
 
+bool CMainFirmUpd::StepTimeLeft() const
+{
+    return static_cast<int32_t>(m_clock->TickCount() - m_stepStart) < kStepTimeBudgetMs;
+}
+
 void CMainFirmUpd::BootLoaderStep(int /*baud*/, int /*reserved*/)
 {
     m_stepBudget = kStepBudget;
+    m_stepStart = m_clock->TickCount();
     m_countdownShown = false;
     try {
         while (m_stepBudget > 0) {
@@ -537,11 +546,12 @@ void CMainFirmUpd::StateBlockStart()
     m_bootState = 25;
 }
 
-// 25: one record of the staged block.
+// 25: one record of the staged block; its acknowledgement is awaited in the
+// same call while the call has time left.
 void CMainFirmUpd::StateRecord()
 {
-    EndCall();
     if (m_recordIndex < 0 || m_recordIndex >= m_recordsPerBlock) {
+        EndCall();
         m_bootState = 29;
         return;
     }
@@ -550,6 +560,9 @@ void CMainFirmUpd::StateRecord()
         ShowStatusId(IDS_FW_WRITE_TIMEOUT);
     SetRecordDeadline();
     m_bootState = 19;
+    // Out of time: the answer to this record wakes the following tick.
+    if (!StepTimeLeft())
+        EndCall();
 }
 
 // 19: waits for 'g' (record good) or 'f' (send it again).
@@ -567,7 +580,6 @@ void CMainFirmUpd::StateWaitRecordAck()
     ReadWaiting([this](int c) {
         if (c == 'f') {
             m_bootState = 25;
-            EndCall();
         } else if (c == 'g') {
             m_bootState = 26;
         } else {
@@ -583,7 +595,6 @@ void CMainFirmUpd::StateWaitRecordAck()
 // 26: a record was written.
 void CMainFirmUpd::StateRecordDone()
 {
-    EndCall();
     ++m_recordIndex;
     ++m_sent.lines;
     m_sent.bytes = static_cast<int>(m_readOffset);
@@ -607,6 +618,7 @@ void CMainFirmUpd::StateWaitBlockAck()
         m_bootState = 20;
         return;
     }
+    // The following block starts at once; anything else ends the call.
     const bool acted = ReadWaiting([this](int c) {
         if (c == 'F') {
             OnUpdateStatus(bootloader::FlashErrorText(Language()));
@@ -621,7 +633,7 @@ void CMainFirmUpd::StateWaitBlockAck()
         }
         return true;
     });
-    if (acted)
+    if (acted && m_bootState != 11)
         EndCall();
 }
 

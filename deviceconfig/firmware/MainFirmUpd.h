@@ -63,6 +63,9 @@ class CMainFirmUpd : public CFirmwareLink
 {
 public:
     static constexpr int kStepBudget = 5000;
+    // The time one call may spend on the blocks before the window gets its
+    // turn again.
+    static constexpr int kStepTimeBudgetMs = 20;
     static constexpr uint32_t kMaxFileImage = 0x100000;
 
     // Installs the update on the engine (see above).
@@ -220,6 +223,8 @@ protected:
     // --- the conversation's states ---
     void RunState();
     void EndCall() { m_stepBudget = 0; }
+    // The call has time left (by the clock's millisecond tick).
+    bool StepTimeLeft() const;
     void SetDeadline(int64_t seconds);
     void SetRecordDeadline();
     bool DeadlinePassed() const;
@@ -283,6 +288,7 @@ protected:
     // The conversation.
     int m_bootState = 0;
     int m_stepBudget = 0;
+    uint32_t m_stepStart = 0;
     int64_t m_deadline = 0;
     uint16_t m_retryCount = 0;
     bool m_countdownShown = false;
