@@ -122,9 +122,10 @@ std::string CMainFirmUpd::EchoOfByte(unsigned char byte)
         AppendLatin1(text, byte);
         return text + ">";
     }
-    if (byte < 28)
-        return std::string("<") + kControlNames[byte] + ">";
-    return "<" + std::to_string(byte) + ">";
+    std::string text = "<";
+    text += byte < 28 ? std::string(kControlNames[byte]) : std::to_string(byte);
+    text += '>';
+    return text;
 }
 
 // ---------------------------------------------------------------------------
