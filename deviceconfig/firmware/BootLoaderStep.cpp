@@ -1,10 +1,12 @@
 // The boot-loader conversation, run from the timer tick. A state either ends
 // the call or continues with the following state at once. A waiting state
-// that finds nothing is repeated within the call's budget of steps. The
-// setting-up states take one tick each; the blocks go on as far as the
-// device's answers allow: a record follows its acknowledgement at once, and a
-// call ends only where it waits for an answer that is not there yet, or once
-// its time is used up (the answer then wakes the following tick).
+// that finds nothing is repeated within the call's budget of steps. What the
+// user reads and answers takes one tick a state; from the boot loader's 'H'
+// on, the conversation goes on as far as the device's answers allow: the
+// start sequence follows 'H', a record follows its acknowledgement at once,
+// and a call ends only where it waits for an answer that is not there yet,
+// once the device is accepted, or once its time is used up (the answer then
+// wakes the following tick).
 #include "MainFirmUpd.h"
 
 #include "Archive.h"
@@ -314,6 +316,7 @@ void CMainFirmUpd::StateWaitBootLoader()
     }
     const BOOTTARGET* row = GetBootTarget();
     bool acted = false;
+    // The start sequence follows the boot loader's 'H' in the same call.
     auto found = [this] {
         m_bootState = 5;
         m_retryCount = 0;
@@ -326,7 +329,6 @@ void CMainFirmUpd::StateWaitBootLoader()
         acted = true;
         if (ring->ReadByte() == 'H') {
             found();
-            EndCall();
             return;
         }
     }
@@ -344,7 +346,7 @@ void CMainFirmUpd::StateWaitBootLoader()
             return false;
         },
         false);
-    if (acted || read)
+    if ((acted || read) && m_bootState != 5)
         EndCall();
 }
 
@@ -397,15 +399,16 @@ void CMainFirmUpd::StateWaitIdentity()
 // 5: the start sequence makes the boot loader erase.
 void CMainFirmUpd::StateStartSequence()
 {
-    EndCall();
     const BOOTTARGET* row = GetBootTarget();
     if (!m_image || !row) {
+        EndCall();
         m_bootState = 29;
         return;
     }
     try {
         SendBlock(reinterpret_cast<const char*>(row->startSequence), row->startLength, 0);
     } catch (const CException&) {
+        EndCall();
         m_bootState = 29;
         return;
     }
@@ -429,6 +432,7 @@ void CMainFirmUpd::StateWaitErase()
         m_bootState = 20;
         return;
     }
+    // Erased: the device is accepted in the same call.
     const bool acted = ReadWaiting([this](int c) {
         if (c != 'B')
             return false;
@@ -438,7 +442,7 @@ void CMainFirmUpd::StateWaitErase()
         OnUpdateTotals(m_totals);
         return true;
     });
-    if (acted)
+    if (acted && m_bootState != 7)
         EndCall();
 }
 

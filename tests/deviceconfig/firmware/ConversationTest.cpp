@@ -137,15 +137,23 @@ TEST_F(Conversation, SingleImagesAreWrittenBlockByBlock)
     }
 }
 
-// The blocks go as fast as the device answers: the record an answer allows
-// goes out in the tick that brought the answer, block after block.
-TEST_F(Conversation, EachAnswerLetsTheFollowingRecordGoInTheSameTick)
+// The update goes as fast as the device answers: what an answer allows goes
+// out in the tick that brought the answer, block after block.
+TEST_F(Conversation, EachAnswerLetsTheConversationGoOnInTheSameTick)
 {
     const std::string image = Image(272, 8);   // four blocks of four records
     e.Attach(BootRow::FromTable(0));
     ToConnect(0, WriteFile("paced.bin", image));
     e.PowerOn();
-    ASSERT_TRUE(e.TickUntil([&] { return e.device->RecordsReceived() == 1; }, 20));
+    // 'H': the start sequence follows at once.
+    e.Tick();
+    EXPECT_EQ(e.GetBootState(), 6);
+    EXPECT_EQ(e.device->ProgramBytes().size(), 17u);
+    // 'B': the device is accepted; the first block follows with the next tick.
+    e.Tick();
+    EXPECT_EQ(e.GetBootState(), 10);
+    e.Tick();
+    ASSERT_EQ(e.device->RecordsReceived(), 1);
     std::vector<int> recordsPerTick;
     while (e.device->RecordsReceived() < 16 && recordsPerTick.size() < 64) {
         const int before = e.device->RecordsReceived();
