@@ -4,9 +4,10 @@
 // user reads and answers takes one tick a state; from the boot loader's 'H'
 // on, the conversation goes on as far as the device's answers allow: the
 // start sequence follows 'H', a record follows its acknowledgement at once,
-// and a call ends only where it waits for an answer that is not there yet,
-// once the device is accepted, or once its time is used up (the answer then
-// wakes the following tick).
+// and the answer to what the call just sent is awaited at the port for the
+// rest of the call's time. A call ends where it waits for an answer that is
+// not there, once the device is accepted, or once its time is used up (the
+// answer then wakes the following tick).
 #include "MainFirmUpd.h"
 
 #include "Archive.h"
@@ -85,10 +86,23 @@ bool CMainFirmUpd::StepTimeLeft() const
     return static_cast<int32_t>(m_clock->TickCount() - m_stepStart) < kStepTimeBudgetMs;
 }
 
+void CMainFirmUpd::AwaitDueAnswer()
+{
+    if (!m_answerDue)
+        return;
+    m_answerDue = false;
+    if (FwBytesAvailable() > 0)
+        return;
+    const int left = kStepTimeBudgetMs - static_cast<int32_t>(m_clock->TickCount() - m_stepStart);
+    if (left > 0)
+        FwWaitForBytes(left);
+}
+
 void CMainFirmUpd::BootLoaderStep(int /*baud*/, int /*reserved*/)
 {
     m_stepBudget = kStepBudget;
     m_stepStart = m_clock->TickCount();
+    m_answerDue = false;
     m_countdownShown = false;
     try {
         while (m_stepBudget > 0) {
@@ -565,7 +579,9 @@ void CMainFirmUpd::StateRecord()
     SetRecordDeadline();
     m_bootState = 19;
     // Out of time: the answer to this record wakes the following tick.
-    if (!StepTimeLeft())
+    if (StepTimeLeft())
+        m_answerDue = true;
+    else
         EndCall();
 }
 
@@ -580,6 +596,7 @@ void CMainFirmUpd::StateWaitRecordAck()
         m_bootState = 20;
         return;
     }
+    AwaitDueAnswer();
     // Nothing read: the state repeats within this call.
     ReadWaiting([this](int c) {
         if (c == 'f') {
@@ -609,6 +626,7 @@ void CMainFirmUpd::StateRecordDone()
         ++m_sent.pages;
         OnUpdateSent(m_sent);
         m_bootState = 27;
+        m_answerDue = true;   // the block's 'G' follows the last record's 'g'
     }
     SetRecordDeadline();
 }
@@ -622,6 +640,7 @@ void CMainFirmUpd::StateWaitBlockAck()
         m_bootState = 20;
         return;
     }
+    AwaitDueAnswer();
     // The following block starts at once; anything else ends the call.
     const bool acted = ReadWaiting([this](int c) {
         if (c == 'F') {

@@ -147,6 +147,11 @@ int CMainFirmUpd::FwBytesAvailable()
     return port && (port->HangUpSeen() || CSerComm::IsPortGone(port->GetLastError())) ? 1 : 0;
 }
 
+void CMainFirmUpd::FwWaitForBytes(int milliseconds)
+{
+    m_engine.WaitForBytes(milliseconds);
+}
+
 int CMainFirmUpd::FwReadByte()
 {
     return m_engine.ReadByte();

@@ -203,6 +203,8 @@ protected:
     virtual bool FwIsPortOpen();
     // Bytes waiting; a port that hung up counts one, so that the read tells.
     virtual int FwBytesAvailable();
+    // Waits at most ms for bytes at the port.
+    virtual void FwWaitForBytes(int milliseconds);
     virtual int FwReadByte();
     virtual int FwSendByte(unsigned char byte);
     virtual int FwSend(const void* bytes, int length, int delayMs);
@@ -225,6 +227,9 @@ protected:
     void EndCall() { m_stepBudget = 0; }
     // The call has time left (by the clock's millisecond tick).
     bool StepTimeLeft() const;
+    // An answer is due to what this call sent: it is awaited at the port for
+    // the rest of the call's time (once), rather than by asking over and over.
+    void AwaitDueAnswer();
     void SetDeadline(int64_t seconds);
     void SetRecordDeadline();
     bool DeadlinePassed() const;
@@ -289,6 +294,7 @@ protected:
     int m_bootState = 0;
     int m_stepBudget = 0;
     uint32_t m_stepStart = 0;
+    bool m_answerDue = false;
     int64_t m_deadline = 0;
     uint16_t m_retryCount = 0;
     bool m_countdownShown = false;

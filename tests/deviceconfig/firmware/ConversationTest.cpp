@@ -201,6 +201,33 @@ TEST_F(Conversation, ACallEndsOnceItsTimeIsUsedUp)
     CloseAndExpectIdle();
 }
 
+// The answer to a record is awaited at the port for what is left of the
+// call's time, so it is taken the moment it comes; a device that keeps silent
+// is not waited for in every tick, only asked.
+TEST_F(Conversation, TheAnswerToARecordIsAwaitedForTheRestOfTheCall)
+{
+    BootFaults faults;
+    faults.silentFromRecord = 2;
+    e.Attach(BootRow::FromTable(0), faults);
+    ToConnect(0, WriteFile("await.bin", Image(68, 10)));
+    e.PowerOn();
+    ASSERT_TRUE(e.TickUntil([&] { return e.device->RecordsReceived() == 1; }, 10));
+    // The clock stands still: all of the call's time is left.
+    EXPECT_EQ(e.waits, std::vector<int>{CMainFirmUpd::kStepTimeBudgetMs});
+    e.Tick();
+    EXPECT_EQ(e.device->RecordsReceived(), 2);
+    EXPECT_EQ(e.waits.size(), 2u);
+    for (int i = 0; i < 5; ++i)
+        e.Tick();
+    EXPECT_EQ(e.waits.size(), 2u);
+    EXPECT_EQ(e.GetBootState(), 19);
+    // The record's deadline still ends it.
+    e.clock.seconds += 10;
+    ASSERT_TRUE(e.RunToState(31, 5));
+    EXPECT_EQ(e.host.LastStatus(), "Time Out");
+    CloseAndExpectIdle();
+}
+
 TEST_F(Conversation, ImagesOfAWrongSizeAreRefusedAndTheEngineIsIdleAgain)
 {
     struct Case

@@ -151,6 +151,7 @@ public:
     bool answersAtOnce = false;    // answers there while the byte is sent
     bool portOpen = true;
     bool failSends = false;
+    std::vector<int> waits;        // each wait for bytes asked of the port (ms)
     std::vector<std::pair<std::string, UINT>> reports;
 
 protected:
@@ -169,6 +170,8 @@ protected:
     }
     bool FwIsPortOpen() override { return portOpen; }
     int FwBytesAvailable() override { return portOpen ? static_cast<int>(incoming.size()) : 0; }
+    // The answers come with the following tick whatever the engine waits.
+    void FwWaitForBytes(int milliseconds) override { waits.push_back(milliseconds); }
     int FwReadByte() override
     {
         if (incoming.empty())
