@@ -2,11 +2,14 @@
 // with its default timer, writes a 4,352-byte image (256 records in 64
 // blocks) into a simulated boot loader on a pseudo-terminal that paces every
 // byte as a serial line of the given baud would. The conversation never
-// overlaps its bytes, so the wire time is all bytes exchanged both ways x 10
-// bits / baud; "ratio" is the update's time over that.
+// overlaps its bytes, so the line's own time (the baseline) is all bytes
+// exchanged both ways x 10 bits / baud; "measured" is the update's time from
+// powering the boot loader to its 'E', and "ratio" measured over baseline
+// (medians over the iterations).
 #include "BenchMain.h"
 #include "ComPortListMonitor.h"
 #include "MainAkku.h"
+#include "MainFirmUpd.h"
 #include "SimBootLoader.h"
 #include "UiServices.h"
 #include "Window.h"
@@ -18,15 +21,26 @@
 #include <QTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kImageSize = 4352;
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // Runs the event loop as the program does (blocking until something
 // happens) until pred() holds or the time is up.
@@ -45,9 +59,11 @@ bool RunUntil(const std::function<bool()>& pred, int timeoutMs)
     return pred();
 }
 
-class BenchEngine : public CMainAkku
+// The online engine with the firmware update installed on it, as the frame has them.
+class BenchEngine : public CMainAkku, public CMainFirmUpd
 {
 public:
+    BenchEngine() : CMainFirmUpd(static_cast<CMainAkku&>(*this)) {}
     void ShowFirmwareReport(const std::string&, UINT) override {}
     void ShowReport(const std::string&) override {}
 };
@@ -80,8 +96,7 @@ void BM_FirmwareUpdateOnALine(benchmark::State& state)
         for (int i = 0; i < kImageSize; ++i)
             out.put(static_cast<char>((i * 13 + i / 17) & 0xFF));
     }
-    double ratioSum = 0;
-    double bytesPerSecondSum = 0;
+    std::vector<double> wireTimes, updateTimes, ratios;
     for (auto _ : state) {
         state.PauseTiming();
         BenchEngine engine;
@@ -120,21 +135,20 @@ void BM_FirmwareUpdateOnALine(benchmark::State& state)
             break;
         }
         const double wire = static_cast<double>(sim.WireBytes() - wireBefore) * 10.0 / baud;
-        ratioSum += seconds / wire;
-        bytesPerSecondSum += kImageSize / seconds;
-        state.counters["wire_s"] = wire;
-        state.counters["update_s"] = seconds;
+        wireTimes.push_back(wire);
+        updateTimes.push_back(seconds);
+        ratios.push_back(seconds / wire);
         engine.Cancel();
         RunUntil([&] { return engine.GetBootState() == 0; }, 5000);
         engine.Stop(&frame);
         engine.ClosePort();
         state.ResumeTiming();
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["ratio"] = ratioSum / runs;
-    state.counters["image_bytes_per_s"] = bytesPerSecondSum / runs;
+    state.counters["baseline_ms"] = Median(wireTimes) * 1e3;
+    state.counters["measured_ms"] = Median(updateTimes) * 1e3;
+    state.counters["ratio"] = Median(ratios);
 }
-BENCHMARK(BM_FirmwareUpdateOnALine)->Arg(9600)->Arg(115200)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_FirmwareUpdateOnALine)->Arg(9600)->Arg(115200)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

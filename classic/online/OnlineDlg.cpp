@@ -1,5 +1,5 @@
 #include "OnlineDlg.h"
-#include "MainFirmUpd.h"
+#include "MainVantor.h"
 #include "OutputWnd.h"
 #include "Settings.h"
 
@@ -128,11 +128,11 @@ void COnlineDlg::OnCancel()
         OnlineSave::SendKey(this, QChar(27));
 }
 
-CMainFirmUpd* COnlineDlg::GetEngine() const
+CMainVantor* COnlineDlg::GetEngine() const
 {
     if (engine_)
         return engine_;
-    return dynamic_cast<CMainFirmUpd*>(CWnd::GetMainWnd());
+    return dynamic_cast<CMainVantor*>(CWnd::GetMainWnd());
 }
 
 void COnlineDlg::keyPressEvent(QKeyEvent* event)

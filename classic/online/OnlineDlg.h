@@ -11,7 +11,7 @@
 
 #include <string>
 
-class CMainFirmUpd;
+class CMainVantor;
 
 constexpr UINT IDD_ONLINE_INFO = 170;
 
@@ -45,8 +45,8 @@ public:
     void reject() override { OnCancel(); }
 
     // The engine the typed keys go to (null: the main window's, when it has one).
-    void SetEngine(CMainFirmUpd* engine) { engine_ = engine; }
-    CMainFirmUpd* GetEngine() const;
+    void SetEngine(CMainVantor* engine) { engine_ = engine; }
+    CMainVantor* GetEngine() const;
     COnlineListBox* List() const { return list_; }
     COnlineRichEditCtrl* Terminal() const { return terminal_; }
     // The font shown: the font part's, or the system's fixed-pitch face when
@@ -65,5 +65,5 @@ private:
     bool terminalMode_ = false;
     COnlineListBox* list_ = nullptr;
     COnlineRichEditCtrl* terminal_ = nullptr;
-    CMainFirmUpd* engine_ = nullptr;
+    CMainVantor* engine_ = nullptr;
 };

@@ -2,7 +2,7 @@
 #include "AppendFileDialog.h"
 #include "Archive.h"
 #include "CommandMenu.h"
-#include "MainFirmUpd.h"
+#include "MainVantor.h"
 #include "OnlineDlg.h"
 #include "OutputWnd.h"
 #include "Settings.h"
@@ -44,7 +44,7 @@ bool SendKey(COnlineDlg* dialog, QChar character)
         MessageBeep(MB_OK);
         return false;
     }
-    CMainFirmUpd* engine = dialog ? dialog->GetEngine() : nullptr;
+    CMainVantor* engine = dialog ? dialog->GetEngine() : nullptr;
     if (!engine || engine->IsBusy())
         return false;
     engine->SendChar(character.unicode() & 0xFF);
@@ -71,7 +71,7 @@ int& COnlineListBox::FilterIndex()
 
 void COnlineListBox::SaveAs()
 {
-    CMainFirmUpd* engine = dialog_.GetEngine();
+    CMainVantor* engine = dialog_.GetEngine();
     const std::string path =
         OnlineSave::SaveText(WholeText(), FilterIndex(), engine ? engine->GetLadFolder(-1) : std::string(), this);
     if (!path.empty() && engine)

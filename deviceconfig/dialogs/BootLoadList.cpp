@@ -2,6 +2,7 @@
 
 #include "DeviceIdent.h"
 #include "MainAkku.h"
+#include "MainFirmUpd.h"
 #include "PackGlobals.h"
 #include "Strings.h"
 #include "Window.h"
@@ -63,6 +64,9 @@ std::vector<kv::FileFilter> CBootLoadList::GetFilters() const
 
 FirmwareCommandResult RunFirmwareUpdateCommand(CMainAkku& engine)
 {
+    CMainFirmUpd* firmware = CMainFirmUpd::Of(&engine);
+    if (!firmware)
+        return FirmwareCommandResult::NothingToDo;
     const CBootLoadList list = CBootLoadList::Build(engine.IsKindBalancer(), engine.IsKindCharger(),
                                                     engine.IsKindSpeedController(), engine.IsKindTransmitter(),
                                                     AdminMode != 0);
@@ -96,13 +100,13 @@ FirmwareCommandResult RunFirmwareUpdateCommand(CMainAkku& engine)
     if (LastFirmwareFilterIndex < 1 || LastFirmwareFilterIndex > count)
         return FirmwareCommandResult::NothingToDo;
     const CBootLoad& entry = list[LastFirmwareFilterIndex - 1];
-    engine.SetTargetId(entry.targetId);
+    firmware->SetTargetId(entry.targetId);
     if (entry.mode == -1 || entry.mode == 0) {
-        engine.SetFirmwarePath(request.fileName);
+        firmware->SetFirmwarePath(request.fileName);
         return FirmwareCommandResult::ImageStarted;
     }
     if (entry.mode == 1) {
-        engine.OpenFirmwareDocument(request.fileName);
+        firmware->OpenFirmwareDocument(request.fileName);
         return FirmwareCommandResult::ContainerOpened;
     }
     return FirmwareCommandResult::NothingToDo;
@@ -112,7 +116,8 @@ void UpdateFirmwareUpdateCommand(CMainAkku& engine, CCmdUI* cmdUI)
 {
     if (!cmdUI)
         return;
-    const bool pathSet = !engine.GetFirmwarePath().empty();
+    const CMainFirmUpd* firmware = CMainFirmUpd::Of(&engine);
+    const bool pathSet = firmware && !firmware->GetFirmwarePath().empty();
     cmdUI->SetCheck(pathSet ? 1 : 0);
     cmdUI->Enable(!pathSet && !engine.IsBusy() && !engine.IsKindReceiverBattery());
 }

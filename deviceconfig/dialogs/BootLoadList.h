@@ -49,7 +49,7 @@ extern int LastFirmwareFilterIndex;
 enum class FirmwareCommandResult { Cancelled, ImageStarted, ContainerOpened, NothingToDo };
 
 // The handler of command 32923 in the frame: asks for the file and starts
-// the update or opens the container.
+// the update installed on the engine or opens the container.
 FirmwareCommandResult RunFirmwareUpdateCommand(CMainAkku& engine);
 // Its update handler: checked while a path is set, enabled only while none
 // is, nothing is busy and the receiver-battery kind is not selected.

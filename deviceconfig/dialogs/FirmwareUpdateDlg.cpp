@@ -270,7 +270,8 @@ void CFirmwareUpdateDlg::SetProgressTotal(uint64_t total)
     m_scale = total > 100 ? static_cast<double>(total) / 100.0 : 0.0;
     const int maximum = m_scale > 0 ? static_cast<int>(static_cast<double>(total) / m_scale + 0.5)
                                     : static_cast<int>(total);
-    m_progress->setRange(0, maximum);
+    // No total is an empty bar; a bar ending where it starts would run as busy.
+    m_progress->setRange(0, maximum > 0 ? maximum : 1);
     m_progress->setValue(0);
     m_bytesWritten = m_rateSum = m_rateCount = m_bytesAtSecond = 0;
     m_total = total;

@@ -1,7 +1,13 @@
-// The boot-loader conversation: one state per timer tick. A state either
-// ends the call or continues with the following state at once. A waiting
-// state that acts (takes a byte, meets its deadline) ends the call; one that
-// finds nothing is repeated within the call's budget of steps.
+// The boot-loader conversation, run from the timer tick. A state either ends
+// the call or continues with the following state at once. A waiting state
+// that finds nothing is repeated within the call's budget of steps. What the
+// user reads and answers takes one tick a state; from the boot loader's 'H'
+// on, the conversation goes on as far as the device's answers allow: the
+// start sequence follows 'H', a record follows its acknowledgement at once,
+// and the answer to what the call just sent is awaited at the port for the
+// rest of the call's time. A call ends where it waits for an answer that is
+// not there, once the device is accepted, or once its time is used up (the
+// answer then wakes the following tick).
 #include "MainFirmUpd.h"
 
 #include "Archive.h"
@@ -75,9 +81,28 @@ bool CMainFirmUpd::ReadWaiting(const std::function<bool(int)>& take, bool errorE
     return acted;
 }
 
+bool CMainFirmUpd::StepTimeLeft() const
+{
+    return static_cast<int32_t>(m_clock->TickCount() - m_stepStart) < kStepTimeBudgetMs;
+}
+
+void CMainFirmUpd::AwaitDueAnswer()
+{
+    if (!m_answerDue)
+        return;
+    m_answerDue = false;
+    if (FwBytesAvailable() > 0)
+        return;
+    const int left = kStepTimeBudgetMs - static_cast<int32_t>(m_clock->TickCount() - m_stepStart);
+    if (left > 0)
+        FwWaitForBytes(left);
+}
+
 void CMainFirmUpd::BootLoaderStep(int /*baud*/, int /*reserved*/)
 {
     m_stepBudget = kStepBudget;
+    m_stepStart = m_clock->TickCount();
+    m_answerDue = false;
     m_countdownShown = false;
     try {
         while (m_stepBudget > 0) {
@@ -249,8 +274,8 @@ void CMainFirmUpd::StateProceed()
     EndCall();
     const BOOTTARGET* row = GetBootTarget();
     if (m_go && row) {
-        GetDeviceList().ResetAllExcept(nullptr);
-        BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
+        m_engine.GetDeviceList().ResetAllExcept(nullptr);
+        m_engine.BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
         OnUpdateAnimate(0);
         m_go = false;
         if (row->wakeChar >= 'A' && row->wakeChar <= 'Z')
@@ -305,6 +330,7 @@ void CMainFirmUpd::StateWaitBootLoader()
     }
     const BOOTTARGET* row = GetBootTarget();
     bool acted = false;
+    // The start sequence follows the boot loader's 'H' in the same call.
     auto found = [this] {
         m_bootState = 5;
         m_retryCount = 0;
@@ -312,12 +338,11 @@ void CMainFirmUpd::StateWaitBootLoader()
         OnUpdateCountdown(-1, false);
     };
     // An 'H' that came before the image was there waits in the line ring.
-    CSerFifo* ring = GetLineRing();
+    CSerFifo* ring = m_engine.GetLineRing();
     while (ring && ring->GetCount() > 0) {
         acted = true;
         if (ring->ReadByte() == 'H') {
             found();
-            EndCall();
             return;
         }
     }
@@ -335,7 +360,7 @@ void CMainFirmUpd::StateWaitBootLoader()
             return false;
         },
         false);
-    if (acted || read)
+    if ((acted || read) && m_bootState != 5)
         EndCall();
 }
 
@@ -388,21 +413,22 @@ void CMainFirmUpd::StateWaitIdentity()
 // 5: the start sequence makes the boot loader erase.
 void CMainFirmUpd::StateStartSequence()
 {
-    EndCall();
     const BOOTTARGET* row = GetBootTarget();
     if (!m_image || !row) {
+        EndCall();
         m_bootState = 29;
         return;
     }
     try {
         SendBlock(reinterpret_cast<const char*>(row->startSequence), row->startLength, 0);
     } catch (const CException&) {
+        EndCall();
         m_bootState = 29;
         return;
     }
     SetRecordDeadline();
     m_bootState = 6;
-    RequestParameterRead(0);
+    m_engine.RequestParameterRead(0);
     ShowStatusId(IDS_FW_ERASE);
     OnUpdateTotals(m_totals);
 }
@@ -420,6 +446,7 @@ void CMainFirmUpd::StateWaitErase()
         m_bootState = 20;
         return;
     }
+    // Erased: the device is accepted in the same call.
     const bool acted = ReadWaiting([this](int c) {
         if (c != 'B')
             return false;
@@ -429,7 +456,7 @@ void CMainFirmUpd::StateWaitErase()
         OnUpdateTotals(m_totals);
         return true;
     });
-    if (acted)
+    if (acted && m_bootState != 7)
         EndCall();
 }
 
@@ -537,11 +564,12 @@ void CMainFirmUpd::StateBlockStart()
     m_bootState = 25;
 }
 
-// 25: one record of the staged block.
+// 25: one record of the staged block; its acknowledgement is awaited in the
+// same call while the call has time left.
 void CMainFirmUpd::StateRecord()
 {
-    EndCall();
     if (m_recordIndex < 0 || m_recordIndex >= m_recordsPerBlock) {
+        EndCall();
         m_bootState = 29;
         return;
     }
@@ -550,6 +578,11 @@ void CMainFirmUpd::StateRecord()
         ShowStatusId(IDS_FW_WRITE_TIMEOUT);
     SetRecordDeadline();
     m_bootState = 19;
+    // Out of time: the answer to this record wakes the following tick.
+    if (StepTimeLeft())
+        m_answerDue = true;
+    else
+        EndCall();
 }
 
 // 19: waits for 'g' (record good) or 'f' (send it again).
@@ -563,11 +596,11 @@ void CMainFirmUpd::StateWaitRecordAck()
         m_bootState = 20;
         return;
     }
+    AwaitDueAnswer();
     // Nothing read: the state repeats within this call.
     ReadWaiting([this](int c) {
         if (c == 'f') {
             m_bootState = 25;
-            EndCall();
         } else if (c == 'g') {
             m_bootState = 26;
         } else {
@@ -583,7 +616,6 @@ void CMainFirmUpd::StateWaitRecordAck()
 // 26: a record was written.
 void CMainFirmUpd::StateRecordDone()
 {
-    EndCall();
     ++m_recordIndex;
     ++m_sent.lines;
     m_sent.bytes = static_cast<int>(m_readOffset);
@@ -594,6 +626,7 @@ void CMainFirmUpd::StateRecordDone()
         ++m_sent.pages;
         OnUpdateSent(m_sent);
         m_bootState = 27;
+        m_answerDue = true;   // the block's 'G' follows the last record's 'g'
     }
     SetRecordDeadline();
 }
@@ -607,6 +640,8 @@ void CMainFirmUpd::StateWaitBlockAck()
         m_bootState = 20;
         return;
     }
+    AwaitDueAnswer();
+    // The following block starts at once; anything else ends the call.
     const bool acted = ReadWaiting([this](int c) {
         if (c == 'F') {
             OnUpdateStatus(bootloader::FlashErrorText(Language()));
@@ -621,7 +656,7 @@ void CMainFirmUpd::StateWaitBlockAck()
         }
         return true;
     });
-    if (acted)
+    if (acted && m_bootState != 11)
         EndCall();
 }
 
@@ -719,7 +754,7 @@ void CMainFirmUpd::StateReset()
     m_wakeCount = 0;
     m_bankIndex = 0;
     m_firmwarePath.clear();
-    RequestParameterRead(0);
+    m_engine.RequestParameterRead(0);
     FreeImage();
     m_finished = false;
     m_readOffset = 0;

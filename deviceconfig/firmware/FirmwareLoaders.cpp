@@ -219,7 +219,7 @@ CDeviceBase* CMainFirmUpd::DeviceForTarget(int targetId) const
     const bool known = targetId == bootloader::kZelmarkContainer || targetId == 7 || (targetId >= 10 && targetId <= 15);
     if (!known)
         return nullptr;
-    CDeviceList& list = const_cast<CMainFirmUpd*>(this)->GetDeviceList();
+    CDeviceList& list = m_engine.GetDeviceList();
     for (int i = 0; i < list.GetCount(); ++i)
         if (CDeviceBase* device = list.GetAt(i); device && device->GetKind() == targetId)
             return device;

@@ -64,44 +64,39 @@ CFirmwareClock& CFirmwareClock::System()
 // ---------------------------------------------------------------------------
 // Engine
 
-CMainFirmUpd::CMainFirmUpd() : m_clock(&CFirmwareClock::System())
+CMainFirmUpd::CMainFirmUpd(CMainVantor& engine) : m_engine(engine), m_clock(&CFirmwareClock::System())
 {
     m_container.Reset();
-    SetParameterImage(CreateEngineParameterImage(*this));
+    m_engine.SetFirmwareLink(this);
+    m_engine.SetParameterImage(CreateEngineParameterImage(m_engine, *this));
 }
 
 CMainFirmUpd::~CMainFirmUpd()
 {
-    // The image reaches the port through this layer: it goes first.
-    SetParameterImage(nullptr);
+    // The image reaches the port through this update: it goes first.
+    m_engine.SetParameterImage(nullptr);
+    if (m_engine.GetFirmwareLink() == this)
+        m_engine.SetFirmwareLink(nullptr);
     if (RegisteredEngine == this)
         RegisteredEngine = nullptr;
     m_container.FreeBanks();
+}
+
+CMainFirmUpd* CMainFirmUpd::Of(CMainVantor* engine)
+{
+    return engine ? dynamic_cast<CMainFirmUpd*>(engine->GetFirmwareLink()) : nullptr;
 }
 
 CMainFirmUpd* CMainFirmUpd::GetMainEngine()
 {
     if (RegisteredEngine)
         return RegisteredEngine;
-    return dynamic_cast<CMainFirmUpd*>(AfxGetMainWnd());
+    return Of(dynamic_cast<CMainVantor*>(AfxGetMainWnd()));
 }
 
 void CMainFirmUpd::SetMainEngine(CMainFirmUpd* engine)
 {
     RegisteredEngine = engine;
-}
-
-void CMainFirmUpd::OnTick()
-{
-    BootLoaderStep(9600, 0);
-    ShowFirmwareReports();
-}
-
-void CMainFirmUpd::RequestIdentification()
-{
-    if (IsBusy())
-        return;
-    CMainVantor::RequestIdentification();
 }
 
 int CMainFirmUpd::IsBusy()
@@ -127,9 +122,10 @@ std::string CMainFirmUpd::EchoOfByte(unsigned char byte)
         AppendLatin1(text, byte);
         return text + ">";
     }
-    if (byte < 28)
-        return std::string("<") + kControlNames[byte] + ">";
-    return "<" + std::to_string(byte) + ">";
+    std::string text = "<";
+    text += byte < 28 ? std::string(kControlNames[byte]) : std::to_string(byte);
+    text += '>';
+    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -137,33 +133,38 @@ std::string CMainFirmUpd::EchoOfByte(unsigned char byte)
 
 bool CMainFirmUpd::FwIsPortOpen()
 {
-    return IsPortOpen();
+    return m_engine.IsPortOpen();
 }
 
 int CMainFirmUpd::FwBytesAvailable()
 {
-    const int count = GetBytesAvailable();
-    if (count > 0 || !IsPortOpen())
+    const int count = m_engine.GetBytesAvailable();
+    if (count > 0 || !m_engine.IsPortOpen())
         return count;
     // A pulled adapter or a hung-up line queues nothing; the read that follows
     // reports it, where the waiting states would only run into their deadline.
-    CSerComm* port = GetSerComm();
+    CSerComm* port = m_engine.GetSerComm();
     return port && (port->HangUpSeen() || CSerComm::IsPortGone(port->GetLastError())) ? 1 : 0;
+}
+
+void CMainFirmUpd::FwWaitForBytes(int milliseconds)
+{
+    m_engine.WaitForBytes(milliseconds);
 }
 
 int CMainFirmUpd::FwReadByte()
 {
-    return ReadByte();
+    return m_engine.ReadByte();
 }
 
 int CMainFirmUpd::FwSendByte(unsigned char byte)
 {
-    return SendByte(byte);
+    return m_engine.SendByte(byte);
 }
 
 int CMainFirmUpd::FwSend(const void* bytes, int length, int delayMs)
 {
-    return Send(bytes, length, delayMs);
+    return m_engine.Send(bytes, length, delayMs);
 }
 
 int CMainFirmUpd::SendChar(int character)
@@ -176,12 +177,13 @@ int CMainFirmUpd::SendChar(int character)
         ++m_writeErrors;
         OnUpdateErrors(m_writeErrors, m_readErrors);
         // A pulled adapter: closed here as its unplug would close it.
-        if (GetSerComm() && CSerComm::IsPortGone(GetSerComm()->GetLastError()))
-            ClosePort();
+        CSerComm* port = m_engine.GetSerComm();
+        if (port && CSerComm::IsPortGone(port->GetLastError()))
+            m_engine.ClosePort();
         return 0;
     }
     if (IsEchoOn() && !IsBusy())
-        EchoTerminal(EchoOfByte(byte));
+        m_engine.EchoTerminal(EchoOfByte(byte));
     return 1;
 }
 
@@ -200,7 +202,7 @@ int CMainFirmUpd::SendBlock(const char* bytes, int length, int delayMs)
         std::string echo = "<";
         for (int i = 0; i < length; ++i)
             AppendLatin1(echo, static_cast<unsigned char>(bytes[i]));
-        EchoTerminal(echo + ">");
+        m_engine.EchoTerminal(echo + ">");
     }
     return sent;
 }
@@ -223,7 +225,7 @@ LRESULT CMainFirmUpd::Cancel()
 {
     m_closeRequested = true;
     FreeImage();
-    RequestParameterRead(0);
+    m_engine.RequestParameterRead(0);
     return 0;
 }
 
@@ -267,19 +269,19 @@ void CMainFirmUpd::ShowFirmwareReport(const std::string& text, UINT type)
 
 bool CMainFirmUpd::IsEchoOn()
 {
-    return m_host && m_host->IsEchoOn();
+    return Host() && Host()->IsEchoOn();
 }
 
 void CMainFirmUpd::OnUpdateAnimate(int flag)
 {
-    if (m_host)
-        m_host->OnUpdateAnimate(flag);
+    if (CEngineHost* host = Host())
+        host->OnUpdateAnimate(flag);
 }
 
 void CMainFirmUpd::OnUpdateFinished()
 {
-    if (m_host)
-        m_host->OnUpdateFinished();
+    if (CEngineHost* host = Host())
+        host->OnUpdateFinished();
 }
 
 void CMainFirmUpd::OnUpdateTotals(const FlashCounters& counts)
@@ -289,8 +291,8 @@ void CMainFirmUpd::OnUpdateTotals(const FlashCounters& counts)
 
 void CMainFirmUpd::OnUpdateTotalCounts(int pages, int lines, int bytes)
 {
-    if (m_host)
-        m_host->OnUpdateTotalCounts(pages, lines, bytes);
+    if (CEngineHost* host = Host())
+        host->OnUpdateTotalCounts(pages, lines, bytes);
 }
 
 void CMainFirmUpd::OnUpdateSent(const FlashCounters& counts)
@@ -300,20 +302,20 @@ void CMainFirmUpd::OnUpdateSent(const FlashCounters& counts)
 
 void CMainFirmUpd::OnUpdateSentCounts(int pages, int lines, int bytes)
 {
-    if (m_host)
-        m_host->OnUpdateSentCounts(pages, lines, bytes);
+    if (CEngineHost* host = Host())
+        host->OnUpdateSentCounts(pages, lines, bytes);
 }
 
 void CMainFirmUpd::OnUpdateErrors(int writeErrors, int readErrors)
 {
-    if (m_host)
-        m_host->OnUpdateErrors(writeErrors, readErrors);
+    if (CEngineHost* host = Host())
+        host->OnUpdateErrors(writeErrors, readErrors);
 }
 
 void CMainFirmUpd::OnUpdateLanguage(const std::string& text)
 {
-    if (m_host)
-        m_host->OnUpdateLanguage(text);
+    if (CEngineHost* host = Host())
+        host->OnUpdateLanguage(text);
 }
 
 void CMainFirmUpd::ShowStatusId(UINT id)
@@ -328,8 +330,8 @@ void CMainFirmUpd::ShowInfoId(UINT id)
 
 void CMainFirmUpd::OnUpdateStatus(const std::string& text)
 {
-    if (m_host)
-        m_host->OnUpdateStatus(text);
+    if (CEngineHost* host = Host())
+        host->OnUpdateStatus(text);
 }
 
 void CMainFirmUpd::OnUpdateInfo(const CFirmUpdInfo* info)
@@ -340,25 +342,30 @@ void CMainFirmUpd::OnUpdateInfo(const CFirmUpdInfo* info)
 
 void CMainFirmUpd::OnUpdateInfoText(const std::string& text, int from, int to)
 {
-    if (m_host)
-        m_host->OnUpdateInfoText(text, from, to);
+    if (CEngineHost* host = Host())
+        host->OnUpdateInfoText(text, from, to);
 }
 
 void CMainFirmUpd::OnUpdateListTitle(const std::string& text)
 {
-    if (m_host)
-        m_host->OnUpdateListTitle(text);
+    if (CEngineHost* host = Host())
+        host->OnUpdateListTitle(text);
 }
 
 void CMainFirmUpd::OnUpdateCountdown(long seconds, bool closing)
 {
-    if (m_host)
-        m_host->OnUpdateCountdown(seconds, closing);
+    if (CEngineHost* host = Host())
+        host->OnUpdateCountdown(seconds, closing);
 }
 
 bool CMainFirmUpd::IsParameterTransferActive()
 {
     return PollParameterTransfer() != 0;
+}
+
+bool CMainFirmUpd::IsParameterWritePending()
+{
+    return ::IsParameterWritePending() != 0;
 }
 
 bool CMainFirmUpd::CanStartUpdate()

@@ -1,10 +1,15 @@
 #pragma once
-// The firmware-update layer of the engine chain, between the controller link
-// and the online engine. It holds the data of one firmware update (target,
-// path, image, counters, a copy of a firmware container), loads images from
-// files and container banks, picks the container part that fits the device,
-// sends and reads with echo and error counting for every serial user of the
-// engine, and runs the boot-loader conversation one timer tick at a time.
+// The firmware update of the engine: it holds the data of one firmware update
+// (target, path, image, counters, a copy of a firmware container), loads
+// images from files and container banks, picks the container part that fits
+// the device, sends and reads with echo and error counting for every serial
+// user of the engine, and runs the boot-loader conversation inside the
+// engine's timer tick.
+//
+// An update works on one engine: built for it, it installs itself as the
+// engine's firmware link (and gives the engine its parameter image), and
+// leaves it again when destroyed. The frame makes one for itself; the
+// engine knows it only through CFirmwareLink.
 //
 // The conversation starts by itself once `path` is set (the firmware command
 // or a container view sets target, container and path). The frame shows the
@@ -18,6 +23,7 @@
 #include "BootTarget.h"
 #include "EngineHost.h"
 #include "FirmwareContainer.h"
+#include "FirmwareLink.h"
 #include "MainVantor.h"
 
 #include <cstdint>
@@ -53,25 +59,43 @@ public:
     static CFirmwareClock& System();
 };
 
-class CMainFirmUpd : public CMainVantor
+class CMainFirmUpd : public CFirmwareLink
 {
 public:
     static constexpr int kStepBudget = 5000;
+    // The time one call may spend on the blocks before the window gets its
+    // turn again.
+    static constexpr int kStepTimeBudgetMs = 20;
     static constexpr uint32_t kMaxFileImage = 0x100000;
 
-    CMainFirmUpd();
+    // Installs the update on the engine (see above).
+    explicit CMainFirmUpd(CMainVantor& engine);
     ~CMainFirmUpd() override;
+    CMainFirmUpd(const CMainFirmUpd&) = delete;
+    CMainFirmUpd& operator=(const CMainFirmUpd&) = delete;
 
-    // --- chain slots overridden here ---
-    // The tick where the online engine does not replace it: the boot-loader
-    // step, then its deferred reports.
-    void OnTick() override;
-    void RequestIdentification() override;
+    CMainVantor& GetEngine() const { return m_engine; }
+    // The update installed on an engine; null without an engine or an update.
+    static CMainFirmUpd* Of(CMainVantor* engine);
+
+    // --- what the engine asks (CFirmwareLink) ---
+    // One step of the boot-loader conversation; the two numbers are unused.
+    void BootLoaderStep(int baud, int reserved) override;
+    const void* GetLoadedImage() const override { return m_image.get(); }
+    bool IsFinished() override { return m_finished; }
     int IsBusy() override;
+    bool IsParameterTransferActive() override;
+    bool IsParameterWritePending() override;
+    int SendChar(int character) override;
+    int SendBlock(const char* bytes, int length, int delayMs) override;
+    // Reports that the loaders keep while a tick runs (message 456, the file
+    // errors), shown once the tick is over.
+    void ShowFirmwareReports() override;
 
-    // --- chain slots declared here, in table order ---
+    // --- the update's slots, in table order ---
     // Opens the file as a document of the application; nonzero when one opened.
     virtual int OpenFirmwareDocument(const std::string& path);
+    // The display slots go to the engine's host (the frame's firmware dialog).
     virtual bool IsEchoOn();
     virtual void OnUpdateAnimate(int flag);
     virtual void OnUpdateFinished();
@@ -87,13 +111,9 @@ public:
     virtual void OnUpdateInfoText(const std::string& text, int from, int to);
     virtual void OnUpdateListTitle(const std::string& text);
     virtual void OnUpdateCountdown(long seconds, bool closing);
-    virtual bool IsFinished() { return m_finished; }
-    virtual bool IsParameterTransferActive();
     // No path set, not busy, no parameter transfer.
     virtual bool CanStartUpdate();
 
-    int SendChar(int character) override;
-    int SendBlock(const char* bytes, int length, int delayMs) override;
     // One byte from the port (bits 8 to 15 set on a read error, which counts).
     int ReadChar();
 
@@ -104,8 +124,6 @@ public:
     // ("waiting"); with the port closed the user hears and reads why not.
     LRESULT OnProceed(WPARAM wParam);
 
-    // One step of the boot-loader conversation; the two numbers are unused.
-    void BootLoaderStep(int baud, int reserved);
     void ShowInfoId(UINT id);
 
     // --- target table ---
@@ -143,7 +161,6 @@ public:
     void SetPartIndex(int index) { m_partIndex = index; }
 
     // --- state for the frame, the dialog and the tests ---
-    const void* GetLoadedImage() const { return m_image.get(); }
     uint32_t GetImageSize() const { return m_imageSize; }
     uint32_t GetReadOffset() const { return m_readOffset; }
     const FlashCounters& GetTotals() const { return m_totals; }
@@ -165,10 +182,7 @@ public:
     void SetClock(CFirmwareClock* clock) { m_clock = clock ? clock : &CFirmwareClock::System(); }
     CFirmwareClock& GetClock() const { return *m_clock; }
 
-    // Reports that the loaders keep while a tick runs (message 456, the file
-    // errors): shown by ShowFirmwareReports once the tick is over.
     bool HasFirmwareReports() const { return !m_reports.empty(); }
-    void ShowFirmwareReports();
     // One report: a message box by default.
     virtual void ShowFirmwareReport(const std::string& text, UINT type);
 
@@ -176,17 +190,21 @@ public:
     // UTF-8 like every host text.
     static std::string EchoOfByte(unsigned char byte);
 
-    // The engine of the main window, for the container views and the
-    // firmware command: the one registered, else the main window itself when
-    // it is an engine; null without either.
+    // The update of the main window's engine, for the container views and
+    // the firmware command: the one registered, else the one installed on the
+    // main window when it is an engine; null without either.
     static CMainFirmUpd* GetMainEngine();
     static void SetMainEngine(CMainFirmUpd* engine);
 
 protected:
+    CEngineHost* Host() const { return m_engine.GetEngineHost(); }
+
     // --- the port as the conversation uses it (tests script these) ---
     virtual bool FwIsPortOpen();
     // Bytes waiting; a port that hung up counts one, so that the read tells.
     virtual int FwBytesAvailable();
+    // Waits at most ms for bytes at the port.
+    virtual void FwWaitForBytes(int milliseconds);
     virtual int FwReadByte();
     virtual int FwSendByte(unsigned char byte);
     virtual int FwSend(const void* bytes, int length, int delayMs);
@@ -207,6 +225,11 @@ protected:
     // --- the conversation's states ---
     void RunState();
     void EndCall() { m_stepBudget = 0; }
+    // The call has time left (by the clock's millisecond tick).
+    bool StepTimeLeft() const;
+    // An answer is due to what this call sent: it is awaited at the port for
+    // the rest of the call's time (once), rather than by asking over and over.
+    void AwaitDueAnswer();
     void SetDeadline(int64_t seconds);
     void SetRecordDeadline();
     bool DeadlinePassed() const;
@@ -241,6 +264,7 @@ protected:
     void StateReset();
     int Language() const;
 
+    CMainVantor& m_engine;
     std::string m_firmwarePath;
     std::unique_ptr<unsigned char[]> m_image;
     std::unique_ptr<CFile> m_imageFile;
@@ -269,6 +293,8 @@ protected:
     // The conversation.
     int m_bootState = 0;
     int m_stepBudget = 0;
+    uint32_t m_stepStart = 0;
+    bool m_answerDue = false;
     int64_t m_deadline = 0;
     uint16_t m_retryCount = 0;
     bool m_countdownShown = false;

@@ -9,24 +9,28 @@ namespace {
 class CEngineImagePort : public CVantorImagePort
 {
 public:
-    explicit CEngineImagePort(CMainFirmUpd& engine) : m_engine(engine) {}
+    CEngineImagePort(CMainVantor& engine, CMainFirmUpd& firmware) : m_engine(engine), m_firmware(firmware) {}
 
-    bool IsFirmwareSetUp() override { return !m_engine.GetFirmwarePath().empty(); }
+    bool IsFirmwareSetUp() override { return !m_firmware.GetFirmwarePath().empty(); }
     int GetBytesAvailable() override { return m_engine.IsPortOpen() ? m_engine.GetBytesAvailable() : 0; }
     int ReadChar() override { return m_engine.IsPortOpen() ? m_engine.ReadByte() : 0xFF00; }
-    int SendChar(int character) override { return m_engine.SendChar(character); }
-    int SendBlock(const char* bytes, int length) override { return m_engine.SendBlock(bytes, length, 0); }
+    int SendChar(int character) override { return m_firmware.SendChar(character); }
+    int SendBlock(const char* bytes, int length) override { return m_firmware.SendBlock(bytes, length, 0); }
     int GetLastReadCount() override { return m_engine.IsPortOpen() ? m_engine.GetLastReadCount() : 0; }
     CDeviceIdent* GetDeviceIdent() override { return &m_engine.GetDeviceIdent(); }
 
 private:
-    CMainFirmUpd& m_engine;
+    CMainVantor& m_engine;
+    CMainFirmUpd& m_firmware;
 };
 
 class CEngineParameterImage : public CVantorBinData
 {
 public:
-    explicit CEngineParameterImage(CMainFirmUpd& engine) : m_enginePort(engine) { SetPort(&m_enginePort); }
+    CEngineParameterImage(CMainVantor& engine, CMainFirmUpd& firmware) : m_enginePort(engine, firmware)
+    {
+        SetPort(&m_enginePort);
+    }
     ~CEngineParameterImage() override { SetPort(nullptr); }
 
 private:
@@ -35,18 +39,18 @@ private:
 
 } // namespace
 
-std::unique_ptr<CVantorImageLink> CreateEngineParameterImage(CMainFirmUpd& engine)
+std::unique_ptr<CVantorImageLink> CreateEngineParameterImage(CMainVantor& engine, CMainFirmUpd& firmware)
 {
-    return std::make_unique<CEngineParameterImage>(engine);
+    return std::make_unique<CEngineParameterImage>(engine, firmware);
 }
 
-CMainFirmUpd* VantorMainEngine()
+CMainVantor* VantorMainEngine()
 {
-    return dynamic_cast<CMainFirmUpd*>(AfxGetMainWnd());
+    return dynamic_cast<CMainVantor*>(AfxGetMainWnd());
 }
 
 CVantorBinData* VantorMainImage()
 {
-    CMainFirmUpd* engine = VantorMainEngine();
+    CMainVantor* engine = VantorMainEngine();
     return engine ? dynamic_cast<CVantorBinData*>(engine->GetParameterImage()) : nullptr;
 }

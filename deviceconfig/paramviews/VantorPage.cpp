@@ -344,7 +344,7 @@ void CVantorPage::InitDialog()
     Setup(nullptr);
     // The open sheet reads the attached controller at once.
     constexpr UINT ID_READ_CONFIG = 32938;
-    CMainFirmUpd* engine = VantorMainEngine();
+    CMainVantor* engine = VantorMainEngine();
     if (engine && !engine->IsParameterDocumentOpen() && engine->IsPropertiesSheetOpen())
         if (CWnd* frame = AfxGetMainWnd())
             frame->PostMessage(WM_COMMAND, ID_READ_CONFIG);

@@ -41,7 +41,7 @@ CVantorSoftView::~CVantorSoftView()
 
 LRESULT CVantorSoftView::OnBind()
 {
-    CMainFirmUpd* engine = VantorMainEngine();
+    CMainVantor* engine = VantorMainEngine();
     CVantorBinData* image = VantorMainImage();
     if (!engine || !image || !m_page)
         return 0;

@@ -339,14 +339,18 @@ void CZelmarkFormView::LayoutToolBar()
 
 void CZelmarkFormView::OnSize(int width, int height)
 {
-    LayoutToolBar();
     if (!m_sized && width > 0 && height > 0) {
         m_sized = true;
         // The child frame takes the form's size as its content.
         CFrameWnd* frame = GetParentFrame();
         if (auto* sub = frame ? qobject_cast<QMdiSubWindow*>(frame->GetWidget()) : nullptr)
             sub->adjustSize();
+        // That resized the form, and a form on its way to the screen never
+        // hears of it: the rest is laid out for the size it has now.
+        if (m_form)
+            width = m_form->width();
     }
+    LayoutToolBar();
     for (auto [id, margin] : {std::pair{IDC_FILE_GROUP, 10}, std::pair{IDC_CONTENT, 20}}) {
         if (QWidget* w = Control(id)) {
             QRect r = w->geometry();

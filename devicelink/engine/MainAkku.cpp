@@ -6,7 +6,9 @@
 #include "DeviceIdent.h"
 #include "DeviceList.h"
 #include "DocView.h"
+#include "EngineHost.h"
 #include "EnginePresets.h"
+#include "FirmwareLink.h"
 #include "InfoPanes.h"
 #include "LineDispatch.h"
 #include "OnlineObj.h"
@@ -145,25 +147,29 @@ void CMainAkku::RunTick()
         MessageBeep(MB_ICONASTERISK);
         --m_vollBeeps;
     }
+    CFirmwareLink* firmware = GetFirmwareLink();
     if (!IsPortOpen()) {
-        BootLoaderStep(9600, 0);
+        if (firmware)
+            firmware->BootLoaderStep(9600, 0);
         // A transfer whose port went away runs out its deadlines and ends
         // with a communication error instead of waiting for ever.
-        if (PollParameterTransfer() && GetParameterImage())
+        if (IsTransferActive() && GetParameterImage())
             GetParameterImage()->RunTransfer(nullptr, &GetParsers().timebaseSet);
         return;
     }
     char* readBuffer = GetReadBuffer();
     readBuffer[0] = 0;
-    if (IsParameterWritePending()) {
+    if (IsTransferWritePending()) {
         // The parameter transfer owns the port for this tick.
         if (GetParameterImage())
             GetParameterImage()->RunTransfer(nullptr, &GetParsers().timebaseSet);
         return;
     }
-    BootLoaderStep(9600, 0);
-    if (GetLoadedImage() && !IsFinished())
-        return; // the boot loader owns the port
+    if (firmware) {
+        firmware->BootLoaderStep(9600, 0);
+        if (firmware->GetLoadedImage() && !firmware->IsFinished())
+            return; // the boot loader owns the port
+    }
 
     CSerFifo* ring = GetLineRing();
     if (RingHighFlag && !ring->IsHigh())
@@ -172,7 +178,7 @@ void CMainAkku::RunTick()
     unsigned count = kReadBufferSize - 1;
     if (!Read(readBuffer, count))
         return;
-    if (PollParameterTransfer()) {
+    if (IsTransferActive()) {
         // The bytes just read belong to the transfer.
         if (GetParameterImage())
             GetParameterImage()->RunTransfer(readBuffer, &GetParsers().timebaseSet);
@@ -280,7 +286,7 @@ void CMainAkku::OnConnectionEnded()
             MessageBeep(MB_ICONHAND);
         }
     }
-    CMainFirmUpd::OnConnectionEnded();
+    CMainVantor::OnConnectionEnded();
     RingHighFlag = 0;
 }
 
@@ -291,7 +297,8 @@ void CMainAkku::ShowPendingReports()
     ShowPendingReport();
     for (const std::string& text : m_lad.TakeReports())
         ShowReport(text);
-    ShowFirmwareReports();
+    if (CFirmwareLink* firmware = GetFirmwareLink())
+        firmware->ShowFirmwareReports();
 }
 
 void CMainAkku::ShowReport(const std::string& text)

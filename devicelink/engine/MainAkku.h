@@ -7,7 +7,7 @@
 // of the output's pack document. It also owns the engine's profile presets,
 // the online-data folders and the recording and replay of online-data files.
 #include "AkkuData.h"
-#include "MainFirmUpd.h"
+#include "MainVantor.h"
 #include "OriginalLadFileSession.h"
 #include "Settings.h"
 
@@ -19,7 +19,7 @@ class CAkkuInfo;
 class CTessarinDoc;
 class COnlineObj;
 
-class CMainAkku : public CMainFirmUpd, private CLadSession::Sink
+class CMainAkku : public CMainVantor, private CLadSession::Sink
 {
 public:
     CMainAkku();

@@ -309,6 +309,11 @@ int CMainCom::ReadByte()
     return value;
 }
 
+bool CMainCom::WaitForBytes(int ms)
+{
+    return m_port && m_port->WaitForInput(ms);
+}
+
 int CMainCom::GetBytesAvailable()
 {
     return m_port ? m_port->GetBytesAvailable(1024) : 0;

@@ -76,6 +76,8 @@ public:
     int GetLastReadCount() const;
     int ReadByte();
     int GetBytesAvailable();
+    // Waits at most ms for bytes at the port; true when there are some.
+    bool WaitForBytes(int ms);
     int Send(const void* bytes, int length, int delayMs);
     int SendByte(unsigned char byte);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Bottom of the engine chain: timer 1 of the frame window. The chain's slots
 // are one table of virtual operations; each class of the chain appends its own
-// (see MainCom.h, MainVantor.h, MainFirmUpd.h, MainAkku.h).
+// (see MainCom.h, MainVantor.h, MainAkku.h; the firmware update joins
+// through FirmwareLink.h).
 #include "WinTypes.h"
 
 class CWnd;

@@ -3,7 +3,7 @@
 #include "DeviceIdent.h"
 #include "DeviceList.h"
 #include "EngineHost.h"
-#include "MainFirmUpd.h"
+#include "FirmwareLink.h"
 #include "SerComm.h"
 #include "Settings.h"
 #include "Strings.h"
@@ -124,6 +124,9 @@ void CMainVantor::BeepIfEnabled()
 
 void CMainVantor::RequestIdentification()
 {
+    // Nothing goes to a device that is being updated.
+    if (IsBusy())
+        return;
     if (!m_ident->GetModelText().empty())
         return;
     // A port that went away under the request is closed, with the error sound.
@@ -162,7 +165,31 @@ void CMainVantor::ResetParameters()
 
 int CMainVantor::IsBusy()
 {
-    return PollParameterTransfer();
+    return m_firmware ? m_firmware->IsBusy() : 0;
+}
+
+bool CMainVantor::IsTransferActive()
+{
+    return m_firmware && m_firmware->IsParameterTransferActive();
+}
+
+bool CMainVantor::IsTransferWritePending()
+{
+    return m_firmware && m_firmware->IsParameterWritePending();
+}
+
+int CMainVantor::SendChar(int character)
+{
+    if (m_firmware)
+        return m_firmware->SendChar(character);
+    return IsPortOpen() ? SendByte(static_cast<unsigned char>(character & 0xFF)) : 0;
+}
+
+int CMainVantor::SendBlock(const char* bytes, int length, int delayMs)
+{
+    if (m_firmware)
+        return m_firmware->SendBlock(bytes, length, delayMs);
+    return IsPortOpen() ? Send(bytes, length, delayMs) : 0;
 }
 
 void CMainVantor::BroadcastToDocuments(UINT message, LPARAM lParam)
@@ -285,7 +312,7 @@ int CMainVantor::OnDeviceMessage(const char* line, int length)
 
 bool CMainVantor::CanCommand()
 {
-    return IsPortOpen() && !IsBusy() && !PollParameterTransfer();
+    return IsPortOpen() && !IsBusy() && !IsTransferActive();
 }
 
 bool CMainVantor::CanReadoutValue()

@@ -11,6 +11,7 @@
 
 class CBoolSetting;
 class CDeviceIdent;
+class CFirmwareLink;
 class CDeviceList;
 struct CDeviceObjects;
 class CVantorCmtParsers;
@@ -40,7 +41,8 @@ public:
     virtual void RequestParameterRead(int flag);
     virtual void CollectParameters();
     virtual void ResetParameters();
-    // A parameter transfer is active (the firmware layer adds a running update).
+    // The installed firmware update (a running update or a parameter
+    // transfer) holds the link; never without one.
     virtual int IsBusy();
     virtual void BroadcastToDocuments(UINT message, LPARAM lParam);
     virtual int ClosePack(int index, int keepEmpty) { return 0; }
@@ -71,10 +73,10 @@ public:
     void QueryDateTime();
     void ReadIdentification();
 
-    // The firmware layer's single-byte and block sends with echo
-    // (CMainFirmUpd implements them).
-    virtual int SendChar(int character) = 0;
-    virtual int SendBlock(const char* bytes, int length, int delayMs) = 0;
+    // Single-byte and block sends, through the installed firmware update
+    // (echo, error counts); without one straight to the port.
+    virtual int SendChar(int character);
+    virtual int SendBlock(const char* bytes, int length, int delayMs);
 
     CDeviceIdent& GetDeviceIdent() { return *m_ident; }
     CDeviceList& GetDeviceList() { return *m_devices; }
@@ -87,6 +89,10 @@ public:
     // engine one (none: parameter requests do nothing).
     void SetParameterImage(std::unique_ptr<CVantorImageLink> image);
     CVantorImageLink* GetParameterImage() const { return m_parameterImage.get(); }
+    // The firmware update; the device configuration installs one on the
+    // engine (not owned; null: none, nothing is busy).
+    void SetFirmwareLink(CFirmwareLink* link) { m_firmware = link; }
+    CFirmwareLink* GetFirmwareLink() const { return m_firmware; }
 
     // Clock texts for a local time: "D" + yyyyMMdd and "T" + HHmmss.
     static std::string DateText(const struct tm& local);
@@ -98,6 +104,9 @@ protected:
     // and the line being dispatched comes from the port.
     void ParameterReadRequest();
     void SendClockTexts(bool date, bool time, bool pauses);
+    // The controller's parameter transfer as the installed update tells it.
+    bool IsTransferActive();
+    bool IsTransferWritePending();
 
     std::unique_ptr<CDeviceIdent> m_ident;
     std::unique_ptr<CDeviceList> m_devices;
@@ -106,4 +115,5 @@ protected:
     std::unique_ptr<CBoolSetting> m_beepSetting;
     int m_parameterReadRequest = 0;
     std::unique_ptr<CVantorImageLink> m_parameterImage;
+    CFirmwareLink* m_firmware = nullptr;
 };

@@ -314,6 +314,17 @@ int CSerComm::ReadChar()
     return 0xFF00;
 }
 
+bool CSerComm::WaitForInput(int ms)
+{
+    if (m_fd < 0)
+        return false;
+    pollfd p{m_fd, POLLIN, 0};
+    int r;
+    while ((r = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {
+    }
+    return r > 0;
+}
+
 int CSerComm::GetBytesAvailable(int max)
 {
     if (m_fd < 0)

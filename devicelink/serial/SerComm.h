@@ -51,6 +51,9 @@ public:
     // the read failed.
     int ReadChar();
     int GetBytesAvailable(int max);
+    // Waits at most ms for bytes to read (or for the line to hang up); true
+    // when there are some.
+    bool WaitForInput(int ms);
     int Write(const void* buffer, unsigned length);
     int WriteCount(const void* buffer, unsigned length);
     int WriteByte(unsigned char byte);

@@ -3,7 +3,7 @@
 #include "AppendFileDialog.h"
 #include "Archive.h"
 #include "CNumber.h"
-#include "MainFirmUpd.h"
+#include "MainVantor.h"
 #include "OutputEdit.h"
 #include "OutputList.h"
 #include "PackGlobals.h"
@@ -320,7 +320,7 @@ void CopyExistingFile(const std::string& path, CFile& to)
 
 } // namespace
 
-bool SaveText(const QString& text, int& filterIndex, CMainFirmUpd* engine, QWidget* parent)
+bool SaveText(const QString& text, int& filterIndex, CMainVantor* engine, QWidget* parent)
 {
     const std::string filter = kv::LoadString(154);
     CAppendFileDialog dialog(FALSE, "lad", nullptr, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING,

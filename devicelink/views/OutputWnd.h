@@ -10,7 +10,7 @@
 
 #include <string>
 
-class CMainFirmUpd;
+class CMainVantor;
 class COutputEdit;
 class COutputList;
 class QTabWidget;
@@ -42,8 +42,8 @@ public:
     ~COutputWnd() override;
 
     // The engine whose port the typed keys go to (null: nothing is sent).
-    void SetEngine(CMainFirmUpd* engine) { m_engine = engine; }
-    CMainFirmUpd* GetEngine() const { return m_engine; }
+    void SetEngine(CMainVantor* engine) { m_engine = engine; }
+    CMainVantor* GetEngine() const { return m_engine; }
 
     // Texts from the engine (UTF-8, each byte's character).
     void AppendTerminal(const std::string& text);
@@ -86,7 +86,7 @@ private:
     COutputEdit* m_terminal = nullptr;
     COutputList* m_list = nullptr;
     COutputEdit* m_datafile = nullptr;
-    CMainFirmUpd* m_engine = nullptr;
+    CMainVantor* m_engine = nullptr;
     class QTimer* m_updateTimer = nullptr;
 };
 
@@ -104,5 +104,5 @@ namespace OutputSave {
 // in the append-file dialog, replacing it or behind what it holds; reports
 // file errors, and a save that fails leaves the file as it was. Used by both
 // kinds of tabs.
-bool SaveText(const QString& text, int& filterIndex, CMainFirmUpd* engine, QWidget* parent);
+bool SaveText(const QString& text, int& filterIndex, CMainVantor* engine, QWidget* parent);
 } // namespace OutputSave

@@ -229,7 +229,8 @@ private:
     CMainFrame& frame_;
 };
 
-CMainFrame::CMainFrame() : engineHost_(std::make_unique<EngineHost>(*this))
+CMainFrame::CMainFrame()
+    : engineHost_(std::make_unique<EngineHost>(*this)), firmware_(std::make_unique<CMainFirmUpd>(*this))
 {
     SetEngineHost(engineHost_.get());
     title_ = AppName();
@@ -244,12 +245,12 @@ CMainFrame::CMainFrame() : engineHost_(std::make_unique<EngineHost>(*this))
     // The firmware dialog's messages reach the update only while the dialog exists.
     OnMessage(WM_FIRMWARE_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
         if (IsFirmwareDialogShown())
-            Cancel();
+            firmware_->Cancel();
         return 0;
     });
     OnMessage(WM_FIRMWARE_PROCEED, [this](WPARAM w, LPARAM) -> LRESULT {
         if (IsFirmwareDialogShown())
-            OnProceed(w);
+            firmware_->OnProceed(w);
         return 0;
     });
 }

@@ -10,6 +10,7 @@
 #include "EngineHost.h"
 #include "FrameLayer.h"
 #include "MainAkku.h"
+#include "MainFirmUpd.h"
 #include "OutputWnd.h"
 #include "RibbonModel.h"
 #include <QPointer>
@@ -190,6 +191,8 @@ public:
     bool IsVantorSheetOpen() const;
     CVantorSheet* GetVantorSheet() const { return vantorSheet_.get(); }
     bool IsFirmwareDialogShown() const;
+    // The firmware update installed on the frame's engine.
+    CMainFirmUpd& GetFirmware() const { return *firmware_; }
     // The firmware dialog's owner (the dialog exists while the update holds a path or an image).
     CFirmwareDialogOwner* GetFirmwareDialogOwner() const { return firmwareDialog_.get(); }
 
@@ -235,6 +238,7 @@ private:
     std::string Text(UINT id) const;
 
     std::unique_ptr<EngineHost> engineHost_;
+    std::unique_ptr<CMainFirmUpd> firmware_;
     std::unique_ptr<CFrameLayer> layer_;
     std::unique_ptr<CFirmwareDialogOwner> firmwareDialog_;
     CRibbonBarModel ribbon_;

@@ -119,7 +119,7 @@ FrameCommandState CMainFrame::CommandState()
     s.portOpen = IsPortOpen();
     s.firmwareBusy = IsBusy() != 0;
     s.parameterTransfer = PollParameterTransfer() != 0;
-    s.firmwarePathSet = !GetFirmwarePath().empty();
+    s.firmwarePathSet = !firmware_->GetFirmwarePath().empty();
     s.vantorPageLocked = IsVantorPageLocked();
     s.vantorEditLocked = IsVantorEditLocked();
     s.identVantorSeries = GetDeviceIdent().IsVantorSeries();
@@ -447,8 +447,8 @@ void CMainFrame::BroadcastToContainers(UINT message, LPARAM lParam)
     // After a reconnect during an unfinished update the dialog shows the
     // update's state again.
     if (message == WM_CONNECTION_CHANGED && IsFirmwareDialogShown()) {
-        const CFirmUpdCounts& sent = GetSent();
-        const CFirmUpdCounts& totals = GetTotals();
+        const CFirmUpdCounts& sent = firmware_->GetSent();
+        const CFirmUpdCounts& totals = firmware_->GetTotals();
         const bool sentAll = sent.bytes > 0 && sent.pages == totals.pages && sent.lines == totals.lines
                              && sent.bytes == totals.bytes;
         if (!sentAll)

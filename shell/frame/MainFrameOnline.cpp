@@ -62,7 +62,7 @@ void CMainFrame::OnTimer(UINT_PTR)
 void CMainFrame::UpdateFirmwareDialog()
 {
     if (firmwareDialog_)
-        firmwareDialog_->UpdateLifetime(*this);
+        firmwareDialog_->UpdateLifetime(*firmware_);
 }
 
 bool CMainFrame::IsFirmwareDialogShown() const

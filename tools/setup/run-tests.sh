@@ -8,6 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 kv_install_packages
 kv_setup_german_locale
+# No library may include a header of a library above it or depend on one.
+python3 "$KV_ROOT/tools/check-layers.py" "$KV_ROOT" || exit 1
 
 build="${KV_BUILD_DIR:-$KV_ROOT/build-tests}"
 kv_build "$build" -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON

@@ -1,6 +1,7 @@
 #include "BootLoadList.h"
 #include "DeviceIdent.h"
 #include "MainAkku.h"
+#include "MainFirmUpd.h"
 #include "PackGlobals.h"
 #include "TestSupport.h"
 #include "Window.h"
@@ -16,9 +17,13 @@ namespace {
 
 using Kind = kv::RecordingUiServices::Kind;
 
-class CommandEngine : public CMainAkku
+// The online engine with the firmware update installed on it, as the frame has them.
+class CommandEngine : public CMainAkku, public CMainFirmUpd
 {
 public:
+    using CMainAkku::IsBusy;
+
+    CommandEngine() : CMainFirmUpd(static_cast<CMainAkku&>(*this)) {}
     int OpenFirmwareDocument(const std::string& path) override
     {
         opened.push_back(path);

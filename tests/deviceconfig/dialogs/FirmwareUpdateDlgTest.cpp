@@ -95,6 +95,25 @@ TEST_F(FirmwareDialog, TotalsSetTheCountersAndTheProgressRange)
     EXPECT_EQ(dlg->CounterHeader(0), "Bank2/4");
 }
 
+// While a container's device has not said who it is the update has no totals
+// yet: the bar stands empty, it does not run as if something were going on.
+TEST_F(FirmwareDialog, NoTotalsShowAnEmptyBar)
+{
+    dlg->StartAnimation(0);
+    dlg->SetTotals(0, 0, 0);
+    dlg->SetSent(0, 0, 0);
+    // A bar whose end is its start is drawn as busy.
+    EXPECT_LT(Progress()->minimum(), Progress()->maximum());
+    EXPECT_EQ(Progress()->value(), Progress()->minimum());
+    EXPECT_EQ(dlg->CounterText(2, 1), "0");
+    EXPECT_EQ(Text(CFirmwareUpdateDlg::IDC_WRITTEN), "");
+    Shot(dlg.get(), "dialog-no-totals");
+    // The totals of the image that follows set the range as usual.
+    dlg->SetTotals(1, 4, 68);
+    EXPECT_EQ(Progress()->maximum(), 68);
+    EXPECT_EQ(Progress()->value(), 0);
+}
+
 TEST_F(FirmwareDialog, ProgressTextsAndRate)
 {
     dlg->SetTotals(10, 40, 1000);
@@ -209,7 +228,8 @@ TEST(FirmwareDialogOwner, LifetimeAndMessages)
     struct Frame : CWnd
     {
     } frame;
-    CMainFirmUpd engine;
+    CMainVantor chain;
+    CMainFirmUpd engine(chain);
     CFirmwareDialogOwner owner(&frame);
     CFirmwareDialogOwner::InstallMessageHandlers(frame, engine);
     owner.UpdateLifetime(engine);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -134,6 +135,97 @@ TEST_F(Conversation, SingleImagesAreWrittenBlockByBlock)
         EXPECT_EQ(s.pages, c.totals.pages);
         CloseAndExpectIdle();
     }
+}
+
+// The update goes as fast as the device answers: what an answer allows goes
+// out in the tick that brought the answer, block after block.
+TEST_F(Conversation, EachAnswerLetsTheConversationGoOnInTheSameTick)
+{
+    const std::string image = Image(272, 8);   // four blocks of four records
+    e.Attach(BootRow::FromTable(0));
+    ToConnect(0, WriteFile("paced.bin", image));
+    e.PowerOn();
+    // 'H': the start sequence follows at once.
+    e.Tick();
+    EXPECT_EQ(e.GetBootState(), 6);
+    EXPECT_EQ(e.device->ProgramBytes().size(), 17u);
+    // 'B': the device is accepted; the first block follows with the next tick.
+    e.Tick();
+    EXPECT_EQ(e.GetBootState(), 10);
+    e.Tick();
+    ASSERT_EQ(e.device->RecordsReceived(), 1);
+    std::vector<int> recordsPerTick;
+    while (e.device->RecordsReceived() < 16 && recordsPerTick.size() < 64) {
+        const int before = e.device->RecordsReceived();
+        e.Tick();
+        recordsPerTick.push_back(e.device->RecordsReceived() - before);
+    }
+    EXPECT_EQ(recordsPerTick, std::vector<int>(15, 1));
+    ASSERT_TRUE(e.RunToState(31, 5));
+    EXPECT_EQ(e.host.LastStatus(), "Update successful");
+    EXPECT_EQ(Bytes(e.device->Flash(0)), image);
+    EXPECT_EQ(e.device->UnexpectedCount(), 0);
+    CloseAndExpectIdle();
+}
+
+// A device that answers at once would have the whole image in one call: the
+// call gives the window back once its time is used up, and the following
+// ticks go on where it stopped.
+TEST_F(Conversation, ACallEndsOnceItsTimeIsUsedUp)
+{
+    // Every look at the millisecond tick finds one more millisecond gone.
+    struct RunningClock : kvtest::FakeClock
+    {
+        uint32_t TickCount() override { return tick++; }
+    } clock;
+    e.SetClock(&clock);
+    e.answersAtOnce = true;
+    const std::string image = Image(68 * 32, 9);   // 128 records
+    e.Attach(BootRow::FromTable(0));
+    ToConnect(0, WriteFile("budget.bin", image));
+    e.PowerOn();
+    std::vector<int> recordsPerTick;
+    while (e.GetBootState() != 31 && recordsPerTick.size() < 1000) {
+        const int before = e.device->RecordsReceived();
+        e.Tick();
+        recordsPerTick.push_back(e.device->RecordsReceived() - before);
+    }
+    ASSERT_EQ(e.GetBootState(), 31);
+    const int most = *std::max_element(recordsPerTick.begin(), recordsPerTick.end());
+    EXPECT_GT(most, 1);
+    EXPECT_LE(most, CMainFirmUpd::kStepTimeBudgetMs);
+    EXPECT_EQ(e.device->RecordsReceived(), 128);
+    EXPECT_EQ(Bytes(e.device->Flash(0)), image);
+    EXPECT_EQ(e.host.LastStatus(), "Update successful");
+    e.SetClock(&e.clock);
+    CloseAndExpectIdle();
+}
+
+// The answer to a record is awaited at the port for what is left of the
+// call's time, so it is taken the moment it comes; a device that keeps silent
+// is not waited for in every tick, only asked.
+TEST_F(Conversation, TheAnswerToARecordIsAwaitedForTheRestOfTheCall)
+{
+    BootFaults faults;
+    faults.silentFromRecord = 2;
+    e.Attach(BootRow::FromTable(0), faults);
+    ToConnect(0, WriteFile("await.bin", Image(68, 10)));
+    e.PowerOn();
+    ASSERT_TRUE(e.TickUntil([&] { return e.device->RecordsReceived() == 1; }, 10));
+    // The clock stands still: all of the call's time is left.
+    EXPECT_EQ(e.waits, std::vector<int>{CMainFirmUpd::kStepTimeBudgetMs});
+    e.Tick();
+    EXPECT_EQ(e.device->RecordsReceived(), 2);
+    EXPECT_EQ(e.waits.size(), 2u);
+    for (int i = 0; i < 5; ++i)
+        e.Tick();
+    EXPECT_EQ(e.waits.size(), 2u);
+    EXPECT_EQ(e.GetBootState(), 19);
+    // The record's deadline still ends it.
+    e.clock.seconds += 10;
+    ASSERT_TRUE(e.RunToState(31, 5));
+    EXPECT_EQ(e.host.LastStatus(), "Time Out");
+    CloseAndExpectIdle();
 }
 
 TEST_F(Conversation, ImagesOfAWrongSizeAreRefusedAndTheEngineIsIdleAgain)

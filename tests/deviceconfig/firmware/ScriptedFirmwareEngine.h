@@ -1,8 +1,10 @@
 #pragma once
-// The firmware engine headless: its port is a script (a simulated boot
-// loader answers every byte sent; tests may queue bytes and make reads or
-// sends fail), its clock a fake that only moves when told, and a host records
-// everything the firmware dialog would show.
+// The firmware engine headless: the controller link with the firmware update
+// installed on it. Its port is a script (a simulated boot loader answers
+// every byte sent, and its answer is there with the following tick, as on a
+// line; tests may queue bytes and make reads or sends fail), its clock a fake
+// that only moves when told, and a host records everything the firmware
+// dialog would show.
 #include "BootLoaderDevice.h"
 #include "EngineHost.h"
 #include "MainFirmUpd.h"
@@ -70,10 +72,15 @@ struct FirmwareHost : CEngineHost
     std::string LastInfo() const { return infos.empty() ? std::string() : infos.back().text; }
 };
 
-class ScriptedFirmwareEngine : public CMainFirmUpd
+class ScriptedFirmwareEngine : public CMainVantor, public CMainFirmUpd
 {
 public:
-    ScriptedFirmwareEngine()
+    // Both have these; the engine's forms ask the installed update.
+    using CMainVantor::IsBusy;
+    using CMainVantor::SendBlock;
+    using CMainVantor::SendChar;
+
+    ScriptedFirmwareEngine() : CMainFirmUpd(static_cast<CMainVantor&>(*this))
     {
         SetEngineHost(&host);
         SetClock(&clock);
@@ -85,13 +92,17 @@ public:
     void Attach(kvsim::BootRow row, kvsim::BootFaults faults = {}, std::string banner = std::string())
     {
         device = std::make_unique<kvsim::BootLoaderDevice>(row, faults, std::move(banner));
+        answers.clear();
     }
     void PowerOn() { Deliver(device->PowerOn()); }
 
-    // One timer tick as the online engine runs it: the step, then (while no
-    // image holds the port) the lines that arrived.
+    // One timer tick as the online engine runs it: what the device answered
+    // since the last tick arrives, the step runs, then (while no image holds
+    // the port) the lines that arrived go to the dispatch.
     void Tick()
     {
+        Deliver(answers);
+        answers.clear();
         BootLoaderStep(9600, 0);
         if (!GetLoadedImage() || IsFinished()) {
             while (!lines.empty()) {
@@ -136,8 +147,11 @@ public:
     std::string sentBytes;
     std::deque<int> incoming;      // bytes, or 0xFF00 for a read error
     std::deque<std::string> lines; // banner lines for the dispatch
+    std::string answers;           // the device's answers on their way
+    bool answersAtOnce = false;    // answers there while the byte is sent
     bool portOpen = true;
     bool failSends = false;
+    std::vector<int> waits;        // each wait for bytes asked of the port (ms)
     std::vector<std::pair<std::string, UINT>> reports;
 
 protected:
@@ -156,6 +170,8 @@ protected:
     }
     bool FwIsPortOpen() override { return portOpen; }
     int FwBytesAvailable() override { return portOpen ? static_cast<int>(incoming.size()) : 0; }
+    // The answers come with the following tick whatever the engine waits.
+    void FwWaitForBytes(int milliseconds) override { waits.push_back(milliseconds); }
     int FwReadByte() override
     {
         if (incoming.empty())
@@ -169,8 +185,12 @@ protected:
         if (failSends)
             return 0;
         sentBytes += static_cast<char>(byte);
-        if (device)
-            Deliver(device->Receive(byte));
+        if (device) {
+            if (answersAtOnce)
+                Deliver(device->Receive(byte));
+            else
+                answers += device->Receive(byte);
+        }
         return 1;
     }
     int FwSend(const void* bytes, int length, int) override

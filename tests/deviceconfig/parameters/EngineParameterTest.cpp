@@ -5,6 +5,7 @@
 
 #include "EngineHost.h"
 #include "MainAkku.h"
+#include "MainFirmUpd.h"
 #include "PackGlobals.h"
 #include "SimController.h"
 #include "UiServices.h"
@@ -56,6 +57,8 @@ public:
 
     Host host;
     kvtest::RecordingOwner owner;
+    // The firmware update that gives the engine its parameter image, as the frame installs one.
+    CMainFirmUpd firmware{*this};
 };
 
 struct EngineParameters : ::testing::Test

@@ -7,6 +7,7 @@
 #include "DocView.h"
 #include "EngineHost.h"
 #include "MainAkku.h"
+#include "MainFirmUpd.h"
 #include "PackGlobals.h"
 #include "Profile.h"
 #include "TestSupport.h"
@@ -101,6 +102,8 @@ public:
     }
 
     FrameHost host;
+    // The firmware update that gives the engine its parameter image, as the frame installs one.
+    CMainFirmUpd firmware{*this};
     CVantorSheet* sheet = nullptr;
     int readConfigCommands = 0;
 };

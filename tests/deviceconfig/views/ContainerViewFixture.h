@@ -9,6 +9,7 @@
 #include "FirmwareDialogOwner.h"
 #include "FirmwareUpdateDlg.h"
 #include "MainAkku.h"
+#include "MainFirmUpd.h"
 #include "PackGlobals.h"
 #include "Profile.h"
 #include "TestSupport.h"
@@ -31,9 +32,16 @@
 
 namespace kvtest {
 
-class ViewTestEngine : public CMainAkku
+// The online engine with the firmware update installed on it, as the frame has them.
+class ViewTestEngine : public CMainAkku, public CMainFirmUpd
 {
 public:
+    // Both have these; the engine's forms ask the installed update.
+    using CMainAkku::IsBusy;
+    using CMainAkku::SendBlock;
+    using CMainAkku::SendChar;
+
+    ViewTestEngine() : CMainFirmUpd(static_cast<CMainAkku&>(*this)) {}
     void ShowFirmwareReport(const std::string& text, UINT type) override { reports.emplace_back(text, type); }
     void ShowReport(const std::string& text) override { reports.emplace_back(text, 0); }
     std::vector<std::pair<std::string, UINT>> reports;

@@ -6,8 +6,10 @@
 #include "ProgramVariant.h"
 
 #include <QAction>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -240,6 +242,42 @@ TEST_F(ContainerViews, TessarinHasItsFormButton)
     CZelmark2FormView plain;
     EXPECT_EQ(plain.Control(V::IDC_START), nullptr);
     EXPECT_EQ(plain.GetToolBar()->geometry().right(), plain.GetWidget()->width() - 1);
+}
+
+// A container named on the command line opens before the frame shows, and
+// the frame places the new window (as the main frame gives a new document
+// window most of its area): once the window has settled, the file group and
+// the content list span the form, whatever size the window first had.
+TEST_F(ContainerViews, TheFirstDisplayFitsTheFileGroupToTheForm)
+{
+    engine->SetFirmwarePath("/tmp/busy");   // only the view, no update
+    QWidget* window = frame->GetWidget();
+    window->resize(1000, 700);
+    for (const QSize placed : {QSize(700, 500), QSize(235, 260)}) {
+        SCOPED_TRACE(placed.width());
+        QObject::connect(frame->GetMdiArea(), &QMdiArea::subWindowActivated, window,
+                         [placed](QMdiSubWindow* sub) {
+                             if (sub && !sub->property("kvTestPlaced").toBool()) {
+                                 sub->setProperty("kvTestPlaced", true);
+                                 sub->resize(placed);
+                             }
+                         });
+        window->hide();
+        CDocument* doc = Open(WriteFile("shown" + std::to_string(placed.width()) + ".zmx", ZmxText()));
+        ASSERT_NE(doc, nullptr);
+        window->show();
+        kv::ProcessMessages();
+        V* view = ViewOf(doc);
+        QWidget* form = view->GetWidget();
+        ASSERT_TRUE(form->isVisible());
+        EXPECT_EQ(view->Control(V::IDC_FILE_GROUP)->geometry().right(), form->width() - 11);
+        EXPECT_EQ(view->Control(V::IDC_CONTENT)->geometry().right(), form->width() - 21);
+        auto* list = static_cast<QTreeWidget*>(view->Control(V::IDC_CONTENT));
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        SaveShot(view->GetParentFrame()->GetWidget(), "view-first-display-" + std::to_string(placed.width()));
+        QObject::disconnect(frame->GetMdiArea(), &QMdiArea::subWindowActivated, window, nullptr);
+        app->CloseAllDocuments(TRUE);
+    }
 }
 
 TEST_F(ContainerViews, RejectedFilesOpenNoDocument)

@@ -1,9 +1,11 @@
 #pragma once
 // A headless online engine for the tests: pack documents are made directly
-// (no document templates), the panes and reports are recorded, and a host
-// records what the frame would show.
+// (no document templates), the panes and reports are recorded, a host
+// records what the frame would show, and the firmware update is installed on
+// it as the frame installs one.
 #include "EngineHost.h"
 #include "MainAkku.h"
+#include "MainFirmUpd.h"
 #include "PackGlobals.h"
 #include "TessarinDoc.h"
 #include "UiServices.h"
@@ -92,6 +94,7 @@ public:
     void SetTimerWindow(CWnd* window) { m_window = window; }
 
     RecordingHost host;
+    CMainFirmUpd firmware{*this};
     std::vector<std::unique_ptr<CTessarinDoc>> docs;
     int created[3] = {};
     int packValues[3] = {};

@@ -2,7 +2,7 @@
 #include "ComPortListMonitor.h"
 #include "DeviceIdent.h"
 #include "EngineHost.h"
-#include "MainFirmUpd.h"
+#include "FirmwareChain.h"
 #include "SerComm.h"
 #include "SerFifo.h"
 #include "SimDevice.h"
@@ -51,9 +51,9 @@ struct RecordingHost : CEngineHost
     }
 };
 
-// The chain up to the firmware layer with a small tick of its own: read the
+// The chain up to the firmware update with a small tick of its own: read the
 // port into the ring and hand complete lines to OnLine.
-class TestChain : public CMainFirmUpd
+class TestChain : public CFirmwareChain
 {
 public:
     int ticks = 0;
@@ -266,7 +266,7 @@ TEST(ComPortListTest, MakerAdaptersByUsbIds)
 TEST(EngineStartTest, StartsWithUdevOrTheRescanWhateverTheMachineOffers)
 {
     for (const char* sys : {"/sys", "/nonexistent-sys"}) {
-        CMainFirmUpd chain;
+        CFirmwareChain chain;
         chain.GetPortList().SetRoots(sys, "/dev");
         CWnd window;
         CMainCom::FirstTickDone = true;

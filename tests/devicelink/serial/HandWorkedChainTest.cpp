@@ -6,6 +6,7 @@
 #include "DeviceIdent.h"
 #include "EngineHost.h"
 #include "FakeSystem.h"
+#include "FirmwareChain.h"
 #include "MainAkku.h"
 #include "PackGlobals.h"
 #include "SerComm.h"
@@ -81,9 +82,16 @@ private:
     Log& m_log;
 };
 
-class Engine : public CMainAkku
+// The online engine with the firmware update installed on it, as the frame has them.
+class Engine : public CMainAkku, public CMainFirmUpd
 {
 public:
+    // Both have these; the engine's forms ask the installed update.
+    using CMainAkku::IsBusy;
+    using CMainAkku::SendBlock;
+    using CMainAkku::SendChar;
+
+    Engine() : CMainFirmUpd(static_cast<CMainAkku&>(*this)) {}
     void SetBusyPath(const std::string& path) { m_firmwarePath = path; }
     void SetImage(const void* image) { m_image.reset(image ? new unsigned char[1]{} : nullptr); }
     void ShowReport(const std::string& text) override { reports.push_back(text); }
@@ -209,7 +217,7 @@ protected:
 TEST_F(HandWorkedChain, StartFirstTickConnectsAndIdentifiesThenTicksAtTheConfiguredInterval)
 {
     {
-        CMainFirmUpd bare;   // the connection layer's own interval
+        CFirmwareChain bare;   // the connection layer's own interval
         EXPECT_EQ(bare.GetInterval(), 10);
     }
     sim.SetResponder([](unsigned char b) { return b == 'S' ? std::string("* vantor-l-50.200 V3.10\r\n") : ""; });

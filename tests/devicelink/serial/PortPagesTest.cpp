@@ -2,7 +2,7 @@
 
 #include "ComPortList.h"
 #include "FakeSystem.h"
-#include "MainFirmUpd.h"
+#include "FirmwareChain.h"
 #include "SerComm.h"
 
 #include "Profile.h"
@@ -114,7 +114,7 @@ TEST_F(PortPagesTest, OwnOpenPortIsConnectedAndAnotherProgramsPortInUse)
 TEST_F(PortPagesTest, OkStoresTheChosenPortAndReconnects)
 {
     WriteProfileString("CommPort", "CommPort", "auto");
-    CMainFirmUpd chain;
+    CFirmwareChain chain;
     chain.GetPortList().SetRoots(fake.sys.string(), fake.dev.string());
     CComPortPage page;
     page.Attach(&chain.GetPortList(), chain.GetSerComm(), &chain);

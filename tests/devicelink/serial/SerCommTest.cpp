@@ -255,6 +255,24 @@ TEST_F(SerCommTest, ReadsNoMoreThanAskedFor)
     EXPECT_EQ(std::string(buf, count), "0123");
 }
 
+// The firmware update waits at the port for an answer it expects any moment.
+TEST_F(SerCommTest, WaitForInputEndsWithTheFirstByteOrTheTime)
+{
+    EXPECT_FALSE(port.WaitForInput(10));   // not open
+    ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);
+    EXPECT_FALSE(port.WaitForInput(20));
+    std::thread answer([&] {
+        std::this_thread::sleep_for(50ms);
+        sim.Send("g");
+    });
+    EXPECT_TRUE(port.WaitForInput(5000));
+    answer.join();
+    EXPECT_EQ(port.ReadChar(), 'g');
+    // A line that hung up has something to tell at once.
+    sim.HangUp();
+    EXPECT_TRUE(port.WaitForInput(5000));
+}
+
 TEST_F(SerCommTest, WritesReachTheDevice)
 {
     ASSERT_EQ(port.Open(sim.SlavePath().c_str()), 1);

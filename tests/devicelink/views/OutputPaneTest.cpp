@@ -2,6 +2,7 @@
 // to a simulated device, saving as 8-bit bytes, and what it keeps in the profile.
 #include "EngineHost.h"
 #include "MainAkku.h"
+#include "MainFirmUpd.h"
 #include "OutputEdit.h"
 #include "OutputList.h"
 #include "OutputWnd.h"
@@ -65,6 +66,8 @@ public:
     }
     ~PaneEngine() override { SetEngineHost(nullptr); }
     PaneHost host;
+    // The sends with echo, as the frame's engine has them.
+    CMainFirmUpd firmware{*this};
 };
 
 // A pane whose engine has the simulated device's port open.

@@ -256,7 +256,7 @@ TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
             ASSERT_TRUE(f.StartRecording(File("close.lad"), false, false)) << c.what;
         if (c.firmware) {
             // The dialog comes with the next tick once the update holds a path.
-            f.SetFirmwarePath(Write("image.zmx", "S00600004844521B\n"));
+            f.GetFirmware().SetFirmwarePath(Write("image.zmx", "S00600004844521B\n"));
             ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.IsFirmwareDialogShown(); }, 3000)) << c.what;
             // The update's conversation may have let the port go by now.
             if (!f.IsPortOpen())
@@ -303,7 +303,7 @@ TEST_F(CommandFrameTest, ReconnectingDuringAnUnfinishedUpdateRefreshesItsStatusO
     kvsim::SimDevice device;
     ASSERT_TRUE(device.IsValid());
     CMainFrame& f = MakeFrame();
-    f.SetFirmwarePath(Write("image.zmx", "S00600004844521B\n"));
+    f.GetFirmware().SetFirmwarePath(Write("image.zmx", "S00600004844521B\n"));
     ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.IsFirmwareDialogShown(); }, 3000));
     CFirmwareUpdateDlg* dialog = f.GetFirmwareDialogOwner()->GetDialog();
     ASSERT_NE(dialog, nullptr);
@@ -313,7 +313,7 @@ TEST_F(CommandFrameTest, ReconnectingDuringAnUnfinishedUpdateRefreshesItsStatusO
     dialog->SetStatusText("before");
     ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
     EXPECT_EQ(status->text().toStdString(), "waiting");
-    EXPECT_FALSE(f.IsGoSet()) << "the update does not start by itself";
+    EXPECT_FALSE(f.GetFirmware().IsGoSet()) << "the update does not start by itself";
 }
 
 } // namespace
