@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -611,6 +614,72 @@ inline bool Mappable(double v)
     return v > NoValueMarkerD && v < std::numeric_limits<double>::infinity();
 }
 
+// Over values[0 .. n-1]: the lowest and highest as "v < low ? v : low" and
+// "v > high ? v : high" find them one after the other (so a NaN never
+// replaces a number, and a NaN to start with stays), and how many values
+// map to a point. Several running minima at once: a pixel column of
+// thousands of records is not one long chain of dependent comparisons.
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// Where the processor has them, the three-operand instructions spare the
+// copies that the two-operand ones need.
+__attribute__((target_clones("avx2", "default")))
+#endif
+int LowHighValid(const double* values, int n, double& low, double& high)
+{
+    int m = 0;
+    int valid = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // minpd and maxpd hand back their second operand when either is NaN
+        // or both are equal: the same as the comparisons above.
+        __m128d lo[4], hi[4];
+        for (int k = 0; k < 4; ++k) {
+            lo[k] = _mm_set1_pd(low);
+            hi[k] = _mm_set1_pd(high);
+        }
+        __m128d unordered = _mm_setzero_pd();
+        for (; m + 8 <= n; m += 8) {
+            const __m128d a0 = _mm_loadu_pd(values + m), a1 = _mm_loadu_pd(values + m + 2);
+            const __m128d a2 = _mm_loadu_pd(values + m + 4), a3 = _mm_loadu_pd(values + m + 6);
+            lo[0] = _mm_min_pd(a0, lo[0]);
+            lo[1] = _mm_min_pd(a1, lo[1]);
+            lo[2] = _mm_min_pd(a2, lo[2]);
+            lo[3] = _mm_min_pd(a3, lo[3]);
+            hi[0] = _mm_max_pd(a0, hi[0]);
+            hi[1] = _mm_max_pd(a1, hi[1]);
+            hi[2] = _mm_max_pd(a2, hi[2]);
+            hi[3] = _mm_max_pd(a3, hi[3]);
+            unordered = _mm_or_pd(unordered, _mm_or_pd(_mm_cmpunord_pd(a0, a1), _mm_cmpunord_pd(a2, a3)));
+        }
+        // Each lane started from `low` and `high`: a NaN there is NaN in every lane.
+        double l[8], h[8];
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_pd(l + 2 * k, lo[k]);
+            _mm_storeu_pd(h + 2 * k, hi[k]);
+        }
+        for (int k = 0; k < 8; ++k) {
+            low = l[k] < low ? l[k] : low;
+            high = h[k] > high ? h[k] : high;
+        }
+        // Every value between the marker and infinity, none NaN: all map to
+        // a point. Otherwise they are counted one by one.
+        if (_mm_movemask_pd(unordered) == 0 && low > NoValueMarkerD && high < std::numeric_limits<double>::infinity()) {
+            valid = m;
+        } else {
+            for (int k = 0; k < m; ++k)
+                valid += Mappable(values[k]) ? 1 : 0;
+        }
+    }
+#endif
+    for (; m < n; ++m) {
+        const double v = values[m];
+        valid += Mappable(v) ? 1 : 0;
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
+    return valid;
+}
+
 } // namespace
 
 void CAkkuGraph::DrawAllRecords(QPainter& dc, int count, const RowSource& rowAt, int axisIndex, int valueIndex)
@@ -833,11 +902,16 @@ void CAkkuGraph::DrawAllRecords(QPainter& dc, const CPackRows& rows, int axisInd
                     double low = c.low, high = c.high, v = 0;
                     if (seen == 0)
                         c.first = low = high = values[size_t(contiguous ? col.begin : drawn[size_t(col.begin)])];
-                    for (int m = col.begin; m < col.end; ++m) {
-                        v = values[size_t(contiguous ? m : drawn[size_t(m)])];
-                        valid += Mappable(v) ? 1 : 0;
-                        low = v < low ? v : low;
-                        high = v > high ? v : high;
+                    if (contiguous) {
+                        valid += LowHighValid(values.data() + col.begin, col.end - col.begin, low, high);
+                        v = values[size_t(col.end - 1)];
+                    } else {
+                        for (int m = col.begin; m < col.end; ++m) {
+                            v = values[size_t(drawn[size_t(m)])];
+                            valid += Mappable(v) ? 1 : 0;
+                            low = v < low ? v : low;
+                            high = v > high ? v : high;
+                        }
                     }
                     c.seen = seen + (col.end - col.begin);
                     c.valid = valid;
