@@ -461,9 +461,30 @@ void CAkkuGraph::EmitLine(QPainter& dc, int curve, COLORREF color, int width, bo
         m_batch->Add(curve, color, width, copy, a, b);
         return;
     }
-    dc.setPen(QPen(ColorFromRef(color), width));
+    if (size_t(curve) >= m_pens.size())
+        m_pens.resize(size_t(curve) + 1);
+    CurvePen& pen = m_pens[size_t(curve)];
+    if (pen.width != width || pen.color != color) {
+        pen.pen = QPen(ColorFromRef(color), width);
+        pen.color = color;
+        pen.width = width;
+    }
+    dc.setPen(pen.pen);
     dc.setCompositionMode(copy ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceAndDestination);
+    // A line whose pen stays well inside the plot needs no clipping; the
+    // clip is set (once per record) only for one that may reach out.
+    const int margin = width + 1;
+    if (!m_clipped && !(std::min(a.x(), b.x()) - margin >= m_plot.left && std::max(a.x(), b.x()) + margin < m_plot.right &&
+                        std::min(a.y(), b.y()) - margin >= m_plot.top && std::max(a.y(), b.y()) + margin < m_plot.bottom))
+        ClipToPlot(dc);
     dc.drawLine(a, b);
+}
+
+void CAkkuGraph::ClipToPlot(QPainter& dc)
+{
+    dc.save();
+    dc.setClipRect(m_plot.ToQRect());
+    m_clipped = true;
 }
 
 void CAkkuGraph::EmitPixel(QPainter& dc, QPoint p, COLORREF color)
@@ -474,6 +495,8 @@ void CAkkuGraph::EmitPixel(QPainter& dc, QPoint p, COLORREF color)
         m_batch->Flush(dc);
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
     dc.setPen(QPen(ColorFromRef(color), 1));
+    if (!m_batch && !m_clipped && !m_plot.Contains(p))
+        ClipToPlot(dc);
     dc.drawPoint(p);
 }
 
@@ -545,12 +568,20 @@ int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes,
         return 1;
     if (a < 1 || a >= GetAxisCount())
         return 0;
+    // What the drawing changes in the caller's painter goes back afterwards;
+    // the clip to the plot is set only when a line needs it (see EmitLine).
+    QPen callerPen;
+    QPainter::CompositionMode callerMode = QPainter::CompositionMode_SourceOver;
+    bool callerAntialiasing = false;
     if (!m_batch) {
         if (!allAxes)
             TakeCurvePen(*dc);
-        dc->save();
-        dc->setRenderHint(QPainter::Antialiasing, false);
-        dc->setClipRect(m_plot.ToQRect());
+        callerPen = dc->pen();
+        callerMode = dc->compositionMode();
+        callerAntialiasing = dc->testRenderHint(QPainter::Antialiasing);
+        if (callerAntialiasing)
+            dc->setRenderHint(QPainter::Antialiasing, false);
+        m_clipped = false;
     }
     const int first = allAxes ? 1 : a;
     const int last = allAxes ? GetAxisCount() - 1 : a;
@@ -575,8 +606,15 @@ int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes,
         }
     }
     std::copy(row, row + CAkkuDataClw::ColumnCount, m_prevRow.begin());
-    if (!m_batch)
-        dc->restore();
+    if (!m_batch) {
+        if (m_clipped)
+            dc->restore();
+        m_clipped = false;
+        dc->setPen(callerPen);
+        dc->setCompositionMode(callerMode);
+        if (callerAntialiasing)
+            dc->setRenderHint(QPainter::Antialiasing, true);
+    }
     return 1;
 }
 
