@@ -1,8 +1,9 @@
-// Windows on large data: opening the value list of a 1,000,000-record pack,
-// and appending to the output pane's Terminal and ListView tabs while they
-// hold 1,000,000 lines.
+// Windows on large data: opening the value list of a 1,000,000-record pack, a
+// new record in it, and appending to the output pane's Terminal and ListView
+// tabs while they hold 1,000,000 lines.
 
 #include "BenchMain.h"
+#include "BenchRatio.h"
 #include "OutputEdit.h"
 #include "OutputList.h"
 #include "OutputWnd.h"
@@ -10,7 +11,9 @@
 #include "TessarinDoc.h"
 #include "TessarinListView.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QScrollBar>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -63,9 +66,17 @@ void BM_ListWindowOpen(benchmark::State& state)
 }
 BENCHMARK(BM_ListWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A record arriving online in an open list of the large pack (auto-scroll on).
+// A record arriving online in an open list of the large pack: with the list
+// at its end while auto-scroll is on (each new line is scrolled into view),
+// or scrolled to the middle with auto-scroll off (the new line is out of
+// view). The time is the list's share of the new record: the document's
+// notification and what the list does with it (counting the line, moving the
+// current line, scrolling). The repaint that follows once per turn of the
+// event loop (the lines that came into view, the scroll bar, the window's
+// copy to the screen) is given apart, as paint_us.
 void BM_ListWindowNewRecord(benchmark::State& state)
 {
+    const bool atEnd = state.range(0) == 0;
     CTessarinDoc& doc = LargePack();
     auto view = std::make_unique<CTessarinListView>();
     doc.AddView(view.get());
@@ -73,15 +84,35 @@ void BM_ListWindowNewRecord(benchmark::State& state)
     view->Widget()->resize(900, 600);
     view->Widget()->show();
     QApplication::processEvents();
-    CAkkuData r(76);
-    r.SetValue(PackRecord::Voltage, 12000);
-    for (auto _ : state) {
-        doc.AddRecord(r);
+    if (!atEnd) {
+        view->SetAutoScroll(false);
+        QScrollBar* bar = view->Table()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
         QApplication::processEvents();
     }
+    const int topBefore = view->Table()->verticalScrollBar()->value();
+    CAkkuData r(76);
+    r.SetValue(PackRecord::Voltage, 12000);
+    double paint = 0;
+    for (auto _ : state) {
+        doc.AddRecord(r);
+        state.PauseTiming();
+        paint += SideBySide::Seconds([] { QApplication::processEvents(); });
+        state.ResumeTiming();
+    }
+    const int top = view->Table()->verticalScrollBar()->value();
+    if (view->GetLineCount() != doc.GetRecordCount() || (atEnd ? top <= topBefore : top != topBefore))
+        state.SkipWithError("the list did not follow the document");
+    state.counters["paint_us"] = paint / double(state.iterations()) * 1e6;
+    state.counters["lines"] = view->GetLineCount();
     doc.RemoveView(view.get());
 }
-BENCHMARK(BM_ListWindowNewRecord)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_ListWindowNewRecord)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("middle")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(500);
 
 COutputWnd& LargePane()
 {
