@@ -16,12 +16,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <cstring>
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -58,7 +60,8 @@ std::vector<std::string> ProgramEnvironment()
 }
 
 // Runs a program to its end; false when it could not start or failed.
-bool Run(const std::vector<std::string>& argv)
+// `cpuSeconds` gets the processor time the program used (user and system).
+bool Run(const std::vector<std::string>& argv, double* cpuSeconds = nullptr)
 {
     static const std::vector<std::string> env = ProgramEnvironment();
     std::vector<char*> args, envp;
@@ -78,8 +81,12 @@ bool Run(const std::vector<std::string>& argv)
     if (rc != 0)
         return false;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
         return false;
+    if (cpuSeconds)
+        *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -106,15 +113,29 @@ void BM_StartUp(benchmark::State& state)
         return;
     }
     SideBySide timing;
+    std::vector<double> bareCpu, corvaneCpu;
     for (auto _ : state) {
         bool ok = true;
-        timing.Run(state, [&] { ok = Run({bare}) && ok; }, [&] { ok = Run({corvane}) && ok; });
+        double b = 0, c = 0;
+        timing.Run(state, [&] { ok = Run({bare}, &b) && ok; }, [&] { ok = Run({corvane}, &c) && ok; });
         if (!ok) {
             state.SkipWithError("a program did not run");
             break;
         }
+        bareCpu.push_back(b);
+        corvaneCpu.push_back(c);
     }
     timing.Report(state);
+    // The programs' own processor time (the benchmark's thread does nothing
+    // but wait for them).
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double b = median(bareCpu), c = median(corvaneCpu);
+    state.counters["baseline_cpu_ms"] = b * 1e3;
+    state.counters["measured_cpu_ms"] = c * 1e3;
+    state.counters["cpu_ratio"] = b > 0 ? c / b : 0.0;
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
