@@ -21,8 +21,10 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -120,6 +122,64 @@ private:
     CTessarinListView* m_view;
 };
 
+// The list's vertical scroll bar. With a million lines one more line, or a
+// top line one further, leaves the handle on the same pixels; the bar is then
+// not painted again (a record arriving each second would otherwise repaint it
+// each time, which costs more than the new line itself). Whether it looks
+// different is asked once the changes of one turn of the event loop are
+// done: a new line at the end changes the range first and the value after,
+// and the bar in between looks different from both.
+class ListScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change != SliderRangeChange && change != SliderValueChange) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        if (m_checkPending)
+            return;
+        m_checkPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_checkPending = false;
+                if (LookNow() != m_painted)
+                    update();
+            },
+            Qt::QueuedConnection);
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        m_painted = LookNow();
+        QScrollBar::paintEvent(e);
+    }
+
+private:
+    // What the painting of the bar depends on besides its size and state:
+    // where the handle is and whether either end is reached (the arrows).
+    struct Look
+    {
+        QRect handle;
+        bool atMinimum = false, atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look LookNow() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() <= minimum(), value() >= maximum()};
+    }
+
+    Look m_painted;
+    bool m_checkPending = false;
+};
+
 // The lines: one per record, all of one height, under a header of the
 // columns. A line's place follows from its index, so inserting, deleting and
 // scrolling cost the same however many lines there are; only the lines in
@@ -137,6 +197,7 @@ public:
             updateGeometries();
             viewport()->update();
         });
+        setVerticalScrollBar(new ListScrollBar(Qt::Vertical, this));
         setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         MeasureFont();
@@ -326,6 +387,7 @@ protected:
 
     void paintEvent(QPaintEvent* e) override
     {
+        m_movedSincePaint = false;
         const int lines = LineCount(), columns = ColumnCount();
         if (lines == 0 || columns == 0)
             return;
@@ -420,19 +482,27 @@ private:
         v->setMaximum(max);
     }
 
-    // The list scrolled to a top line by the program: the lines are painted
-    // again with the next repaint, as a move of the scroll bar paints them.
+    // The list scrolled to a top line by the program. The first move between
+    // two repaints shifts the picture already shown and leaves only the lines
+    // that came into view to be painted (a record arriving alone costs one
+    // line). Further moves before the repaint paint every line in view once:
+    // a burst of records costs one painting, not one shift each.
     void ScrollToLine(int top)
     {
         QScrollBar* v = verticalScrollBar();
         top = std::clamp(top, v->minimum(), v->maximum());
         if (top == v->value())
             return;
+        const int moved = top - v->value();
         {
             const QSignalBlocker quiet(v);
             v->setValue(top);
         }
-        viewport()->update();
+        if (!m_movedSincePaint && std::abs(moved) < FullLines())
+            viewport()->scroll(0, -moved * m_rowHeight);
+        else
+            viewport()->update();
+        m_movedSincePaint = true;
     }
 
     // The viewport's rectangle of lines first .. last (clipped to the view).
@@ -462,6 +532,8 @@ private:
     int m_rowHeight = 1;
     // The widest character of a number (digits, point, minus).
     int m_widestCharacter = 0;
+    // The lines moved since the last repaint (by a shift or a full update).
+    bool m_movedSincePaint = false;
 };
 
 CTessarinListView::CTessarinListView()

@@ -269,7 +269,10 @@ TEST_F(ListView, TheScreenShowsTheLinesAsAFreshPaintingDoesAfterNewRecords)
         next += burst;
         const QImage shown = screen();
         EXPECT_EQ(view->Table()->verticalScrollBar()->value(), view->Table()->verticalScrollBar()->maximum());
-        // A fresh painting of the same lines.
+        // A fresh painting of the same lines: every part painted again (an
+        // update of the window alone leaves its opaque parts as they stand).
+        for (QWidget* part : window->findChildren<QWidget*>())
+            part->update();
         window->update();
         EXPECT_EQ(shown, screen()) << "after a burst of " << burst;
     }
