@@ -1,17 +1,37 @@
-// The start-up baseline: a bare Qt program that shows an empty main window,
-// paints it once and ends at the first turn of its event loop, as the
-// programs do when their start-up is timed.
+// The start-up baseline: a bare Qt program that shows an empty main window
+// and ends once the window's first frame is painted, the point the programs
+// reach at the first turn of their event loop when their start-up is timed.
+// (Ending at its own first turn, the bare window may quit before the platform
+// has exposed it and so never paint at all.)
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
 
+namespace {
+
+class Window : public QMainWindow
+{
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QMainWindow::paintEvent(e);
+        if (!m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+    }
+
+private:
+    bool m_painted = false;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
+    Window window;
     window.resize(1024, 768);
     window.show();
-    window.repaint();
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return QApplication::exec();
 }
