@@ -3,6 +3,9 @@
 // must do for that (a bare QApplication that shows an empty main window, the
 // baseline). Both run as programs of their own, one after the other, on a
 // profile that the first start wrote, as a user's second start finds it.
+// Beside them runs the bare window with one line of text (text_ms): what a
+// window with any text at all costs more, the fonts found and loaded, which
+// the bare window never does and every program window must.
 //
 // The profile writes of one such start and quit are counted from the system
 // calls (when strace is installed): the atomic replacements of the profile
@@ -113,11 +116,12 @@ void BM_StartUp(benchmark::State& state)
         return;
     }
     SideBySide timing;
-    std::vector<double> bareCpu, corvaneCpu;
+    std::vector<double> bareCpu, corvaneCpu, withText;
     for (auto _ : state) {
         bool ok = true;
         double b = 0, c = 0;
         timing.Run(state, [&] { ok = Run({bare}, &b) && ok; }, [&] { ok = Run({corvane}, &c) && ok; });
+        withText.push_back(SideBySide::Seconds([&] { ok = Run({bare, "text"}) && ok; }));
         if (!ok) {
             state.SkipWithError("a program did not run");
             break;
@@ -136,6 +140,7 @@ void BM_StartUp(benchmark::State& state)
     state.counters["baseline_cpu_ms"] = b * 1e3;
     state.counters["measured_cpu_ms"] = c * 1e3;
     state.counters["cpu_ratio"] = b > 0 ? c / b : 0.0;
+    state.counters["text_ms"] = median(withText) * 1e3;
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
