@@ -25,7 +25,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -141,21 +143,47 @@ size_t ReadRecordsIntoVector(const std::string& path)
     return records.size();
 }
 
+// A second, tighter baseline: the records read from the file straight into
+// their place, each byte of memory written once (the baseline above fills
+// two buffers, the file's and the records', which on a machine with dear
+// page faults costs nearly twice as much).
+size_t ReadRecordsDirect(const std::string& path)
+{
+    using Record = std::array<int32_t, kValueCount>;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, PackFileHeader::Size, SEEK_SET);
+    const size_t count = size > long(PackFileHeader::Size) ? size_t(size - PackFileHeader::Size) / sizeof(Record) : 0;
+    auto records = std::make_unique_for_overwrite<Record[]>(count);
+    const size_t got = std::fread(records.get(), sizeof(Record), count, f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(records.get());
+    return got;
+}
+
 void BM_LoadIntegrated(benchmark::State& state)
 {
     const std::string& path = PackFile();
     double bytesPerRecord = 0;
     SideBySide timing;
+    std::vector<double> direct, measured;
     // The heap is trimmed outside the timed part, so the load alone is timed.
     malloc_trim(0);
     for (auto _ : state) {
+        direct.push_back(SideBySide::Seconds([&] { benchmark::DoNotOptimize(ReadRecordsDirect(path)); }));
+        malloc_trim(0);
         std::unique_ptr<CTessarinDoc> doc;
         size_t before = 0, after = 0;
         timing.Run(
             state, [&] { benchmark::DoNotOptimize(ReadRecordsIntoVector(path)); },
             [&] {
                 before = HeapInUse();
+                const auto t0 = std::chrono::steady_clock::now();
                 doc = LoadDoc();
+                measured.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
                 after = HeapInUse();
             });
         if (!doc || doc->GetRecordCount() != kRecords) {
@@ -167,6 +195,13 @@ void BM_LoadIntegrated(benchmark::State& state)
         malloc_trim(0);
     }
     timing.Report(state);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double d = median(direct), m = median(measured);
+    state.counters["direct_baseline_ms"] = d * 1e3;
+    state.counters["direct_ratio"] = d > 0 ? m / d : 0.0;
     state.counters["bytes_per_record"] = bytesPerRecord;
 }
 
