@@ -1,6 +1,7 @@
 #include "ShellProgram.h"
 #include "ProgramMain.h"
 #include "ProgramWindows.h"
+#include "Profile.h"
 #include "Settings.h"
 #include "TessarinApp.h"
 #include <QApplication>
@@ -10,6 +11,9 @@ int RunShellProgram(const kv::ProgramVariant& program, int argc, char** argv,
 {
     return RunProgramWith(program, argc, argv, [&](const std::vector<std::string>& arguments) {
         kv::shell::InstallProgramWindows();
+        // The settings written in one go (start-up, a dialog's OK, exit)
+        // reach the profile file as one replacement.
+        kv::Profile::Current().SetWriteCoalescing(true);
         if (beforeStart)
             beforeStart();
         int rc = 0;

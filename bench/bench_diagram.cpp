@@ -199,6 +199,54 @@ void BM_FullRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
+// The baseline of one new record: each shown curve's segment from the
+// record before, its two ends mapped to pixels, drawn with the curve's pen
+// under the mask raster operation.
+struct SegmentBaseline
+{
+    struct Curve
+    {
+        CYAxis* axis;
+        int column;
+        QPen pen;
+    };
+    explicit SegmentBaseline(CAkkuGraph& graph) : time(graph.GetAxis(0)), plot(graph.GetPlotRect())
+    {
+        for (int i = 1; i < graph.GetAxisCount(); ++i) {
+            CYAxis* axis = graph.GetAxis(i);
+            if (!axis)
+                continue;
+            const int column = graph.GetAxisColumn(i);
+            if (axis->GetValueCount() > 1) {
+                for (int c = 0; c < 14; ++c)
+                    curves.push_back({axis, column + c, QPen(ColorFromRef(graph.GetCellColor(c)), graph.GetCellPenSize(c))});
+            } else {
+                curves.push_back({axis, column, axis->GetPen()});
+            }
+        }
+    }
+    void Draw(QPainter& p, const double* before, const double* row) const
+    {
+        int x0, x1;
+        if (!time->MapToPixel(before[0], x0) || !time->MapToPixel(row[0], x1))
+            return;
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        for (const Curve& c : curves) {
+            int y0, y1;
+            if (!c.axis->MapToPixel(before[c.column], y0) || !c.axis->MapToPixel(row[c.column], y1))
+                continue;
+            p.setPen(c.pen);
+            p.drawLine(plot.left + x0, plot.bottom - y0, plot.left + x1, plot.bottom - y1);
+        }
+    }
+    CYAxis* time;
+    LRect plot;
+    std::vector<Curve> curves;
+};
+
+// New records on a shown diagram of the large pack: fed to the axes, fitted,
+// their segments drawn. Records come in runs (timed together, the time per
+// record is the figure), beside the baseline drawing the same segments.
 void BM_AddRecord(benchmark::State& state)
 {
     Pack& pack = ThePack();
@@ -206,28 +254,45 @@ void BM_AddRecord(benchmark::State& state)
     QImage image(1058, 768, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
     graph.DrawFrame(p, false);
     graph.DrawAllRecords(p, pack.doc.GetRecordList());
+    const SegmentBaseline baseline(graph);
+    constexpr int Run = 256;
     int index = RecordCount;
     int64_t drawn = 0;
+    SideBySide timing;
     // New records continue the pack with values inside the shown scales, the
     // usual case while recording (a scale change repaints everything instead).
+    std::vector<Row> rows(Run + 1);
     for (auto _ : state) {
-        Row row;
-        const CAkkuDataClw clw = pack.doc.GetRecordList()[size_t(index % RecordCount)].GetRow();
-        std::copy(clw.col, clw.col + CAkkuDataClw::ColumnCount, row.begin());
-        row[0] = RecordCount - 1 + (index - RecordCount) * 1e-6;
-        graph.FeedRow(index, row.data());
-        if (graph.UpdateFitAxes())
-            graph.DrawFrame(p, true);
-        drawn += graph.DrawRecord(&p, row.data(), index, true, 1, 0);
-        ++index;
+        for (int k = 0; k <= Run; ++k) {
+            const CAkkuDataClw clw = pack.doc.GetRecordList()[size_t((index + k - 1) % RecordCount)].GetRow();
+            std::copy(clw.col, clw.col + CAkkuDataClw::ColumnCount, rows[size_t(k)].begin());
+            rows[size_t(k)][0] = RecordCount - 1 + (index + k - 1 - RecordCount) * 1e-6;
+        }
+        timing.Run(
+            state,
+            [&] {
+                for (int k = 1; k <= Run; ++k)
+                    baseline.Draw(p, rows[size_t(k - 1)].data(), rows[size_t(k)].data());
+            },
+            [&] {
+                for (int k = 1; k <= Run; ++k) {
+                    graph.FeedRow(index, rows[size_t(k)].data());
+                    if (graph.UpdateFitAxes())
+                        graph.DrawFrame(p, true);
+                    drawn += graph.DrawRecord(&p, rows[size_t(k)].data(), index, true, 1, 0);
+                    ++index;
+                }
+            });
     }
     p.end();
+    timing.Report(state, 1e6 / Run, "us_per_record");
     // Share of the new records that were drawn incrementally (1 = all).
     state.counters["drawn"] = double(drawn) / double(std::max<int64_t>(1, index - RecordCount));
 }
-BENCHMARK(BM_AddRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddRecord)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(400);
 
 } // namespace
 

@@ -1,11 +1,17 @@
 // Pack data at scale: a pack of 1,000,000 records of 76 bytes (14 cells).
 // Measures loading into a document with every row integrated, saving,
 // exporting with the computed columns, and one plain read of the same file
-// into memory. The load runs beside its baseline, the least a load must do
-// (read the file, copy its records into a vector); memory per loaded record
-// is a counter of the load benchmark.
+// into memory. Each runs beside its baseline, the least it must do:
+// - load: read the file, copy its records into a vector;
+// - save: the header and the records, lying in one piece of memory, written
+//   in one go to a file that replaces the old one as a save does it
+//   (temporary file, sync, rename);
+// - export: the same fields, from values lying ready in memory, formatted
+//   with std::to_chars into one buffer, written like the export's file.
+// Memory per loaded record is a counter of the load benchmark.
 #include "BenchMain.h"
 #include "BenchRatio.h"
+#include "Archive.h"
 #include "TessarinDoc.h"
 #include "TextExport.h"
 
@@ -19,7 +25,10 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -134,21 +143,47 @@ size_t ReadRecordsIntoVector(const std::string& path)
     return records.size();
 }
 
+// A second, tighter baseline: the records read from the file straight into
+// their place, each byte of memory written once (the baseline above fills
+// two buffers, the file's and the records', which on a machine with dear
+// page faults costs nearly twice as much).
+size_t ReadRecordsDirect(const std::string& path)
+{
+    using Record = std::array<int32_t, kValueCount>;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, PackFileHeader::Size, SEEK_SET);
+    const size_t count = size > long(PackFileHeader::Size) ? size_t(size - PackFileHeader::Size) / sizeof(Record) : 0;
+    auto records = std::make_unique_for_overwrite<Record[]>(count);
+    const size_t got = std::fread(records.get(), sizeof(Record), count, f);
+    std::fclose(f);
+    benchmark::DoNotOptimize(records.get());
+    return got;
+}
+
 void BM_LoadIntegrated(benchmark::State& state)
 {
     const std::string& path = PackFile();
     double bytesPerRecord = 0;
     SideBySide timing;
+    std::vector<double> direct, measured;
     // The heap is trimmed outside the timed part, so the load alone is timed.
     malloc_trim(0);
     for (auto _ : state) {
+        direct.push_back(SideBySide::Seconds([&] { benchmark::DoNotOptimize(ReadRecordsDirect(path)); }));
+        malloc_trim(0);
         std::unique_ptr<CTessarinDoc> doc;
         size_t before = 0, after = 0;
         timing.Run(
             state, [&] { benchmark::DoNotOptimize(ReadRecordsIntoVector(path)); },
             [&] {
                 before = HeapInUse();
+                const auto t0 = std::chrono::steady_clock::now();
                 doc = LoadDoc();
+                measured.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
                 after = HeapInUse();
             });
         if (!doc || doc->GetRecordCount() != kRecords) {
@@ -160,7 +195,56 @@ void BM_LoadIntegrated(benchmark::State& state)
         malloc_trim(0);
     }
     timing.Report(state);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double d = median(direct), m = median(measured);
+    state.counters["direct_baseline_ms"] = d * 1e3;
+    state.counters["direct_ratio"] = d > 0 ? m / d : 0.0;
     state.counters["bytes_per_record"] = bytesPerRecord;
+}
+
+// What the baselines write from: the file's bytes and, per record, the values
+// and computed columns the export writes.
+struct Flat
+{
+    std::vector<unsigned char> file;   // header and records as the pack file holds them
+    std::vector<std::array<int32_t, kValueCount>> values;
+    struct Computed
+    {
+        double P, C, E, Uavg, slope;
+    };
+    std::vector<Computed> computed;
+    std::string text1, text2;
+};
+
+const Flat& FlatPack(const CTessarinDoc& doc)
+{
+    static Flat flat = [&doc] {
+        Flat f;
+        f.file = ReadWholeFile(PackFile());
+        const CPackRecordStore& records = doc.GetRecordList();
+        f.values.resize(records.size());
+        f.computed.resize(records.size());
+        for (int i = 0; i < records.GetCount(); ++i) {
+            const CAkkuDataRef r = records[size_t(i)];
+            std::copy(r.GetValues(), r.GetValues() + kValueCount, f.values[size_t(i)].begin());
+            const CAkkuDataClw row = r.GetRow();
+            f.computed[size_t(i)] = {row.col[CAkkuDataClw::ColP], row.col[CAkkuDataClw::ColC],
+                                     row.col[CAkkuDataClw::ColE], row.col[CAkkuDataClw::ColUavg],
+                                     row.col[CAkkuDataClw::ColSlope]};
+        }
+        f.text1 = doc.GetHeader()->GetTextBuffer(1);
+        f.text2 = doc.GetHeader()->GetTextBuffer(2);
+        return f;
+    }();
+    return flat;
+}
+
+void WriteBytesSafely(const std::string& path, const char* data, size_t size)
+{
+    kv::WriteFileSafely(path, [&](CFile& file) { file.Write(data, UINT(size)); });
 }
 
 void BM_Save(benchmark::State& state)
@@ -170,11 +254,115 @@ void BM_Save(benchmark::State& state)
         state.SkipWithError("load failed");
         return;
     }
-    const std::string out = PathOf("saved.ak1");
+    const Flat& flat = FlatPack(*doc);
+    const std::string out = PathOf("saved.ak1"), baselineOut = PathOf("saved-baseline.ak1");
+    SideBySide timing;
     for (auto _ : state) {
-        if (!doc->OnSaveDocument(out))
+        bool ok = true;
+        timing.Run(
+            state,
+            [&] {
+                WriteBytesSafely(baselineOut, reinterpret_cast<const char*>(flat.file.data()), flat.file.size());
+            },
+            [&] { ok = doc->OnSaveDocument(out); });
+        if (!ok)
             state.SkipWithError("save failed");
     }
+    timing.Report(state);
+    if (ReadWholeFile(out) != flat.file)
+        state.SkipWithError("the saved file differs from the pack file");
+}
+
+// The baseline's export: every field of the computed set, in the export's
+// form, straight into one buffer.
+namespace baseline {
+char* Milli(char* p, int64_t v)
+{
+    *p++ = '"';
+    const uint64_t a = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    if (v < 0)
+        *p++ = '-';
+    p = std::to_chars(p, p + 20, a / 1000).ptr;
+    const unsigned rest = unsigned(a % 1000);
+    p[0] = ',';
+    p[1] = char('0' + rest / 100);
+    p[2] = char('0' + rest / 10 % 10);
+    p[3] = char('0' + rest % 10);
+    p[4] = '"';
+    p[5] = ';';
+    return p + 6;
+}
+char* Whole(char* p, int64_t v)
+{
+    *p++ = '"';
+    p = std::to_chars(p, p + 20, v).ptr;
+    std::memcpy(p, ",000\";", 6);
+    return p + 6;
+}
+char* Text(char* p, const char* text)
+{
+    const size_t n = std::strlen(text);
+    std::memcpy(p, text, n);
+    return p + n;
+}
+} // namespace baseline
+
+// The text and its length, in one buffer with room for the longest fields.
+// The buffer is made and its pages touched once, before anything is timed:
+// what the baseline does is the formatting and the writing.
+struct ExportText
+{
+    std::unique_ptr<char[]> data;
+    size_t capacity = 0;
+    size_t size = 0;
+};
+
+ExportText& ExportBuffer(const Flat& flat)
+{
+    static ExportText text = [&flat] {
+        ExportText t;
+        t.capacity = 1024 + flat.text1.size() + flat.text2.size() + flat.values.size() * (23 * 30 + 2);
+        t.data = std::make_unique_for_overwrite<char[]>(t.capacity);
+        std::memset(t.data.get(), 0, t.capacity);
+        return t;
+    }();
+    return text;
+}
+
+void BaselineExport(const Flat& flat, ExportText& out)
+{
+    using namespace baseline;
+    char* p = out.data.get();
+    p = Text(p, "***** ozb export *****\r\n");
+    p = Text(p, flat.text1.c_str());
+    p = Text(p, "\r\n");
+    p = Text(p, flat.text2.c_str());
+    p = Text(p, "\r\n***** ozb end *****\r\n");
+    p = Text(p, "\"t[s]\";\"U[V]\";\"I[A]\";\"P[W]\";\"C[mAh]\";\"E[Wh]\";\"T[\xB0" "C]\";\"Uavg[V]\";\"Us[mV/s]\";");
+    for (int k = 1; k <= 14; ++k) {
+        p = Text(p, "\"C");
+        p = std::to_chars(p, p + 4, k).ptr;
+        p = Text(p, "[V]\";");
+    }
+    p = Text(p, "\r\n");
+    for (size_t i = 0; i < flat.values.size(); ++i) {
+        const auto& v = flat.values[i];
+        const Flat::Computed& c = flat.computed[i];
+        p = Whole(p, v[PackRecord::Ticks]);
+        p = Milli(p, v[PackRecord::Voltage]);
+        p = Milli(p, v[PackRecord::Current]);
+        p = Milli(p, int64_t(c.P));
+        p = Whole(p, int64_t(c.C));
+        p = Milli(p, int64_t(c.E));
+        p = Whole(p, v[PackRecord::Temperature] < -273 ? 0 : v[PackRecord::Temperature]);
+        p = Milli(p, int64_t(c.Uavg));
+        p = Milli(p, int64_t(c.slope));
+        for (int k = 0; k < 14; ++k)
+            p = Milli(p, v[size_t(PackRecord::CellIndex(k))]);
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    out.size = size_t(p - out.data.get());
 }
 
 void BM_ExportComputed(benchmark::State& state)
@@ -184,21 +372,38 @@ void BM_ExportComputed(benchmark::State& state)
         state.SkipWithError("load failed");
         return;
     }
+    const Flat& flat = FlatPack(*doc);
     kv::ScopedRecordingUi ui;
-    const std::string out = PathOf("export.csv");
+    const std::string out = PathOf("export.csv"), baselineOut = PathOf("export-baseline.csv");
+    SideBySide timing;
+    ExportText& expected = ExportBuffer(flat);
     for (auto _ : state) {
-        ui->QueueFile(out, 1);
-        if (!doc->ExportCsv(nullptr, FALSE))
+        bool ok = true;
+        timing.Run(
+            state,
+            [&] {
+                BaselineExport(flat, expected);
+                WriteBytesSafely(baselineOut, expected.data.get(), expected.size);
+            },
+            [&] {
+                ui->QueueFile(out, 1);
+                ok = doc->ExportCsv(nullptr, FALSE);
+            });
+        if (!ok)
             state.SkipWithError("export failed");
     }
+    timing.Report(state);
+    const std::vector<unsigned char> written = ReadWholeFile(out);
+    if (written.size() != expected.size || std::memcmp(written.data(), expected.data.get(), expected.size) != 0)
+        state.SkipWithError("the export differs from the baseline's text");
 }
 
 } // namespace
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIntegrated)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportComputed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ExportComputed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv)
 {

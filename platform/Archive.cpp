@@ -382,6 +382,16 @@ UINT CArchive::Read(void* buffer, UINT count)
     BYTE* out = static_cast<BYTE*>(buffer);
     UINT done = 0;
     while (done < count) {
+        // What the buffer held is taken; a block longer than the buffer goes
+        // from the file straight to the caller (a pack of a million records
+        // is not copied through 4 KiB at a time).
+        if (pos_ >= len_ && !eof_ && count - done >= buf_.size()) {
+            const UINT n = file_->Read(out + done, count - done);
+            if (n == 0)
+                eof_ = true;
+            done += n;
+            continue;
+        }
         FillBuffer();
         if (pos_ >= len_)
             break;
@@ -403,6 +413,12 @@ void CArchive::Write(const void* buffer, UINT count)
 {
     CheckMode(store);
     const BYTE* in = static_cast<const BYTE*>(buffer);
+    if (count >= buf_.size()) {
+        // A long block goes to the file in one piece, after what waits.
+        Flush();
+        file_->Write(in, count);
+        return;
+    }
     while (count > 0) {
         if (pos_ == buf_.size())
             Flush();

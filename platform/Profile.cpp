@@ -1,7 +1,10 @@
 #include "Profile.h"
 #include "CNumber.h"
 #include "FileReplace.h"
+#include "PendingFile.h"
 #include "UiServices.h"
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -83,6 +87,11 @@ struct Value {
     ValueType type = ValueType::String;
     DWORD dword = 0;
     std::string text; // string, or the bytes of a binary value
+
+    bool SameData(const Value& o) const
+    {
+        return type == o.type && (type == ValueType::Dword ? dword == o.dword : text == o.text);
+    }
 };
 
 struct Section {
@@ -136,6 +145,8 @@ struct Profile::Impl {
     long crashAfter = -1;
     int batchDepth = 0;
     bool dirty = false;
+    bool coalesce = false;     // writes wait for the end of the event-loop turn
+    bool flushPosted = false;  // and that flush is on its way
     bool refused = false;   // a write found the file unreadable
     bool reported = false;  // and the user has been told
 
@@ -148,20 +159,42 @@ struct Profile::Impl {
     {
         sections.clear();
         pending.clear();
+        dirty = false;
         if (root.empty() || profile.empty())
             return;
-        ReadFile(Path(), sections);
+        const std::string path = Path();
+        {
+            // A writer killed between naming its temporary file and renaming
+            // it over the profile left that file behind; no later write may
+            // come to clear it, so every start does. A writer still running
+            // holds the folder lock and its file.
+            std::error_code ec;
+            if (fs::is_directory(fs::path(path).parent_path(), ec)) {
+                FolderLock lock(fs::path(path).parent_path().string());
+                PendingFile::RemoveLeftovers(path, ".tmp");
+            }
+        }
+        ReadFile(path, sections);
     }
 
-    // False when the file exists but cannot be read.
-    static bool ReadFile(const std::string& path, SectionMap& sections)
+    // False when the file exists but cannot be read. `raw` receives the
+    // file's bytes when given.
+    static bool ReadFile(const std::string& path, SectionMap& sections, std::string* raw = nullptr)
     {
         sections.clear();
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        if (raw)
+            raw->clear();
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
             std::error_code ec;
             return !fs::exists(path, ec);
         }
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (file.bad())
+            return false;
+        std::istringstream in(bytes);
+        if (raw)
+            *raw = std::move(bytes);
         std::string line;
         Section* current = nullptr;
         bool first = true;
@@ -259,6 +292,8 @@ struct Profile::Impl {
             return true;
         }
         dirty = false;
+        if (pending.empty())
+            return true;
         std::string path = Path();
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
@@ -266,7 +301,8 @@ struct Profile::Impl {
         // our changes go onto what the file holds now, as registry values would.
         FolderLock lock(fs::path(path).parent_path().string());
         SectionMap merged;
-        if (!ReadFile(path, merged)) {
+        std::string before;
+        if (!ReadFile(path, merged, &before)) {
             // A profile that is there but cannot be read (owned by root after
             // a start under sudo) would be replaced by this run's few values:
             // they stay in memory instead, and the user is told once.
@@ -275,17 +311,29 @@ struct Profile::Impl {
         }
         for (const Change& c : pending)
             Apply(merged, c);
-        if (!ReplaceFileContents(path, Serialize(merged), 0600, crashAfter))
+        std::string after = Serialize(merged);
+        // Values written again as they stand (a list rewritten whole, a
+        // setting saved unchanged at exit) leave the file alone.
+        const bool unchanged = after == before && fs::exists(path, ec);
+        if (!unchanged && !ReplaceFileContents(path, after, 0600, crashAfter))
             return false;
         sections = std::move(merged);
         pending.clear();
         return true;
     }
 
+    // The end of the event-loop turn writes what this turn changed. False
+    // when there is no event loop to wait for: the change is written now.
+    bool PostFlush();
+
     bool Record(Change c)
     {
         Apply(sections, c);
         pending.push_back(std::move(c));
+        if (batchDepth == 0 && coalesce && PostFlush()) {
+            dirty = true;
+            return true;
+        }
         return SaveLocked();
     }
 
@@ -302,9 +350,33 @@ struct Profile::Impl {
     {
         if (section.empty() || entry.empty() || root.empty() || profile.empty())
             return false;
+        // A value written as it stands changes nothing.
+        if (const Value* old = Find(section, entry); old && old->SameData(v))
+            return true;
         return Record({Change::Put, section, entry, std::move(v)});
     }
 };
+
+bool Profile::Impl::PostFlush()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QCoreApplication::closingDown())
+        return false;
+    if (!flushPosted) {
+        flushPosted = true;
+        QMetaObject::invokeMethod(app, [] { Profile::Current().Flush(); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+namespace {
+// Whatever waits for the end of a turn when the application goes away (its
+// destructor) or the process ends without it.
+void FlushAtExit()
+{
+    Profile::Current().Flush();
+}
+} // namespace
 
 Profile::Profile() : d(new Impl) {}
 
@@ -354,7 +426,7 @@ std::string Profile::ConfigFolder()
 void Profile::SetRegistryKey(const std::string& root, const std::string& profileName)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    if (d->dirty) {
+    if (d->dirty || !d->pending.empty()) {
         // Pending writes of a batch belong to the old key.
         int depth = d->batchDepth;
         d->batchDepth = 0;
@@ -519,8 +591,39 @@ bool Profile::DeleteRoot(const std::string& root)
 
 void Profile::Reload()
 {
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        // This run's changes reach the file before it is read again.
+        if (d->batchDepth == 0)
+            d->SaveLocked();
+        d->LoadLocked();
+    }
+    ReportRefusedWrite();
+}
+
+void Profile::Flush()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->flushPosted = false;
+        if (d->batchDepth == 0 && d->dirty)
+            d->SaveLocked();
+    }
+    ReportRefusedWrite();
+}
+
+void Profile::SetWriteCoalescing(bool on)
+{
+    static std::once_flag registered;
+    if (on)
+        std::call_once(registered, [] {
+            qAddPostRoutine(FlushAtExit);
+            std::atexit(FlushAtExit);
+        });
     std::lock_guard<std::mutex> lock(d->mutex);
-    d->LoadLocked();
+    d->coalesce = on;
+    if (!on && d->batchDepth == 0 && d->dirty)
+        d->SaveLocked();
 }
 
 Profile::Batch::Batch(Profile& p) : profile_(p)

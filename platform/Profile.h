@@ -55,8 +55,20 @@ public:
     // Removes a whole root with all its profiles.
     static bool DeleteRoot(const std::string& root);
 
-    // Re-reads the file (after another process changed it).
+    // Writes this process's changes, then re-reads the file (after another
+    // process changed it).
     void Reload();
+
+    // The programs: the changes of one event-loop turn become one file
+    // replacement at the end of that turn rather than one each, and whatever
+    // still waits is written when the application object goes away and at
+    // exit. A kill before the end of the turn loses that turn's changes; the
+    // file is still the old one or the new one, never a mix. Without a
+    // running application every write is immediate, as it is while this is
+    // off (the default).
+    void SetWriteCoalescing(bool on);
+    // Writes the changes that wait for the end of the turn now.
+    void Flush();
 
     // Collects the writes of a scope into one file replacement (still atomic).
     // Nested batches write when the outermost ends.

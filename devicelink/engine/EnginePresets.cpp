@@ -4,6 +4,7 @@
 #include "CNumber.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace EnginePresets {
@@ -127,11 +128,14 @@ void ParsePenSizes(const std::string& text, int* sizes, int count)
     const char* p = text.c_str();
     const char* end = p + text.size();
     for (int i = 0; i < count && p < end; ++i) {
-        unsigned int v = 0;
+        // Read with its sign, so that a hand-edited -1 is a small width, not
+        // a huge one; a pen of no width or of millions of pixels is of no use.
+        long long v = 0;
         int used = 0;
-        if (std::sscanf(p, "%u%n", &v, &used) != 1)
+        if (std::sscanf(p, "%lld%n", &v, &used) != 1)
             return;
-        sizes[i] = static_cast<int>(v);
+        sizes[i] = static_cast<int>(v < DiagramPenWidthMin ? DiagramPenWidthMin
+                                                           : (v > DiagramPenWidthMax ? DiagramPenWidthMax : v));
         p += used;
         if (p < end)
             ++p; // the separator
@@ -173,6 +177,9 @@ void ParseRange(const std::string& text, AxisRange& range)
                 mode = static_cast<int>(m);
         }
     }
+    // An infinite or undefined limit would give the axis no scale.
+    if (!std::isfinite(mn) || !std::isfinite(mx))
+        return;
     if (mx > mn) {
         range.min = mn;
         range.max = mx;

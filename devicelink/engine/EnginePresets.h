@@ -35,13 +35,15 @@ void ParseGraphRange(const std::string& text, int indices[3][10]);
 std::string FormatGraphRange(const int indices[3][10]);
 
 // Up to `count` "%u" values, each followed by one separator character; stops
-// at the first value that cannot be read.
+// at the first value that cannot be read. Each width is brought into the
+// range the width dialogs allow (DiagramPenWidthMin..DiagramPenWidthMax).
 void ParsePenSizes(const std::string& text, int* sizes, int count);
 // `cap` > 0 writes every larger width as cap.
 std::string FormatPenSizes(const int* sizes, int count, int cap);
 
-// "%lf %lf %d": the range takes minimum and maximum only when the maximum read
-// is greater than the minimum, and the mode only then and when it is 0..2.
+// "%lf %lf %d": the range takes minimum and maximum only when both are finite
+// and the maximum read is greater than the minimum, and the mode only then
+// and when it is 0..2.
 void ParseRange(const std::string& text, AxisRange& range);
 // "%g %g %d"; empty for a mode outside 0..2 (not written).
 std::string FormatRange(const AxisRange& range);

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -458,9 +461,30 @@ void CAkkuGraph::EmitLine(QPainter& dc, int curve, COLORREF color, int width, bo
         m_batch->Add(curve, color, width, copy, a, b);
         return;
     }
-    dc.setPen(QPen(ColorFromRef(color), width));
+    if (size_t(curve) >= m_pens.size())
+        m_pens.resize(size_t(curve) + 1);
+    CurvePen& pen = m_pens[size_t(curve)];
+    if (pen.width != width || pen.color != color) {
+        pen.pen = QPen(ColorFromRef(color), width);
+        pen.color = color;
+        pen.width = width;
+    }
+    dc.setPen(pen.pen);
     dc.setCompositionMode(copy ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_SourceAndDestination);
+    // A line whose pen stays well inside the plot needs no clipping; the
+    // clip is set (once per record) only for one that may reach out.
+    const int margin = width + 1;
+    if (!m_clipped && !(std::min(a.x(), b.x()) - margin >= m_plot.left && std::max(a.x(), b.x()) + margin < m_plot.right &&
+                        std::min(a.y(), b.y()) - margin >= m_plot.top && std::max(a.y(), b.y()) + margin < m_plot.bottom))
+        ClipToPlot(dc);
     dc.drawLine(a, b);
+}
+
+void CAkkuGraph::ClipToPlot(QPainter& dc)
+{
+    dc.save();
+    dc.setClipRect(m_plot.ToQRect());
+    m_clipped = true;
 }
 
 void CAkkuGraph::EmitPixel(QPainter& dc, QPoint p, COLORREF color)
@@ -471,6 +495,8 @@ void CAkkuGraph::EmitPixel(QPainter& dc, QPoint p, COLORREF color)
         m_batch->Flush(dc);
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
     dc.setPen(QPen(ColorFromRef(color), 1));
+    if (!m_batch && !m_clipped && !m_plot.Contains(p))
+        ClipToPlot(dc);
     dc.drawPoint(p);
 }
 
@@ -542,12 +568,20 @@ int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes,
         return 1;
     if (a < 1 || a >= GetAxisCount())
         return 0;
+    // What the drawing changes in the caller's painter goes back afterwards;
+    // the clip to the plot is set only when a line needs it (see EmitLine).
+    QPen callerPen;
+    QPainter::CompositionMode callerMode = QPainter::CompositionMode_SourceOver;
+    bool callerAntialiasing = false;
     if (!m_batch) {
         if (!allAxes)
             TakeCurvePen(*dc);
-        dc->save();
-        dc->setRenderHint(QPainter::Antialiasing, false);
-        dc->setClipRect(m_plot.ToQRect());
+        callerPen = dc->pen();
+        callerMode = dc->compositionMode();
+        callerAntialiasing = dc->testRenderHint(QPainter::Antialiasing);
+        if (callerAntialiasing)
+            dc->setRenderHint(QPainter::Antialiasing, false);
+        m_clipped = false;
     }
     const int first = allAxes ? 1 : a;
     const int last = allAxes ? GetAxisCount() - 1 : a;
@@ -572,8 +606,15 @@ int CAkkuGraph::DrawRecord(QPainter* dc, const double* row, int r, bool allAxes,
         }
     }
     std::copy(row, row + CAkkuDataClw::ColumnCount, m_prevRow.begin());
-    if (!m_batch)
-        dc->restore();
+    if (!m_batch) {
+        if (m_clipped)
+            dc->restore();
+        m_clipped = false;
+        dc->setPen(callerPen);
+        dc->setCompositionMode(callerMode);
+        if (callerAntialiasing)
+            dc->setRenderHint(QPainter::Antialiasing, true);
+    }
     return 1;
 }
 
@@ -609,6 +650,72 @@ void ReadRow(const CPackRows& rows, int index, double* row)
 inline bool Mappable(double v)
 {
     return v > NoValueMarkerD && v < std::numeric_limits<double>::infinity();
+}
+
+// Over values[0 .. n-1]: the lowest and highest as "v < low ? v : low" and
+// "v > high ? v : high" find them one after the other (so a NaN never
+// replaces a number, and a NaN to start with stays), and how many values
+// map to a point. Several running minima at once: a pixel column of
+// thousands of records is not one long chain of dependent comparisons.
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// Where the processor has them, the three-operand instructions spare the
+// copies that the two-operand ones need.
+__attribute__((target_clones("avx2", "default")))
+#endif
+int LowHighValid(const double* values, int n, double& low, double& high)
+{
+    int m = 0;
+    int valid = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // minpd and maxpd hand back their second operand when either is NaN
+        // or both are equal: the same as the comparisons above.
+        __m128d lo[4], hi[4];
+        for (int k = 0; k < 4; ++k) {
+            lo[k] = _mm_set1_pd(low);
+            hi[k] = _mm_set1_pd(high);
+        }
+        __m128d unordered = _mm_setzero_pd();
+        for (; m + 8 <= n; m += 8) {
+            const __m128d a0 = _mm_loadu_pd(values + m), a1 = _mm_loadu_pd(values + m + 2);
+            const __m128d a2 = _mm_loadu_pd(values + m + 4), a3 = _mm_loadu_pd(values + m + 6);
+            lo[0] = _mm_min_pd(a0, lo[0]);
+            lo[1] = _mm_min_pd(a1, lo[1]);
+            lo[2] = _mm_min_pd(a2, lo[2]);
+            lo[3] = _mm_min_pd(a3, lo[3]);
+            hi[0] = _mm_max_pd(a0, hi[0]);
+            hi[1] = _mm_max_pd(a1, hi[1]);
+            hi[2] = _mm_max_pd(a2, hi[2]);
+            hi[3] = _mm_max_pd(a3, hi[3]);
+            unordered = _mm_or_pd(unordered, _mm_or_pd(_mm_cmpunord_pd(a0, a1), _mm_cmpunord_pd(a2, a3)));
+        }
+        // Each lane started from `low` and `high`: a NaN there is NaN in every lane.
+        double l[8], h[8];
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_pd(l + 2 * k, lo[k]);
+            _mm_storeu_pd(h + 2 * k, hi[k]);
+        }
+        for (int k = 0; k < 8; ++k) {
+            low = l[k] < low ? l[k] : low;
+            high = h[k] > high ? h[k] : high;
+        }
+        // Every value between the marker and infinity, none NaN: all map to
+        // a point. Otherwise they are counted one by one.
+        if (_mm_movemask_pd(unordered) == 0 && low > NoValueMarkerD && high < std::numeric_limits<double>::infinity()) {
+            valid = m;
+        } else {
+            for (int k = 0; k < m; ++k)
+                valid += Mappable(values[k]) ? 1 : 0;
+        }
+    }
+#endif
+    for (; m < n; ++m) {
+        const double v = values[m];
+        valid += Mappable(v) ? 1 : 0;
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
+    return valid;
 }
 
 } // namespace
@@ -833,11 +940,16 @@ void CAkkuGraph::DrawAllRecords(QPainter& dc, const CPackRows& rows, int axisInd
                     double low = c.low, high = c.high, v = 0;
                     if (seen == 0)
                         c.first = low = high = values[size_t(contiguous ? col.begin : drawn[size_t(col.begin)])];
-                    for (int m = col.begin; m < col.end; ++m) {
-                        v = values[size_t(contiguous ? m : drawn[size_t(m)])];
-                        valid += Mappable(v) ? 1 : 0;
-                        low = v < low ? v : low;
-                        high = v > high ? v : high;
+                    if (contiguous) {
+                        valid += LowHighValid(values.data() + col.begin, col.end - col.begin, low, high);
+                        v = values[size_t(col.end - 1)];
+                    } else {
+                        for (int m = col.begin; m < col.end; ++m) {
+                            v = values[size_t(drawn[size_t(m)])];
+                            valid += Mappable(v) ? 1 : 0;
+                            low = v < low ? v : low;
+                            high = v > high ? v : high;
+                        }
                     }
                     c.seen = seen + (col.end - col.begin);
                     c.valid = valid;

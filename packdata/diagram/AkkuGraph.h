@@ -12,6 +12,7 @@
 #include "DiagramHost.h"
 #include "YAxis.h"
 
+#include <QPen>
 #include <QPoint>
 
 #include <array>
@@ -157,6 +158,8 @@ private:
                      bool allAxes, int x0, int x1);
     void EmitLine(QPainter& dc, int curve, COLORREF color, int width, bool copy, QPoint a, QPoint b);
     void EmitPixel(QPainter& dc, QPoint p, COLORREF color);
+    // Saves the painter and clips it to the plot for the rest of the record.
+    void ClipToPlot(QPainter& dc);
     // The pen of a one-curve drawing, as the caller selected it.
     void TakeCurvePen(const QPainter& dc);
     void InvalidateView();
@@ -194,4 +197,14 @@ private:
     int m_curveWidth = 1;
     bool m_curveCopy = false;
     bool m_printing = false;
+    // The pen of each curve as record-by-record drawing last made it.
+    struct CurvePen
+    {
+        COLORREF color = 0;
+        int width = -1;
+        QPen pen;
+    };
+    std::vector<CurvePen> m_pens;
+    // While a record is drawn: the painter was saved and clipped to the plot.
+    bool m_clipped = false;
 };

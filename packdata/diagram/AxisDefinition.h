@@ -49,6 +49,10 @@ extern std::array<int, 20> DiagramCurvePenSizes;
 extern std::array<COLORREF, 14> DiagramCellColors;
 extern std::array<int, 14> DiagramCellPenSizes;
 void ResetDiagramColorTables();
+// The line widths the width dialogs allow; a width from anywhere else (a
+// hand-edited profile) is brought into this range.
+constexpr int DiagramPenWidthMin = 1;
+constexpr int DiagramPenWidthMax = 4;
 
 // Tessarin has no Power quantity: 20 rows (every quantity after Current one
 // lower), 20 curve colours and ten cell colours used cyclically.

@@ -251,74 +251,18 @@ void CAkkuKap::AddAkkuData(const CAkkuData& record, CAkkuDataClw& row, const CTi
     AddSample(record.GetValues(), row);
 }
 
-static int32_t ClampToInt32(int64_t v)
-{
-    if (v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
-}
-
 void CAkkuKap::Step()
 {
-    const bool tbValid = m_timebase.IsValid();
-    const double tb = m_timebase.GetSeconds();
+    StepT<true>();
+}
 
-    // Tick counts wrap like the device's 32-bit counter.
-    m_dt = int32_t(uint32_t(m_t) - uint32_t(m_prevT));
-
-    double b = 0.0;
-    if (HasValue(m_timeSec) && tbValid)
-        b = m_timeSec - m_prevTimeSec;
-    if (!(0.99 * b <= tb && tb <= 1.01 * b))
-        b = 0.0;
-    m_stepSec = b;
-
-    // Products in 64 bits: a long or strong charge overflows 32 bits.
-    if (HasValue(m_timeSec)) {
-        m_dC = (b > 0.0 && HasValue(m_I)) ? m_I * b / 3600.0 : 0.0;
-    } else {
-        double x = 0.0;
-        if (m_dt != 0 && HasValue(m_I))
-            x = double(int64_t(m_dt) * m_I) / 3600.0;
-        m_dC = tbValid ? x * tb : x;
-    }
-
-    m_P = PackRecord::Power(m_U, m_I);
-
-    m_C += m_dC;
-    if (HasValue(m_U) && m_dC != 0.0)
-        m_E += m_U * m_dC / 1000.0;
-
-    if (m_sampleCount > 0 && HasValue(m_U)) {
-        ++m_avgCount;
-        m_sumU += m_U;
-        if (HasValue(m_U12)) {
-            m_sumU12 += m_U12;
-            ++m_u12Count;
-        }
-    }
-    m_Uavg = m_avgCount > 0 ? int32_t(m_sumU / m_avgCount) : m_U;
-    // Divided by the samples that brought a U12, so an occasional gap does
-    // not pull the average down.
-    if (HasValue(m_U12))
-        m_U12avg = m_u12Count > 0 ? int32_t(m_sumU12 / m_u12Count) : m_U12;
-
-    if (m_sampleCount == 0)
-        m_prevU = m_U;
-    ++m_sampleCount;
-
-    // Without a tick difference or without both voltages there is no slope;
-    // a missing voltage must never enter the difference as the marker.
-    if (m_dt != 0 && HasValue(m_U) && HasValue(m_prevU))
-        m_slope = ClampToInt32((int64_t(m_U) - m_prevU) * 1000 / m_dt);
-    else
-        m_slope = 0;
-
-    m_prevT = m_t;
-    m_prevU = m_U;
-    m_prevTimeSec = m_timeSec;
+bool CAkkuKapInputs::SameBits(const CAkkuKapInputs& o) const
+{
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return same(timebase.GetSeconds(), o.timebase.GetSeconds()) && prevT == o.prevT && prevU == o.prevU &&
+           sampleCount == o.sampleCount && U12avg == o.U12avg && spare == o.spare &&
+           same(prevTimeSec, o.prevTimeSec) && same(C, o.C) && same(E, o.E) && same(sumU, o.sumU) &&
+           same(sumU12, o.sumU12) && avgCount == o.avgCount && u12Count == o.u12Count;
 }
 
 void CAkkuKap::FillRow(CAkkuDataClw& row) const

@@ -192,6 +192,8 @@ struct CAkkuKapInputs
     uint32_t avgCount, u12Count;
 
     bool operator==(const CAkkuKapInputs&) const = default;
+    // Equal bit for bit (a NaN time equals itself here).
+    bool SameBits(const CAkkuKapInputs& o) const;
 };
 
 // The running state of an integrator: everything one sample reads or leaves
@@ -215,6 +217,45 @@ struct CAkkuKapState
                 m_C,        m_E,     m_sumU,  m_sumU12,      m_avgCount, m_u12Count};
     }
     bool SameInputs(const CAkkuKapInputs& o) const { return Inputs() == o; }
+    // A state that continues as one with these inputs would (the values that
+    // only a sample writes are left as they are).
+    void SetInputs(const CAkkuKapInputs& in)
+    {
+        m_timebase = in.timebase;
+        m_prevT = in.prevT;
+        m_prevU = in.prevU;
+        m_sampleCount = in.sampleCount;
+        m_U12avg = in.U12avg;
+        m_spare = in.spare;
+        m_prevTimeSec = in.prevTimeSec;
+        m_C = in.C;
+        m_E = in.E;
+        m_sumU = in.sumU;
+        m_sumU12 = in.sumU12;
+        m_avgCount = in.avgCount;
+        m_u12Count = in.u12Count;
+    }
+
+    // The running state moves on as the integrator's Advance moves it, from
+    // the values of a sample that it depends on; the results that only the
+    // sample's own row shows (power, average voltage, slope) are not worked
+    // out, so a row needs a full Advance after it. For long runs of stored
+    // records.
+    void AdvanceInputs(int32_t t, int32_t U, int32_t I, int32_t U12, double timeSec)
+    {
+        m_t = t;
+        m_U = U;
+        m_I = I;
+        m_U12 = U12;
+        m_timeSec = timeSec;
+        StepT<false>();
+    }
+
+protected:
+    // The integration step over the loaded sample; the sample's own results
+    // only with Full.
+    template <bool Full>
+    void StepT();
 };
 
 // Integrator of one pack.
@@ -247,3 +288,71 @@ private:
     void Load(const int32_t* block);
     void Step();
 };
+
+template <bool Full>
+inline void CAkkuKapState::StepT()
+{
+    const bool tbValid = m_timebase.IsValid();
+    const double tb = m_timebase.GetSeconds();
+
+    // Tick counts wrap like the device's 32-bit counter.
+    m_dt = int32_t(uint32_t(m_t) - uint32_t(m_prevT));
+
+    double b = 0.0;
+    if (HasValue(m_timeSec) && tbValid)
+        b = m_timeSec - m_prevTimeSec;
+    if (!(0.99 * b <= tb && tb <= 1.01 * b))
+        b = 0.0;
+    m_stepSec = b;
+
+    // Products in 64 bits: a long or strong charge overflows 32 bits.
+    if (HasValue(m_timeSec)) {
+        m_dC = (b > 0.0 && HasValue(m_I)) ? m_I * b / 3600.0 : 0.0;
+    } else {
+        double x = 0.0;
+        if (m_dt != 0 && HasValue(m_I))
+            x = double(int64_t(m_dt) * m_I) / 3600.0;
+        m_dC = tbValid ? x * tb : x;
+    }
+
+    if constexpr (Full)
+        m_P = PackRecord::Power(m_U, m_I);
+
+    m_C += m_dC;
+    if (HasValue(m_U) && m_dC != 0.0)
+        m_E += m_U * m_dC / 1000.0;
+
+    if (m_sampleCount > 0 && HasValue(m_U)) {
+        ++m_avgCount;
+        m_sumU += m_U;
+        if (HasValue(m_U12)) {
+            m_sumU12 += m_U12;
+            ++m_u12Count;
+        }
+    }
+    if constexpr (Full)
+        m_Uavg = m_avgCount > 0 ? int32_t(m_sumU / m_avgCount) : m_U;
+    // Divided by the samples that brought a U12, so an occasional gap does
+    // not pull the average down.
+    if (HasValue(m_U12))
+        m_U12avg = m_u12Count > 0 ? int32_t(m_sumU12 / m_u12Count) : m_U12;
+
+    if (m_sampleCount == 0)
+        m_prevU = m_U;
+    ++m_sampleCount;
+
+    // Without a tick difference or without both voltages there is no slope;
+    // a missing voltage must never enter the difference as the marker.
+    if constexpr (Full) {
+        if (m_dt != 0 && HasValue(m_U) && HasValue(m_prevU)) {
+            const int64_t slope = (int64_t(m_U) - m_prevU) * 1000 / m_dt;
+            m_slope = slope > INT32_MAX ? INT32_MAX : (slope < INT32_MIN ? INT32_MIN : int32_t(slope));
+        } else {
+            m_slope = 0;
+        }
+    }
+
+    m_prevT = m_t;
+    m_prevU = m_U;
+    m_prevTimeSec = m_timeSec;
+}

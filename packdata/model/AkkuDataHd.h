@@ -104,6 +104,8 @@ public:
     // a state whose inputs equal this one's: the same results
     // as integrating the record here.
     void TakeState(const CAkkuKapState& after);
+    // The integrator was run from outside (a load): its row follows it.
+    void RowChanged() { m_rowStale = true; }
     CAkkuDataClw GetRow() const { return Row(); }
     const CAkkuDataClw& Row() const;
 

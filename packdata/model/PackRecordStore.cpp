@@ -110,20 +110,16 @@ int CPackRecordStore::Extent(const int32_t* block)
 
 size_t CPackRecordStore::BytesPerRecord(int width)
 {
-    return size_t(width) * sizeof(int32_t) + 2 * sizeof(double) + 4 * sizeof(int32_t) + sizeof(char);
+    // The values, and the share of a kept integrator state.
+    return size_t(width) * sizeof(int32_t) + (sizeof(Checkpoint) + CheckpointSpacing - 1) / CheckpointSpacing;
 }
 
 void CPackRecordStore::ChunkData::Allocate(int records, int width)
 {
     capacity = records;
     values = std::make_unique_for_overwrite<int32_t[]>(size_t(records) * size_t(width) + 1);
-    C = std::make_unique_for_overwrite<double[]>(size_t(records));
-    E = std::make_unique_for_overwrite<double[]>(size_t(records));
-    Uavg = std::make_unique_for_overwrite<int32_t[]>(size_t(records));
-    U12avg = std::make_unique_for_overwrite<int32_t[]>(size_t(records));
-    slope = std::make_unique_for_overwrite<int32_t[]>(size_t(records));
-    length = std::make_unique_for_overwrite<int32_t[]>(size_t(records));
-    flag = std::make_unique_for_overwrite<char[]>(size_t(records));
+    lengths.reset();
+    flags.reset();
 }
 
 void CPackRecordStore::ChunkData::Regrow(int records, int width, int oldWidth, int count)
@@ -139,17 +135,53 @@ void CPackRecordStore::ChunkData::Regrow(int records, int width, int oldWidth, i
         for (int k = keep; k < width; ++k)
             to[k] = d[size_t(k)];
     }
-    const auto copy = [count](auto& to, const auto& from) {
-        std::copy(from.get(), from.get() + count, to.get());
-    };
-    copy(next.C, C);
-    copy(next.E, E);
-    copy(next.Uavg, Uavg);
-    copy(next.U12avg, U12avg);
-    copy(next.slope, slope);
-    copy(next.length, length);
-    copy(next.flag, flag);
+    next.length = length;
+    next.flag = flag;
+    if (lengths) {
+        next.lengths = std::make_unique_for_overwrite<int32_t[]>(size_t(records));
+        std::copy(lengths.get(), lengths.get() + count, next.lengths.get());
+    }
+    if (flags) {
+        next.flags = std::make_unique_for_overwrite<char[]>(size_t(records));
+        std::copy(flags.get(), flags.get() + count, next.flags.get());
+    }
     *this = std::move(next);
+}
+
+void CPackRecordStore::ChunkData::PutLength(int slot, int held, int32_t value)
+{
+    if (!lengths) {
+        // The only record, or one more with the chunk's length.
+        if (held <= 1) {
+            length = value;
+            return;
+        }
+        if (value == length)
+            return;
+        lengths = std::make_unique_for_overwrite<int32_t[]>(size_t(capacity));
+        std::fill(lengths.get(), lengths.get() + capacity, length);
+    }
+    lengths[size_t(slot)] = value;
+}
+
+void CPackRecordStore::ChunkData::PutFlag(int slot, int held, char value)
+{
+    if (!flags) {
+        if (held <= 1) {
+            flag = value;
+            return;
+        }
+        if (value == flag)
+            return;
+        flags = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+        std::fill(flags.get(), flags.get() + capacity, flag);
+    }
+    flags[size_t(slot)] = value;
+}
+
+int CPackRecordStore::HeldInChunkOf(int index) const
+{
+    return std::clamp(m_count - (index >> ChunkShift) * ChunkRecords, 0, ChunkRecords);
 }
 
 void CPackRecordStore::MakeRoom(int records)
@@ -183,7 +215,7 @@ void CPackRecordStore::Widen(int values)
     m_width = values;
 }
 
-void CPackRecordStore::Append(const int32_t* block, int32_t length, char flag, const CAkkuDataTotals& totals)
+void CPackRecordStore::StoreValues(const int32_t* block, int32_t length, char flag)
 {
     // Only values behind the width that differ from a new record's widen the store.
     if (m_width < PackRecord::ValueCount &&
@@ -194,13 +226,37 @@ void CPackRecordStore::Append(const int32_t* block, int32_t length, char flag, c
     ChunkData& c = Chunk(m_count);
     const int s = Slot(m_count);
     std::memcpy(c.values.get() + size_t(s) * size_t(m_width), block, sizeof(int32_t) * size_t(m_width));
-    c.C[s] = totals.C;
-    c.E[s] = totals.E;
-    c.Uavg[s] = totals.Uavg;
-    c.U12avg[s] = totals.U12avg;
-    c.slope[s] = totals.slope;
-    c.length[s] = length;
-    c.flag[s] = flag;
+    c.PutLength(s, s + 1, length);
+    c.PutFlag(s, s + 1, flag);
+}
+
+void CPackRecordStore::KeepStateBefore(const CAkkuKapInputs& before)
+{
+    const bool follows = m_chained && before.SameBits(m_tailAfter);
+    if (!follows || m_checkpoints.empty() || m_count - m_checkpoints.back().index >= CheckpointSpacing)
+        m_checkpoints.push_back({m_count, before});
+}
+
+void CPackRecordStore::Append(const int32_t* block, int32_t length, char flag, const CAkkuKapInputs& before,
+                              const CAkkuKapState& after)
+{
+    StoreValues(block, length, flag);
+    KeepStateBefore(before);
+    m_tailAfter = after.Inputs();
+    m_chained = true;
+    // The row of a record just added is what its views ask for next.
+    m_walk.TakeState(after);
+    m_walkIndex = m_count;
+    ++m_count;
+}
+
+void CPackRecordStore::AppendWithTotals(const int32_t* block, int32_t length, char flag,
+                                        const CAkkuDataTotals& totals)
+{
+    StoreValues(block, length, flag);
+    m_given.emplace_back(m_count, totals);
+    // Whatever comes next keeps its own state.
+    m_chained = false;
     ++m_count;
 }
 
@@ -213,22 +269,42 @@ int32_t* CPackRecordStore::ReserveTail(int wanted, int& room)
     return c.values.get() + size_t(s) * size_t(m_width);
 }
 
-void CPackRecordStore::CommitTail(int count, int32_t length, char flag, const CAkkuDataTotals* totals)
+void CPackRecordStore::CommitTail(int count, int32_t length, char flag, CAkkuKap& kap)
 {
     if (count <= 0)
         return;
     ChunkData& c = Chunk(m_count);
     const int s = Slot(m_count);
     for (int r = 0; r < count; ++r) {
-        c.C[s + r] = totals[r].C;
-        c.E[s + r] = totals[r].E;
-        c.Uavg[s + r] = totals[r].Uavg;
-        c.U12avg[s + r] = totals[r].U12avg;
-        c.slope[s + r] = totals[r].slope;
-        c.length[s + r] = length;
-        c.flag[s + r] = flag;
+        c.PutLength(s + r, s + r + 1, length);
+        c.PutFlag(s + r, s + r + 1, flag);
     }
+    const Block& d = Defaults();
+    const int w = m_width;
+    const auto valueOr = [w, &d](const int32_t* v, int k) { return k < w ? v[k] : d[size_t(k)]; };
+    const int32_t* v = c.values.get() + size_t(s) * size_t(w);
+    for (int r = 0; r < count; ++r, v += w) {
+        if (r == 0)
+            KeepStateBefore(kap.Inputs());
+        else if (m_count + r - m_checkpoints.back().index >= CheckpointSpacing)
+            m_checkpoints.push_back({m_count + r, kap.Inputs()});
+        if (r + 1 < count) {
+            kap.AdvanceInputs(v[PackRecord::Ticks], v[PackRecord::Voltage], v[PackRecord::Current],
+                              valueOr(v, PackRecord::Voltage12),
+                              TimeOf(valueOr(v, PackRecord::TimeSec), valueOr(v, PackRecord::TimeSec + 1)));
+        } else {
+            // The last one with all its results: the integrator's row is its.
+            int32_t block[PackRecord::ValueCount];
+            std::memcpy(block, v, sizeof(int32_t) * size_t(w));
+            std::copy(d.begin() + w, d.end(), block + w);
+            kap.Advance(block);
+        }
+    }
+    m_tailAfter = kap.Inputs();
+    m_chained = true;
     m_count += count;
+    m_walk.TakeState(kap);
+    m_walkIndex = m_count - 1;
 }
 
 void CPackRecordStore::MoveRecord(int from, int to)
@@ -238,19 +314,29 @@ void CPackRecordStore::MoveRecord(int from, int to)
     const int sa = Slot(from), sb = Slot(to);
     std::memmove(b.values.get() + size_t(sb) * size_t(m_width), a.values.get() + size_t(sa) * size_t(m_width),
                  sizeof(int32_t) * size_t(m_width));
-    b.C[sb] = a.C[sa];
-    b.E[sb] = a.E[sa];
-    b.Uavg[sb] = a.Uavg[sa];
-    b.U12avg[sb] = a.U12avg[sa];
-    b.slope[sb] = a.slope[sa];
-    b.length[sb] = a.length[sa];
-    b.flag[sb] = a.flag[sa];
+    const int held = HeldInChunkOf(to);
+    b.PutLength(sb, held, GetLength(from));
+    b.PutFlag(sb, held, GetFlag(from));
 }
 
 void CPackRecordStore::Erase(int index)
 {
     if (index < 0 || index >= m_count)
         return;
+    // The record that takes the place keeps its totals: it needs the state
+    // it was run from, which is the state after the record going away,
+    // unless it keeps a state of its own or was given its totals.
+    const int next = index + 1;
+    const bool nextKeepsItsOwn =
+        next >= m_count || GivenTotals(next) ||
+        [&] {
+            const Checkpoint* cp = CheckpointAtOrBefore(next);
+            return cp && cp->index == next;
+        }();
+    CAkkuKapInputs nextBefore{};
+    if (!nextKeepsItsOwn)
+        nextBefore = StateAfter(index).Inputs();
+
     // Every record behind moves down by one: within a chunk in one move per
     // array, across a chunk's end one record at a time.
     for (int r = index; r < m_count - 1;) {
@@ -258,16 +344,12 @@ void CPackRecordStore::Erase(int index)
         ChunkData& c = Chunk(r);
         const int s = Slot(r), n = chunkEnd - r - 1;
         if (n > 0) {
-            const auto down = [s, n](auto& a) { std::memmove(&a[size_t(s)], &a[size_t(s) + 1], sizeof a[0] * size_t(n)); };
             std::memmove(c.values.get() + size_t(s) * size_t(m_width), c.values.get() + size_t(s + 1) * size_t(m_width),
                          sizeof(int32_t) * size_t(m_width) * size_t(n));
-            down(c.C);
-            down(c.E);
-            down(c.Uavg);
-            down(c.U12avg);
-            down(c.slope);
-            down(c.length);
-            down(c.flag);
+            if (c.lengths)
+                std::memmove(&c.lengths[size_t(s)], &c.lengths[size_t(s) + 1], sizeof(int32_t) * size_t(n));
+            if (c.flags)
+                std::memmove(&c.flags[size_t(s)], &c.flags[size_t(s) + 1], size_t(n));
         }
         r = chunkEnd - 1;
         if (r + 1 >= m_count)
@@ -279,6 +361,26 @@ void CPackRecordStore::Erase(int index)
     // A chunk left empty is freed; the first one stays until the store is cleared.
     if (m_chunks.size() > 1 && size_t(m_count) <= (m_chunks.size() - 1) * size_t(ChunkRecords))
         m_chunks.pop_back();
+
+    // The kept states and given totals follow their records.
+    std::erase_if(m_checkpoints, [index](const Checkpoint& c) { return c.index == index; });
+    for (Checkpoint& c : m_checkpoints)
+        if (c.index > index)
+            --c.index;
+    std::erase_if(m_given, [index](const auto& g) { return g.first == index; });
+    for (auto& g : m_given)
+        if (g.first > index)
+            --g.first;
+    if (!nextKeepsItsOwn) {
+        const auto at = std::lower_bound(m_checkpoints.begin(), m_checkpoints.end(), index,
+                                         [](const Checkpoint& c, int i) { return c.index < i; });
+        m_checkpoints.insert(at, Checkpoint{index, nextBefore});
+    }
+    // The integrator stands after the record that went away when it was the
+    // last: the next record does not follow from the one now last.
+    if (index == m_count)
+        m_chained = false;
+    m_walkIndex = -1;
 }
 
 void CPackRecordStore::Clear()
@@ -287,11 +389,18 @@ void CPackRecordStore::Clear()
     m_chunks.shrink_to_fit();
     m_count = 0;
     m_width = 0;
+    m_checkpoints.clear();
+    m_checkpoints.shrink_to_fit();
+    m_given.clear();
+    m_given.shrink_to_fit();
+    m_chained = false;
+    m_walkIndex = -1;
 }
 
 void CPackRecordStore::Reserve(size_t records)
 {
     m_chunks.reserve((records + ChunkRecords - 1) / ChunkRecords);
+    m_checkpoints.reserve(records / CheckpointSpacing + 1);
 }
 
 int32_t CPackRecordStore::GetValue(int index, int k) const
@@ -311,19 +420,84 @@ void CPackRecordStore::CopyBlock(int index, int32_t* out) const
     std::copy(d.begin() + m_width, d.end(), out + m_width);
 }
 
+int32_t CPackRecordStore::GetLength(int index) const
+{
+    const ChunkData& c = Chunk(index);
+    return c.lengths ? c.lengths[size_t(Slot(index))] : c.length;
+}
+
+void CPackRecordStore::SetLength(int index, int32_t length)
+{
+    Chunk(index).PutLength(Slot(index), HeldInChunkOf(index), length);
+}
+
+char CPackRecordStore::GetFlag(int index) const
+{
+    const ChunkData& c = Chunk(index);
+    return c.flags ? c.flags[size_t(Slot(index))] : c.flag;
+}
+
 void CPackRecordStore::SetAllLengths(int32_t length)
 {
-    for (size_t c = 0; c < m_chunks.size(); ++c) {
-        const int held = std::min(ChunkRecords, m_count - int(c) * ChunkRecords);
-        std::fill(m_chunks[c]->length.get(), m_chunks[c]->length.get() + std::max(held, 0), length);
+    for (auto& c : m_chunks) {
+        c->length = length;
+        c->lengths.reset();
     }
+}
+
+const CAkkuDataTotals* CPackRecordStore::GivenTotals(int index) const
+{
+    if (m_given.empty())
+        return nullptr;
+    const auto it = std::lower_bound(m_given.begin(), m_given.end(), index,
+                                     [](const auto& g, int i) { return g.first < i; });
+    return it != m_given.end() && it->first == index ? &it->second : nullptr;
+}
+
+const CPackRecordStore::Checkpoint* CPackRecordStore::CheckpointAtOrBefore(int index) const
+{
+    const auto it = std::upper_bound(m_checkpoints.begin(), m_checkpoints.end(), index,
+                                     [](int i, const Checkpoint& c) { return i < c.index; });
+    return it == m_checkpoints.begin() ? nullptr : &*(it - 1);
+}
+
+const CAkkuKapState& CPackRecordStore::StateAfter(int index) const
+{
+    if (m_walkIndex == index)
+        return m_walk;
+    const Checkpoint* cp = CheckpointAtOrBefore(index);
+    int from;
+    if (cp && !(m_walkIndex >= cp->index && m_walkIndex < index)) {
+        m_walk.SetInputs(cp->before);
+        from = cp->index;
+    } else if (m_walkIndex >= 0 && m_walkIndex < index) {
+        from = m_walkIndex + 1;
+    } else {
+        // Nothing was ever run (only given totals before): a fresh integrator.
+        m_walk.Reset();
+        from = 0;
+    }
+    const Block& d = Defaults();
+    const int w = m_width;
+    for (int r = from; r < index; ++r) {
+        const int32_t* v = Chunk(r).values.get() + size_t(Slot(r)) * size_t(w);
+        const auto valueOr = [w, &d, v](int k) { return k < w ? v[k] : d[size_t(k)]; };
+        m_walk.AdvanceInputs(v[PackRecord::Ticks], v[PackRecord::Voltage], v[PackRecord::Current],
+                             valueOr(PackRecord::Voltage12),
+                             TimeOf(valueOr(PackRecord::TimeSec), valueOr(PackRecord::TimeSec + 1)));
+    }
+    int32_t block[PackRecord::ValueCount];
+    CopyBlock(index, block);
+    m_walk.Advance(block);
+    m_walkIndex = index;
+    return m_walk;
 }
 
 CAkkuDataTotals CPackRecordStore::GetTotals(int index) const
 {
-    const ChunkData& c = Chunk(index);
-    const int s = Slot(index);
-    return {c.C[s], c.E[s], c.Uavg[s], c.U12avg[s], c.slope[s]};
+    if (const CAkkuDataTotals* given = GivenTotals(index))
+        return *given;
+    return CAkkuDataTotals::From(StateAfter(index));
 }
 
 double CPackRecordStore::GetColumn(int index, int column) const
@@ -332,25 +506,23 @@ double CPackRecordStore::GetColumn(int index, int column) const
         return NoValueMarkerD;
     if (const int k = RawSlots[size_t(column)]; k >= 0)
         return GetValue(index, k);
-    const ChunkData& c = Chunk(index);
-    const int s = Slot(index);
     switch (column) {
     case CAkkuDataClw::ColP:
         return PackRecord::Power(GetValue(index, PackRecord::Voltage), GetValue(index, PackRecord::Current));
     case CAkkuDataClw::ColC:
-        return c.C[s];
+        return GetTotals(index).C;
     case CAkkuDataClw::ColE:
-        return c.E[s];
+        return GetTotals(index).E;
     case CAkkuDataClw::ColUavg:
-        return c.Uavg[s];
+        return GetTotals(index).Uavg;
     case CAkkuDataClw::ColSlope:
-        return c.slope[s];
+        return GetTotals(index).slope;
     case CAkkuDataClw::ColU12: {
         const int32_t u12 = GetValue(index, PackRecord::Voltage12);
         return HasValue(u12) ? double(u12) : NoValueMarkerD;
     }
     case CAkkuDataClw::ColU12avg:
-        return HasValue(GetValue(index, PackRecord::Voltage12)) ? double(c.U12avg[s]) : NoValueMarkerD;
+        return HasValue(GetValue(index, PackRecord::Voltage12)) ? double(GetTotals(index).U12avg) : NoValueMarkerD;
     case CAkkuDataClw::ColTimeSec:
         return TimeOf(GetValue(index, PackRecord::TimeSec), GetValue(index, PackRecord::TimeSec + 1));
     default:
@@ -362,20 +534,19 @@ void CPackRecordStore::FillRow(int index, CAkkuDataClw& row) const
 {
     int32_t v[PackRecord::ValueCount];
     CopyBlock(index, v);
-    const ChunkData& c = Chunk(index);
-    const int s = Slot(index);
+    const CAkkuDataTotals t = GetTotals(index);
     // The same columns, in the same way, as the integrator's row.
     for (int col = 0; col < CAkkuDataClw::ColumnCount; ++col)
         if (const int k = RawSlots[size_t(col)]; k >= 0)
             row.col[col] = v[k];
     row.col[CAkkuDataClw::ColP] = PackRecord::Power(v[PackRecord::Voltage], v[PackRecord::Current]);
-    row.col[CAkkuDataClw::ColC] = c.C[s];
-    row.col[CAkkuDataClw::ColE] = c.E[s];
-    row.col[CAkkuDataClw::ColUavg] = c.Uavg[s];
-    row.col[CAkkuDataClw::ColSlope] = c.slope[s];
+    row.col[CAkkuDataClw::ColC] = t.C;
+    row.col[CAkkuDataClw::ColE] = t.E;
+    row.col[CAkkuDataClw::ColUavg] = t.Uavg;
+    row.col[CAkkuDataClw::ColSlope] = t.slope;
     if (HasValue(v[PackRecord::Voltage12])) {
         row.col[CAkkuDataClw::ColU12] = v[PackRecord::Voltage12];
-        row.col[CAkkuDataClw::ColU12avg] = c.U12avg[s];
+        row.col[CAkkuDataClw::ColU12avg] = t.U12avg;
     } else {
         row.col[CAkkuDataClw::ColU12] = NoValueMarkerD;
         row.col[CAkkuDataClw::ColU12avg] = NoValueMarkerD;
@@ -384,7 +555,7 @@ void CPackRecordStore::FillRow(int index, CAkkuDataClw& row) const
     row.cellSlots = 0;
     row.output = 0;
     row.status = ' ';
-    row.flag = c.flag[s];
+    row.flag = GetFlag(index);
     row.timebase = CTimebase();
 }
 
@@ -413,6 +584,17 @@ void CPackRecordStore::ReadColumn(int column, int first, int count, double* out)
     const int w = m_width;
     const auto valueOr = [w, &d](const int32_t* v, int k) { return k < w ? v[k] : d[size_t(k)]; };
     const int raw = RawSlots[size_t(column)];
+    switch (column) {
+    case CAkkuDataClw::ColC:
+    case CAkkuDataClw::ColE:
+    case CAkkuDataClw::ColUavg:
+    case CAkkuDataClw::ColSlope:
+    case CAkkuDataClw::ColU12avg:
+        ReadTotalsColumn(column, first, end, out);
+        return;
+    default:
+        break;
+    }
     for (int i = first; i < end;) {
         const ChunkData& c = Chunk(i);
         const int s = Slot(i);
@@ -432,27 +614,11 @@ void CPackRecordStore::ReadColumn(int column, int first, int count, double* out)
                 for (int r = 0; r < n; ++r, v += w)
                     o[r] = PackRecord::Power(valueOr(v, PackRecord::Voltage), valueOr(v, PackRecord::Current));
                 break;
-            case CAkkuDataClw::ColC:
-                std::copy(c.C.get() + s, c.C.get() + s + n, o);
-                break;
-            case CAkkuDataClw::ColE:
-                std::copy(c.E.get() + s, c.E.get() + s + n, o);
-                break;
-            case CAkkuDataClw::ColUavg:
-                std::copy(c.Uavg.get() + s, c.Uavg.get() + s + n, o);
-                break;
-            case CAkkuDataClw::ColSlope:
-                std::copy(c.slope.get() + s, c.slope.get() + s + n, o);
-                break;
             case CAkkuDataClw::ColU12:
                 for (int r = 0; r < n; ++r, v += w) {
                     const int32_t u12 = valueOr(v, PackRecord::Voltage12);
                     o[r] = HasValue(u12) ? double(u12) : NoValueMarkerD;
                 }
-                break;
-            case CAkkuDataClw::ColU12avg:
-                for (int r = 0; r < n; ++r, v += w)
-                    o[r] = HasValue(valueOr(v, PackRecord::Voltage12)) ? double(c.U12avg[s + r]) : NoValueMarkerD;
                 break;
             case CAkkuDataClw::ColTimeSec:
                 for (int r = 0; r < n; ++r, v += w)
@@ -465,4 +631,70 @@ void CPackRecordStore::ReadColumn(int column, int first, int count, double* out)
         }
         i += n;
     }
+}
+
+void CPackRecordStore::ReadTotalsColumn(int column, int first, int end, double* out) const
+{
+    if (first >= end)
+        return;
+    // Records with totals of their own: one by one.
+    if (!m_given.empty() && m_given.front().first < end && m_given.back().first >= first) {
+        for (int i = first; i < end; ++i)
+            out[i - first] = GetColumn(i, column);
+        return;
+    }
+    StateAfter(first);
+    out[0] = GetColumn(first, column);
+    // From there on the integrator runs along, taking each kept state it
+    // passes (where the state did not follow from the record before). The
+    // running sums need no more than the inputs step; the averages and the
+    // slope are the results of a whole step.
+    const bool whole = column == CAkkuDataClw::ColUavg || column == CAkkuDataClw::ColSlope;
+    auto next = std::upper_bound(m_checkpoints.begin(), m_checkpoints.end(), first,
+                                 [](int i, const Checkpoint& c) { return i < c.index; });
+    const Block& d = Defaults();
+    const int w = m_width;
+    // A state of its own, which nothing written to `out` can touch.
+    CAkkuKapState k = m_walk;
+    int32_t block[PackRecord::ValueCount];
+    std::copy(d.begin(), d.end(), block);
+    for (int i = first + 1; i < end;) {
+        const ChunkData& c = Chunk(i);
+        const int n = std::min(end - i, c.capacity - Slot(i));
+        const int32_t* v = c.values.get() + size_t(Slot(i)) * size_t(w);
+        for (int r = 0; r < n; ++r, v += w) {
+            const int index = i + r;
+            if (next != m_checkpoints.end() && next->index == index) {
+                k.SetInputs(next->before);
+                ++next;
+            }
+            if (whole || index + 1 == end) {
+                std::memcpy(block, v, sizeof(int32_t) * size_t(w));
+                m_walk.TakeState(k);
+                m_walk.Advance(block);
+                k = m_walk;
+            } else {
+                const auto valueOr = [w, &d, v](int k) { return k < w ? v[k] : d[size_t(k)]; };
+                k.AdvanceInputs(v[PackRecord::Ticks], v[PackRecord::Voltage], v[PackRecord::Current],
+                                valueOr(PackRecord::Voltage12),
+                                TimeOf(valueOr(PackRecord::TimeSec), valueOr(PackRecord::TimeSec + 1)));
+            }
+            double value;
+            switch (column) {
+            case CAkkuDataClw::ColC: value = k.m_C; break;
+            case CAkkuDataClw::ColE: value = k.m_E; break;
+            case CAkkuDataClw::ColUavg: value = k.m_Uavg; break;
+            case CAkkuDataClw::ColSlope: value = k.m_slope; break;
+            default: {
+                const int32_t u12 = PackRecord::Voltage12 < w ? v[PackRecord::Voltage12] : d[PackRecord::Voltage12];
+                value = HasValue(u12) ? double(k.m_U12avg) : NoValueMarkerD;
+                break;
+            }
+            }
+            out[index - first] = value;
+        }
+        i += n;
+    }
+    m_walk.TakeState(k);
+    m_walkIndex = end - 1;
 }

@@ -1,11 +1,16 @@
 #pragma once
 // The records of a pack document, kept compact. A record keeps the values of
 // its block up to the store's width (the values behind it are those of a new
-// record), its length, its flag character and the five computed columns that
-// only an integrator can give (charge, energy, the two averages, the slope).
-// Every other column of its computed row is derived from the values when
-// asked, exactly as the integrator writes it. Records lie in chunks of a fixed
-// count: appending never moves a record and allocates nothing per record.
+// record), its length and its flag character (both once per chunk while all
+// of a chunk's records share them). The five computed columns that only an
+// integrator can give (charge, energy, the two averages, the slope) are not
+// kept: the store keeps the integrator's state before every 64th record and
+// wherever the state did not follow from the record before (another time
+// base, totals recomputed, a record deleted), and runs the records from there
+// again when a row is asked for, which gives the same results bit for bit.
+// Every other column is derived from the values, exactly as the integrator
+// writes it. Records lie in chunks of a fixed count: appending never moves a
+// record and allocates nothing per record.
 
 #include "AkkuData.h"
 
@@ -14,6 +19,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The columns of a computed row that cannot be derived from the record's own
@@ -87,6 +93,8 @@ public:
     // Records per chunk (a power of two).
     static constexpr int ChunkShift = 12;
     static constexpr int ChunkRecords = 1 << ChunkShift;
+    // At most this many records lie between two kept integrator states.
+    static constexpr int CheckpointSpacing = 64;
 
     CPackRecordStore() = default;
     CPackRecordStore(const CPackRecordStore&) = delete;
@@ -106,7 +114,13 @@ public:
     size_t BytesPerRecord() const { return BytesPerRecord(m_width); }
     static size_t BytesPerRecord(int width);
 
-    void Append(const int32_t* block, int32_t length, char flag, const CAkkuDataTotals& totals);
+    // Appends a record that an integrator has just run: `before` is its state
+    // before the record, `after` its state after it.
+    void Append(const int32_t* block, int32_t length, char flag, const CAkkuKapInputs& before,
+                const CAkkuKapState& after);
+    // Appends a record whose totals no integrator gave (a document without a
+    // header keeps what the record's row brought).
+    void AppendWithTotals(const int32_t* block, int32_t length, char flag, const CAkkuDataTotals& totals);
     // At least `values` values per record from now on (more values move every
     // record once; a store never narrows until it is cleared).
     void Widen(int values);
@@ -114,9 +128,10 @@ public:
     // chunk: their values start at the result, `room` records fit. Nothing
     // is part of the store before CommitTail.
     int32_t* ReserveTail(int wanted, int& room);
-    // The first `count` records of the reserved room join the store, with
-    // one length and flag and their totals.
-    void CommitTail(int count, int32_t length, char flag, const CAkkuDataTotals* totals);
+    // The first `count` records of the reserved room join the store with one
+    // length and flag; `kap` integrates them in order and stands after the
+    // last of them, with that record's results, when it returns.
+    void CommitTail(int count, int32_t length, char flag, CAkkuKap& kap);
     void Erase(int index);
     // Frees every record; the width starts again at 0.
     void Clear();
@@ -125,10 +140,10 @@ public:
 
     int32_t GetValue(int index, int k) const;
     void CopyBlock(int index, int32_t* out) const;   // 28 values
-    int32_t GetLength(int index) const { return Chunk(index).length[Slot(index)]; }
-    void SetLength(int index, int32_t length) { Chunk(index).length[Slot(index)] = length; }
+    int32_t GetLength(int index) const;
+    void SetLength(int index, int32_t length);
     void SetAllLengths(int32_t length);
-    char GetFlag(int index) const { return Chunk(index).flag[Slot(index)]; }
+    char GetFlag(int index) const;
     CAkkuDataTotals GetTotals(int index) const;
     double GetColumn(int index, int column) const;
     // The record's computed row: the derived columns, its totals, its flag;
@@ -139,6 +154,8 @@ public:
     // The values of chunk c (GetWidth() per record) and how many records it holds.
     int GetChunkCount() const { return int(m_chunks.size()); }
     const int32_t* GetChunkValues(int c, int& records) const;
+    // Integrator states kept (for the memory they take).
+    int GetCheckpointCount() const { return int(m_checkpoints.size()); }
 
     // CPackRows
     int GetRowCount() const override { return m_count; }
@@ -187,23 +204,58 @@ private:
     {
         int capacity = 0;
         std::unique_ptr<int32_t[]> values;   // capacity x width
-        std::unique_ptr<double[]> C, E;
-        std::unique_ptr<int32_t[]> Uavg, U12avg, slope, length;
-        std::unique_ptr<char[]> flag;
+        // The length and flag of every record while all records of the chunk
+        // share them; per record once they differ.
+        int32_t length = 0;
+        char flag = 0;
+        std::unique_ptr<int32_t[]> lengths;
+        std::unique_ptr<char[]> flags;
 
         void Allocate(int records, int width);
         // Moves the first `count` records into a chunk of the given capacity and width.
         void Regrow(int records, int width, int oldWidth, int count);
+        void PutLength(int slot, int held, int32_t value);
+        void PutFlag(int slot, int held, char value);
     };
 
+    // The integrator's state before record `index`.
+    struct Checkpoint
+    {
+        int index;
+        CAkkuKapInputs before;
+    };
     static int Slot(int index) { return index & (ChunkRecords - 1); }
     ChunkData& Chunk(int index) { return *m_chunks[size_t(index >> ChunkShift)]; }
     const ChunkData& Chunk(int index) const { return *m_chunks[size_t(index >> ChunkShift)]; }
+    // Records held by the chunk of `index`.
+    int HeldInChunkOf(int index) const;
     // A free slot for record m_count, growing or adding a chunk when needed.
     void MakeRoom(int records);
     void MoveRecord(int from, int to);
+    void StoreValues(const int32_t* block, int32_t length, char flag);
+    // A state is kept before record m_count when it does not follow from the
+    // record before or the last kept one lies far enough back.
+    void KeepStateBefore(const CAkkuKapInputs& before);
+    // The totals given with a record, or null.
+    const CAkkuDataTotals* GivenTotals(int index) const;
+    // The last kept state at or before `index` (null when none).
+    const Checkpoint* CheckpointAtOrBefore(int index) const;
+    // The integrator after record `index` (with its results), from the
+    // nearest kept state or from the last record asked for.
+    const CAkkuKapState& StateAfter(int index) const;
+    // Columns C, E, Uavg, slope and U12avg of records first .. end - 1.
+    void ReadTotalsColumn(int column, int first, int end, double* out) const;
 
     std::vector<std::unique_ptr<ChunkData>> m_chunks;
     int m_count = 0;
     int m_width = 0;
+    std::vector<Checkpoint> m_checkpoints;                    // by index
+    std::vector<std::pair<int, CAkkuDataTotals>> m_given;     // by index
+    // The state after the last record appended, while the next one may
+    // follow from it.
+    bool m_chained = false;
+    CAkkuKapInputs m_tailAfter{};
+    // The last record asked for and the integrator after it.
+    mutable int m_walkIndex = -1;
+    mutable CAkkuKap m_walk;
 };

@@ -175,21 +175,23 @@ int CTessarinDoc::AddRecord(const int32_t* block, int32_t length, const CAkkuDat
     if (clamped > m_recordLength)
         m_recordLength = clamped;
     const int index = GetRecordCount();
-    CAkkuDataTotals totals;
     if (m_header) {
         // The stored row is the header's: an integrator that ran this block
         // from the header's own state has the header's results already.
+        const CAkkuKapInputs from = m_header->Inputs();
         if (before && integrated && m_header->SameInputs(*before))
             m_header->TakeState(*integrated);
         else
             m_header->Integrate(block);
-        totals = CAkkuDataTotals::From(*m_header);
+        m_records.Append(block, length, row.flag, from, *m_header);
     } else {
         // Without a header nothing integrates; the record keeps what its row brought.
-        totals = {row.col[CAkkuDataClw::ColC], row.col[CAkkuDataClw::ColE], SaturatedInt(row.col[CAkkuDataClw::ColUavg]),
-                  SaturatedInt(row.col[CAkkuDataClw::ColU12avg]), SaturatedInt(row.col[CAkkuDataClw::ColSlope])};
+        const CAkkuDataTotals totals = {row.col[CAkkuDataClw::ColC], row.col[CAkkuDataClw::ColE],
+                                        SaturatedInt(row.col[CAkkuDataClw::ColUavg]),
+                                        SaturatedInt(row.col[CAkkuDataClw::ColU12avg]),
+                                        SaturatedInt(row.col[CAkkuDataClw::ColSlope])};
+        m_records.AppendWithTotals(block, length, row.flag, totals);
     }
-    m_records.Append(block, length, row.flag, totals);
     SetModifiedFlag(TRUE);
     if (!silent)
         Notify(WM_DOC_ROW_ADDED, index);
@@ -412,8 +414,8 @@ void CTessarinDoc::ReadRecords(CArchive& ar)
     const CAkkuDataClw noRow;
     const int before = m_records.GetCount();
     if (m_records.GetWidth() == width && width * 4 == length) {
-        // Straight into the store, a chunk at a time.
-        std::vector<CAkkuDataTotals> totals(size_t(CPackRecordStore::ChunkRecords));
+        // Straight into the store, a chunk at a time; the store runs the
+        // header's integrator over them.
         for (;;) {
             const ULONGLONG left = claimed > ULONGLONG(m_records.GetCount() - before)
                                        ? claimed - ULONGLONG(m_records.GetCount() - before)
@@ -423,23 +425,19 @@ void CTessarinDoc::ReadRecords(CArchive& ar)
             int32_t* values = m_records.ReserveTail(wanted, room);
             const UINT want = UINT(room) * UINT(length);
             const UINT got = ar.Read(values, want);
-            const int n = int(got / UINT(length));
-            for (int r = 0; r < n; ++r) {
-                std::memcpy(block, values + size_t(r) * size_t(width), size_t(length));
-                m_header->Integrate(block);
-                totals[size_t(r)] = CAkkuDataTotals::From(*m_header);
-            }
-            m_records.CommitTail(n, length, noRow.flag, totals.data());
+            m_records.CommitTail(int(got / UINT(length)), length, noRow.flag, *m_header);
             if (got < want)
                 break;
         }
+        m_header->RowChanged();
     } else {
         // The store already keeps wider records.
         for (;;) {
             if (ar.Read(block, UINT(length)) < UINT(length))
                 break;
+            const CAkkuKapInputs from = m_header->Inputs();
             m_header->Integrate(block);
-            m_records.Append(block, length, noRow.flag, CAkkuDataTotals::From(*m_header));
+            m_records.Append(block, length, noRow.flag, from, *m_header);
         }
     }
     if (m_records.GetCount() > before) {

@@ -10,14 +10,21 @@
 #include "ViewPrinting.h"
 #include "ViewStrings.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTableView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -115,12 +122,326 @@ private:
     CTessarinListView* m_view;
 };
 
-class CTessarinListView::TableWidget : public QTableView
+// The list's vertical scroll bar. With a million lines one more line, or a
+// top line one further, leaves the handle on the same pixels; the bar is then
+// not painted again (a record arriving each second would otherwise repaint it
+// each time, which costs more than the new line itself). Whether it looks
+// different is asked once the changes of one turn of the event loop are
+// done: a new line at the end changes the range first and the value after,
+// and the bar in between looks different from both.
+class ListScrollBar : public QScrollBar
 {
 public:
-    explicit TableWidget(CTessarinListView* view) : m_view(view) {}
+    using QScrollBar::QScrollBar;
 
 protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change != SliderRangeChange && change != SliderValueChange) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        if (m_checkPending)
+            return;
+        m_checkPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_checkPending = false;
+                if (LookNow() != m_painted)
+                    update();
+            },
+            Qt::QueuedConnection);
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        m_painted = LookNow();
+        QScrollBar::paintEvent(e);
+    }
+
+private:
+    // What the painting of the bar depends on besides its size and state:
+    // where the handle is and whether either end is reached (the arrows).
+    struct Look
+    {
+        QRect handle;
+        bool atMinimum = false, atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look LookNow() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() <= minimum(), value() >= maximum()};
+    }
+
+    Look m_painted;
+    bool m_checkPending = false;
+};
+
+// The lines: one per record, all of one height, under a header of the
+// columns. A line's place follows from its index, so inserting, deleting and
+// scrolling cost the same however many lines there are; only the lines in
+// view are formatted and painted. Scrolled a line at a time, sideways by the
+// pixel; full lines are selected.
+class CTessarinListView::TableWidget : public QAbstractItemView
+{
+public:
+    explicit TableWidget(CTessarinListView* view) : m_view(view), m_header(new QHeaderView(Qt::Horizontal, this))
+    {
+        m_header->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_header->setHighlightSections(false);
+        m_header->setSectionsClickable(false);
+        QObject::connect(m_header, &QHeaderView::sectionResized, this, [this] {
+            updateGeometries();
+            viewport()->update();
+        });
+        setVerticalScrollBar(new ListScrollBar(Qt::Vertical, this));
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        MeasureFont();
+    }
+
+    QHeaderView* Header() const { return m_header; }
+    int RowHeight() const { return m_rowHeight; }
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        QAbstractItemView::setModel(model);
+        m_header->setModel(model);
+        if (model)
+            QObject::connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+                UpdateScrollBars();
+                viewport()->update();
+            });
+    }
+
+    int LineCount() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+    int ColumnCount() const { return model() ? model()->columnCount(rootIndex()) : 0; }
+    int TopLine() const { return verticalScrollBar()->value(); }
+    // Lines that fit the viewport whole (at least one).
+    int FullLines() const { return std::max(1, viewport()->height() / m_rowHeight); }
+
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        if (!index.isValid() || index.parent() != rootIndex())
+            return QRect();
+        return QRect(m_header->sectionViewportPosition(index.column()), (index.row() - TopLine()) * m_rowHeight,
+                     m_header->sectionSize(index.column()), m_rowHeight);
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override
+    {
+        if (!index.isValid())
+            return;
+        const int row = index.row(), top = TopLine(), lines = FullLines();
+        int next = top;
+        switch (hint) {
+        case PositionAtTop: next = row; break;
+        case PositionAtBottom: next = row - lines + 1; break;
+        case PositionAtCenter: next = row - lines / 2; break;
+        case EnsureVisible:
+            if (row < top)
+                next = row;
+            else if (row >= top + lines)
+                next = row - lines + 1;
+            break;
+        }
+        ScrollToLine(next);
+        // Sideways only as far as the column needs.
+        const int x = m_header->sectionPosition(index.column()), w = m_header->sectionSize(index.column());
+        QScrollBar* h = horizontalScrollBar();
+        if (x < h->value())
+            h->setValue(x);
+        else if (x + w > h->value() + viewport()->width())
+            h->setValue(std::min(x, x + w - viewport()->width()));
+    }
+
+    QModelIndex indexAt(const QPoint& point) const override
+    {
+        const int row = point.y() < 0 ? -1 : TopLine() + point.y() / m_rowHeight;
+        const int column = m_header->logicalIndexAt(point.x());
+        if (row < 0 || row >= LineCount() || column < 0)
+            return QModelIndex();
+        return model()->index(row, column, rootIndex());
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override
+    {
+        const int lines = LineCount();
+        if (lines == 0)
+            return QModelIndex();
+        const QModelIndex current = currentIndex();
+        int row = current.isValid() ? current.row() : 0;
+        int column = current.isValid() ? current.column() : 0;
+        switch (action) {
+        case MoveUp: row -= current.isValid() ? 1 : 0; break;
+        case MoveDown: row += current.isValid() ? 1 : 0; break;
+        case MovePageUp: row -= FullLines(); break;
+        case MovePageDown: row += FullLines(); break;
+        case MoveHome: row = 0; break;
+        case MoveEnd: row = lines - 1; break;
+        case MoveLeft:
+        case MovePrevious: column -= 1; break;
+        case MoveRight:
+        case MoveNext: column += 1; break;
+        }
+        row = std::clamp(row, 0, lines - 1);
+        column = std::clamp(column, 0, std::max(0, ColumnCount() - 1));
+        return model()->index(row, column, rootIndex());
+    }
+
+    int horizontalOffset() const override { return horizontalScrollBar()->value(); }
+    int verticalOffset() const override { return TopLine() * m_rowHeight; }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+
+    // Whole lines: every line the rectangle touches.
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override
+    {
+        const int lines = LineCount(), columns = ColumnCount();
+        if (!selectionModel() || lines == 0 || columns == 0)
+            return;
+        const QRect r = rect.normalized();
+        const int first = std::clamp(TopLine() + std::max(0, r.top()) / m_rowHeight, 0, lines - 1);
+        const int last = std::clamp(TopLine() + std::max(0, r.bottom()) / m_rowHeight, 0, lines - 1);
+        const QItemSelection selection(model()->index(first, 0, rootIndex()),
+                                       model()->index(last, columns - 1, rootIndex()));
+        selectionModel()->select(selection, command);
+    }
+
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override
+    {
+        QRegion region;
+        const int top = TopLine(), bottom = top + FullLines() + 1;
+        for (const QItemSelectionRange& range : selection) {
+            const int first = std::max(range.top(), top), last = std::min(range.bottom(), bottom);
+            if (first <= last)
+                region += LinesRect(first, last);
+        }
+        return region;
+    }
+
+
+    void updateGeometries() override
+    {
+        const int headerHeight = m_header->isHidden() ? 0 : m_header->sizeHint().height();
+        setViewportMargins(0, headerHeight, 0, 0);
+        const QRect vg = viewport()->geometry();
+        m_header->setGeometry(vg.left(), vg.top() - headerHeight, vg.width(), headerHeight);
+        UpdateScrollBars();
+        QAbstractItemView::updateGeometries();
+    }
+
+    void scrollContentsBy(int dx, int dy) override
+    {
+        if (dx != 0) {
+            m_header->setOffset(horizontalScrollBar()->value());
+            viewport()->scroll(dx, 0);
+        }
+        // Lines scrolled up or down are painted again with the next repaint:
+        // a burst of new records, each scrolling by a line, costs one
+        // painting of the lines in view, not one copy of the picture each.
+        if (dy != 0)
+            viewport()->update();
+    }
+
+    void rowsInserted(const QModelIndex& parent, int start, int end) override
+    {
+        QAbstractItemView::rowsInserted(parent, start, end);
+        SetLineRange();
+        // Lines in view from the first new one on move down.
+        if (start < TopLine() + FullLines() + 1)
+            viewport()->update(LinesRect(std::max(start, TopLine()), LineCount() - 1));
+    }
+
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
+    {
+        QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+        viewport()->update(LinesRect(std::max(start, TopLine()), LineCount() - 1));
+    }
+
+    void reset() override
+    {
+        QAbstractItemView::reset();
+        UpdateScrollBars();
+        viewport()->update();
+    }
+
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QAbstractItemView::resizeEvent(e);
+        updateGeometries();
+    }
+
+    void changeEvent(QEvent* e) override
+    {
+        QAbstractItemView::changeEvent(e);
+        if (e->type() == QEvent::FontChange) {
+            MeasureFont();
+            updateGeometries();
+            viewport()->update();
+        }
+    }
+
+    void paintEvent(QPaintEvent* e) override
+    {
+        m_movedSincePaint = false;
+        const int lines = LineCount(), columns = ColumnCount();
+        if (lines == 0 || columns == 0)
+            return;
+        QPainter p(viewport());
+        const QRect area = e->rect();
+        const int top = TopLine();
+        const int first = std::max(0, top + area.top() / m_rowHeight);
+        const int last = std::min(lines - 1, top + area.bottom() / m_rowHeight);
+        int firstColumn = m_header->logicalIndexAt(area.left()), lastColumn = m_header->logicalIndexAt(area.right());
+        if (firstColumn < 0)
+            firstColumn = 0;
+        if (lastColumn < 0)
+            lastColumn = columns - 1;
+        const bool active = isActiveWindow();
+        const QPalette::ColorGroup group = active ? QPalette::Active : QPalette::Inactive;
+        const QColor text = palette().color(group, QPalette::Text);
+        const QColor highlight = palette().color(group, QPalette::Highlight);
+        const QColor highlightedText = palette().color(group, QPalette::HighlightedText);
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        const QFontMetrics metrics(font());
+        const int right = m_header->sectionViewportPosition(columns - 1) + m_header->sectionSize(columns - 1);
+        const QItemSelectionModel* selection = selectionModel();
+        const QModelIndex current = currentIndex();
+        for (int row = first; row <= last; ++row) {
+            const int y = (row - top) * m_rowHeight;
+            const bool selected = selection && selection->isSelected(model()->index(row, 0, rootIndex()));
+            if (selected)
+                p.fillRect(QRect(-horizontalOffset(), y, right + horizontalOffset(), m_rowHeight), highlight);
+            p.setPen(selected ? highlightedText : text);
+            for (int column = firstColumn; column <= lastColumn; ++column) {
+                const int x = m_header->sectionViewportPosition(column);
+                const int room = m_header->sectionSize(column) - 2 * margin;
+                if (room <= 0)
+                    continue;
+                QString cell = m_view->CellText(row, column);
+                // A text that surely fits is laid out once, by the drawing;
+                // a longer one is measured and cut with an ellipsis first.
+                if (int(cell.size()) * m_widestCharacter > room && metrics.horizontalAdvance(cell) > room)
+                    cell = metrics.elidedText(cell, Qt::ElideRight, room);
+                p.drawText(QRect(x + margin, y, room, m_rowHeight), Qt::AlignRight | Qt::AlignVCenter, cell);
+            }
+            // The current cell, as a table shows it, while the list has the focus.
+            if (current.isValid() && current.row() == row && hasFocus()) {
+                QStyleOptionFocusRect frame;
+                frame.initFrom(this);
+                frame.rect = QRect(m_header->sectionViewportPosition(current.column()), y,
+                                   m_header->sectionSize(current.column()), m_rowHeight);
+                frame.state |= QStyle::State_KeyboardFocusChange;
+                frame.backgroundColor = selected ? highlight : palette().color(group, QPalette::Base);
+                style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &p, this);
+            }
+        }
+    }
+
     void contextMenuEvent(QContextMenuEvent* e) override
     {
         // The menu key opens the menu at the client area's origin.
@@ -134,11 +455,85 @@ protected:
             m_view->OnCmdMsg(ID_LIST_CLEAR, nullptr);
             return;
         }
-        QTableView::keyPressEvent(e);
+        QAbstractItemView::keyPressEvent(e);
     }
 
 private:
+    // Every line is as high as the font: the view never measures a line.
+    void MeasureFont()
+    {
+        const QFontMetrics metrics(font());
+        m_rowHeight = metrics.height() + 4;
+        m_widestCharacter = 0;
+        for (QChar c : QStringLiteral("0123456789.-"))
+            m_widestCharacter = std::max(m_widestCharacter, metrics.horizontalAdvance(c));
+    }
+
+    // The scroll bar's range follows the line count. While the bar is shown
+    // before and after, the scroll area has nothing to lay out again and is
+    // not told (a long recording adds a line at every record).
+    void SetLineRange()
+    {
+        QScrollBar* v = verticalScrollBar();
+        const int max = std::max(0, LineCount() - FullLines());
+        if (max == v->maximum())
+            return;
+        const QSignalBlocker quiet(v->maximum() > v->minimum() && max > v->minimum() ? v : nullptr);
+        v->setMaximum(max);
+    }
+
+    // The list scrolled to a top line by the program. The first move between
+    // two repaints shifts the picture already shown and leaves only the lines
+    // that came into view to be painted (a record arriving alone costs one
+    // line). Further moves before the repaint paint every line in view once:
+    // a burst of records costs one painting, not one shift each.
+    void ScrollToLine(int top)
+    {
+        QScrollBar* v = verticalScrollBar();
+        top = std::clamp(top, v->minimum(), v->maximum());
+        if (top == v->value())
+            return;
+        const int moved = top - v->value();
+        {
+            const QSignalBlocker quiet(v);
+            v->setValue(top);
+        }
+        if (!m_movedSincePaint && std::abs(moved) < FullLines())
+            viewport()->scroll(0, -moved * m_rowHeight);
+        else
+            viewport()->update();
+        m_movedSincePaint = true;
+    }
+
+    // The viewport's rectangle of lines first .. last (clipped to the view).
+    QRect LinesRect(int first, int last) const
+    {
+        const int top = TopLine();
+        const int y0 = std::max(-1, first - top), y1 = std::min(FullLines() + 1, last - top);
+        if (y1 < y0)
+            return QRect();
+        return QRect(0, y0 * m_rowHeight, viewport()->width(), (y1 - y0 + 1) * m_rowHeight);
+    }
+
+    void UpdateScrollBars()
+    {
+        QScrollBar* v = verticalScrollBar();
+        v->setSingleStep(1);
+        v->setPageStep(FullLines());
+        v->setRange(0, std::max(0, LineCount() - FullLines()));
+        QScrollBar* h = horizontalScrollBar();
+        h->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
+        h->setPageStep(viewport()->width());
+        h->setRange(0, std::max(0, m_header->length() - viewport()->width()));
+    }
+
     CTessarinListView* m_view;
+    QHeaderView* m_header;
+    int m_rowHeight = 1;
+    // The widest character of a number (digits, point, minus).
+    int m_widestCharacter = 0;
+    // The lines moved since the last repaint (by a shift or a full update).
+    bool m_movedSincePaint = false;
 };
 
 CTessarinListView::CTessarinListView()
@@ -150,16 +545,7 @@ CTessarinListView::CTessarinListView()
     m_model->setParent(m_table);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_table->setShowGrid(false);
-    m_table->setWordWrap(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    // Every line is as high as the font: the view never measures a line.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     SetWidget(m_table);
 
     OnMessage(WM_DOC_ROW_ADDED, [this](WPARAM, LPARAM index) -> LRESULT {
@@ -212,9 +598,14 @@ QWidget* CTessarinListView::Widget() const
     return m_widget.data();
 }
 
-QTableView* CTessarinListView::Table() const
+QAbstractItemView* CTessarinListView::Table() const
 {
     return m_widget ? m_table : nullptr;
+}
+
+QHeaderView* CTessarinListView::Header() const
+{
+    return m_widget ? m_table->Header() : nullptr;
 }
 
 QString CTessarinListView::CellText(int line, int column) const
@@ -239,7 +630,7 @@ void CTessarinListView::OnInitialUpdate()
     m_columns = ColumnCountFor(doc ? doc->GetValueCount() : 4);
     m_model->EndReset();
 
-    QHeaderView* header = m_table->horizontalHeader();
+    QHeaderView* header = m_table->Header();
     const QFontMetrics metrics(m_table->font());
     for (int i = 0; i < m_columns; ++i)
         header->resizeSection(i, metrics.horizontalAdvance(QString::fromWCharArray(ColumnNameTable::GetName(i))) + 22);

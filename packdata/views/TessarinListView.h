@@ -3,6 +3,13 @@
 // computed value, following the document's notifications (new lines during
 // recording scroll into view while auto-scroll is on). Lines are formatted
 // when they are shown, so a list of a million records opens at once.
+//
+// The lines are an item view of its own rather than a table view: every line
+// is as high as the font, so a line's place is its index times that height
+// and nothing is kept per line. A table view keeps a header section per line
+// and works out every line's position again after each insertion, so a new
+// record in a list of a million lines cost milliseconds; here it costs the
+// same however many lines there are.
 #include "AkkuData.h"
 #include "DocView.h"
 
@@ -10,8 +17,9 @@
 #include <QString>
 
 class CTessarinDoc;
+class QAbstractItemView;
+class QHeaderView;
 class QPrinter;
-class QTableView;
 class QWidget;
 
 enum TessarinListCommand : UINT {
@@ -31,7 +39,9 @@ public:
     CTessarinDoc* GetDocument() const;
     void OnInitialUpdate() override;
     QWidget* Widget() const;
-    QTableView* Table() const;
+    // The lines (model, selection, scroll bars) and their column header.
+    QAbstractItemView* Table() const;
+    QHeaderView* Header() const;
 
     // Inserts the line of the record at `index`; scrolls to it when allowed.
     void AddRow(int index, bool suppressScroll);

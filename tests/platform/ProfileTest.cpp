@@ -1,13 +1,18 @@
+#include "PendingFile.h"
 #include "Profile.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,12 +29,50 @@ protected:
     }
     void TearDown() override
     {
+        profile().SetWriteCoalescing(false);
         profile().SetCrashAfterBytesForTest(-1);
         kv::Profile::DeleteRoot("KvProfileTest");
         profile().SetRegistryKey("Korvath", "Corvane");
     }
     static kv::Profile& profile() { return kv::Profile::Current(); }
 };
+
+// Tells whether a file was replaced since the probe was made: a second
+// name keeps the file of that moment alive, so a new file never gets its
+// inode number.
+class ReplacementProbe
+{
+public:
+    explicit ReplacementProbe(const std::string& path) : m_path(path), m_probe(path + ".probe")
+    {
+        fs::remove(m_probe);
+        fs::create_hard_link(m_path, m_probe);
+    }
+    ~ReplacementProbe() { fs::remove(m_probe); }
+    bool Replaced() const { return Id(m_path) != Id(m_probe); }
+
+private:
+    static ino_t Id(const std::string& p)
+    {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+    std::string m_path, m_probe;
+};
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int TemporaryFilesBeside(const std::string& path)
+{
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+        n += e.path().filename().string().find(".tmp") != std::string::npos;
+    return n;
+}
 
 TEST_F(ProfileTest, FileLivesUnderConfigFolderPerRootAndProfile)
 {
@@ -179,6 +222,124 @@ TEST_F(ProfileTest, CrashMidWriteKeepsThePreviousProfile)
     ASSERT_TRUE(WriteProfileString("Presets", "Keep", "newer"));
     profile().Reload();
     EXPECT_EQ(GetProfileString("Presets", "Keep"), "newer");
+}
+
+// A writer killed between naming its temporary file and putting it in place
+// (on a file system without unnamed files the whole write long) leaves that
+// file beside the profile; the next start of a program on the profile clears
+// it, whether or not it writes anything.
+TEST_F(ProfileTest, TemporaryFileOfAKilledWriterGoesAtTheNextStart)
+{
+    ASSERT_TRUE(WriteProfileString("Presets", "Keep", "old value"));
+    const std::string path = profile().FilePath();
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        kv::PendingFile::SetUnnamedFilesAllowed(false);
+        profile().SetCrashAfterBytesForTest(10);
+        WriteProfileString("Presets", "Keep", "new value that never lands");
+        _exit(0); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 3) << "the child stopped inside the write";
+    ASSERT_EQ(TemporaryFilesBeside(path), 1) << "the killed writer left its file";
+
+    // The next start: the leftover goes, the profile is the old one.
+    profile().SetRegistryKey("KvProfileTest", "Corvane");
+    EXPECT_EQ(TemporaryFilesBeside(path), 0);
+    EXPECT_EQ(GetProfileString("Presets", "Keep"), "old value");
+    EXPECT_EQ(FileText(path).find("never lands"), std::string::npos);
+}
+
+// A value written as it stands, or a list deleted and written again with
+// the same entries, leaves the file as it is: no replacement, no sync.
+TEST_F(ProfileTest, WritingWhatIsStoredLeavesTheFileAlone)
+{
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 10));
+    ASSERT_TRUE(WriteProfileString("Colors", "Color00", "#010203"));
+    ASSERT_TRUE(WriteProfileBinary("Workspace", "Blob", {1, 2, 3}));
+    ASSERT_TRUE(WriteProfileString("Recent File List", "File1", "/data/a.ak1"));
+    const std::string path = profile().FilePath();
+    const ReplacementProbe probe(path);
+
+    EXPECT_TRUE(WriteProfileInt("Presets", "Timer", 10));
+    EXPECT_TRUE(WriteProfileString("Colors", "Color00", "#010203"));
+    EXPECT_TRUE(WriteProfileBinary("Workspace", "Blob", {1, 2, 3}));
+    {
+        kv::Profile::Batch batch;
+        profile().DeleteSection("Recent File List");
+        WriteProfileString("Recent File List", "File1", "/data/a.ak1");
+    }
+    EXPECT_FALSE(probe.Replaced());
+
+    // A change still is one.
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 11));
+    EXPECT_TRUE(probe.Replaced());
+    profile().Reload();
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 0), 11u);
+}
+
+// With coalescing on (the programs), the writes of one event-loop turn wait
+// and become one replacement at its end; reads see them at once.
+TEST_F(ProfileTest, WritesOfOneTurnBecomeOneReplacement)
+{
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 1));
+    const std::string path = profile().FilePath();
+    const std::string textBefore = FileText(path);
+    std::optional<ReplacementProbe> probe(std::in_place, path);
+
+    profile().SetWriteCoalescing(true);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(WriteProfileInt("Burst", "Value" + std::to_string(i), i));
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 2));
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 0), 2u) << "reads see the waiting value";
+    EXPECT_FALSE(probe->Replaced()) << "nothing written inside the turn";
+    EXPECT_EQ(FileText(path), textBefore);
+
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(probe->Replaced());
+    const std::string after = FileText(path);
+    EXPECT_NE(after.find("Value19=dword:00000013"), std::string::npos) << after;
+    EXPECT_NE(after.find("Timer=dword:00000002"), std::string::npos) << after;
+    EXPECT_EQ(TemporaryFilesBeside(path), 0);
+
+    // A second turn without changes writes nothing.
+    probe.emplace(path);
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 2));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(probe->Replaced());
+}
+
+// What waits for the end of a turn reaches the file when the program ends
+// without another turn: the child writes and returns at once.
+TEST(ProfileCoalescingAtExit, ChildBody)
+{
+    const QByteArray config = qgetenv("KV_COALESCE_CONFIG");
+    if (config.isEmpty())
+        GTEST_SKIP() << "runs only as the child of ProfileCoalescingAtExit.*";
+    qputenv("XDG_CONFIG_HOME", config);
+    kv::Profile::Current().SetRegistryKey("KvCoalesce", "Corvane");
+    kv::Profile::Current().SetWriteCoalescing(true);
+    WriteProfileInt("Presets", "Timer", 42);
+    WriteProfileString("Recent File List", "File1", "/data/last.ak1");
+}
+
+TEST(ProfileCoalescingAtExit, WaitingWritesReachTheFile)
+{
+    const QString config = kvtest::TempPath("coalesce-exit");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KV_COALESCE_CONFIG", config);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ProfileCoalescingAtExit.ChildBody"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    const std::string text = FileText(config.toStdString() + "/KvCoalesce/Corvane.profile");
+    EXPECT_NE(text.find("Timer=dword:0000002A"), std::string::npos) << text;
+    EXPECT_NE(text.find("File1=sz:/data/last.ak1"), std::string::npos) << text;
 }
 
 // Two programs on one profile: a write of one keeps the values the other wrote

@@ -105,8 +105,8 @@ TEST_F(EnginePresets, TextPresetsReadAndWrittenBack)
     WriteProfileString("Presets", "Grid", "1 0 1");
     WriteProfileString("Presets", "GraphSelectionDevice00.V2", "00000f");
     WriteProfileString("Presets", "GraphRange", "07020000000000000000 03");
-    WriteProfileString("Presets", "PenSizeGraph", "6 2");
-    WriteProfileString("Presets", "PenSizeUcell", "6");
+    WriteProfileString("Presets", "PenSizeGraph", "4 2");
+    WriteProfileString("Presets", "PenSizeUcell", "3");
     WriteProfileString("Range", "RangeA01", "5 5 1");
     WriteProfileString("Range", "RangeB01", "1.5 7.25 2");
     AxisRange before = AxisDefinitionTable[1].ranges[0];
@@ -123,7 +123,7 @@ TEST_F(EnginePresets, TextPresetsReadAndWrittenBack)
         EXPECT_EQ(CurrentCurveSelections[0].rangeIndices[0], 4); // 07 not taken
         EXPECT_EQ(CurrentCurveSelections[0].rangeIndices[1], 2);
         EXPECT_EQ(CurrentCurveSelections[1].rangeIndices[0], 3);
-        EXPECT_EQ(DiagramCurvePenSizes[0], 6);
+        EXPECT_EQ(DiagramCurvePenSizes[0], 4);
         EXPECT_EQ(AxisDefinitionTable[1].ranges[0].min, before.min); // max not above min
         EXPECT_EQ(AxisDefinitionTable[1].ranges[1].min, 1.5);
         EXPECT_EQ(AxisDefinitionTable[1].ranges[1].max, 7.25);
@@ -133,8 +133,38 @@ TEST_F(EnginePresets, TextPresetsReadAndWrittenBack)
     EXPECT_EQ(GetProfileString("Presets", "GraphSelectionDevice00.V2").substr(0, 6), "00000f");
     EXPECT_EQ(GetProfileString("Presets", "GraphRange").substr(0, 4), "0402");
     EXPECT_EQ(GetProfileString("Presets", "PenSizeGraph").substr(0, 4), "4 2 ");
-    EXPECT_EQ(GetProfileString("Presets", "PenSizeUcell").substr(0, 2), "6 ");
+    EXPECT_EQ(GetProfileString("Presets", "PenSizeUcell").substr(0, 2), "3 ");
     EXPECT_EQ(GetProfileString("Range", "RangeB01"), "1.5 7.25 2");
+}
+
+// A hand-edited profile: widths outside what the width dialogs allow are
+// clamped into it, ranges with an infinite or undefined limit keep the
+// built-in range; what the engine writes back is the clamped value.
+TEST_F(EnginePresets, HandEditedWidthsAndRangesAreBounded)
+{
+    WriteProfileString("Presets", "PenSizeGraph", "-1 2000000000 6 0");
+    WriteProfileString("Presets", "PenSizeUcell", "4294967295 9");
+    WriteProfileString("Range", "RangeA01", "0 inf 1");
+    WriteProfileString("Range", "RangeB01", "-inf 5 2");
+    WriteProfileString("Range", "RangeC01", "nan 5 1");
+    const std::array<AxisDefinition, AxisQuantityCount> builtIn = DefaultAxisDefinitions();
+    {
+        kvtest::TestEngine engine;
+        EXPECT_EQ(DiagramCurvePenSizes[0], 1);
+        EXPECT_EQ(DiagramCurvePenSizes[1], 4);
+        EXPECT_EQ(DiagramCurvePenSizes[2], 4);
+        EXPECT_EQ(DiagramCurvePenSizes[3], 1);
+        EXPECT_EQ(DiagramCellPenSizes[0], 4);
+        EXPECT_EQ(DiagramCellPenSizes[1], 4);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(AxisDefinitionTable[1].ranges[k].min, builtIn[1].ranges[k].min) << k;
+            EXPECT_EQ(AxisDefinitionTable[1].ranges[k].max, builtIn[1].ranges[k].max) << k;
+            EXPECT_EQ(AxisDefinitionTable[1].ranges[k].set, builtIn[1].ranges[k].set) << k;
+        }
+    }
+    EXPECT_EQ(GetProfileString("Presets", "PenSizeGraph").substr(0, 8), "1 4 4 1 ");
+    EXPECT_EQ(GetProfileString("Presets", "PenSizeUcell").substr(0, 4), "4 4 ");
+    EXPECT_EQ(GetProfileString("Range", "RangeA01").find("inf"), std::string::npos);
 }
 
 TEST_F(EnginePresets, TessarinKeepsTheCurrentSelectionsUnderOneEntry)

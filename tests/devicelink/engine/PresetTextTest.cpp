@@ -50,13 +50,46 @@ TEST(PresetText, PenSizesAndCap)
     int sizes[20];
     for (int& s : sizes)
         s = 1;
-    ParsePenSizes("2 6 3 x 4", sizes, 20);
+    ParsePenSizes("2 4 3 x 4", sizes, 20);
     EXPECT_EQ(sizes[0], 2);
-    EXPECT_EQ(sizes[1], 6);
+    EXPECT_EQ(sizes[1], 4);
     EXPECT_EQ(sizes[2], 3);
     EXPECT_EQ(sizes[3], 1); // reading stopped at x
+    sizes[1] = 6;
     EXPECT_EQ(FormatPenSizes(sizes, 4, 4), "2 4 3 1");   // curve widths: at most 4
     EXPECT_EQ(FormatPenSizes(sizes, 4, 0), "2 6 3 1");   // cell widths as they are
+}
+
+// Hand-edited widths are brought into the range the width dialogs allow.
+TEST(PresetText, PenSizesOutsideTheDialogsRangeAreClamped)
+{
+    const struct
+    {
+        const char* text;
+        int expected[4];
+    } cases[] = {
+        {"-1 2000000000 0 3", {1, 4, 1, 3}},
+        {"6 5 4 1", {4, 4, 4, 1}},
+        {"99999999999999999999 -99999999999999999999 2 2", {4, 1, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        int sizes[4] = {2, 2, 2, 2};
+        ParsePenSizes(c.text, sizes, 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(sizes[i], c.expected[i]) << c.text << " [" << i << "]";
+    }
+}
+
+// An infinite or undefined limit leaves the range as it was.
+TEST(PresetText, RangesWithLimitsThatAreNoNumbersAreRefused)
+{
+    for (const char* text : {"0 inf 1", "-inf 5 1", "-INF INF 2", "nan 5 1", "0 nan 1", "1e999 2e999 1", "-1e999 3 1"}) {
+        AxisRange r{0, 10, 1};
+        ParseRange(text, r);
+        EXPECT_EQ(r.min, 0) << text;
+        EXPECT_EQ(r.max, 10) << text;
+        EXPECT_EQ(r.set, 1) << text;
+    }
 }
 
 TEST(PresetText, RangesNeedMaximumAboveMinimumAndIgnoreTheLocale)

@@ -309,6 +309,46 @@ TEST(DiagramDrawing, FullRepaintEqualsRecordByRecordDrawing)
     EXPECT_GT(ColouredPixels(full, f.graph.GetPlotRect()), 20000);
 }
 
+// Long packs put hundreds of records into one pixel column: the lowest and
+// highest value of a column, and whether all of its values make a point,
+// must come out as record-by-record drawing finds them, also where a column
+// holds values without a point, NaN, infinities or the same value with both
+// signs of zero.
+TEST(DiagramDrawing, FullRepaintEqualsRecordByRecordDrawingWithHundredsOfRecordsPerColumn)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    GraphFixture f({1, 2, 6, 9}, 1, 420, 300);
+    std::mt19937 rng(19);
+    std::uniform_real_distribution<double> noise(-60, 60);
+    std::uniform_int_distribution<int> pick(0, 400);
+    std::vector<Row> rows;
+    for (int r = 0; r < 60000; ++r) {
+        Row row = MakeRow(r, 12000 + 3000 * std::sin(r / 7000.0) + noise(rng), 2000 + noise(rng) * 10,
+                          25 + (r / 9000) % 7);
+        for (int c = 0; c < 14; ++c)
+            row[size_t(11 + c)] = 3000 + 40 * c + 300 * std::sin(r / (2500.0 + 90 * c)) + noise(rng);
+        // The first half keeps every value; the second has gaps of every kind.
+        if (r >= 30000) {
+            switch (pick(rng)) {
+            case 0: row[1] = NoValueMarkerD; break;
+            case 1: row[12] = nan; break;
+            case 2: row[13] = inf; break;
+            case 3: row[2] = -inf; break;
+            case 4: row[14] = NoValueMarkerD - 5; break;
+            default: break;
+            }
+        }
+        if (r >= 20000 && r < 20800)
+            row[2] = (r % 2) ? 0.0 : -0.0;
+        rows.push_back(row);
+    }
+    f.Feed(rows);
+    const QImage full = f.DrawAll(rows);
+    EXPECT_EQ(full, f.DrawByRecords(rows));
+    EXPECT_GT(ColouredPixels(full, f.graph.GetPlotRect()), 5000);
+}
+
 // The full repaint draws from a few values per pixel column; every shape of
 // pack must still give exactly the pixels of record-by-record drawing.
 TEST(DiagramDrawing, FullRepaintEqualsRecordByRecordDrawingForEveryShapeOfPack)

@@ -274,3 +274,103 @@ TEST_F(PackRecordStoreTest, AnIntegrationIsTakenOverOnlyFromTheSameState)
         EXPECT_NEAR(shared->GetHeader()->Row().col[CAkkuDataClw::ColC], 199.0, 1e-9);
     }
 }
+
+// The rows stay what the header's integrator gave when each record came,
+// whatever happened to the integrator between records: another time base,
+// the totals recomputed, records deleted before, between and after such
+// places, records kept by a document without a header. Read one by one, in
+// any order, and column by column.
+TEST_F(PackRecordStoreTest, RowsKeepTheirTotalsAcrossEveryChangeOfTheIntegrator)
+{
+    auto doc = NewDoc(1);
+    RecordMaker maker(23);
+    CAkkuKap kap;   // the header's integrator, as the document runs it
+    std::vector<CAkkuData> kept;
+    auto add = [&](int i) {
+        CAkkuData r = maker.Next(i);
+        r.SetLength(76);
+        r.SetValue(PackRecord::Current, 1000 + i % 700);
+        Expected e;
+        r.CopyValues(e.values.data());
+        e.length = r.GetLength();
+        kap.AddSample(e.values.data(), e.row);
+        e.row.flag = r.GetRow().flag;
+        expected.push_back(e);
+        kept.push_back(r);
+        doc->AddRecord(r, TRUE);
+    };
+    for (int i = 0; i < 300; ++i)
+        add(i);
+    for (double tb : {0.5, 2.0, 0.1}) {
+        const CTimebase t(tb);
+        doc->SetTimebase(&t);
+        kap.m_timebase = t;
+        for (int i = 0; i < 150; ++i)
+            add(int(expected.size()));
+    }
+    // The totals run again over every record: the integrator stands elsewhere.
+    doc->RecomputeTotals();
+    {
+        const CTimebase tb = kap.m_timebase;
+        kap.Reset();
+        kap.m_timebase = tb;
+        CAkkuDataClw scratch;
+        for (const Expected& e : expected)
+            kap.AddSample(e.values.data(), scratch);
+    }
+    for (int i = 0; i < 200; ++i)
+        add(int(expected.size()));
+    for (int index : {int(expected.size()) - 1, 760, 749, 450, 300, 299, 64, 63, 0}) {
+        doc->DeleteRecord(index);
+        expected.erase(expected.begin() + index);
+    }
+    // The last record went: the next one follows from the integrator, not
+    // from the record now last.
+    for (int i = 0; i < 70; ++i)
+        add(int(expected.size()));
+    ExpectRecords(*doc);
+
+    // Backwards, one by one, so that no record is read right after the one before.
+    for (int i = doc->GetRecordCount() - 1; i >= 0; i -= 7)
+        ExpectSameRow(doc->GetRecord(i)->GetRow(), expected[size_t(i)].row, i);
+    const CPackRows& rows = doc->GetRecordList();
+    std::vector<double> column(size_t(doc->GetRecordCount()));
+    for (int c : {int(CAkkuDataClw::ColC), int(CAkkuDataClw::ColE), int(CAkkuDataClw::ColUavg),
+                  int(CAkkuDataClw::ColSlope), int(CAkkuDataClw::ColU12avg)}) {
+        for (const auto& [first, count] : {std::pair{0, doc->GetRecordCount()}, std::pair{297, 160}, std::pair{5, 1}}) {
+            rows.ReadColumn(c, first, count, column.data());
+            for (int r = 0; r < count; ++r) {
+                const double want = expected[size_t(first + r)].row.col[c];
+                EXPECT_EQ(std::memcmp(&column[size_t(r)], &want, sizeof want), 0)
+                    << "column " << c << ", record " << first + r;
+            }
+        }
+    }
+}
+
+// A document without a header keeps the totals each record's row brought.
+TEST_F(PackRecordStoreTest, RecordsWithoutAHeaderKeepTheTotalsTheyBrought)
+{
+    auto doc = NewDoc(0, 0, false);
+    for (int i = 0; i < 100; ++i) {
+        CAkkuData r(48);
+        r.SetValue(PackRecord::Ticks, i);
+        r.SetValue(PackRecord::Voltage, 12000);
+        r.GetRow().col[CAkkuDataClw::ColC] = i * 1.5;
+        r.GetRow().col[CAkkuDataClw::ColE] = i * 2.5;
+        r.GetRow().col[CAkkuDataClw::ColUavg] = 11000 + i;
+        r.GetRow().col[CAkkuDataClw::ColSlope] = -i;
+        doc->AddRecord(r, TRUE);
+    }
+    doc->DeleteRecord(10);
+    const CPackRecordStore& store = doc->GetRecordList();
+    ASSERT_EQ(store.GetCount(), 99);
+    for (int i : {0, 9, 10, 50, 98}) {
+        const int was = i < 10 ? i : i + 1;
+        const CAkkuDataTotals t = store.GetTotals(i);
+        EXPECT_EQ(t.C, was * 1.5) << i;
+        EXPECT_EQ(t.E, was * 2.5) << i;
+        EXPECT_EQ(t.Uavg, 11000 + was) << i;
+        EXPECT_EQ(t.slope, -was) << i;
+    }
+}

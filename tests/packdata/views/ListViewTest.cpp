@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
-#include <QTableView>
+#include <QAbstractItemView>
 
 namespace {
 
@@ -95,7 +98,7 @@ TEST_F(ListView, ColumnsHeadersAndLinesOfTheDocument)
     auto view = Open(*doc);
     EXPECT_EQ(view->GetLineCount(), 5);
     EXPECT_EQ(view->GetColumnCount(), 25);
-    QTableView* table = view->Table();
+    QAbstractItemView* table = view->Table();
     EXPECT_EQ(table->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("t [sec]"));
     EXPECT_EQ(table->model()->headerData(11, Qt::Horizontal).toString(), QStringLiteral("Uc1 [v]"));
     EXPECT_EQ(table->model()->headerData(24, Qt::Horizontal).toString(), QStringLiteral("Uc14 [v]"));
@@ -108,7 +111,7 @@ TEST_F(ListView, ColumnsHeadersAndLinesOfTheDocument)
             EXPECT_EQ(view->CellText(line, c),
                       CTessarinListView::FormatCell(doc->GetRecord(line)->GetRow(), c, view->GetTimebase()))
                 << "line " << line << ", column " << c;
-    const int width = table->horizontalHeader()->sectionSize(1);
+    const int width = view->Header()->sectionSize(1);
     EXPECT_EQ(width, table->fontMetrics().horizontalAdvance(QStringLiteral("U [V]")) + 22);
     SaveGrab(*view->Widget(), QStringLiteral("value-list.png"));
 
@@ -126,7 +129,7 @@ TEST_F(ListView, DeletingSelectedLinesRemovesExactlyThoseRecords)
     auto doc = NewDoc();
     Add(*doc, 7);
     auto view = Open(*doc);
-    QTableView* table = view->Table();
+    QAbstractItemView* table = view->Table();
     for (int line : {1, 3, 4})
         table->selectionModel()->select(table->model()->index(line, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -153,7 +156,7 @@ TEST_F(ListView, NewLinesScrollIntoViewOnlyWhileAutoScrollIsOn)
     auto doc = NewDoc();
     Add(*doc, 200);
     auto view = Open(*doc);
-    QTableView* table = view->Table();
+    QAbstractItemView* table = view->Table();
     QScrollBar* bar = table->verticalScrollBar();
     // Opening shows the last line.
     EXPECT_EQ(bar->value(), bar->maximum());
@@ -177,6 +180,105 @@ TEST_F(ListView, NewLinesScrollIntoViewOnlyWhileAutoScrollIsOn)
     Add(*doc, 1, 210);
     EXPECT_EQ(table->currentIndex().row(), 210);
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// The keys and the mouse select lines as in a table: whole lines, Shift
+// extends, Ctrl adds; Delete then removes exactly those records.
+TEST_F(ListView, KeysAndMouseSelectWholeLines)
+{
+    auto doc = NewDoc();
+    Add(*doc, 100);
+    auto view = Open(*doc);
+    QAbstractItemView* table = view->Table();
+    table->setFocus();
+    auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(table, &press);
+    };
+    auto click = [&](int line, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        const QRect r = table->visualRect(table->model()->index(line, 3));
+        ASSERT_FALSE(r.isEmpty()) << "line " << line << " is in view";
+        const QPointF at = r.center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, m);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, m);
+        QApplication::sendEvent(table->viewport(), &press);
+        QApplication::sendEvent(table->viewport(), &release);
+    };
+    auto selectedLines = [&] {
+        std::vector<int> lines;
+        for (const QModelIndex& i : table->selectionModel()->selectedRows())
+            lines.push_back(i.row());
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    // Opening put the current line on the last one.
+    EXPECT_EQ(table->currentIndex().row(), 99);
+    key(Qt::Key_Home);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selectedLines(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(table->selectionModel()->selectedIndexes().size(), 3u * size_t(view->GetColumnCount())) << "whole lines";
+    click(6, Qt::ControlModifier);
+    EXPECT_EQ(selectedLines(), (std::vector<int>{1, 2, 3, 6}));
+    click(5);
+    click(7, Qt::ShiftModifier);
+    EXPECT_EQ(selectedLines(), (std::vector<int>{5, 6, 7}));
+    // A page down moves by the lines in view and scrolls.
+    const int before = table->currentIndex().row();
+    key(Qt::Key_PageDown);
+    EXPECT_GT(table->currentIndex().row(), before + 5);
+    EXPECT_GT(table->verticalScrollBar()->value(), 0);
+    key(Qt::Key_End);
+    EXPECT_EQ(table->currentIndex().row(), 99);
+    EXPECT_EQ(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
+
+    click(97);
+    click(95, Qt::ShiftModifier);
+    const int lastTop = table->verticalScrollBar()->maximum();
+    key(Qt::Key_Delete);
+    EXPECT_EQ(doc->GetRecordCount(), 97);
+    EXPECT_EQ(view->GetLineCount(), 97);
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), lastTop - 3) << "the last line still ends the list";
+    const std::vector<int32_t> ticks = Ticks(*doc);
+    EXPECT_EQ(ticks[94], 94);
+    EXPECT_EQ(ticks[95], 98);
+}
+
+// What the screen shows after records arrive, also many in one turn of the
+// event loop (the list scrolls once for all of them), is what the list paints
+// from scratch at that place.
+TEST_F(ListView, TheScreenShowsTheLinesAsAFreshPaintingDoesAfterNewRecords)
+{
+    auto doc = NewDoc(1, 0.5);
+    Add(*doc, 60);
+    auto view = Open(*doc);
+    QWidget* window = view->Widget();
+    auto screen = [&] {
+        QApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+    };
+    ASSERT_EQ(screen().size(), window->size()) << "the platform hands out the window's picture";
+    int next = 60;
+    for (int burst : {1, 3, 1, 25, 2, 40}) {
+        Add(*doc, burst, next);
+        next += burst;
+        const QImage shown = screen();
+        EXPECT_EQ(view->Table()->verticalScrollBar()->value(), view->Table()->verticalScrollBar()->maximum());
+        // A fresh painting of the same lines: every part painted again (an
+        // update of the window alone leaves its opaque parts as they stand).
+        for (QWidget* part : window->findChildren<QWidget*>())
+            part->update();
+        window->update();
+        EXPECT_EQ(shown, screen()) << "after a burst of " << burst;
+    }
+    // The last line, at the bottom, reads as the last record.
+    EXPECT_EQ(view->CellText(next - 1, 1), QStringLiteral("10.") + QString::number(next - 1).rightJustified(3, '0'));
+    SaveImage(screen(), QStringLiteral("value-list-after-new-records.png"));
 }
 
 } // namespace
