@@ -413,7 +413,7 @@ void CTessarinDoc::ReadRecords(CArchive& ar)
     const int before = m_records.GetCount();
     if (m_records.GetWidth() == width && width * 4 == length) {
         // Straight into the store, a chunk at a time.
-        std::vector<CAkkuDataTotals> totals(size_t(CPackRecordStore::ChunkRecords));
+        std::vector<CAkkuDataTotals> totals(static_cast<size_t>(CPackRecordStore::ChunkRecords));
         for (;;) {
             const ULONGLONG left = claimed > ULONGLONG(m_records.GetCount() - before)
                                        ? claimed - ULONGLONG(m_records.GetCount() - before)
