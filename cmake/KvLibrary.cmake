@@ -32,9 +32,6 @@ function(kv_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${dirs})
   target_link_libraries(${name} PUBLIC ${KV_DEPS})
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  endif()
 endfunction()
 
 # kv_test(name DEPS ...): one GoogleTest program from every .cpp in the

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 
 #include <memory>
@@ -211,7 +212,7 @@ TEST_F(InfoDialogTest, MenusOfTheDialogsSendTheirCommandToTheFrame)
                 checked = a && a->isChecked();
                 return a;
             });
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1));
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1), QCursor::pos());
             QApplication::sendEvent(c.dialog, &event);
             EXPECT_EQ(checked, on != 0) << c.command;
             EXPECT_EQ(frame.commands, std::vector<UINT>{c.command});

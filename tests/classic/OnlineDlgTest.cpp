@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -289,7 +290,7 @@ TEST_F(OnlineTest, TheViewsMenusOfferTheirCommands)
             }
             return nullptr;
         });
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1), QCursor::pos());
         QApplication::sendEvent(view, &event);
         EXPECT_EQ(items, c.items);
         EXPECT_FALSE(clearAllEnabled) << "nothing to clear";

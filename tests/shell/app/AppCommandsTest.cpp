@@ -31,7 +31,7 @@ TEST_F(AppTest, OpenDialogFiltersAndTheRememberedFilter)
     ASSERT_EQ(first.filters.size(), 5u + 14u);
     const std::vector<std::string> names = FilterNames(first);
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 6),
-              (std::vector<std::string>{"All Files (*.*)", "All Pack Files (*.a??)",
+              (std::vector<std::string>{"All Files (*.*)", "All Pack Files (*.a?\?)",
                                         "All Korvath-Files (*.ak1;*.ak2;*.ak3;*.lad;*.zx2;*.zmx;*.dq3;*.val;*.m;*.l;"
                                         "*.xl;*.xxl;*.vpf)",
                                         "Pack Files (*.ak1;*.ak2;*.ak3;*.lad)",
