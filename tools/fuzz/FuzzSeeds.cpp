@@ -2,10 +2,13 @@
 // OUT-FOLDER/<target>/, most of them through the program's own writers, so
 // that fuzzing starts from files the readers take whole. (The device-line
 // and replay targets also get the line streams of tests/data from run.sh.)
+#include "FirmwareFuzzEngine.h"
 #include "FuzzSupport.h"
 
 #include "AkkuData.h"
 #include "Archive.h"
+#include "BootLoaderDevice.h"
+#include "BootTarget.h"
 #include "FirmwareContainerFile.h"
 #include "LegacyAkkuData.h"
 #include "LegacyDrawDocument.h"
@@ -66,6 +69,12 @@ void ContainerSeeds()
     Seed("fuzz_firmware_container", "m", "\x04" + Lines({"* V2.10", "* vantor-m-24.120", "* vantor-m-36.120", "",
                                                          Data(68, 1), "", Data(68, 2)}));
     Seed("fuzz_firmware_container", "xxl", "\x07" + Lines({"* V1", "* vantor-xxl-40.500", "", Data(68, 1)}));
+    // The image target takes a raw image: whole 68-byte blocks, and a ragged end.
+    std::string image;
+    for (int i = 0; i < 68 * 3; ++i)
+        image += static_cast<char>((i * 13) & 0xFF);
+    Seed("fuzz_firmware_image", "blocks", std::string(1, '\0') + image);
+    Seed("fuzz_firmware_image", "ragged", "\x11" + image.substr(0, 100));
 }
 
 void PackSeeds()
@@ -195,6 +204,46 @@ void TransferSeeds()
     Seed("fuzz_parameter_transfer", "write", write);
 }
 
+// A whole update against a sound boot loader, recorded in the boot-loader
+// target's form: per tick a control byte (no pause, the piece's length in
+// the high four bits) and what the device answered to the tick before.
+void BootLoaderSeed(int row)
+{
+    const std::string image(68 * 2, '\x5A');
+    const std::string path = kvfuzz::WriteFile("seed-image.bin", image);
+    kvsim::BootLoaderDevice device(kvsim::BootRow::FromTable(row));
+    std::string seed(1, static_cast<char>(row));
+    {
+        kvfuzz::FirmwareFuzzEngine engine;
+        engine.Start(row, path);
+        std::string answer;
+        std::size_t sent = 0;
+        bool powered = false;
+        for (int tick = 0; tick < 4000 && !engine.HasEnded(); ++tick) {
+            // The pieces of the answer, each with its tick (an empty one: a tick without).
+            std::size_t at = 0;
+            do {
+                const std::string piece = answer.substr(at, 15);
+                seed += static_cast<char>(piece.size() << 4);
+                seed += piece;
+                engine.Deliver(piece);
+                engine.TickAfter(0, 0);
+                at += 15;
+            } while (at < answer.size());
+            answer.clear();
+            for (; sent < engine.sentBytes.size(); ++sent)
+                answer += device.Receive(static_cast<unsigned char>(engine.sentBytes[sent]));
+            if (!powered && engine.GetBootState() == 4) {
+                answer += device.PowerOn();
+                powered = true;
+            }
+        }
+        engine.Close();
+        engine.RunToState(0, 20);
+    }
+    Seed("fuzz_bootloader", "row" + std::to_string(row), seed);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,5 +258,7 @@ int main(int argc, char** argv)
     PackSeeds();
     TextSeeds();
     TransferSeeds();
+    for (int row : {0, 3, 5, 8, 9})
+        BootLoaderSeed(row);
     return 0;
 }
