@@ -71,11 +71,16 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# lld links the sanitized programs many times faster than the GNU linker.
+if command -v ld.lld >/dev/null 2>&1; then
+  launcher+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+fi
 echo "fuzz: building with $cxx in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   "-DCMAKE_C_FLAGS_DEBUG=-g -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" \
-  -DKV_FUZZ=ON -DKV_WERROR=ON -DKV_BUILD_TESTS="$([ "$whole" = 1 ] && echo ON || echo OFF)" >/dev/null
+  -DKV_FUZZ=ON -DKV_WERROR=ON -DKV_BUILD_TESTS="$([ "$whole" = 1 ] && echo ON || echo OFF)" \
+  -DKV_BUILD_BENCH="$([ "$whole" = 1 ] && echo ON || echo OFF)" >/dev/null
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(cd "$here" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 fi

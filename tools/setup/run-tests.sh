@@ -5,9 +5,9 @@
 #             build, then every test
 #   optimized GCC Release, as the programs are built for their users: build
 #             (benchmarks included), then every test
-#   fuzz      Clang, the whole tree with libFuzzer's coverage and the
-#             sanitizers: build, then every fuzz target for a bounded time
-#             (tools/fuzz/run.sh)
+#   fuzz      Clang, the whole tree (tests and benchmarks included), the
+#             libraries with libFuzzer's coverage and the sanitizers: build,
+#             then every fuzz target for a bounded time (tools/fuzz/run.sh)
 # A test suite waits on timers and other processes more than it computes, so
 # each suite runs while the following build compiles. Each stage writes its
 # log; the logs are shown when the stage ends, and the time of each stage at
@@ -17,12 +17,13 @@
 #     --serial   one stage after the other
 #   Environment: KV_JOBS (parallel jobs, default the cores), KV_BUILD_DIR
 #   (the sanitizer build, default build-tests), KV_OPT_BUILD_DIR (default
-#   build-optimized), FUZZ_SECONDS (per fuzz target, default 30).
+#   build-optimized), FUZZ_SECONDS (per fuzz target, default 30), FUZZ_JOBS
+#   (fuzz targets side by side, default KV_JOBS).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 usage() {
-  sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
 }
 
 serial=0
@@ -47,7 +48,7 @@ fuzz_dir="${FUZZ_BUILD_DIR:-$KV_ROOT/build-fuzzing}"
 logs="$KV_ROOT/build-logs"
 mkdir -p "$logs"
 
-common=(-DKV_WERROR=ON -DKV_BUILD_TESTS=ON)
+common=(-DKV_WERROR=ON -DKV_BUILD_TESTS=ON $(kv_linker_options))
 if command -v ccache >/dev/null 2>&1; then
   common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   # Paths below the tree are hashed relative to it, so another clone of the
@@ -134,7 +135,8 @@ if wants optimized; then
 fi
 if wants fuzz; then
   echo "== fuzz: building the whole tree with Clang and running every fuzz target"
-  step fuzz bash "$KV_ROOT/tools/fuzz/run.sh" --build "$fuzz_dir" --seconds "${FUZZ_SECONDS:-30}" || status=1
+  step fuzz bash "$KV_ROOT/tools/fuzz/run.sh" --build "$fuzz_dir" --seconds "${FUZZ_SECONDS:-30}" \
+    --jobs "${FUZZ_JOBS:-$KV_JOBS}" || status=1
   show fuzz
 fi
 collect
