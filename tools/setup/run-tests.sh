@@ -10,8 +10,9 @@
 #             then every fuzz target for a bounded time (tools/fuzz/run.sh)
 # A test suite waits on timers and other processes more than it computes, so
 # each suite runs while the following build compiles. Each stage writes its
-# log; the logs are shown when the stage ends, and the time of each stage at
-# the end. Tests run offscreen, each test program with its own config folder.
+# log; the logs are shown when the stage ends, and the time of each stage
+# (and the processor time it took) at the end. Tests run offscreen, each
+# test program with its own config folder.
 #
 #   tools/setup/run-tests.sh [--serial] [STAGE...]   (default: all three stages)
 #     --serial   one stage after the other
@@ -23,7 +24,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 usage() {
-  sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
 }
 
 serial=0
@@ -61,12 +62,16 @@ export XDG_CONFIG_HOME="$(mktemp -d "${TMPDIR:-/tmp}/kv-config.XXXXXX")"
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 # A stage's step, its output into the stage's log; its seconds are kept.
+# Its processor seconds (user and system, every process of the step) are
+# kept too: on a shared machine they tell what the stage costs, its
+# seconds only what it took beside the others.
 step() {
   local name="$1"; shift
-  local start=$SECONDS status=0
+  local status=0 wall user system TIMEFORMAT='%0R %0U %0S'
   echo "== $name: $*" >> "$logs/$name.log"
-  "$@" >> "$logs/$name.log" 2>&1 || status=$?
-  echo "$name $((SECONDS - start)) $status" >> "$logs/times"
+  { time { "$@" >> "$logs/$name.log" 2>&1 || status=$?; }; } 2> "$logs/$name.time"
+  read -r wall user system < "$logs/$name.time"
+  echo "$name $wall $((user + system)) $status" >> "$logs/times"
   return "$status"
 }
 
@@ -141,11 +146,14 @@ if wants fuzz; then
 fi
 collect
 
-echo "== time of each stage (seconds; suites overlap the following build):"
-while read -r name seconds result; do
-  printf '   %-16s %5ss  %s\n' "$name" "$seconds" "$([ "$result" = 0 ] && echo ok || echo "FAILED ($result)")"
+echo "== time of each stage (seconds, and processor seconds; suites overlap the following build):"
+cpu_total=0
+while read -r name seconds cpu result; do
+  printf '   %-16s %5ss %7ss cpu  %s\n' "$name" "$seconds" "$cpu" \
+    "$([ "$result" = 0 ] && echo ok || echo "FAILED ($result)")"
+  cpu_total=$((cpu_total + cpu))
 done < "$logs/times"
-echo "   total            $((SECONDS - total_start))s"
+printf '   %-16s %5ss %7ss cpu  (%s cores)\n' total "$((SECONDS - total_start))" "$cpu_total" "$(nproc)"
 if [ "$status" -ne 0 ]; then
   echo "== FAILED" >&2
   exit 1
