@@ -77,7 +77,7 @@ if command -v ld.lld >/dev/null 2>&1; then
 fi
 echo "fuzz: building with $cxx in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  "-DCMAKE_C_FLAGS_DEBUG=-g -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
+  "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" \
   -DKV_FUZZ=ON -DKV_WERROR=ON -DKV_BUILD_TESTS="$([ "$whole" = 1 ] && echo ON || echo OFF)" \
   -DKV_BUILD_BENCH="$([ "$whole" = 1 ] && echo ON || echo OFF)" >/dev/null

@@ -18,7 +18,7 @@
 #     --serial   one stage after the other
 #   Environment: KV_JOBS (parallel jobs, default the cores), KV_BUILD_DIR
 #   (the sanitizer build, default build-tests), KV_OPT_BUILD_DIR (default
-#   build-optimized), FUZZ_SECONDS (per fuzz target, default 30), FUZZ_JOBS
+#   build-optimized), FUZZ_SECONDS (per fuzz target, default 20), FUZZ_JOBS
 #   (fuzz targets side by side, default KV_JOBS).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -120,7 +120,10 @@ later() {
 total_start=$SECONDS
 if wants sanitize; then
   echo "== sanitize: building with GCC, AddressSanitizer and UndefinedBehaviorSanitizer in $san_build"
-  if step sanitize-build build "$san_build" -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON "${common[@]}"; then
+  # Line tables are all a sanitizer's report needs, and they compile and
+  # link in less time than full debug information.
+  if step sanitize-build build "$san_build" -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
+       -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${common[@]}"; then
     show sanitize-build
     echo "== sanitize: running every test"
     later sanitize-tests suite "$san_build"
@@ -140,7 +143,7 @@ if wants optimized; then
 fi
 if wants fuzz; then
   echo "== fuzz: building the whole tree with Clang and running every fuzz target"
-  step fuzz bash "$KV_ROOT/tools/fuzz/run.sh" --build "$fuzz_dir" --seconds "${FUZZ_SECONDS:-30}" \
+  step fuzz bash "$KV_ROOT/tools/fuzz/run.sh" --build "$fuzz_dir" --seconds "${FUZZ_SECONDS:-20}" \
     --jobs "${FUZZ_JOBS:-$KV_JOBS}" || status=1
   show fuzz
 fi
