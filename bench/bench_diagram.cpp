@@ -151,7 +151,7 @@ void BaselineRepaint(Pack& pack, QPainter& p)
             if (!filled[size_t(x)])
                 continue;
             const size_t k = size_t(x) * n + c;
-            int y0, y1, yf, yl;
+            int y0 = 0, y1 = 0, yf = 0, yl = 0; // MapToPixel leaves them as they are for a missing value
             axis.MapToPixel(lo[k], y0);
             axis.MapToPixel(hi[k], y1);
             axis.MapToPixel(first[k], yf);

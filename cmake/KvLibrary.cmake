@@ -32,9 +32,6 @@ function(kv_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${dirs})
   target_link_libraries(${name} PUBLIC ${KV_DEPS})
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  endif()
 endfunction()
 
 # kv_test(name DEPS ...): one GoogleTest program from every .cpp in the
@@ -50,6 +47,12 @@ function(kv_test name)
   target_link_libraries(${name} PRIVATE ${KV_DEPS} kv_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
                                               KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(KV_FUZZ)
+    # The fuzzing build compiles the tests for Clang's warnings only (the GCC
+    # builds run them): their own code needs no coverage, checks or
+    # optimisation, which would double the time of that build.
+    target_compile_options(${name} PRIVATE -fno-sanitize=all -O0 -g0)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV_TEST_ISOLATE=1" TIMEOUT 300)

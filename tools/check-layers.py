@@ -10,6 +10,7 @@ library and are not checked.
 
     tools/check-layers.py [source root]
 """
+import argparse
 import os
 import re
 import sys
@@ -49,8 +50,15 @@ def library_of(path):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
-                           os.path.join(os.path.dirname(__file__), '..'))
+    parser = argparse.ArgumentParser(
+        prog='check-layers.py',
+        description='Fails when a library includes a header of a library above it, '
+                    'or names one as a dependency.')
+    parser.add_argument('root', nargs='?', default=os.path.join(os.path.dirname(__file__), '..'),
+                        help='the source root (default: the tree this script is in)')
+    root = os.path.abspath(parser.parse_args().root)
+    if not os.path.isdir(os.path.join(root, 'platform')):
+        parser.error(f'{root} is no source root (it has no platform folder)')
     sources = []
     owner = {}
     for folder in LIBRARIES:

@@ -57,5 +57,4 @@ private:
     uint32_t refreshTime_ = 0;
     std::array<CColorStatic*, InfoDlgText::PackRowCount> values_{};
     std::array<CColorStatic*, InfoDlgText::PackRowCount> labels_{};
-    QTimer* timer_ = nullptr;
 };

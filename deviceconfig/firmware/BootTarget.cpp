@@ -239,7 +239,7 @@ bool IsContainerTarget(int targetId)
 const CFirmUpdInfo& InstructionText(int row, int language)
 {
     static const auto texts = [] {
-        std::array<std::array<CFirmUpdInfo, 2>, kTargetCount + 1> t{};
+        std::array<std::array<CFirmUpdInfo, 2>, kTargetCount + 1> t; // no {}: clang 14 runs out of memory on it
         for (int r = 0; r < kTargetCount; ++r)
             for (int l = 0; l < 2; ++l)
                 t[r][l] = BuildInstruction(r, l);

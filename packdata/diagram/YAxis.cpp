@@ -12,10 +12,6 @@
 
 namespace {
 
-// Pixel coordinates stay well inside what the raster engine's fixed-point
-// arithmetic handles, whatever a damaged file feeds in.
-constexpr double PixelLimit = 4.0e6;
-
 bool Missing(double x)
 {
     return !(x > NoValueMarkerD) || !std::isfinite(x);

@@ -16,7 +16,6 @@ namespace {
 
 const QColor Brand(0, 84, 150);
 const QColor BrandLight(120, 180, 230);
-const QColor Charge(40, 170, 60);
 
 // A battery lying on its side with a lightning bolt: the programs' sign.
 void DrawBattery(QPainter& p, const QRectF& r)

@@ -328,19 +328,24 @@ void CMainFrame::OnNewPackOnline(int output)
     const CCrvSelDlgXfer kept = selection;
     if (!kv::shell::FrameDialogs().SelectCurves(selection, output, IsKindSpeedController(), GetWidget()))
         return;
-    // The pack counts as live while it starts, whatever way the start leaves.
-    struct LiveWhileStarting {
-        LiveWhileStarting() { LiveLineFlag = 1; }
-        ~LiveWhileStarting() { LiveLineFlag = 0; }
-    };
     struct RestoreSelection {
         CCrvSelDlgXfer& selection;
         const CCrvSelDlgXfer& kept;
         ~RestoreSelection() { selection = kept; }
     } restore{selection, kept};
-    LiveWhileStarting live;
-    // The choice applies to the new window only.
-    StartNewPack(output + 1);
+    // The pack counts as live while it starts, whatever way the start leaves.
+    // The reset on a failed start is a handler of its own, not a guard's
+    // destructor: GCC 12 (-O1 and up) drops a global's store from a cleanup
+    // that the selection's member-wise copy follows, and the flag stayed set.
+    LiveLineFlag = 1;
+    try {
+        // The choice applies to the new window only.
+        StartNewPack(output + 1);
+    } catch (...) {
+        LiveLineFlag = 0;
+        throw;
+    }
+    LiveLineFlag = 0;
 }
 
 void CMainFrame::OnAutoWindow(int output)

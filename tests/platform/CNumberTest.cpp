@@ -64,8 +64,9 @@ TEST(CNumber, StrictParsingRejectsPartialText)
     for (const Case& c : cases) {
         double v = -1;
         EXPECT_EQ(kv::ParseDoubleC(c.text, v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
     long long i = 0;
     EXPECT_TRUE(kv::ParseIntC(" 42 ", i));

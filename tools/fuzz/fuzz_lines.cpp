@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "Archive.h"
 #include "DeviceIdent.h"
 #include "DeviceList.h"
 #include "FieldScan.h"
@@ -16,11 +15,6 @@
 #include "ProgramVariant.h"
 #include "SerFifo.h"
 #include "VantorCmt.h"
-
-// The record's file serialisation is not exercised here; these stand in for the
-// archive only when the platform's archive is not linked in.
-__attribute__((weak)) void CArchive::Write(const void*, UINT) {}
-__attribute__((weak)) void CArchive::ReadExact(void*, UINT) {}
 
 namespace {
 

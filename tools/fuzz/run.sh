@@ -1,97 +1,176 @@
 #!/bin/bash
-# Builds the device-line fuzz target with libFuzzer and the address and undefined
-# behaviour sanitizers, seeds it with the line-stream fixtures and runs it for a
-# bounded time. Exits non-zero when the build fails or the fuzzer finds a crash,
-# a leak or a sanitizer report.
+# Builds the tree with Clang, libFuzzer's coverage and the address and
+# undefined-behaviour sanitizers (KV_FUZZ, warnings as errors), writes the
+# seeds, and runs every fuzz target for a bounded time. Exits non-zero when
+# the build fails or a target finds a crash, a leak, a time-out or a
+# sanitizer report; the inputs that did are named in the output.
 #
-#   tools/fuzz/run.sh                 # 60 seconds
-#   FUZZ_SECONDS=300 tools/fuzz/run.sh
-#   FUZZ_BUILD_DIR=/tmp/fz tools/fuzz/run.sh   # keep the build and the corpus
+#   tools/fuzz/run.sh [options] [TARGET...]      (default: every fuzz_* target)
+#     --seconds N   time per target (default $FUZZ_SECONDS, else 30)
+#     --jobs N      targets run side by side (default $FUZZ_JOBS, else half the cores)
+#     --build DIR   keep the build and the corpora in DIR (default $FUZZ_BUILD_DIR,
+#                   else a temporary folder removed at the end)
+#     --targets-only  build the fuzz targets and what they need, not the whole tree
+#     -h, --help    this text
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-seconds="${FUZZ_SECONDS:-60}"
-cxx="${FUZZ_CXX:-}"
-if [ -z "$cxx" ]; then
-  for c in clang++ clang++-14 clang++-15 clang++-16; do
-    if command -v "$c" >/dev/null 2>&1; then cxx="$c"; break; fi
-  done
-fi
+
+usage() {
+  sed -n '2,16p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+}
+
+seconds="${FUZZ_SECONDS:-30}"
+jobs="${FUZZ_JOBS:-}"
+work="${FUZZ_BUILD_DIR:-}"
+whole=1
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --seconds) [ $# -ge 2 ] || { echo "fuzz: --seconds needs a number" >&2; usage >&2; exit 2; }
+               seconds="$2"; shift 2 ;;
+    --jobs) [ $# -ge 2 ] || { echo "fuzz: --jobs needs a number" >&2; usage >&2; exit 2; }
+            jobs="$2"; shift 2 ;;
+    --build) [ $# -ge 2 ] || { echo "fuzz: --build needs a folder" >&2; usage >&2; exit 2; }
+             work="$2"; shift 2 ;;
+    --targets-only) whole=0; shift ;;
+    -*) echo "fuzz: unknown option '$1'" >&2; usage >&2; exit 2 ;;
+    fuzz_*) targets+=("$1"); shift ;;
+    *) echo "fuzz: '$1' is no fuzz target (fuzz_...)" >&2; usage >&2; exit 2 ;;
+  esac
+done
+for n in "$seconds" "${jobs:-1}"; do
+  if ! [[ "$n" =~ ^[1-9][0-9]*$ ]]; then
+    echo "fuzz: '$n' is no whole number above 0" >&2; usage >&2; exit 2
+  fi
+done
+[ -n "$jobs" ] || jobs=$(( ($(nproc) + 1) / 2 ))
+
+cc="" cxx=""
+for v in "" -14 -15 -16; do
+  if command -v "clang++$v" >/dev/null 2>&1 && command -v "clang$v" >/dev/null 2>&1; then
+    cc="clang$v"; cxx="clang++$v"; break
+  fi
+done
 if [ -z "$cxx" ]; then
   echo "fuzz: no clang++ found" >&2
   exit 1
 fi
 
-if [ -n "${FUZZ_BUILD_DIR:-}" ]; then
-  work="$FUZZ_BUILD_DIR"
+if [ -n "$work" ]; then
   mkdir -p "$work"
 else
   work="$(mktemp -d "${TMPDIR:-/tmp}/kv-fuzz.XXXXXX")"
   trap 'rm -rf "$work"' EXIT
 fi
+build="$work/build"
 
-qt_flags="$(pkg-config --cflags Qt6Core)"
-qt_libs="$(pkg-config --libs Qt6Core)"
-
-sources=(
-  "$here/fuzz_lines.cpp"
-  "$root/devicelink/lines/FieldScan.cpp"
-  "$root/devicelink/lines/SerFifo.cpp"
-  "$root/devicelink/lines/VantorCmt.cpp"
-  "$root/devicelink/lines/DeviceIdent.cpp"
-  "$root/devicelink/lines/DeviceBase.cpp"
-  "$root/devicelink/lines/DeviceClasses.cpp"
-  "$root/devicelink/lines/DeviceList.cpp"
-  "$root/devicelink/lines/OnlineObj.cpp"
-  "$root/packdata/model/AkkuData.cpp"
-  "$root/packdata/model/PackGlobals.cpp"
-  "$root/platform/ProgramVariant.cpp"
-)
-
-echo "fuzz: building with $cxx in $work"
-objs=()
-for src in "${sources[@]}"; do
-  obj="$work/$(basename "$src" .cpp).o"
-  "$cxx" -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
-    -fno-omit-frame-pointer -I"$root/devicelink/lines" -I"$root/devicelink/engine" -I"$root/packdata/model" -I"$root/platform" \
-    -I"$root/appbase/settings" -I"$root/appbase/document" -I"$root/resources" \
-    $qt_flags -c "$src" -o "$obj" &
-  objs+=("$obj")
-done
-fail=0
-for job in $(jobs -p); do wait "$job" || fail=1; done
-if [ "$fail" -ne 0 ]; then
-  echo "fuzz: compile failed" >&2
-  exit 1
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-"$cxx" -fsanitize=fuzzer,address,undefined -o "$work/fuzz_lines" "${objs[@]}" $qt_libs
+# lld links the sanitized programs many times faster than the GNU linker.
+if command -v ld.lld >/dev/null 2>&1; then
+  launcher+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+fi
+echo "fuzz: building with $cxx in $build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" \
+  -DKV_FUZZ=ON -DKV_WERROR=ON -DKV_BUILD_TESTS="$([ "$whole" = 1 ] && echo ON || echo OFF)" \
+  -DKV_BUILD_BENCH="$([ "$whole" = 1 ] && echo ON || echo OFF)" >/dev/null
+if [ ${#targets[@]} -eq 0 ]; then
+  mapfile -t targets < <(cd "$here" && ls fuzz_*.cpp | sed 's/\.cpp$//')
+fi
+if [ "$whole" = 1 ]; then
+  cmake --build "$build" -j "${KV_JOBS:-$(nproc)}"
+else
+  cmake --build "$build" -j "${KV_JOBS:-$(nproc)}" --target fuzz_seeds "${targets[@]}"
+fi
 
-corpus="$work/corpus"
-mkdir -p "$corpus"
-# Seeds: every fixture stream, behind four setting bytes for each controller output mode.
+# Seeds: the generated ones, and the line streams of tests/data for the
+# targets that read device lines.
+seeds="$work/seeds"
+rm -rf "$seeds"
+QT_QPA_PLATFORM=offscreen "$build/tools/fuzz/fuzz_seeds" "$seeds"
 i=0
 while IFS= read -r -d '' f; do
+  stream="$(sed -e '/^#/d' -e 's/$/\r/' "$f")"
+  mkdir -p "$seeds/fuzz_lines" "$seeds/fuzz_lad_replay" "$seeds/fuzz_legacy_lad_replay"
+  # The line target's four setting bytes: output mode, cells, time base, flags.
   for prefix in '\x00\x00\x00\x00' '\x01\x03\x02\x00' '\x02\x03\x02\x08'; do
-    { printf "$prefix"; sed -e '/^#/d' -e 's/$/\r/' "$f"; } > "$corpus/seed$i"
+    { printf "$prefix"; printf '%s\n' "$stream"; } > "$seeds/fuzz_lines/stream$i"
     i=$((i + 1))
   done
+  # The replay targets: the kind chosen (charger, speed controller), then the file.
+  { printf '\x00'; printf '%s\n' "$stream"; } > "$seeds/fuzz_lad_replay/$(basename "$f" .txt)"
+  { printf '\x02'; printf '%s\n' "$stream"; } > "$seeds/fuzz_lad_replay/$(basename "$f" .txt)-controller"
+  printf '%s\n' "$stream" > "$seeds/fuzz_legacy_lad_replay/$(basename "$f" .txt)"
 done < <(find "$root/tests/data/lines" -name '*.txt' -print0)
 
-echo "fuzz: running for ${seconds}s"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-cd "$work"
-set +e
-"$work/fuzz_lines" "$corpus" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$work/" 2>&1 | tail -n 40
-status=${PIPESTATUS[0]}
-set -e
-if [ "$status" -ne 0 ]; then
-  echo "fuzz: FAILED (exit $status); crash input kept in the output above" >&2
-  for a in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
-    [ -f "$a" ] && { echo "fuzz: artifact $(basename "$a"):" >&2; od -c "$a" | head -20 >&2; }
+export QT_QPA_PLATFORM=offscreen
+
+run_one() {
+  local t="$1" corpus="$work/corpus/$1" art="$work/artifacts/$1"
+  rm -rf "$art"
+  mkdir -p "$corpus" "$art"
+  [ -d "$seeds/$t" ] && cp -f "$seeds/$t"/* "$corpus"/ 2>/dev/null || true
+  [ -n "$(ls -A "$corpus")" ] || printf '\n' > "$corpus/empty"
+  set +e
+  (cd "$art" && "$build/tools/fuzz/$t" "$corpus" -max_total_time="$seconds" -max_len=65536 -timeout=30 \
+     -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$art/") > "$work/$t.log" 2>&1
+  local status=$?
+  set -e
+  echo "$status" > "$work/$t.status"
+}
+
+echo "fuzz: running ${#targets[@]} targets, ${seconds}s each, $jobs at a time"
+running=0
+for t in "${targets[@]}"; do
+  if [ ! -x "$build/tools/fuzz/$t" ]; then
+    echo "fuzz: $t was not built" >&2
+    exit 1
+  fi
+  run_one "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+failed=0
+for t in "${targets[@]}"; do
+  status="$(cat "$work/$t.status" 2>/dev/null || echo 1)"
+  runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$' || true)"
+  if [ "$status" = 0 ]; then
+    echo "fuzz: $t: no finding (${runs:-?} runs)"
+    continue
+  fi
+  failed=1
+  echo "fuzz: $t: FAILED (exit $status)" >&2
+  grep -E 'ERROR|SUMMARY|fuzz: |runtime error|Test unit written|==[0-9]+==' "$work/$t.log" | head -30 >&2 || true
+  tail -n 40 "$work/$t.log" >&2
+  for a in "$work/artifacts/$t"/*; do
+    [ -f "$a" ] || continue
+    echo "fuzz: $t: artifact $a ($(wc -c < "$a") bytes):" >&2
+    od -A d -c "$a" | head -12 >&2
+    # A copy that outlives a temporary build folder.
+    if [ -n "${FUZZ_ARTIFACTS:-}" ]; then
+      mkdir -p "$FUZZ_ARTIFACTS"
+      cp -f "$a" "$FUZZ_ARTIFACTS/$t-$(basename "$a")"
+      echo "fuzz: $t: kept as $FUZZ_ARTIFACTS/$t-$(basename "$a")" >&2
+    fi
   done
-  exit "$status"
+done
+if [ "$failed" -ne 0 ]; then
+  echo "fuzz: FAILED" >&2
+  exit 1
 fi
-echo "fuzz: no crash"
+echo "fuzz: every target ran without a finding"

@@ -7,10 +7,11 @@ KV_JOBS="${KV_JOBS:-$(nproc)}"
 # Build tools, Qt 6, GoogleTest/GoogleMock, Google Benchmark, udev for serial
 # plug events, clang with its libFuzzer runtime, the German locale for the
 # number-format test, a font for offscreen drawing, poppler's pdftoppm
-# to render printed pages back for the print tests, and python3 for the
-# layer check.
+# to render printed pages back for the print tests, python3 for the
+# layer check, and lld, which links the large test programs of the checks
+# many times faster than the GNU linker.
 KV_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-             libudev-dev clang libclang-rt-14-dev locales fonts-dejavu-core poppler-utils python3)
+             libudev-dev clang libclang-rt-14-dev lld locales fonts-dejavu-core poppler-utils python3)
 
 kv_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -37,6 +38,14 @@ kv_setup_german_locale() {
     echo 'de_DE.UTF-8 UTF-8' | kv_as_root tee -a /etc/locale.gen >/dev/null
   fi
   kv_as_root locale-gen
+}
+
+# The CMake options that link with lld when it is there (GCC and Clang both
+# take it).
+kv_linker_options() {
+  if command -v ld.lld >/dev/null 2>&1; then
+    echo "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld"
+  fi
 }
 
 # kv_build <build dir> <cmake options...>

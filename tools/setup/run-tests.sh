@@ -1,35 +1,164 @@
 #!/bin/bash
-# Installs what the build needs, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test (offscreen, each test program
-# with its own temporary config folder) and, when present, the bounded
-# libFuzzer run of tools/fuzz.
+# Installs what the build needs and runs every check, warnings as errors in
+# each build:
+#   sanitize  GCC with AddressSanitizer and UndefinedBehaviorSanitizer (Debug):
+#             build, then every test
+#   optimized GCC Release, as the programs are built for their users: build
+#             (benchmarks included), then every test
+#   fuzz      Clang, the whole tree (tests and benchmarks included), the
+#             libraries with libFuzzer's coverage and the sanitizers: build,
+#             then every fuzz target for a bounded time (tools/fuzz/run.sh)
+# A test suite waits on timers and other processes more than it computes, so
+# each suite runs while the following build compiles. Each stage writes its
+# log; the logs are shown when the stage ends, and the time of each stage
+# (and the processor time it took) at the end. Tests run offscreen, each
+# test program with its own config folder.
+#
+#   tools/setup/run-tests.sh [--serial] [STAGE...]   (default: all three stages)
+#     --serial   one stage after the other
+#   Environment: KV_JOBS (parallel jobs, default the cores), KV_BUILD_DIR
+#   (the sanitizer build, default build-tests), KV_OPT_BUILD_DIR (default
+#   build-optimized), FUZZ_SECONDS (per fuzz target, default 20), FUZZ_JOBS
+#   (fuzz targets side by side, default KV_JOBS).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+usage() {
+  sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+}
+
+serial=0
+stages=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --serial) serial=1; shift ;;
+    sanitize|optimized|fuzz) stages+=("$1"); shift ;;
+    *) echo "run-tests: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
+  esac
+done
+[ ${#stages[@]} -gt 0 ] || stages=(sanitize optimized fuzz)
+wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
 kv_install_packages
 kv_setup_german_locale
 # No library may include a header of a library above it or depend on one.
 python3 "$KV_ROOT/tools/check-layers.py" "$KV_ROOT" || exit 1
 
-build="${KV_BUILD_DIR:-$KV_ROOT/build-tests}"
-kv_build "$build" -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_TESTS=ON
+san_build="${KV_BUILD_DIR:-$KV_ROOT/build-tests}"
+opt_build="${KV_OPT_BUILD_DIR:-$KV_ROOT/build-optimized}"
+fuzz_dir="${FUZZ_BUILD_DIR:-$KV_ROOT/build-fuzzing}"
+logs="$KV_ROOT/build-logs"
+mkdir -p "$logs"
+
+common=(-DKV_WERROR=ON -DKV_BUILD_TESTS=ON $(kv_linker_options))
+if command -v ccache >/dev/null 2>&1; then
+  common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths below the tree are hashed relative to it, so another clone of the
+  # same sources reuses the cache.
+  export CCACHE_BASEDIR="$KV_ROOT" CCACHE_NOHASHDIR=true
+fi
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_CONFIG_HOME="$(mktemp -d "${TMPDIR:-/tmp}/kv-config.XXXXXX")"
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# A stage's step, its output into the stage's log; its seconds are kept.
+# Its processor seconds (user and system, every process of the step) are
+# kept too: on a shared machine they tell what the stage costs, its
+# seconds only what it took beside the others.
+step() {
+  local name="$1"; shift
+  local status=0 wall user system TIMEFORMAT='%0R %0U %0S'
+  echo "== $name: $*" >> "$logs/$name.log"
+  { time { "$@" >> "$logs/$name.log" 2>&1 || status=$?; }; } 2> "$logs/$name.time"
+  read -r wall user system < "$logs/$name.time"
+  echo "$name $wall $((user + system)) $status" >> "$logs/times"
+  return "$status"
+}
+
+build() {
+  local dir="$1"; shift
+  cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$KV_JOBS"
+}
+
+suite() {
+  # Every test runs once: a test that needs a second try is a fault to fix.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}" \
+  UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+    ctest --test-dir "$1" --output-on-failure -j "$KV_JOBS" --timeout 600
+}
+
+show() {
+  echo "-------- $1 --------"
+  cat "$logs/$1.log"
+}
+
+: > "$logs/times"
+for s in sanitize-build sanitize-tests optimized-build optimized-tests fuzz; do : > "$logs/$s.log"; done
 status=0
-# Every test runs once: a test that needs a second try is a fault to fix.
-ctest --test-dir "$build" --output-on-failure -j "$KV_JOBS" --timeout 600 || status=1
+pending=()
+# Waits for the background suites started so far and shows their logs.
+collect() {
+  local p
+  for p in "${pending[@]}"; do
+    wait "${p%%:*}" || status=1
+    show "${p#*:}"
+  done
+  pending=()
+}
+# Runs a suite in the background (or at once with --serial).
+later() {
+  local name="$1"; shift
+  if [ "$serial" = 1 ]; then
+    step "$name" "$@" || status=1
+    show "$name"
+  else
+    step "$name" "$@" &
+    pending+=("$!:$name")
+  fi
+}
 
-# The fuzz script builds its own clang target and bounds its own time.
-if [ -f "$KV_ROOT/tools/fuzz/run.sh" ]; then
-  echo "== fuzzing (bounded)"
-  bash "$KV_ROOT/tools/fuzz/run.sh" || status=1
+total_start=$SECONDS
+if wants sanitize; then
+  echo "== sanitize: building with GCC, AddressSanitizer and UndefinedBehaviorSanitizer in $san_build"
+  # Line tables are all a sanitizer's report needs, and they compile and
+  # link in less time than full debug information.
+  if step sanitize-build build "$san_build" -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
+       -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${common[@]}"; then
+    show sanitize-build
+    echo "== sanitize: running every test"
+    later sanitize-tests suite "$san_build"
+  else
+    show sanitize-build; status=1
+  fi
 fi
+if wants optimized; then
+  echo "== optimized: building with GCC, Release, in $opt_build"
+  if step optimized-build build "$opt_build" -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON "${common[@]}"; then
+    show optimized-build
+    echo "== optimized: running every test"
+    later optimized-tests suite "$opt_build"
+  else
+    show optimized-build; status=1
+  fi
+fi
+if wants fuzz; then
+  echo "== fuzz: building the whole tree with Clang and running every fuzz target"
+  step fuzz bash "$KV_ROOT/tools/fuzz/run.sh" --build "$fuzz_dir" --seconds "${FUZZ_SECONDS:-20}" \
+    --jobs "${FUZZ_JOBS:-$KV_JOBS}" || status=1
+  show fuzz
+fi
+collect
 
+echo "== time of each stage (seconds, and processor seconds; suites overlap the following build):"
+cpu_total=0
+while read -r name seconds cpu result; do
+  printf '   %-16s %5ss %7ss cpu  %s\n' "$name" "$seconds" "$cpu" \
+    "$([ "$result" = 0 ] && echo ok || echo "FAILED ($result)")"
+  cpu_total=$((cpu_total + cpu))
+done < "$logs/times"
+printf '   %-16s %5ss %7ss cpu  (%s cores)\n' total "$((SECONDS - total_start))" "$cpu_total" "$(nproc)"
 if [ "$status" -ne 0 ]; then
   echo "== FAILED" >&2
   exit 1

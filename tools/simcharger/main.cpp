@@ -1,6 +1,7 @@
 // simcharger: serves a simulated charge over a pseudo-terminal.
-//   simcharger [samples] [cells] [interval-ms]
+//   simcharger [SAMPLES [CELLS [INTERVAL-MS]]]
 // Prints the slave path; the program under test opens it as its port.
+#include "SimArgs.h"
 #include "SimCharger.h"
 #include "SimDevice.h"
 
@@ -11,9 +12,19 @@
 
 int main(int argc, char** argv)
 {
-    int samples = argc > 1 ? std::atoi(argv[1]) : 600;
-    int cells = argc > 2 ? std::atoi(argv[2]) : 7;
-    int interval = argc > 3 ? std::atoi(argv[3]) : 1000;
+    const kvsim::SimArgs args(argc, argv, "simcharger",
+                              "simcharger [SAMPLES [CELLS [INTERVAL-MS]]]\n"
+                              "Serves a charge on the three outputs over a pseudo-terminal and prints\n"
+                              "the path to open as the serial port.\n"
+                              "  SAMPLES      records per output, 1 to 1000000 (default 600)\n"
+                              "  CELLS        single cells of output 1: 0, 7 or 14 (default 7)\n"
+                              "  INTERVAL-MS  time between records, 0 to 3600000 ms (default 1000)\n",
+                              3);
+    const int samples = args.Number(0, "SAMPLES", 1, 1000000, 600);
+    const int cells = args.Number(1, "CELLS", 0, 14, 7);
+    if (cells != 0 && cells != 7 && cells != 14)
+        args.Refuse("CELLS must be 0, 7 or 14, not '" + args.Text(1) + "'");
+    const int interval = args.Number(2, "INTERVAL-MS", 0, 3600000, 1000);
     kvsim::SimDevice dev;
     if (!dev.IsValid()) {
         std::fprintf(stderr, "simcharger: no pseudo-terminal\n");

@@ -1,6 +1,7 @@
 // simcontroller [banner]: a simulated vantor controller on a pseudo-terminal.
 // Prints the terminal's path; the program under test opens it as its serial
 // port. Runs until it is ended (Ctrl+C).
+#include "SimArgs.h"
 #include "SimController.h"
 
 #include <csignal>
@@ -17,12 +18,19 @@ void Stop(int)
 
 int main(int argc, char** argv)
 {
+    const kvsim::SimArgs args(argc, argv, "simcontroller",
+                              "simcontroller [BANNER]\n"
+                              "A vantor controller on a pseudo-terminal; prints the path to open as the\n"
+                              "serial port and runs until it is ended (Ctrl+C).\n"
+                              "  BANNER  its identification line (default \"vantor-m-36.120 V2.00\");\n"
+                              "          put -- before a banner that starts with a dash\n",
+                              1);
     kvsim::SimDevice device;
     if (!device.IsValid()) {
         std::fprintf(stderr, "simcontroller: no pseudo-terminal\n");
         return 1;
     }
-    kvsim::SimController controller(device, argc > 1 ? argv[1] : "vantor-m-36.120 V2.00");
+    kvsim::SimController controller(device, args.Has(0) ? args.Text(0) : "vantor-m-36.120 V2.00");
     std::signal(SIGINT, Stop);
     std::signal(SIGTERM, Stop);
     std::printf("%s\n", device.SlavePath().c_str());

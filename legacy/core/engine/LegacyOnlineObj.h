@@ -58,7 +58,6 @@ private:
     TAkkuDataClw m_row;
     CAkkuDataCellInfoData m_cellInfo;
     char m_text[TextLength + 1];
-    uint8_t m_spare = 0;
     int32_t m_kind = KindEmpty;
 };
 

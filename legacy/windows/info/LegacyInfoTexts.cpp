@@ -9,7 +9,7 @@
 namespace legacy {
 
 const char* const PackInfoLabels[PackInfoRows] = {
-    "Status", "t [min]", "U [V]", "I [A]", "C [mAh]", "E [Wh]", "T [\xC2\xB0" "C]", "Umit[V\xC3\xB8]", "Us[mV/s]",
+    "Status", "t [min]", "U [V]", "I [A]", "C [mAh]", "E [Wh]", ("T [\xC2\xB0" "C]"), "Umit[V\xC3\xB8]", "Us[mV/s]",
     "U12 [V]", "U12\xC3\xB8[V]", "Uc1[v]", "Uc2[v]", "Uc3[v]", "Uc4[v]", "Uc5[v]", "Uc6[v]", "Uc7[v]", "Uc8[v]",
     "Uc9[v]", "Uc10[v]", "Uc11[v]", "Uc12[v]", "Uc13[v]", "Uc14[v]"};
 

@@ -486,10 +486,12 @@ TEST_F(Conversation, WrongAnswersEndTheUpdate)
         e.PowerOn();
         ASSERT_TRUE(e.RunToState(31));
         EXPECT_EQ(e.host.LastStatus(), c.status);
-        if (!c.info.empty())
+        if (!c.info.empty()) {
             EXPECT_EQ(e.host.LastInfo(), c.info);
-        if (!c.earlierStatus.empty())
+        }
+        if (!c.earlierStatus.empty()) {
             EXPECT_NE(std::find(e.host.status.begin(), e.host.status.end(), c.earlierStatus), e.host.status.end());
+        }
         EXPECT_EQ(Beeps(), (std::vector<UINT>{MB_ICONHAND}));
         EXPECT_EQ(e.device->EndCount(), 0);
         CloseAndExpectIdle();

@@ -85,7 +85,7 @@ TEST(VantorArchive, WholeFileCheck)
     EXPECT_NO_THROW(CheckParameterFile(Bytes("[Parameter]")));
     EXPECT_NO_THROW(CheckParameterFile(Bytes("[Parameter]\nedtTiming=1\n")));
     EXPECT_NO_THROW(CheckParameterFile(Bytes("[Parameter]\r\n" + std::string(65536, 'x') + "\r\n")));
-    for (const std::string damaged : {std::string("[parameter]\r\n"), std::string(" [Parameter]\r\n"),
+    for (const std::string& damaged : {std::string("[parameter]\r\n"), std::string(" [Parameter]\r\n"),
                                       std::string("[Parameter] \r\n"), std::string("Parameter\r\n"),
                                       "[Parameter]\r\n" + std::string(65537, 'x'),
                                       "[Parameter]\r\nedtTiming=1\r\n" + std::string(70000, '1') + "\r\n"}) {

@@ -231,11 +231,13 @@ TEST_F(DocTest, FilesAreWrittenAsTheTableSaysWhateverTheLocaleAndReadBack)
             expected = "240000";
         EXPECT_EQ(page->Edit(id)->text(), expected) << id;
     }
-    for (int d = DefTiming; d <= DefTemp2Limit; ++d)
-        if (d != DefTeachMode)
+    for (int d = DefTiming; d <= DefTemp2Limit; ++d) {
+        if (d != DefTeachMode) {
             EXPECT_EQ(image.GetRawValue(d), memory[static_cast<std::size_t>(d - 1) * 4] |
                                                 (memory[static_cast<std::size_t>(d - 1) * 4 + 1] << 8))
                 << d;
+        }
+    }
     kvtest::ParamViewTest::Snapshot(frame->GetWidget(), "document-mixed-read");
 
     // And the "Auto" file leaves every edit empty.

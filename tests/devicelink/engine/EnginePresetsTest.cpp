@@ -19,7 +19,7 @@ namespace {
 // the fixture puts them back after each test.
 const std::vector<int> GridFlagsAtStart(std::begin(::EnginePresets::GridFlags), std::end(::EnginePresets::GridFlags));
 
-struct EnginePresets : ::testing::Test
+struct EnginePresetsTest : ::testing::Test
 {
     kv::ScopedRecordingUi ui;
     void Clean()
@@ -42,7 +42,7 @@ bool Listed(const CSettingsArray& list, const CSettingsBase* s)
 }
 }
 
-TEST_F(EnginePresets, AdministratorPairUnlocksSettings)
+TEST_F(EnginePresetsTest, AdministratorPairUnlocksSettings)
 {
     WriteProfileString("UserInfo", "UserName", "qz");
     WriteProfileString("UserInfo", "Company", "varnhold maschinen kgaa");
@@ -71,7 +71,7 @@ TEST_F(EnginePresets, AdministratorPairUnlocksSettings)
     }
 }
 
-TEST_F(EnginePresets, ExpectedAdministratorPairIsASetting)
+TEST_F(EnginePresetsTest, ExpectedAdministratorPairIsASetting)
 {
     WriteProfileString("UserInfo", ::EnginePresets::AdminUserEntry, "boss");
     WriteProfileString("UserInfo", ::EnginePresets::AdminCompanyEntry, "acme");
@@ -87,7 +87,7 @@ TEST_F(EnginePresets, ExpectedAdministratorPairIsASetting)
     EXPECT_EQ(AdminMode, 1);
 }
 
-TEST_F(EnginePresets, TimerIsBoundedAndNotWrittenBack)
+TEST_F(EnginePresetsTest, TimerIsBoundedAndNotWrittenBack)
 {
     for (auto [stored, expected] : {std::pair<int, int>{0, 1}, {5000, 1000}, {25, 25}}) {
         WriteProfileInt("Presets", "Timer", stored);
@@ -99,7 +99,7 @@ TEST_F(EnginePresets, TimerIsBoundedAndNotWrittenBack)
     }
 }
 
-TEST_F(EnginePresets, TextPresetsReadAndWrittenBack)
+TEST_F(EnginePresetsTest, TextPresetsReadAndWrittenBack)
 {
     WriteProfileString("Presets", "AutoWindowGraph", "0 1");
     WriteProfileString("Presets", "Grid", "1 0 1");
@@ -140,7 +140,7 @@ TEST_F(EnginePresets, TextPresetsReadAndWrittenBack)
 // A hand-edited profile: widths outside what the width dialogs allow are
 // clamped into it, ranges with an infinite or undefined limit keep the
 // built-in range; what the engine writes back is the clamped value.
-TEST_F(EnginePresets, HandEditedWidthsAndRangesAreBounded)
+TEST_F(EnginePresetsTest, HandEditedWidthsAndRangesAreBounded)
 {
     WriteProfileString("Presets", "PenSizeGraph", "-1 2000000000 6 0");
     WriteProfileString("Presets", "PenSizeUcell", "4294967295 9");
@@ -167,7 +167,7 @@ TEST_F(EnginePresets, HandEditedWidthsAndRangesAreBounded)
     EXPECT_EQ(GetProfileString("Range", "RangeA01").find("inf"), std::string::npos);
 }
 
-TEST_F(EnginePresets, TessarinKeepsTheCurrentSelectionsUnderOneEntry)
+TEST_F(EnginePresetsTest, TessarinKeepsTheCurrentSelectionsUnderOneEntry)
 {
     kv::ScopedProgramVariant tessarin(kv::ProgramVariant::Tessarin());
     // Battery temperature for output 1, Cells Voltage for output 2, Average
@@ -188,7 +188,7 @@ TEST_F(EnginePresets, TessarinKeepsTheCurrentSelectionsUnderOneEntry)
     EXPECT_EQ(GetProfileString("Presets", "GraphSelectionDevice00.V2"), "00000f") << "not Tessarin's";
 }
 
-TEST_F(EnginePresets, WithoutAStoredGridTimeAndVoltageAxesHaveOne)
+TEST_F(EnginePresetsTest, WithoutAStoredGridTimeAndVoltageAxesHaveOne)
 {
     EXPECT_EQ(GridFlagsAtStart, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     {
@@ -197,7 +197,7 @@ TEST_F(EnginePresets, WithoutAStoredGridTimeAndVoltageAxesHaveOne)
     EXPECT_EQ(GetProfileString("Presets", "Grid"), "1 1 0 0 0 0 0 0 0 0 0");
 }
 
-TEST_F(EnginePresets, FoldersPerDeviceKind)
+TEST_F(EnginePresetsTest, FoldersPerDeviceKind)
 {
     std::string dir = kvtest::TempPath("folders").toStdString();
     std::string file = dir + "/x.lad";

@@ -274,8 +274,9 @@ TEST(EngineStartTest, StartsWithUdevOrTheRescanWhateverTheMachineOffers)
         ASSERT_NE(chain.GetPortMonitor(), nullptr);
         const std::string kind = chain.GetPortMonitor()->Kind();
         EXPECT_TRUE(kind == "udev" || kind == "rescan") << kind;
-        if (std::string(sys) != "/sys")
+        if (std::string(sys) != "/sys") {
             EXPECT_EQ(kind, "rescan");
+        }
         EXPECT_EQ(chain.Stop(&window), 1);
     }
 }

@@ -153,8 +153,9 @@ TEST_F(YAxisTest, DegenerateRangesStillGiveAScale)
         ASSERT_TRUE(axis->ValuesToPixels(c.values.front(), c.values.front(), pa, pb));
         EXPECT_GT(pa, axis->GetMargin());
         EXPECT_LT(pa, axis->GetMargin() + axis->GetPixelLength());
-        if (c.percent)
+        if (c.percent) {
             EXPECT_EQ(axis->TickLabel(axis->GetIntervals()), "100");
+        }
     }
 }
 

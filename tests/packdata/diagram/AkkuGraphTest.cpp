@@ -455,7 +455,7 @@ TEST(DiagramDrawing, FullRepaintEqualsRecordByRecordDrawingForEveryShapeOfPack)
 
         // One curve at a time with the pen the caller selected, as the view draws them.
         for (const auto& [axis, value] : {std::pair{1, 0}, std::pair{9, 3}}) {
-            auto draw = [&](bool full) {
+            auto draw = [&, axis = axis, value = value](bool full) {
                 QImage image = WhiteImage();
                 QPainter p(&image);
                 p.setPen(QPen(ColorFromRef(0x0080FF), 2));

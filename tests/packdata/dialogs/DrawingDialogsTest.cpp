@@ -232,12 +232,12 @@ TEST(InputTextDlgTest, TakesAtMost125CharactersWhateverTheItemHolds)
 TEST(DllVersionTest, AMissingLibraryOrExportAnswersFalseWithACleanRecord)
 {
     DLLVERSIONINFO info;
-    std::memset(&info, 0x5A, sizeof info);
+    std::memset(static_cast<void*>(&info), 0x5A, sizeof info);
     EXPECT_FALSE(GetDllVersion("comctl32.dll", &info));
     EXPECT_EQ(info.cbSize, 20u);
     EXPECT_EQ(info.dwMajorVersion, 0u);
     // A library that loads but exports no such function.
-    std::memset(&info, 0x5A, sizeof info);
+    std::memset(static_cast<void*>(&info), 0x5A, sizeof info);
     EXPECT_FALSE(GetDllVersion("libc.so.6", &info));
     EXPECT_EQ(info.dwMajorVersion, 0u);
     EXPECT_FALSE(GetDllVersion(nullptr, &info));

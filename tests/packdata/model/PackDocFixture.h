@@ -52,8 +52,9 @@ protected:
         NewPackNumber = 0;
         LiveLineFlag = 0;
         doc->m_bAutoDelete = false;
-        if (init)
+        if (init) {
             EXPECT_TRUE(doc->OnNewDocument());
+        }
         return doc;
     }
 

@@ -248,19 +248,22 @@ TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
     for (const Case& c : cases) {
         CMainFrame& f = MakeFrame();
         Ui().Clear();
-        if (c.portOpen)
+        if (c.portOpen) {
             ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1) << c.what;
+        }
         if (c.pack)
             StartLivePack();
-        if (c.recording)
+        if (c.recording) {
             ASSERT_TRUE(f.StartRecording(File("close.lad"), false, false)) << c.what;
+        }
         if (c.firmware) {
             // The dialog comes with the next tick once the update holds a path.
             f.GetFirmware().SetFirmwarePath(Write("image.zmx", "S00600004844521B\n"));
             ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.IsFirmwareDialogShown(); }, 3000)) << c.what;
             // The update's conversation may have let the port go by now.
-            if (!f.IsPortOpen())
+            if (!f.IsPortOpen()) {
                 ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1) << c.what;
+            }
             ASSERT_TRUE(f.IsFirmwareDialogShown()) << c.what;
             Ui().Clear();
         }

@@ -137,9 +137,10 @@ TEST(TileRects, SplitsTheAreaWithoutGapsOrOverlap)
         int covered = 0;
         for (std::size_t i = 0; i < r.size(); ++i) {
             covered += c.horizontal ? r[i].height() : r[i].width();
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(c.horizontal ? r[i].top() : r[i].left(),
                           c.horizontal ? r[i - 1].bottom() + 1 : r[i - 1].right() + 1);
+            }
         }
         EXPECT_EQ(covered, c.horizontal ? area.height() : area.width());
     }

@@ -84,7 +84,8 @@ void UpdateTestServer::OnNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         const int index = int(m_connections.size());
-        m_connections.append(Connection{socket});
+        m_connections.append(Connection());
+        m_connections.back().socket = socket;
         connect(socket, &QTcpSocket::readyRead, this, [this, index] { OnReadyRead(index); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, index] { TopUp(m_connections[index]); });
         connect(socket, &QTcpSocket::disconnected, this, [this, index] { m_connections[index].endless = false; });

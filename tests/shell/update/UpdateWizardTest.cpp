@@ -230,8 +230,9 @@ TEST_F(WizardTest, FailedChecksEndInStepSix)
         EXPECT_TRUE(Check().Model().Records().empty()) << c.label;
         EXPECT_TRUE(Check().MessageLine().isEmpty()) << c.label;
         EXPECT_FALSE(NextEnabled()) << c.label;
-        if (QString(c.label) == "unusable setting")
+        if (QString(c.label) == "unusable setting") {
             EXPECT_EQ(int(server.Requests().size()), before);
+        }
         sheet.reset();
     }
 }
