@@ -70,7 +70,8 @@ TEST_F(FirmwareCommand, RefusedWhileTheEngineIsBusy)
     };
     const Case cases[] = {
         {"idle", [](FirmwareCommand&) {}, true, 0},
-        {"an update set up", [](FirmwareCommand& t) { t.frame->SetFirmwarePath("/data/ZELMDISP.AVR"); }, false, 1},
+        {"an update set up",
+         [](FirmwareCommand& t) { t.frame->GetFirmware().SetFirmwarePath("/data/ZELMDISP.AVR"); }, false, 1},
         {"an image loaded from a container",
          [](FirmwareCommand& t) {
              CFirmwareContainer c;
@@ -79,10 +80,10 @@ TEST_F(FirmwareCommand, RefusedWhileTheEngineIsBusy)
              c.bankCount[0] = 1;
              c.bankSize[0][0] = 68;
              c.bankData[0][0].assign(68, 0x5A);
-             t.frame->SetContainer(c);
-             t.frame->SetPartIndex(0);
-             t.frame->LoadImage(c.bankData[0][0].data(), 68);
-             ASSERT_NE(t.frame->GetLoadedImage(), nullptr);
+             t.frame->GetFirmware().SetContainer(c);
+             t.frame->GetFirmware().SetPartIndex(0);
+             t.frame->GetFirmware().LoadImage(c.bankData[0][0].data(), 68);
+             ASSERT_NE(t.frame->GetFirmware().GetLoadedImage(), nullptr);
          },
          false, 0},
         {"a parameter write pending", [](FirmwareCommand& t) { t.Image().RequestWrite(); }, false, 0},
@@ -103,8 +104,8 @@ TEST_F(FirmwareCommand, RefusedWhileTheEngineIsBusy)
         EXPECT_EQ(ui.m_check, c.check);
         EXPECT_EQ(frame->IsBusy() != 0, !c.enabled);
         // Back to idle: the command is offered again.
-        frame->SetFirmwarePath(std::string());
-        frame->Cancel();
+        frame->GetFirmware().SetFirmwarePath(std::string());
+        frame->GetFirmware().Cancel();
         CancelParameterTransfer();
         EXPECT_TRUE(Ask().m_enabled);
     }
