@@ -227,12 +227,12 @@ struct SegmentBaseline
     }
     void Draw(QPainter& p, const double* before, const double* row) const
     {
-        int x0, x1;
+        int x0 = 0, x1 = 0;
         if (!time->MapToPixel(before[0], x0) || !time->MapToPixel(row[0], x1))
             return;
         p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
         for (const Curve& c : curves) {
-            int y0, y1;
+            int y0 = 0, y1 = 0;
             if (!c.axis->MapToPixel(before[c.column], y0) || !c.axis->MapToPixel(row[c.column], y1))
                 continue;
             p.setPen(c.pen);

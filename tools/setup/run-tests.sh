@@ -3,8 +3,9 @@
 # each build:
 #   sanitize  GCC with AddressSanitizer and UndefinedBehaviorSanitizer (Debug):
 #             build, then every test
-#   optimized GCC Release, as the programs are built for their users: build
-#             (benchmarks included), then every test
+#   optimized GCC optimized at -O2 (the level of a RelWithDebInfo build,
+#             without its debug information): build (benchmarks included),
+#             then every test
 #   fuzz      Clang, the whole tree (tests and benchmarks included), the
 #             libraries with libFuzzer's coverage and the sanitizers: build,
 #             then every fuzz target for a bounded time (tools/fuzz/run.sh)
@@ -134,8 +135,9 @@ if wants sanitize; then
   fi
 fi
 if wants optimized; then
-  echo "== optimized: building with GCC, Release, in $opt_build"
-  if step optimized-build build "$opt_build" -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON "${common[@]}"; then
+  echo "== optimized: building with GCC, -O2, in $opt_build"
+  if step optimized-build build "$opt_build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+      -DKV_BUILD_BENCH=ON "${common[@]}"; then
     show optimized-build
     echo "== optimized: running every test"
     later optimized-tests suite "$opt_build"

@@ -126,9 +126,11 @@ TEST(VantorBinData, TheLastDefinitionTakesItsRawValue)
         EXPECT_EQ(Word(image, 88), r.raw);
         EXPECT_EQ(Word(image, 90), r.complement);
         EXPECT_TRUE(image.ArePairsValid());
-        for (std::size_t i = 0; i < before.size(); ++i)
-            if (i < 88 || i >= 92)
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (i < 88 || i >= 92) {
                 ASSERT_EQ(image.GetImage()[i], before[i]) << i;
+            }
+        }
     }
     EXPECT_EQ(image.GetRawValue(DefLogReload), 400);
 }

@@ -443,9 +443,11 @@ TEST_F(DocTest, ControlsWithoutALineLeaveTheImageAsTheRebuiltPageHadIt)
         EXPECT_EQ(page->Edit(1117)->text(), "240000");
         EXPECT_EQ(image.GetRawValue(DefRPMLimit), NoRaw);
         // Every definition after the last line read is still unset.
-        for (int d = std::max(c.lastLineRead + 1, static_cast<int>(DefTiming)); d <= DefTemp2Limit; ++d)
-            if (d != DefTeachMode && d != DefLogReload)
+        for (int d = std::max(c.lastLineRead + 1, static_cast<int>(DefTiming)); d <= DefTemp2Limit; ++d) {
+            if (d != DefTeachMode && d != DefLogReload) {
                 EXPECT_EQ(image.GetRawValue(d), NoRaw) << d;
+            }
+        }
         page->OnWrite();
         EXPECT_TRUE(IsParameterWritePending());
         EXPECT_EQ(image.GetRawValue(DefRPMLimit), NoRaw);

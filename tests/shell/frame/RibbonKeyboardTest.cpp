@@ -152,8 +152,9 @@ TEST_F(RibbonKeyboardTest, TipLettersRunTheirElementsThroughTheRouting)
         Alt();
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
             Key(c.keys[i]);
-            if (i + 1 < c.keys.size())
+            if (i + 1 < c.keys.size()) {
                 EXPECT_NE(tips->GetLevel(), Level::Off) << c.what;
+            }
         }
         EXPECT_TRUE(Ran(c.id)) << c.what;
         EXPECT_EQ(tips->GetLevel(), Level::Off) << c.what << ": running ends the tips";
