@@ -178,6 +178,7 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
         for (int i = 1; i <= 6; ++i) {
             MoveTo(grip + QPoint(-10 * i, -12 * i));
             }
+        kv::ProcessMessagesUntil([&] { return docking->IsDragging() && pane->isFloating(); }, 3000);
         EXPECT_TRUE(docking->IsDragging());
         EXPECT_TRUE(pane->isFloating());
         for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::TopDockWidgetArea,
@@ -191,8 +192,11 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
         kv::ProcessMessages(30);
         kvtest::SaveShot(window, shot);
         QTest::mouseRelease(Win(), Qt::LeftButton, {}, target);
-        // A docked pane glides to its place.
-        kv::ProcessMessagesUntil([&] { return pane->isFloating() || window->rect().contains(pane->geometry()); }, 3000);
+        // A docked pane glides to its place once the window has ended its own
+        // drag, which may take a while on a busy machine; a pane let go away
+        // from every guide stays floating, and the wait runs out.
+        kv::ProcessMessagesUntil([&] { return !pane->isFloating() && window->rect().contains(pane->geometry()); },
+                                 3000);
         kv::ProcessMessages(50);
         EXPECT_FALSE(docking->IsDragging());
         EXPECT_FALSE(docking->SideGuide(Qt::LeftDockWidgetArea)->isVisible());
