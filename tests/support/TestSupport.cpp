@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 #include <QDir>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace kvtest {
 QString TestRoot()
 {
@@ -17,5 +21,22 @@ QString TempPath(const QString& name)
     QString p = TestRoot() + "/" + name;
     QDir().mkpath(p);
     return p;
+}
+int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        const rlimit small{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        if (!killed)
+            ::signal(SIGXFSZ, SIG_IGN);
+        _exit(body());
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child ? status : -1;
 }
 }

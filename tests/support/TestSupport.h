@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+#include <sys/resource.h>
+
 namespace kv {
 class RecordingUiServices;
 }
@@ -15,4 +18,9 @@ kv::RecordingUiServices& Ui();
 // Where a test keeps what a person should look at (window grabs, printed
 // pages): <build folder>/test-artifacts/<name>; the folder is created.
 QString ArtifactPath(const QString& name);
+// Runs `body` in a child process whose files may grow to `limit` bytes, with
+// no core file. A write past the limit kills the child with SIGXFSZ, or with
+// `killed` false fails as on a full disk. Returns the child's wait status
+// (the exit code is `body`'s result), or -1 when no child could be made.
+int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& body);
 }

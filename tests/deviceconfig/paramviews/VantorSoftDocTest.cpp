@@ -2,6 +2,7 @@
 // damaged files refused before anything changes, closing, and the child
 // window's remembered size.
 #include "ParamViewFixture.h"
+#include "TestSupport.h"
 
 #include "DeviceIdent.h"
 #include "DocumentTemplates.h"
@@ -265,21 +266,12 @@ TEST_F(DocTest, ASaveThatFailsLeavesTheFileAsItWas)
     ASSERT_TRUE(doc->IsModified());
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const rlimit none{0, 0};
-            ::setrlimit(RLIMIT_CORE, &none);
-            const rlimit small{200, 200};
-            ::setrlimit(RLIMIT_FSIZE, &small);
-            if (!killed)
-                ::signal(SIGXFSZ, SIG_IGN);
+        const int status = kvtest::RunWithFileSizeLimit(200, killed, [&] {
             ui->Clear();
             const bool saved = doc->OnCmdMsg(ID_FILE_SAVE, nullptr) && !doc->IsModified();
-            _exit(saved ? 0 : 1 + static_cast<int>(Boxes().size()));
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+            return saved ? 0 : 1 + static_cast<int>(Boxes().size());
+        });
+        ASSERT_NE(status, -1);
         if (killed) {
             ASSERT_TRUE(WIFSIGNALED(status)) << status;
             EXPECT_EQ(WTERMSIG(status), SIGXFSZ);

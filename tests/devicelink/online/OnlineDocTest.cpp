@@ -122,21 +122,12 @@ TEST_F(OnlineDocTest, ASaveThatFailsLeavesTheFileAsItWas)
     ASSERT_TRUE(doc->IsModified());
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const rlimit none{0, 0};
-            ::setrlimit(RLIMIT_CORE, &none);
-            const rlimit small{64 * 1024, 64 * 1024};
-            ::setrlimit(RLIMIT_FSIZE, &small);
-            if (!killed)
-                ::signal(SIGXFSZ, SIG_IGN);
+        const int status = kvtest::RunWithFileSizeLimit(64 * 1024, killed, [&] {
             kvtest::Ui().Clear();
             const bool saved = doc->OnCmdMsg(ID_FILE_SAVE, nullptr) && !doc->IsModified();
-            _exit(saved ? 0 : 1 + kvtest::Ui().CountOf(Kind::MessageBox));
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+            return saved ? 0 : 1 + kvtest::Ui().CountOf(Kind::MessageBox);
+        });
+        ASSERT_NE(status, -1);
         if (killed) {
             ASSERT_TRUE(WIFSIGNALED(status)) << status;
             EXPECT_EQ(WTERMSIG(status), SIGXFSZ);

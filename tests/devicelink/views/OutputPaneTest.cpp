@@ -312,23 +312,14 @@ TEST_F(OutputPane, ASaveThatFailsLeavesTheFileAsItWas)
         for (const bool killed : {false, true}) {
             SCOPED_TRACE(std::string(answer == kv::IDAPPEND ? "append" : "replace") + (killed ? ", killed" : ""));
             std::ofstream(path, std::ios::binary | std::ios::trunc) << previous;
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
+            const int status = kvtest::RunWithFileSizeLimit(64 * 1024, killed, [&] {
                 kvtest::Ui().Clear();
                 kvtest::Ui().QueueFile(path);
                 kvtest::Ui().QueueAnswer(answer);
-                const rlimit none{0, 0};
-                ::setrlimit(RLIMIT_CORE, &none);
-                const rlimit small{64 * 1024, 64 * 1024};
-                ::setrlimit(RLIMIT_FSIZE, &small);
-                if (!killed)
-                    ::signal(SIGXFSZ, SIG_IGN);
                 pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
-                _exit(kvtest::Ui().CountOf(Kind::MessageBox));
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
+                return kvtest::Ui().CountOf(Kind::MessageBox);
+            });
+            ASSERT_NE(status, -1);
             if (killed) {
                 ASSERT_TRUE(WIFSIGNALED(status)) << status;
                 EXPECT_EQ(WTERMSIG(status), SIGXFSZ);

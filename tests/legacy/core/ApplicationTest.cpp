@@ -6,6 +6,7 @@
 #include "LegacySerDocManager.h"
 #include "LegacyWindowsHooks.h"
 #include "SimDevice.h"
+#include "TestSupport.h"
 #include "Window.h"
 
 #include <QCoreApplication>
@@ -570,20 +571,11 @@ TEST_F(LegacyApp, AFailedOrKilledSaveKeepsTheFileWrittenBefore)
             SCOPED_TRACE(std::string(c.name) + (killed ? ", killed" : ", disk full"));
             kvtest::WriteAll(path, previous);
             kvtest::Ui().Clear();
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                const rlimit none{0, 0};
-                ::setrlimit(RLIMIT_CORE, &none);
-                const rlimit small{4096, 4096};
-                ::setrlimit(RLIMIT_FSIZE, &small);
-                if (!killed)
-                    ::signal(SIGXFSZ, SIG_IGN);
+            const int status = kvtest::RunWithFileSizeLimit(4096, killed, [&] {
                 const bool saved = c.run();
-                _exit(!saved && Messages() == 1 ? 1 : 0);
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
+                return !saved && Messages() == 1 ? 1 : 0;
+            });
+            ASSERT_NE(status, -1);
             if (killed) {
                 ASSERT_TRUE(WIFSIGNALED(status)) << status;
                 EXPECT_EQ(WTERMSIG(status), SIGXFSZ);

@@ -301,22 +301,13 @@ TEST_F(OnlineWindowsTest, AFailedOrKilledSaveKeepsTheFileSavedBefore)
             SCOPED_TRACE(std::string(c.name) + (killed ? ", killed" : ", disk full"));
             std::ofstream(path, std::ios::binary | std::ios::trunc) << previous;
             kvtest::Ui().QueueFile(path);
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                const rlimit none{0, 0};
-                ::setrlimit(RLIMIT_CORE, &none);
-                const rlimit small{4096, 4096};
-                ::setrlimit(RLIMIT_FSIZE, &small);
-                if (!killed)
-                    ::signal(SIGXFSZ, SIG_IGN);
+            const int status = kvtest::RunWithFileSizeLimit(4096, killed, [&] {
                 const bool saved = c.save();
                 const bool told = kvtest::Ui().CountOf(RecordingUiServices::Kind::MessageBox) == 1;
-                _exit(!saved && told ? 1 : 0);
-            }
+                return !saved && told ? 1 : 0;
+            });
+            ASSERT_NE(status, -1);
             kvtest::Ui().Clear(); // the child took the answer
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
             if (killed) {
                 ASSERT_TRUE(WIFSIGNALED(status)) << status;
                 EXPECT_EQ(WTERMSIG(status), SIGXFSZ);

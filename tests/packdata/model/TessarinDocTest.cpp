@@ -492,19 +492,10 @@ TEST_F(PackDocTest, AFailedOrKilledExportKeepsThePreviousExport)
         SCOPED_TRACE(killed);
         WriteFile(path, Bytes(previous.begin(), previous.end()));
         ui_->QueueFile(path, 1);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const rlimit none{0, 0};
-            ::setrlimit(RLIMIT_CORE, &none);
-            const rlimit small{64 * 1024, 64 * 1024};
-            ::setrlimit(RLIMIT_FSIZE, &small);
-            if (!killed)
-                ::signal(SIGXFSZ, SIG_IGN);
-            _exit(doc->ExportCsv(nullptr, FALSE) ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const int status = kvtest::RunWithFileSizeLimit(64 * 1024, killed, [&] {
+            return doc->ExportCsv(nullptr, FALSE) ? 0 : 1;
+        });
+        ASSERT_NE(status, -1);
         if (killed) {
             ASSERT_TRUE(WIFSIGNALED(status)) << status;
             EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
