@@ -61,8 +61,9 @@ protected:
 
     // Drags the pane by its title until its guides show, then toward the
     // point `to` gives (window coordinates; asked once the guides are up) and
-    // lets go there.
-    void DragTo(QDockWidget* pane, const std::function<QPoint()>& to, const QString& shot)
+    // lets go there; `atDrop` looks at the guides just before the button is let go.
+    void DragTo(QDockWidget* pane, const std::function<QPoint()>& to, const QString& shot,
+                const std::function<void()>& atDrop = {})
     {
         QWidget* title = pane->titleBarWidget();
         const QPoint grip = InWindow(title, QPoint(30, title->height() / 2));
@@ -82,6 +83,8 @@ protected:
             MoveTo(from + (target - from) * i / 5);
         kv::ProcessMessages(30);
         kvtest::SaveShot(window, shot);
+        if (atDrop)
+            atDrop();
         QTest::mouseRelease(Win(), Qt::LeftButton, {}, target);
         // A docked pane glides to its place once the window has ended its own
         // drag, which may take a while on a busy machine; a pane let go away
@@ -92,6 +95,13 @@ protected:
         EXPECT_FALSE(docking->IsDragging());
         EXPECT_FALSE(docking->SideGuide(Qt::LeftDockWidgetArea)->isVisible());
         EXPECT_FALSE(docking->CrossGuide()->isVisible());
+    }
+    // A frame in the first layout, whatever an earlier one left in the profile.
+    CMainFrame& OpenAnew()
+    {
+        frame.reset();
+        SetUp();
+        return Open();
     }
     QPoint GuideCentre(QWidget* guide) const { return window->mapFromGlobal(guide->geometry().center()); }
 
@@ -209,7 +219,9 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
     ASSERT_EQ(window->dockWidgetArea(output), Qt::BottomDockWidgetArea);
 
     // The left guide of the frame: the pane docks on the left.
-    DragTo(output, [&] { return GuideCentre(docking->SideGuide(Qt::LeftDockWidgetArea)); }, "smartdock-left-guide");
+    DragTo(
+        output, [&] { return GuideCentre(docking->SideGuide(Qt::LeftDockWidgetArea)); }, "smartdock-left-guide",
+        [&] { EXPECT_TRUE(docking->SideGuide(Qt::LeftDockWidgetArea)->isVisible()); });
     EXPECT_FALSE(output->isFloating());
     EXPECT_EQ(window->dockWidgetArea(output), Qt::LeftDockWidgetArea);
     EXPECT_TRUE(output->isVisible());
@@ -266,6 +278,51 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
     // Let go away from any guide: the pane floats there.
     DragTo(output, [&] { return DocumentsCentre() + QPoint(-200, -150); }, "smartdock-float");
     EXPECT_TRUE(output->isFloating());
+}
+
+TEST_F(PaneDockingTest, ASideGuideStaysUnderTheMouseWhereverThePaneBeneathItLies)
+{
+    // Each side guide with the pane it stands over in the first layout; the
+    // pane along the bottom at more than one height, so that the cross over
+    // it, which follows its middle, stands beside the bottom guide, across it
+    // and clear of it. (A pane that the window is still laying out when the
+    // mouse arrives may stand at any such height.)
+    struct Case { Qt::DockWidgetArea side; UINT dragged; int bottomHeight; const char* name; };
+    const Case cases[] = {
+        {Qt::LeftDockWidgetArea, ID_PANE_CURSOR, 0, "left"},
+        {Qt::RightDockWidgetArea, ID_PANE_PACK1, 0, "right"},
+        {Qt::TopDockWidgetArea, ID_PANE_CURSOR, 0, "top"},
+        {Qt::BottomDockWidgetArea, ID_PANE_CURSOR, 0, "bottom"},
+        {Qt::BottomDockWidgetArea, ID_PANE_CURSOR, 175, "bottom-175"},
+        {Qt::BottomDockWidgetArea, ID_PANE_CURSOR, 215, "bottom-215"},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& f = OpenAnew();
+        QDockWidget* output = f.GetPane(ID_PANE_OUTPUT);
+        if (c.bottomHeight > 0) {
+            // Room for it beside the pack pane's rows.
+            window->resize(1200, 1000);
+            kv::ProcessMessages(50);
+            window->resizeDocks({output}, {c.bottomHeight}, Qt::Vertical);
+            kv::ProcessMessages(50);
+        }
+        QDockWidget* pane = f.GetPane(c.dragged);
+        DragTo(
+            pane, [&] { return GuideCentre(docking->SideGuide(c.side)); }, QString("smartdock-guide-%1").arg(c.name),
+            [&] {
+                QWidget* guide = docking->SideGuide(c.side);
+                EXPECT_TRUE(guide->isVisible()) << c.name;
+                // Neither covers the other.
+                QWidget* cross = docking->CrossGuide();
+                if (cross->isVisible()) {
+                    EXPECT_FALSE(cross->geometry().intersects(guide->geometry())) << c.name;
+                }
+            });
+        EXPECT_FALSE(pane->isFloating()) << c.name;
+        EXPECT_EQ(window->dockWidgetArea(pane), c.side) << c.name;
+        EXPECT_TRUE(pane->isVisible()) << c.name;
+        EXPECT_TRUE(output->isVisible()) << c.name;
+    }
 }
 
 } // namespace
