@@ -803,6 +803,47 @@ CPaneDocking::Guide CPaneDocking::GuideAt(const QPoint& global, Qt::DockWidgetAr
     return Guide::None;
 }
 
+bool CPaneDocking::CrossPlace(const QRect& over, QPoint* at) const
+{
+    // The side guides never move nor hide while a pane is dragged, and the
+    // cross never covers one: a guide the mouse is heading for stays where it
+    // was seen. Which pane the cross stands over, and where, follows the
+    // window's layout, which may still be settling when the mouse arrives.
+    const int margin = 4;
+    std::vector<QRect> guides;
+    for (const auto& [s, guide] : sideGuides_)
+        guides.push_back(guide->geometry().adjusted(-margin, -margin, margin, margin));
+    const QRect area(window_->mapToGlobal(ClientArea().topLeft()), ClientArea().size());
+    const QRect centred(over.center() - QPoint(cross_->width() / 2, cross_->height() / 2), cross_->size());
+    // Centred where it can be, else moved aside as little as clears every guide.
+    std::vector<int> dxs = {0}, dys = {0};
+    for (const QRect& g : guides) {
+        if (!g.intersects(centred))
+            continue;
+        dxs.push_back(g.left() - 1 - centred.right());
+        dxs.push_back(g.right() + 1 - centred.left());
+        dys.push_back(g.top() - 1 - centred.bottom());
+        dys.push_back(g.bottom() + 1 - centred.top());
+    }
+    std::vector<QPoint> shifts;
+    for (int dx : dxs)
+        for (int dy : dys)
+            shifts.emplace_back(dx, dy);
+    std::stable_sort(shifts.begin(), shifts.end(),
+                     [](const QPoint& a, const QPoint& b) { return a.manhattanLength() < b.manhattanLength(); });
+    for (const QPoint& d : shifts) {
+        const QRect r = centred.translated(d);
+        // Still over what it stands for, and inside the window.
+        if (!over.contains(r.center()) || !area.contains(r))
+            continue;
+        if (std::none_of(guides.begin(), guides.end(), [&](const QRect& g) { return g.intersects(r); })) {
+            *at = r.topLeft();
+            return true;
+        }
+    }
+    return false; // a window too small for both: the side guides alone
+}
+
 void CPaneDocking::Drag(const QPoint& global)
 {
     // The cross stands over the docked pane under the mouse, else over the document area.
@@ -823,19 +864,17 @@ void CPaneDocking::Drag(const QPoint& global)
     // The cross stays while the mouse is on it, wherever that lies.
     const bool onCross = cross_->isVisible() && cross_->PartAt(global) != Guide::None;
     if (!onCross) {
-        crossPane_ = target;
-        if (crossOver.isEmpty()) {
-            cross_->hide();
-        } else {
-            cross_->move(crossOver.center() - QPoint(cross_->width() / 2, cross_->height() / 2));
+        QPoint at;
+        if (!crossOver.isEmpty() && CrossPlace(crossOver, &at)) {
+            crossPane_ = target;
+            cross_->move(at);
             cross_->show();
             cross_->raise();
+        } else {
+            crossPane_ = nullptr;
+            cross_->hide();
         }
     }
-    // A side guide under the cross gives way to it (the cross's arm docks there too).
-    const QRect crossRect = cross_->isVisible() ? cross_->geometry() : QRect();
-    for (auto& [s, guide] : sideGuides_)
-        guide->setVisible(!crossRect.intersects(guide->geometry()));
     Qt::DockWidgetArea side = Qt::NoDockWidgetArea;
     const Guide g = GuideAt(global, &side);
     for (auto& [s, guide] : sideGuides_)

@@ -10,9 +10,9 @@
 //
 // Smart docking: while a pane is dragged, guides show where it may go: one at
 // the middle of each side of the frame, and a cross over the docked pane or
-// the document area under the mouse. Letting go on a guide docks the pane
-// there (the cross's middle makes it a tab of the pane below); elsewhere the
-// pane floats where it was let go.
+// the document area under the mouse, moved aside where it would cover a side
+// guide. Letting go on a guide docks the pane there (the cross's middle makes
+// it a tab of the pane below); elsewhere the pane floats where it was let go.
 #include <QDockWidget>
 #include <QObject>
 #include <QPointer>
@@ -99,6 +99,8 @@ private:
     void Drag(const QPoint& global);
     void Drop(const QPoint& global);
     void ShowPreview(const QRect& global);
+    // Where the cross goes over `over` (global), clear of the side guides; false where it cannot.
+    bool CrossPlace(const QRect& over, QPoint* at) const;
     Guide GuideAt(const QPoint& global, Qt::DockWidgetArea* side) const;
     void DockAt(QDockWidget* pane, Guide guide, Qt::DockWidgetArea side, QDockWidget* target, bool fromCross);
 

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -57,6 +58,52 @@ protected:
     QPoint DocumentsCentre() const { return Centre(window->centralWidget()); }
     // Somewhere no pane slides out to: the status bar.
     QPoint Away() const { return Centre(window->statusBar()); }
+
+    // Drags the pane by its title until its guides show, then toward the
+    // point `to` gives (window coordinates; asked once the guides are up) and
+    // lets go there; `atDrop` looks at the guides just before the button is let go.
+    void DragTo(QDockWidget* pane, const std::function<QPoint()>& to, const QString& shot,
+                const std::function<void()>& atDrop = {})
+    {
+        QWidget* title = pane->titleBarWidget();
+        const QPoint grip = InWindow(title, QPoint(30, title->height() / 2));
+        QTest::mousePress(Win(), Qt::LeftButton, {}, grip);
+        for (int i = 1; i <= 6; ++i)
+            MoveTo(grip + QPoint(-10 * i, -12 * i));
+        kv::ProcessMessagesUntil([&] { return docking->IsDragging() && pane->isFloating(); }, 3000);
+        EXPECT_TRUE(docking->IsDragging());
+        EXPECT_TRUE(pane->isFloating());
+        for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::TopDockWidgetArea,
+                                        Qt::BottomDockWidgetArea})
+            EXPECT_TRUE(docking->SideGuide(side) && docking->SideGuide(side)->isVisible());
+        // Toward the guide in steps, as a hand moves.
+        const QPoint target = to();
+        const QPoint from = grip + QPoint(-60, -72);
+        for (int i = 1; i <= 5; ++i)
+            MoveTo(from + (target - from) * i / 5);
+        kv::ProcessMessages(30);
+        kvtest::SaveShot(window, shot);
+        if (atDrop)
+            atDrop();
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, target);
+        // A docked pane glides to its place once the window has ended its own
+        // drag, which may take a while on a busy machine; a pane let go away
+        // from every guide stays floating, and the wait runs out.
+        kv::ProcessMessagesUntil([&] { return !pane->isFloating() && window->rect().contains(pane->geometry()); },
+                                 3000);
+        kv::ProcessMessages(50);
+        EXPECT_FALSE(docking->IsDragging());
+        EXPECT_FALSE(docking->SideGuide(Qt::LeftDockWidgetArea)->isVisible());
+        EXPECT_FALSE(docking->CrossGuide()->isVisible());
+    }
+    // A frame in the first layout, whatever an earlier one left in the profile.
+    CMainFrame& OpenAnew()
+    {
+        frame.reset();
+        SetUp();
+        return Open();
+    }
+    QPoint GuideCentre(QWidget* guide) const { return window->mapFromGlobal(guide->geometry().center()); }
 
     QMainWindow* window = nullptr;
     CPaneDocking* docking = nullptr;
@@ -171,61 +218,30 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
     QDockWidget* cursor = f.GetPane(ID_PANE_CURSOR);
     ASSERT_EQ(window->dockWidgetArea(output), Qt::BottomDockWidgetArea);
 
-    auto drag = [&](QDockWidget* pane, const std::function<QPoint()>& to, const QString& shot) {
-        QWidget* title = pane->titleBarWidget();
-        const QPoint grip = InWindow(title, QPoint(30, title->height() / 2));
-        QTest::mousePress(Win(), Qt::LeftButton, {}, grip);
-        for (int i = 1; i <= 6; ++i) {
-            MoveTo(grip + QPoint(-10 * i, -12 * i));
-            }
-        kv::ProcessMessagesUntil([&] { return docking->IsDragging() && pane->isFloating(); }, 3000);
-        EXPECT_TRUE(docking->IsDragging());
-        EXPECT_TRUE(pane->isFloating());
-        for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::TopDockWidgetArea,
-                                        Qt::BottomDockWidgetArea})
-            EXPECT_TRUE(docking->SideGuide(side) && docking->SideGuide(side)->isVisible());
-        // Toward the guide in steps, as a hand moves.
-        const QPoint target = to();
-        const QPoint from = grip + QPoint(-60, -72);
-        for (int i = 1; i <= 5; ++i)
-            MoveTo(from + (target - from) * i / 5);
-        kv::ProcessMessages(30);
-        kvtest::SaveShot(window, shot);
-        QTest::mouseRelease(Win(), Qt::LeftButton, {}, target);
-        // A docked pane glides to its place once the window has ended its own
-        // drag, which may take a while on a busy machine; a pane let go away
-        // from every guide stays floating, and the wait runs out.
-        kv::ProcessMessagesUntil([&] { return !pane->isFloating() && window->rect().contains(pane->geometry()); },
-                                 3000);
-        kv::ProcessMessages(50);
-        EXPECT_FALSE(docking->IsDragging());
-        EXPECT_FALSE(docking->SideGuide(Qt::LeftDockWidgetArea)->isVisible());
-        EXPECT_FALSE(docking->CrossGuide()->isVisible());
-    };
-    auto guideCentre = [&](QWidget* guide) { return window->mapFromGlobal(guide->geometry().center()); };
-
     // The left guide of the frame: the pane docks on the left.
-    drag(output, [&] { return guideCentre(docking->SideGuide(Qt::LeftDockWidgetArea)); }, "smartdock-left-guide");
+    DragTo(
+        output, [&] { return GuideCentre(docking->SideGuide(Qt::LeftDockWidgetArea)); }, "smartdock-left-guide",
+        [&] { EXPECT_TRUE(docking->SideGuide(Qt::LeftDockWidgetArea)->isVisible()); });
     EXPECT_FALSE(output->isFloating());
     EXPECT_EQ(window->dockWidgetArea(output), Qt::LeftDockWidgetArea);
     EXPECT_TRUE(output->isVisible());
 
     // The cross over the cursor pane: its middle makes the pane a tab of it.
-    drag(
+    DragTo(
         output,
         [&] {
             // Over the cursor pane the cross appears; then onto its middle.
             MoveTo(Centre(cursor));
             EXPECT_TRUE(docking->CrossGuide()->isVisible());
             EXPECT_EQ(docking->CrossTarget(), cursor);
-            return guideCentre(docking->CrossGuide());
+            return GuideCentre(docking->CrossGuide());
         },
         "smartdock-cross");
     EXPECT_EQ(window->dockWidgetArea(output), Qt::RightDockWidgetArea);
     EXPECT_TRUE(window->tabifiedDockWidgets(cursor).contains(output));
 
     // The cross's left arm over the cursor pane: the pane goes left of it.
-    drag(
+    DragTo(
         output,
         [&] {
             MoveTo(Centre(cursor));
@@ -242,7 +258,7 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
     // Over the pack pane, which shares its place with the hidden panes as
     // tabs, an arm puts the pane beside that group; nothing goes missing.
     QDockWidget* pack = f.GetPane(ID_PANE_PACK1);
-    drag(
+    DragTo(
         output,
         [&] {
             MoveTo(Centre(pack));
@@ -260,8 +276,53 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
     EXPECT_FALSE(output->geometry().intersects(pack->geometry()));
 
     // Let go away from any guide: the pane floats there.
-    drag(output, [&] { return DocumentsCentre() + QPoint(-200, -150); }, "smartdock-float");
+    DragTo(output, [&] { return DocumentsCentre() + QPoint(-200, -150); }, "smartdock-float");
     EXPECT_TRUE(output->isFloating());
+}
+
+TEST_F(PaneDockingTest, ASideGuideStaysUnderTheMouseWhereverThePaneBeneathItLies)
+{
+    // Each side guide with the pane it stands over in the first layout; the
+    // pane along the bottom at more than one height, so that the cross over
+    // it, which follows its middle, stands beside the bottom guide, across it
+    // and clear of it. (A pane that the window is still laying out when the
+    // mouse arrives may stand at any such height.)
+    struct Case { Qt::DockWidgetArea side; UINT dragged; int bottomHeight; const char* name; };
+    const Case cases[] = {
+        {Qt::LeftDockWidgetArea, ID_PANE_CURSOR, 0, "left"},
+        {Qt::RightDockWidgetArea, ID_PANE_PACK1, 0, "right"},
+        {Qt::TopDockWidgetArea, ID_PANE_CURSOR, 0, "top"},
+        {Qt::BottomDockWidgetArea, ID_PANE_CURSOR, 0, "bottom"},
+        {Qt::BottomDockWidgetArea, ID_PANE_CURSOR, 175, "bottom-175"},
+        {Qt::BottomDockWidgetArea, ID_PANE_CURSOR, 215, "bottom-215"},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& f = OpenAnew();
+        QDockWidget* output = f.GetPane(ID_PANE_OUTPUT);
+        if (c.bottomHeight > 0) {
+            // Room for it beside the pack pane's rows.
+            window->resize(1200, 1000);
+            kv::ProcessMessages(50);
+            window->resizeDocks({output}, {c.bottomHeight}, Qt::Vertical);
+            kv::ProcessMessages(50);
+        }
+        QDockWidget* pane = f.GetPane(c.dragged);
+        DragTo(
+            pane, [&] { return GuideCentre(docking->SideGuide(c.side)); }, QString("smartdock-guide-%1").arg(c.name),
+            [&] {
+                QWidget* guide = docking->SideGuide(c.side);
+                EXPECT_TRUE(guide->isVisible()) << c.name;
+                // Neither covers the other.
+                QWidget* cross = docking->CrossGuide();
+                if (cross->isVisible()) {
+                    EXPECT_FALSE(cross->geometry().intersects(guide->geometry())) << c.name;
+                }
+            });
+        EXPECT_FALSE(pane->isFloating()) << c.name;
+        EXPECT_EQ(window->dockWidgetArea(pane), c.side) << c.name;
+        EXPECT_TRUE(pane->isVisible()) << c.name;
+        EXPECT_TRUE(output->isVisible()) << c.name;
+    }
 }
 
 } // namespace
