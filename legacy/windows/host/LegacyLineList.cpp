@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -21,6 +22,17 @@ class TLineScrollBar : public QScrollBar {
 public:
     explicit TLineScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
 
+    // Changes in a row (a line more, then the list follows it) are judged
+    // once, by what they leave: the bar in between looks different from both.
+    void Hold() { ++m_held; }
+    void Release()
+    {
+        if (--m_held == 0 && m_changed) {
+            m_changed = false;
+            Judge();
+        }
+    }
+
 protected:
     void sliderChange(SliderChange change) override
     {
@@ -28,19 +40,10 @@ protected:
             QScrollBar::sliderChange(change);
             return;
         }
-        // Changes in a row (a line more, then the list follows it) are
-        // judged once, by what they leave.
-        if (m_checkPending)
-            return;
-        m_checkPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_checkPending = false;
-                if (!(Look() == m_look))
-                    update();
-            },
-            Qt::QueuedConnection);
+        if (m_held > 0)
+            m_changed = true;
+        else
+            Judge();
     }
 
     void paintEvent(QPaintEvent* event) override
@@ -65,9 +68,38 @@ private:
                 value() == minimum(), value() == maximum(), minimum() == maximum()};
     }
 
+    // Judged at once rather than at the next turn of the event loop: a
+    // line that arrives out of view then leaves nothing for the loop to do.
+    void Judge()
+    {
+        if (!(Look() == m_look))
+            update();
+    }
+
     TLook m_look{};
     bool m_painted = false;
-    bool m_checkPending = false;
+    int m_held = 0;
+    bool m_changed = false;
+};
+
+// Holds the list's vertical bar for the changes of one step.
+class TBarHold {
+public:
+    explicit TBarHold(QScrollBar* bar) : m_bar(dynamic_cast<TLineScrollBar*>(bar))
+    {
+        if (m_bar)
+            m_bar->Hold();
+    }
+    ~TBarHold()
+    {
+        if (m_bar)
+            m_bar->Release();
+    }
+    TBarHold(const TBarHold&) = delete;
+    TBarHold& operator=(const TBarHold&) = delete;
+
+private:
+    TLineScrollBar* m_bar;
 };
 
 } // namespace
@@ -184,8 +216,18 @@ void TLineListBox::timerEvent(QTimerEvent* event)
 void TLineListBox::UpdateScrollBars()
 {
     QScrollBar* v = verticalScrollBar();
+    const TBarHold hold(v);
     v->setPageStep(VisibleLineCount());
-    v->setRange(0, std::max(0, GetCount() - VisibleLineCount()));
+    const int max = std::max(0, GetCount() - VisibleLineCount());
+    {
+        // The scroll area lays itself out again at every new range, which a
+        // line arriving each second does not need while the bar stays shown.
+        // The top line must not move here unseen: a range that would pull
+        // it back is announced.
+        const bool shownBefore = v->maximum() > v->minimum(), shownAfter = max > v->minimum();
+        const QSignalBlocker quiet(shownBefore && shownAfter && v->value() <= max ? v : nullptr);
+        v->setRange(0, max);
+    }
     QScrollBar* h = horizontalScrollBar();
     h->setPageStep(viewport()->width());
     h->setRange(0, std::max(0, m_widest + 4 - viewport()->width()));
@@ -200,8 +242,9 @@ void TLineListBox::Reload()
     RepaintAll();
 }
 
-void TLineListBox::LinesInserted(int at, int count)
+void TLineListBox::LinesInserted(int at, int count, bool follow)
 {
+    const TBarHold hold(verticalScrollBar());
     if (m_current >= at)
         m_current += count;
     UpdateScrollBars();
@@ -212,6 +255,8 @@ void TLineListBox::LinesInserted(int at, int count)
         const int y = std::max(0, row) * LineHeight();
         viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
     }
+    if (follow)
+        SetTopIndex(at);
 }
 
 void TLineListBox::LinesRemoved(int at, int count)
@@ -280,7 +325,6 @@ void TLineListBox::paintEvent(QPaintEvent* event)
     const int widestBefore = m_widest;
     for (int i = first; i < last; ++i) {
         const QString text = m_source->LineText(i);
-        m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
         const QRect row(0, (i - top) * h, viewport()->width(), h);
         if (i == m_current) {
             p.fillRect(row, pal.color(group, QPalette::Highlight));
@@ -288,8 +332,12 @@ void TLineListBox::paintEvent(QPaintEvent* event)
         } else {
             p.setPen(m_textColour.isValid() ? m_textColour : pal.color(QPalette::Text));
         }
+        // The line's width comes with its drawing: laying the text out a
+        // second time only to measure it cost as much as the drawing.
+        QRect drawn;
         p.drawText(QRect(x, row.top(), std::max(row.width(), m_widest + 4), h),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs, text);
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs, text, &drawn);
+        m_widest = std::max(m_widest, drawn.width());
     }
     // Lines wider than any seen before widen the scroll range.
     if (m_widest != widestBefore)

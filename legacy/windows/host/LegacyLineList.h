@@ -30,8 +30,9 @@ public:
     QString GetLine(int index) const;
 
     // The source changed: all lines, lines inserted or removed at an index, one line.
+    // Inserted lines followed: the first of them becomes the top line (SetTopIndex).
     void Reload();
-    void LinesInserted(int at, int count);
+    void LinesInserted(int at, int count, bool follow = false);
     void LinesRemoved(int at, int count);
     void LineChanged(int index);
 
