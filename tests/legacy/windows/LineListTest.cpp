@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace legacy;
 using namespace legacytest;
 
@@ -175,6 +177,90 @@ TEST_F(LineListTest, TheScreenShowsWhatAWholePaintShows)
     list.horizontalScrollBar()->setValue(30);
     QApplication::processEvents();
     ExpectScreenIsWholePaint(list, "scrolled sideways");
+}
+
+// Sideways the list scrolls as far as the widest line painted so far needs.
+TEST_F(LineListTest, TheWidestLinePaintedSetsHowFarTheListScrollsSideways)
+{
+    list.resize(150, list.height());
+    list.SetTopIndex(0);
+    Settle();
+    int widest = 0;
+    for (int i = 0; i <= list.VisibleLineCount(); ++i)
+        widest = std::max(widest, list.fontMetrics().horizontalAdvance(lines.LineText(i)));
+    ASSERT_GT(widest + 4, list.viewport()->width());
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), widest + 4 - list.viewport()->width());
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    ExpectScreenIsWholePaint(list, "scrolled to the end of the widest line");
+}
+
+// Lines taken away at the end pull the top line back with them; lines that
+// come after must move the picture from where it really is.
+TEST_F(LineListTest, LinesTakenAwayAtTheEndAndNewOnesFollowedShowWhatAWholePaintShows)
+{
+    list.SetTopIndex(lines.count);
+    Settle();
+    const int top = list.GetTopIndex();
+    lines.count -= 3;
+    list.LinesRemoved(lines.count, 3);
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetTopIndex(), top - 3);
+    ExpectScreenIsWholePaint(list, "three lines taken away");
+    Settle();
+    Arrive(true);
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetTopIndex(), top - 2);
+    ExpectScreenIsWholePaint(list, "one line followed after them");
+    Settle();
+    Arrive(true);
+    QApplication::processEvents();
+    ExpectScreenIsWholePaint(list, "and another");
+}
+
+// Records arriving one by one in the pack list (a device's line a second):
+// the new line and the list following it leave the scroll bar of a long
+// list as it was; where the handle moves, the bar shows it.
+TEST_F(LegacyTest, APackListsScrollBarRepaintsOnlyWhenANewRecordMovesItsHandle)
+{
+    TDrawDocument doc;
+    doc.m_bAutoDelete = false;
+    doc.OnNewDocument();
+    TMirelLView view;
+    doc.AddView(&view);
+    view.List()->resize(500, 160);
+    view.List()->show();
+    view.OnInitialUpdate();
+    TAkkuData r(48);
+    auto add = [&] {
+        r.GetValues()[Rec::Time] = doc.GetRecordCount();
+        r.GetValues()[Rec::Voltage] = 12000 + doc.GetRecordCount() % 1000;
+        doc.AddRecord(r);
+    };
+    PaintCounter counter;
+    QScrollBar* bar = view.List()->verticalScrollBar();
+    bar->installEventFilter(&counter);
+    struct Case {
+        const char* what;
+        int records;
+        bool moves;
+    };
+    for (const Case& c : {Case{"a short list", 12, true}, Case{"a long list", 10000, false}}) {
+        while (doc.GetRecordCount() < c.records)
+            add();
+        Settle();
+        ASSERT_EQ(view.List()->GetTopIndex(), bar->maximum()) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            counter.paints = 0;
+            add();
+            Settle();
+            EXPECT_EQ(view.List()->GetTopIndex(), doc.GetRecordCount() - view.List()->VisibleLineCount()) << c.what;
+            EXPECT_EQ(counter.paints > 0, c.moves) << c.what << ", record " << i;
+            ExpectScreenIsWholePaint(*view.List(), c.what);
+        }
+    }
+    bar->removeEventFilter(&counter);
+    doc.RemoveView(&view);
 }
 
 // The pack list follows records that pour in once a frame; its top line
