@@ -220,16 +220,19 @@ TEST_F(LineListTest, LinesTakenAwayAtTheEndAndNewOnesFollowedShowWhatAWholePaint
 
 // Records arriving one by one in the pack list (a device's line a second):
 // the new line and the list following it leave the scroll bar of a long
-// list as it was; where the handle moves, the bar shows it.
-TEST_F(LegacyTest, APackListsScrollBarRepaintsOnlyWhenANewRecordMovesItsHandle)
+// list as it was; where the handle moves, the bar shows it. Half way up with
+// Scroll off, a new line leaves the list where the user put it. The screen
+// shows what a whole paint shows.
+TEST_F(LegacyTest, APackListTakesLoneRecordsAtTheEndAndHalfWayUp)
 {
     TDrawDocument doc;
     doc.m_bAutoDelete = false;
     doc.OnNewDocument();
     TMirelLView view;
     doc.AddView(&view);
-    view.List()->resize(500, 160);
-    view.List()->show();
+    TListViewBox& list = *view.List();
+    list.resize(500, 160);
+    list.show();
     view.OnInitialUpdate();
     TAkkuData r(48);
     auto add = [&] {
@@ -238,25 +241,43 @@ TEST_F(LegacyTest, APackListsScrollBarRepaintsOnlyWhenANewRecordMovesItsHandle)
         doc.AddRecord(r);
     };
     PaintCounter counter;
-    QScrollBar* bar = view.List()->verticalScrollBar();
+    QScrollBar* bar = list.verticalScrollBar();
     bar->installEventFilter(&counter);
     struct Case {
         const char* what;
         int records;
+        bool halfWay;
         bool moves;
+        const char* picture;
     };
-    for (const Case& c : {Case{"a short list", 12, true}, Case{"a long list", 10000, false}}) {
+    const Case cases[] = {
+        {"a short list", 12, false, true, nullptr},
+        {"a long list", 10000, false, false, "pack-list-lone-records-end.png"},
+        {"half way up", 10000, true, false, "pack-list-lone-records-middle.png"},
+    };
+    for (const Case& c : cases) {
         while (doc.GetRecordCount() < c.records)
             add();
+        if (c.halfWay) {
+            view.HandleKey(Qt::Key_ScrollLock, Qt::NoModifier, false);
+            ASSERT_FALSE(view.IsScroll());
+            list.SetTopIndex(doc.GetRecordCount() / 2);
+        }
         Settle();
-        ASSERT_EQ(view.List()->GetTopIndex(), bar->maximum()) << c.what;
+        const int top = list.GetTopIndex();
+        if (!c.halfWay) {
+            ASSERT_EQ(top, bar->maximum()) << c.what;
+        }
         for (int i = 0; i < 3; ++i) {
             counter.paints = 0;
             add();
             Settle();
-            EXPECT_EQ(view.List()->GetTopIndex(), doc.GetRecordCount() - view.List()->VisibleLineCount()) << c.what;
+            EXPECT_EQ(list.GetTopIndex(), c.halfWay ? top : doc.GetRecordCount() - list.VisibleLineCount()) << c.what;
             EXPECT_EQ(counter.paints > 0, c.moves) << c.what << ", record " << i;
-            ExpectScreenIsWholePaint(*view.List(), c.what);
+            ExpectScreenIsWholePaint(list, c.what);
+        }
+        if (c.picture) {
+            ASSERT_TRUE(list.grab().save(ArtifactPath(QString::fromLatin1(c.picture))));
         }
     }
     bar->removeEventFilter(&counter);
