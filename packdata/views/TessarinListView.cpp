@@ -147,7 +147,7 @@ public:
 protected:
     void sliderChange(SliderChange change) override
     {
-        if (change != SliderRangeChange && change != SliderValueChange) {
+        if ((change != SliderRangeChange && change != SliderValueChange) || !m_paintedOnce) {
             QScrollBar::sliderChange(change);
             return;
         }
@@ -158,7 +158,9 @@ protected:
     }
     void paintEvent(QPaintEvent* e) override
     {
+        initStyleOption(&m_option);
         m_painted = LookNow();
+        m_paintedOnce = true;
         QScrollBar::paintEvent(e);
     }
 
@@ -171,11 +173,20 @@ private:
         bool atMinimum = false, atMaximum = false;
         bool operator==(const Look&) const = default;
     };
+    // The handle's place from the option of the last painting with the
+    // numbers that place it now. What else the option holds (focus, hover,
+    // palette, direction) repaints the bar through its own events, and
+    // filling it whole at every record cost more than the rest of the record.
     Look LookNow() const
     {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        m_option.rect = rect();
+        m_option.minimum = minimum();
+        m_option.maximum = maximum();
+        m_option.sliderPosition = sliderPosition();
+        m_option.sliderValue = value();
+        m_option.singleStep = singleStep();
+        m_option.pageStep = pageStep();
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &m_option, QStyle::SC_ScrollBarSlider, this),
                 value() <= minimum(), value() >= maximum()};
     }
     void Judge()
@@ -184,7 +195,9 @@ private:
             update();
     }
 
+    mutable QStyleOptionSlider m_option;
     Look m_painted;
+    bool m_paintedOnce = false;
     int m_held = 0;
     bool m_changed = false;
 };

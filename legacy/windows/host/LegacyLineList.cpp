@@ -48,6 +48,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override
     {
+        initStyleOption(&m_option);
         m_look = Look();
         m_painted = true;
         QScrollBar::paintEvent(event);
@@ -60,11 +61,20 @@ private:
         bool operator==(const TLook&) const = default;
     };
 
+    // The handle's place from the option of the last painting with the
+    // numbers that place it now. What else the option holds (focus, hover,
+    // palette, direction) repaints the bar through its own events, and
+    // filling it whole at every line cost more than the rest of the line.
     TLook Look() const
     {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        m_option.rect = rect();
+        m_option.minimum = minimum();
+        m_option.maximum = maximum();
+        m_option.sliderPosition = sliderPosition();
+        m_option.sliderValue = value();
+        m_option.singleStep = singleStep();
+        m_option.pageStep = pageStep();
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &m_option, QStyle::SC_ScrollBarSlider, this),
                 value() == minimum(), value() == maximum(), minimum() == maximum()};
     }
 
@@ -76,6 +86,7 @@ private:
             update();
     }
 
+    mutable QStyleOptionSlider m_option;
     TLook m_look{};
     bool m_painted = false;
     int m_held = 0;
@@ -112,6 +123,7 @@ TLineListBox::TLineListBox(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
+    MeasureFont();
     UpdateScrollBars();
 }
 
@@ -128,7 +140,13 @@ QString TLineListBox::GetLine(int index) const
 
 int TLineListBox::LineHeight() const
 {
-    return std::max(1, fontMetrics().height());
+    return m_lineHeight;
+}
+
+void TLineListBox::MeasureFont()
+{
+    // Asked for at every line that arrives: measured once per font.
+    m_lineHeight = std::max(1, fontMetrics().height());
 }
 
 int TLineListBox::VisibleLineCount() const
@@ -354,6 +372,7 @@ void TLineListBox::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        MeasureFont();
         m_widest = 0;
         UpdateScrollBars();
         RepaintAll();

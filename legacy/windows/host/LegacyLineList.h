@@ -73,6 +73,7 @@ protected:
 
 private:
     void UpdateScrollBars();
+    void MeasureFont();
     void EnsureVisible(int index);
     int LineAt(QPoint point) const;
     // The top line of what the viewport shows, behind GetTopIndex() while a
@@ -86,6 +87,7 @@ private:
     const TLineSource* m_source = nullptr;
     int m_current = -1;
     int m_widest = 0;
+    int m_lineHeight = 1;
     QColor m_textColour;
     bool m_coalesce = false;
     bool m_behind = false;
