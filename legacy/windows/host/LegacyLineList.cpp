@@ -124,6 +124,7 @@ TLineListBox::TLineListBox(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
     MeasureFont();
+    NoteStyle();
     UpdateScrollBars();
 }
 
@@ -141,6 +142,11 @@ QString TLineListBox::GetLine(int index) const
 int TLineListBox::LineHeight() const
 {
     return m_lineHeight;
+}
+
+void TLineListBox::NoteStyle()
+{
+    m_barsFlash = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, verticalScrollBar()) != 0;
 }
 
 void TLineListBox::MeasureFont()
@@ -161,8 +167,25 @@ int TLineListBox::GetTopIndex() const
 
 void TLineListBox::SetTopIndex(int index)
 {
-    // A new top line repaints through scrollContentsBy.
-    verticalScrollBar()->setValue(std::max(0, index));
+    MoveTop(std::max(0, index));
+}
+
+void TLineListBox::MoveTop(int index)
+{
+    QScrollBar* v = verticalScrollBar();
+    if (m_barsFlash) {
+        // The scroll area moves the picture and shows the bar it flashes.
+        v->setValue(index);
+        return;
+    }
+    // The scroll area would ask the bar to flash (which a style that keeps
+    // its bars shown answers with a timer that does nothing) at every line
+    // the list follows: the list moves its picture itself.
+    {
+        const QSignalBlocker quiet(v);
+        v->setValue(index);
+    }
+    TopMoved();
 }
 
 namespace {
@@ -175,6 +198,16 @@ void TLineListBox::scrollContentsBy(int dx, int dy)
         RepaintAll();
         return;
     }
+    if (dy != 0)
+        TopMoved();
+}
+
+void TLineListBox::TopMoved()
+{
+    // By how much from the top line of the last move, whichever way the bar
+    // got there (the scroll area counts only the moves it was told of).
+    const int dy = m_top - GetTopIndex();
+    m_top = GetTopIndex();
     if (dy == 0 || m_behind)
         return;
     if (m_coalesce && m_lastMove.isValid() && m_lastMove.elapsed() < FrameMs) {
@@ -305,9 +338,9 @@ void TLineListBox::EnsureVisible(int index)
 {
     QScrollBar* v = verticalScrollBar();
     if (index < v->value())
-        v->setValue(index);
+        MoveTop(index);
     else if (index >= v->value() + VisibleLineCount())
-        v->setValue(index - VisibleLineCount() + 1);
+        MoveTop(index - VisibleLineCount() + 1);
 }
 
 void TLineListBox::SetTextColour(const QColor& colour)
@@ -371,6 +404,8 @@ void TLineListBox::resizeEvent(QResizeEvent* event)
 void TLineListBox::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::StyleChange)
+        NoteStyle();
     if (event->type() == QEvent::FontChange) {
         MeasureFont();
         m_widest = 0;

@@ -74,6 +74,10 @@ protected:
 private:
     void UpdateScrollBars();
     void MeasureFont();
+    void NoteStyle();
+    // The top line to `index` (clamped by the bar), the picture following.
+    void MoveTop(int index);
+    void TopMoved();
     void EnsureVisible(int index);
     int LineAt(QPoint point) const;
     // The top line of what the viewport shows, behind GetTopIndex() while a
@@ -88,6 +92,9 @@ private:
     int m_current = -1;
     int m_widest = 0;
     int m_lineHeight = 1;
+    // The top line the picture was last moved to (or waits to be moved from).
+    int m_top = 0;
+    bool m_barsFlash = false;
     QColor m_textColour;
     bool m_coalesce = false;
     bool m_behind = false;

@@ -14,10 +14,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace legacy;
 using namespace legacytest;
@@ -177,6 +179,45 @@ TEST_F(LineListTest, TheScreenShowsWhatAWholePaintShows)
     list.horizontalScrollBar()->setValue(30);
     QApplication::processEvents();
     ExpectScreenIsWholePaint(list, "scrolled sideways");
+}
+
+// The list follows new lines by itself; the user's scrolling after them, by
+// the bar's arrows, its page area or the wheel, moves the picture from where
+// it really is.
+TEST_F(LineListTest, TheUsersScrollingAfterFollowedLinesShowsWhatAWholePaintShows)
+{
+    list.SetTopIndex(lines.count);
+    Settle();
+    QScrollBar* bar = list.verticalScrollBar();
+    struct Step {
+        const char* what;
+        std::function<void()> scroll;
+        int moved;
+    };
+    const Step steps[] = {
+        {"an arrow up", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); }, -1},
+        {"an arrow down", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 1},
+        {"a page up", [&] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); }, -bar->pageStep()},
+        {"the wheel", [&] {
+             QWheelEvent wheel(QPointF(10, 10), list.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                               QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(list.viewport(), &wheel);
+         },
+         -3},
+    };
+    for (const Step& step : steps) {
+        for (int i = 0; i < 3; ++i) {
+            list.SetTopIndex(lines.count);
+            Settle();
+            Arrive(true);
+            Settle();
+        }
+        const int top = list.GetTopIndex();
+        step.scroll();
+        Settle();
+        EXPECT_EQ(list.GetTopIndex(), std::min(bar->maximum(), top + step.moved)) << step.what;
+        ExpectScreenIsWholePaint(list, step.what);
+    }
 }
 
 // Sideways the list scrolls as far as the widest line painted so far needs.
