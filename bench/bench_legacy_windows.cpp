@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -93,64 +94,11 @@ void BM_LegacyListViewFormatSwitch(benchmark::State& state)
 }
 BENCHMARK(BM_LegacyListViewFormatSwitch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A record arriving online in the open list of the large pack, painted
-// before the next one. Shown at the end: Scroll is on and the list follows
-// the new line. Shown in the middle: Scroll is off (Scroll Lock) and the
-// list stays where the user left it, half way down. The records come one
-// right after the other (a replay, a fast device), or apart: each one alone
-// after the list has drawn everything before it (a device's line a second).
-void BM_LegacyListViewNewRecord(benchmark::State& state)
-{
-    TDrawDocument& doc = LargePack();
-    const bool middle = state.range(0) != 0;
-    const bool apart = state.range(1) != 0;
-    TMirelLView* view = OpenListView(doc);
-    if (middle) {
-        view->HandleKey(Qt::Key_ScrollLock, Qt::NoModifier, false);
-        view->List()->SetTopIndex(doc.GetRecordCount() / 2);
-    }
-    QApplication::processEvents();
-    TAkkuData r(76);
-    int32_t* v = r.GetValues();
-    v[Rec::Voltage] = 12000;
-    v[Rec::Current] = 2000;
-    v[Rec::Temperature] = 25;
-    for (int k = 0; k < 14; ++k)
-        v[Rec::CellSlot(k)] = 3600 + k;
-    v[Rec::Voltage12] = 12010;
-    int t = doc.GetRecordCount();
-    double ta = 0, tb = 0;
-    for (auto _ : state) {
-        if (apart) {
-            // The list idles between records, as between a device's lines.
-            state.PauseTiming();
-            for (int k = 0; k < 4; ++k) {
-                QThread::msleep(10);
-                QApplication::processEvents();
-            }
-            state.ResumeTiming();
-        }
-        v[Rec::Time] = t++;
-        const auto t0 = std::chrono::steady_clock::now();
-        doc.AddRecord(r);
-        const auto t1 = std::chrono::steady_clock::now();
-        QApplication::processEvents();
-        const auto t2 = std::chrono::steady_clock::now();
-        ta += std::chrono::duration<double>(t1 - t0).count();
-        tb += std::chrono::duration<double>(t2 - t1).count();
-    }
-    // The record into the document and its list, and the event loop after it.
-    state.counters["add_us"] = ta * 1e6 / double(state.iterations());
-    state.counters["events_us"] = tb * 1e6 / double(state.iterations());
-    state.counters["records"] = doc.GetRecordCount();
-    state.counters["top"] = view->List()->GetTopIndex();
-    doc.RemoveView(view);
-    delete view;
-}
-// One after the other long enough for the list to draw many frames.
 // The floor the platform sets for a list that follows a new line: a bare
 // widget of the list's size that shows a line of text per row, scrolls its
-// picture up by one row and paints the row that came in, timed as above.
+// picture up by one row and paints the row that came in. Most of its time is
+// the shift itself: the window's picture (900 x 600 pixels, 2 MB) moved in
+// memory, out of the processor's caches after an idle pause.
 class BareLines : public QWidget
 {
 public:
@@ -187,6 +135,100 @@ private:
     int m_count = LargeCount;
 };
 
+// A record arriving online in the open list of the large pack, painted
+// before the next one. Shown at the end: Scroll is on and the list follows
+// the new line. Shown in the middle: Scroll is off (Scroll Lock) and the
+// list stays where the user left it, half way down. The records come one
+// right after the other (a replay, a fast device), or apart: each one alone
+// after the list has drawn everything before it (a device's line a second).
+void BM_LegacyListViewNewRecord(benchmark::State& state)
+{
+    TDrawDocument& doc = LargePack();
+    const bool middle = state.range(0) != 0;
+    const bool apart = state.range(1) != 0;
+    TMirelLView* view = OpenListView(doc);
+    if (middle) {
+        view->HandleKey(Qt::Key_ScrollLock, Qt::NoModifier, false);
+        view->List()->SetTopIndex(doc.GetRecordCount() / 2);
+    }
+    QApplication::processEvents();
+    TAkkuData r(76);
+    int32_t* v = r.GetValues();
+    v[Rec::Voltage] = 12000;
+    v[Rec::Current] = 2000;
+    v[Rec::Temperature] = 25;
+    for (int k = 0; k < 14; ++k)
+        v[Rec::CellSlot(k)] = 3600 + k;
+    v[Rec::Voltage12] = 12010;
+    int t = doc.GetRecordCount();
+    double ta = 0, tb = 0;
+    // At the end and apart, the bare widget's shift by a line runs beside
+    // the list in the same process, each after an idle pause of its own, so
+    // that a load on the machine weighs on both alike.
+    const bool beside = apart && !middle;
+    std::unique_ptr<BareLines> bare;
+    if (beside) {
+        bare = std::make_unique<BareLines>();
+        bare->resize(900, 600);
+        bare->show();
+        QApplication::processEvents();
+    }
+    auto idle = [] {
+        // The list idles between records, as between a device's lines.
+        for (int k = 0; k < 4; ++k) {
+            QThread::msleep(10);
+            QApplication::processEvents();
+        }
+    };
+    std::vector<double> listTimes, bareTimes;
+    for (auto _ : state) {
+        if (apart) {
+            state.PauseTiming();
+            if (beside) {
+                idle();
+                const auto b0 = std::chrono::steady_clock::now();
+                bare->Add();
+                QApplication::processEvents();
+                bareTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count());
+            }
+            idle();
+            state.ResumeTiming();
+        }
+        v[Rec::Time] = t++;
+        const auto t0 = std::chrono::steady_clock::now();
+        doc.AddRecord(r);
+        const auto t1 = std::chrono::steady_clock::now();
+        QApplication::processEvents();
+        const auto t2 = std::chrono::steady_clock::now();
+        ta += std::chrono::duration<double>(t1 - t0).count();
+        tb += std::chrono::duration<double>(t2 - t1).count();
+        listTimes.push_back(std::chrono::duration<double>(t2 - t0).count());
+    }
+    // The record into the document and its list, and the event loop after it.
+    state.counters["add_us"] = ta * 1e6 / double(state.iterations());
+    state.counters["events_us"] = tb * 1e6 / double(state.iterations());
+    // Medians: the record with its turn of the event loop (a rare record
+    // that also moves the scroll bar's handle by a pixel, or finds the
+    // document's store full, weighs on the mean only), and the bare shift.
+    auto median = [](std::vector<double> x) {
+        std::sort(x.begin(), x.end());
+        return x.empty() ? 0.0 : x[x.size() / 2];
+    };
+    const double list = median(listTimes);
+    state.counters["record_us"] = list * 1e6;
+    if (beside) {
+        const double floor = median(bareTimes);
+        state.counters["bare_us"] = floor * 1e6;
+        state.counters["ratio"] = floor > 0 ? list / floor : 0.0;
+    }
+    state.counters["records"] = doc.GetRecordCount();
+    state.counters["top"] = view->List()->GetTopIndex();
+    doc.RemoveView(view);
+    delete view;
+}
+
+// The bare widget alone, timed as the list is: its lines one after the
+// other, or apart.
 void BM_BareListNewLine(benchmark::State& state)
 {
     const bool apart = state.range(0) != 0;
@@ -214,6 +256,7 @@ void BM_BareListNewLine(benchmark::State& state)
 BENCHMARK(BM_BareListNewLine)->Arg(0)->ArgName("apart")->Unit(benchmark::kMicrosecond)->Iterations(4000);
 BENCHMARK(BM_BareListNewLine)->Arg(1)->ArgName("apart")->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+// One after the other long enough for the list to draw many frames.
 BENCHMARK(BM_LegacyListViewNewRecord)
     ->Args({0, 0})
     ->Args({1, 0})

@@ -125,37 +125,42 @@ private:
 // The list's vertical scroll bar. With a million lines one more line, or a
 // top line one further, leaves the handle on the same pixels; the bar is then
 // not painted again (a record arriving each second would otherwise repaint it
-// each time, which costs more than the new line itself). Whether it looks
-// different is asked once the changes of one turn of the event loop are
-// done: a new line at the end changes the range first and the value after,
-// and the bar in between looks different from both.
+// each time, which costs more than the new line itself). A new line at the
+// end changes the range first and the value after, and the bar in between
+// looks different from both: the list holds the bar over the two and it is
+// judged once, by what they leave. Judged at once, not at the next turn of
+// the event loop, a record out of view leaves the loop nothing to do.
 class ListScrollBar : public QScrollBar
 {
 public:
     using QScrollBar::QScrollBar;
 
+    void Hold() { ++m_held; }
+    void Release()
+    {
+        if (--m_held == 0 && m_changed) {
+            m_changed = false;
+            Judge();
+        }
+    }
+
 protected:
     void sliderChange(SliderChange change) override
     {
-        if (change != SliderRangeChange && change != SliderValueChange) {
+        if ((change != SliderRangeChange && change != SliderValueChange) || !m_paintedOnce) {
             QScrollBar::sliderChange(change);
             return;
         }
-        if (m_checkPending)
-            return;
-        m_checkPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_checkPending = false;
-                if (LookNow() != m_painted)
-                    update();
-            },
-            Qt::QueuedConnection);
+        if (m_held > 0)
+            m_changed = true;
+        else
+            Judge();
     }
     void paintEvent(QPaintEvent* e) override
     {
+        initStyleOption(&m_option);
         m_painted = LookNow();
+        m_paintedOnce = true;
         QScrollBar::paintEvent(e);
     }
 
@@ -168,16 +173,54 @@ private:
         bool atMinimum = false, atMaximum = false;
         bool operator==(const Look&) const = default;
     };
+    // The handle's place from the option of the last painting with the
+    // numbers that place it now. What else the option holds (focus, hover,
+    // palette, direction) repaints the bar through its own events, and
+    // filling it whole at every record cost more than the rest of the record.
     Look LookNow() const
     {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        m_option.rect = rect();
+        m_option.minimum = minimum();
+        m_option.maximum = maximum();
+        m_option.sliderPosition = sliderPosition();
+        m_option.sliderValue = value();
+        m_option.singleStep = singleStep();
+        m_option.pageStep = pageStep();
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &m_option, QStyle::SC_ScrollBarSlider, this),
                 value() <= minimum(), value() >= maximum()};
     }
+    void Judge()
+    {
+        if (LookNow() != m_painted)
+            update();
+    }
 
+    mutable QStyleOptionSlider m_option;
     Look m_painted;
-    bool m_checkPending = false;
+    bool m_paintedOnce = false;
+    int m_held = 0;
+    bool m_changed = false;
+};
+
+// The bar held over the changes of one step of the list.
+class BarHold
+{
+public:
+    explicit BarHold(QScrollBar* bar) : m_bar(dynamic_cast<ListScrollBar*>(bar))
+    {
+        if (m_bar)
+            m_bar->Hold();
+    }
+    ~BarHold()
+    {
+        if (m_bar)
+            m_bar->Release();
+    }
+    BarHold(const BarHold&) = delete;
+    BarHold& operator=(const BarHold&) = delete;
+
+private:
+    ListScrollBar* m_bar;
 };
 
 // The lines: one per record, all of one height, under a header of the
@@ -392,6 +435,11 @@ protected:
         if (lines == 0 || columns == 0)
             return;
         QPainter p(viewport());
+        // The rectangle around what is asked for may span more: after a new
+        // line at the end it is the line and the cell above it that showed
+        // the current cell. Lines and cells outside what is asked for are
+        // not laid out.
+        const QRegion& asked = e->region();
         const QRect area = e->rect();
         const int top = TopLine();
         const int first = std::max(0, top + area.top() / m_rowHeight);
@@ -413,6 +461,8 @@ protected:
         const QModelIndex current = currentIndex();
         for (int row = first; row <= last; ++row) {
             const int y = (row - top) * m_rowHeight;
+            if (!asked.intersects(QRect(area.left(), y, area.width(), m_rowHeight)))
+                continue;
             const bool selected = selection && selection->isSelected(model()->index(row, 0, rootIndex()));
             if (selected)
                 p.fillRect(QRect(-horizontalOffset(), y, right + horizontalOffset(), m_rowHeight), highlight);
@@ -420,12 +470,14 @@ protected:
             for (int column = firstColumn; column <= lastColumn; ++column) {
                 const int x = m_header->sectionViewportPosition(column);
                 const int room = m_header->sectionSize(column) - 2 * margin;
-                if (room <= 0)
+                if (room <= 0 || !asked.intersects(QRect(x, y, m_header->sectionSize(column), m_rowHeight)))
                     continue;
                 QString cell = m_view->CellText(row, column);
                 // A text that surely fits is laid out once, by the drawing;
-                // a longer one is measured and cut with an ellipsis first.
-                if (int(cell.size()) * m_widestCharacter > room && metrics.horizontalAdvance(cell) > room)
+                // a longer one is cut with an ellipsis first where it does
+                // not fit (the cutting measures it, and leaves it whole when
+                // it fits).
+                if (int(cell.size()) * m_widestCharacter > room)
                     cell = metrics.elidedText(cell, Qt::ElideRight, room);
                 p.drawText(QRect(x + margin, y, room, m_rowHeight), Qt::AlignRight | Qt::AlignVCenter, cell);
             }
@@ -643,6 +695,7 @@ void CTessarinListView::AddRow(int index, bool suppressScroll)
     if (!m_widget)
         return;
     index = std::clamp(index, 0, m_lines);
+    const BarHold hold(m_table->verticalScrollBar());
     m_model->BeginInsert(index);
     ++m_lines;
     m_model->EndInsert();
@@ -654,6 +707,7 @@ void CTessarinListView::DeleteLine(int index)
 {
     if (!m_widget || index < 0 || index >= m_lines)
         return;
+    const BarHold hold(m_table->verticalScrollBar());
     m_model->BeginRemove(index);
     --m_lines;
     m_model->EndRemove();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -21,6 +22,17 @@ class TLineScrollBar : public QScrollBar {
 public:
     explicit TLineScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
 
+    // Changes in a row (a line more, then the list follows it) are judged
+    // once, by what they leave: the bar in between looks different from both.
+    void Hold() { ++m_held; }
+    void Release()
+    {
+        if (--m_held == 0 && m_changed) {
+            m_changed = false;
+            Judge();
+        }
+    }
+
 protected:
     void sliderChange(SliderChange change) override
     {
@@ -28,23 +40,15 @@ protected:
             QScrollBar::sliderChange(change);
             return;
         }
-        // Changes in a row (a line more, then the list follows it) are
-        // judged once, by what they leave.
-        if (m_checkPending)
-            return;
-        m_checkPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_checkPending = false;
-                if (!(Look() == m_look))
-                    update();
-            },
-            Qt::QueuedConnection);
+        if (m_held > 0)
+            m_changed = true;
+        else
+            Judge();
     }
 
     void paintEvent(QPaintEvent* event) override
     {
+        initStyleOption(&m_option);
         m_look = Look();
         m_painted = true;
         QScrollBar::paintEvent(event);
@@ -57,17 +61,56 @@ private:
         bool operator==(const TLook&) const = default;
     };
 
+    // The handle's place from the option of the last painting with the
+    // numbers that place it now. What else the option holds (focus, hover,
+    // palette, direction) repaints the bar through its own events, and
+    // filling it whole at every line cost more than the rest of the line.
     TLook Look() const
     {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        m_option.rect = rect();
+        m_option.minimum = minimum();
+        m_option.maximum = maximum();
+        m_option.sliderPosition = sliderPosition();
+        m_option.sliderValue = value();
+        m_option.singleStep = singleStep();
+        m_option.pageStep = pageStep();
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &m_option, QStyle::SC_ScrollBarSlider, this),
                 value() == minimum(), value() == maximum(), minimum() == maximum()};
     }
 
+    // Judged at once rather than at the next turn of the event loop: a
+    // line that arrives out of view then leaves nothing for the loop to do.
+    void Judge()
+    {
+        if (!(Look() == m_look))
+            update();
+    }
+
+    mutable QStyleOptionSlider m_option;
     TLook m_look{};
     bool m_painted = false;
-    bool m_checkPending = false;
+    int m_held = 0;
+    bool m_changed = false;
+};
+
+// Holds the list's vertical bar for the changes of one step.
+class TBarHold {
+public:
+    explicit TBarHold(QScrollBar* bar) : m_bar(dynamic_cast<TLineScrollBar*>(bar))
+    {
+        if (m_bar)
+            m_bar->Hold();
+    }
+    ~TBarHold()
+    {
+        if (m_bar)
+            m_bar->Release();
+    }
+    TBarHold(const TBarHold&) = delete;
+    TBarHold& operator=(const TBarHold&) = delete;
+
+private:
+    TLineScrollBar* m_bar;
 };
 
 } // namespace
@@ -80,6 +123,8 @@ TLineListBox::TLineListBox(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
+    MeasureFont();
+    NoteStyle();
     UpdateScrollBars();
 }
 
@@ -96,7 +141,18 @@ QString TLineListBox::GetLine(int index) const
 
 int TLineListBox::LineHeight() const
 {
-    return std::max(1, fontMetrics().height());
+    return m_lineHeight;
+}
+
+void TLineListBox::NoteStyle()
+{
+    m_barsFlash = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, verticalScrollBar()) != 0;
+}
+
+void TLineListBox::MeasureFont()
+{
+    // Asked for at every line that arrives: measured once per font.
+    m_lineHeight = std::max(1, fontMetrics().height());
 }
 
 int TLineListBox::VisibleLineCount() const
@@ -111,8 +167,25 @@ int TLineListBox::GetTopIndex() const
 
 void TLineListBox::SetTopIndex(int index)
 {
-    // A new top line repaints through scrollContentsBy.
-    verticalScrollBar()->setValue(std::max(0, index));
+    MoveTop(std::max(0, index));
+}
+
+void TLineListBox::MoveTop(int index)
+{
+    QScrollBar* v = verticalScrollBar();
+    if (m_barsFlash) {
+        // The scroll area moves the picture and shows the bar it flashes.
+        v->setValue(index);
+        return;
+    }
+    // The scroll area would ask the bar to flash (which a style that keeps
+    // its bars shown answers with a timer that does nothing) at every line
+    // the list follows: the list moves its picture itself.
+    {
+        const QSignalBlocker quiet(v);
+        v->setValue(index);
+    }
+    TopMoved();
 }
 
 namespace {
@@ -125,6 +198,16 @@ void TLineListBox::scrollContentsBy(int dx, int dy)
         RepaintAll();
         return;
     }
+    if (dy != 0)
+        TopMoved();
+}
+
+void TLineListBox::TopMoved()
+{
+    // By how much from the top line of the last move, whichever way the bar
+    // got there (the scroll area counts only the moves it was told of).
+    const int dy = m_top - GetTopIndex();
+    m_top = GetTopIndex();
     if (dy == 0 || m_behind)
         return;
     if (m_coalesce && m_lastMove.isValid() && m_lastMove.elapsed() < FrameMs) {
@@ -184,8 +267,18 @@ void TLineListBox::timerEvent(QTimerEvent* event)
 void TLineListBox::UpdateScrollBars()
 {
     QScrollBar* v = verticalScrollBar();
+    const TBarHold hold(v);
     v->setPageStep(VisibleLineCount());
-    v->setRange(0, std::max(0, GetCount() - VisibleLineCount()));
+    const int max = std::max(0, GetCount() - VisibleLineCount());
+    {
+        // The scroll area lays itself out again at every new range, which a
+        // line arriving each second does not need while the bar stays shown.
+        // The top line must not move here unseen: a range that would pull
+        // it back is announced.
+        const bool shownBefore = v->maximum() > v->minimum(), shownAfter = max > v->minimum();
+        const QSignalBlocker quiet(shownBefore && shownAfter && v->value() <= max ? v : nullptr);
+        v->setRange(0, max);
+    }
     QScrollBar* h = horizontalScrollBar();
     h->setPageStep(viewport()->width());
     h->setRange(0, std::max(0, m_widest + 4 - viewport()->width()));
@@ -200,8 +293,9 @@ void TLineListBox::Reload()
     RepaintAll();
 }
 
-void TLineListBox::LinesInserted(int at, int count)
+void TLineListBox::LinesInserted(int at, int count, bool follow)
 {
+    const TBarHold hold(verticalScrollBar());
     if (m_current >= at)
         m_current += count;
     UpdateScrollBars();
@@ -212,6 +306,8 @@ void TLineListBox::LinesInserted(int at, int count)
         const int y = std::max(0, row) * LineHeight();
         viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
     }
+    if (follow)
+        SetTopIndex(at);
 }
 
 void TLineListBox::LinesRemoved(int at, int count)
@@ -242,9 +338,9 @@ void TLineListBox::EnsureVisible(int index)
 {
     QScrollBar* v = verticalScrollBar();
     if (index < v->value())
-        v->setValue(index);
+        MoveTop(index);
     else if (index >= v->value() + VisibleLineCount())
-        v->setValue(index - VisibleLineCount() + 1);
+        MoveTop(index - VisibleLineCount() + 1);
 }
 
 void TLineListBox::SetTextColour(const QColor& colour)
@@ -280,7 +376,6 @@ void TLineListBox::paintEvent(QPaintEvent* event)
     const int widestBefore = m_widest;
     for (int i = first; i < last; ++i) {
         const QString text = m_source->LineText(i);
-        m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
         const QRect row(0, (i - top) * h, viewport()->width(), h);
         if (i == m_current) {
             p.fillRect(row, pal.color(group, QPalette::Highlight));
@@ -288,8 +383,12 @@ void TLineListBox::paintEvent(QPaintEvent* event)
         } else {
             p.setPen(m_textColour.isValid() ? m_textColour : pal.color(QPalette::Text));
         }
+        // The line's width comes with its drawing: laying the text out a
+        // second time only to measure it cost as much as the drawing.
+        QRect drawn;
         p.drawText(QRect(x, row.top(), std::max(row.width(), m_widest + 4), h),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs, text);
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs, text, &drawn);
+        m_widest = std::max(m_widest, drawn.width());
     }
     // Lines wider than any seen before widen the scroll range.
     if (m_widest != widestBefore)
@@ -305,7 +404,10 @@ void TLineListBox::resizeEvent(QResizeEvent* event)
 void TLineListBox::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::StyleChange)
+        NoteStyle();
     if (event->type() == QEvent::FontChange) {
+        MeasureFont();
         m_widest = 0;
         UpdateScrollBars();
         RepaintAll();

@@ -30,8 +30,9 @@ public:
     QString GetLine(int index) const;
 
     // The source changed: all lines, lines inserted or removed at an index, one line.
+    // Inserted lines followed: the first of them becomes the top line (SetTopIndex).
     void Reload();
-    void LinesInserted(int at, int count);
+    void LinesInserted(int at, int count, bool follow = false);
     void LinesRemoved(int at, int count);
     void LineChanged(int index);
 
@@ -72,6 +73,11 @@ protected:
 
 private:
     void UpdateScrollBars();
+    void MeasureFont();
+    void NoteStyle();
+    // The top line to `index` (clamped by the bar), the picture following.
+    void MoveTop(int index);
+    void TopMoved();
     void EnsureVisible(int index);
     int LineAt(QPoint point) const;
     // The top line of what the viewport shows, behind GetTopIndex() while a
@@ -85,6 +91,10 @@ private:
     const TLineSource* m_source = nullptr;
     int m_current = -1;
     int m_widest = 0;
+    int m_lineHeight = 1;
+    // The top line the picture was last moved to (or waits to be moved from).
+    int m_top = 0;
+    bool m_barsFlash = false;
     QColor m_textColour;
     bool m_coalesce = false;
     bool m_behind = false;

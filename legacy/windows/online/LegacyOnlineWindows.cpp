@@ -362,13 +362,12 @@ void TOnlineListBox::AddLine(const QString& line)
     if (dropped)
         LinesRemoved(0, dropped);
     lines.push_back(line);
-    LinesInserted(int(lines.size()) - 1, 1);
     const int count = int(lines.size());
-    if (count < 2 || !m_scroll)
-        return;
-    if (GetCurSel() >= 0 && GetCurSel() + 2 >= count)
+    // The new line and the list following it in one step.
+    const bool follow = count >= 2 && m_scroll;
+    LinesInserted(count - 1, 1, follow);
+    if (follow && GetCurSel() >= 0 && GetCurSel() + 2 >= count)
         SetCurSel(count - 1);
-    SetTopIndex(count - 1);
 }
 
 void TOnlineListBox::EditItem()

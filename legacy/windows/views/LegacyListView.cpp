@@ -203,9 +203,7 @@ void TMirelLView::OnUpdate(CView*, LPARAM hint, CObject* hintObject)
     const int n = notice ? int(notice->arg) : 0;
     switch (hint) {
     case vnRecordAppended:
-        m_list->LinesInserted(n, 1);
-        if (m_scroll)
-            m_list->SetTopIndex(n);
+        m_list->LinesInserted(n, 1, m_scroll);
         break;
     case vnRecordDeleted: {
         m_list->LinesRemoved(n, 1);

@@ -14,8 +14,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace legacy;
 using namespace legacytest;
@@ -175,6 +179,150 @@ TEST_F(LineListTest, TheScreenShowsWhatAWholePaintShows)
     list.horizontalScrollBar()->setValue(30);
     QApplication::processEvents();
     ExpectScreenIsWholePaint(list, "scrolled sideways");
+}
+
+// The list follows new lines by itself; the user's scrolling after them, by
+// the bar's arrows, its page area or the wheel, moves the picture from where
+// it really is.
+TEST_F(LineListTest, TheUsersScrollingAfterFollowedLinesShowsWhatAWholePaintShows)
+{
+    list.SetTopIndex(lines.count);
+    Settle();
+    QScrollBar* bar = list.verticalScrollBar();
+    struct Step {
+        const char* what;
+        std::function<void()> scroll;
+        int moved;
+    };
+    const Step steps[] = {
+        {"an arrow up", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); }, -1},
+        {"an arrow down", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 1},
+        {"a page up", [&] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); }, -bar->pageStep()},
+        {"the wheel", [&] {
+             QWheelEvent wheel(QPointF(10, 10), list.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                               QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(list.viewport(), &wheel);
+         },
+         -3},
+    };
+    for (const Step& step : steps) {
+        for (int i = 0; i < 3; ++i) {
+            list.SetTopIndex(lines.count);
+            Settle();
+            Arrive(true);
+            Settle();
+        }
+        const int top = list.GetTopIndex();
+        step.scroll();
+        Settle();
+        EXPECT_EQ(list.GetTopIndex(), std::min(bar->maximum(), top + step.moved)) << step.what;
+        ExpectScreenIsWholePaint(list, step.what);
+    }
+}
+
+// Sideways the list scrolls as far as the widest line painted so far needs.
+TEST_F(LineListTest, TheWidestLinePaintedSetsHowFarTheListScrollsSideways)
+{
+    list.resize(150, list.height());
+    list.SetTopIndex(0);
+    Settle();
+    int widest = 0;
+    for (int i = 0; i <= list.VisibleLineCount(); ++i)
+        widest = std::max(widest, list.fontMetrics().horizontalAdvance(lines.LineText(i)));
+    ASSERT_GT(widest + 4, list.viewport()->width());
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), widest + 4 - list.viewport()->width());
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    ExpectScreenIsWholePaint(list, "scrolled to the end of the widest line");
+}
+
+// Lines taken away at the end pull the top line back with them; lines that
+// come after must move the picture from where it really is.
+TEST_F(LineListTest, LinesTakenAwayAtTheEndAndNewOnesFollowedShowWhatAWholePaintShows)
+{
+    list.SetTopIndex(lines.count);
+    Settle();
+    const int top = list.GetTopIndex();
+    lines.count -= 3;
+    list.LinesRemoved(lines.count, 3);
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetTopIndex(), top - 3);
+    ExpectScreenIsWholePaint(list, "three lines taken away");
+    Settle();
+    Arrive(true);
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetTopIndex(), top - 2);
+    ExpectScreenIsWholePaint(list, "one line followed after them");
+    Settle();
+    Arrive(true);
+    QApplication::processEvents();
+    ExpectScreenIsWholePaint(list, "and another");
+}
+
+// Records arriving one by one in the pack list (a device's line a second):
+// the new line and the list following it leave the scroll bar of a long
+// list as it was; where the handle moves, the bar shows it. Half way up with
+// Scroll off, a new line leaves the list where the user put it. The screen
+// shows what a whole paint shows.
+TEST_F(LegacyTest, APackListTakesLoneRecordsAtTheEndAndHalfWayUp)
+{
+    TDrawDocument doc;
+    doc.m_bAutoDelete = false;
+    doc.OnNewDocument();
+    TMirelLView view;
+    doc.AddView(&view);
+    TListViewBox& list = *view.List();
+    list.resize(500, 160);
+    list.show();
+    view.OnInitialUpdate();
+    TAkkuData r(48);
+    auto add = [&] {
+        r.GetValues()[Rec::Time] = doc.GetRecordCount();
+        r.GetValues()[Rec::Voltage] = 12000 + doc.GetRecordCount() % 1000;
+        doc.AddRecord(r);
+    };
+    PaintCounter counter;
+    QScrollBar* bar = list.verticalScrollBar();
+    bar->installEventFilter(&counter);
+    struct Case {
+        const char* what;
+        int records;
+        bool halfWay;
+        bool moves;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"a short list", 12, false, true, nullptr},
+        {"a long list", 10000, false, false, "pack-list-lone-records-end.png"},
+        {"half way up", 10000, true, false, "pack-list-lone-records-middle.png"},
+    };
+    for (const Case& c : cases) {
+        while (doc.GetRecordCount() < c.records)
+            add();
+        if (c.halfWay) {
+            view.HandleKey(Qt::Key_ScrollLock, Qt::NoModifier, false);
+            ASSERT_FALSE(view.IsScroll());
+            list.SetTopIndex(doc.GetRecordCount() / 2);
+        }
+        Settle();
+        const int top = list.GetTopIndex();
+        if (!c.halfWay) {
+            ASSERT_EQ(top, bar->maximum()) << c.what;
+        }
+        for (int i = 0; i < 3; ++i) {
+            counter.paints = 0;
+            add();
+            Settle();
+            EXPECT_EQ(list.GetTopIndex(), c.halfWay ? top : doc.GetRecordCount() - list.VisibleLineCount()) << c.what;
+            EXPECT_EQ(counter.paints > 0, c.moves) << c.what << ", record " << i;
+            ExpectScreenIsWholePaint(list, c.what);
+        }
+        if (c.picture) {
+            ASSERT_TRUE(list.grab().save(ArtifactPath(QString::fromLatin1(c.picture))));
+        }
+    }
+    bar->removeEventFilter(&counter);
+    doc.RemoveView(&view);
 }
 
 // The pack list follows records that pour in once a frame; its top line

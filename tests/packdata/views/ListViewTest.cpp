@@ -10,6 +10,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QAbstractItemView>
+#include <QGuiApplication>
+
+#include <functional>
 
 namespace {
 
@@ -279,6 +282,120 @@ TEST_F(ListView, TheScreenShowsTheLinesAsAFreshPaintingDoesAfterNewRecords)
     // The last line, at the bottom, reads as the last record.
     EXPECT_EQ(view->CellText(next - 1, 1), QStringLiteral("10.") + QString::number(next - 1).rightJustified(3, '0'));
     SaveImage(screen(), QStringLiteral("value-list-after-new-records.png"));
+}
+
+// A record at a time, as a charger sends one a second: each new line is
+// painted alone (the picture moves up a line), and what the screen shows is
+// still what a fresh painting shows: the current cell's frame leaves the line
+// above while the list has the focus, a selected line keeps its colour,
+// lines arriving out of view change nothing in it, a line deleted at the end
+// pulls the list back.
+TEST_F(ListView, LoneRecordsLeaveTheScreenAsAFreshPaintingShowsIt)
+{
+    auto doc = NewDoc(1, 0.5);
+    Add(*doc, 200);
+    auto view = Open(*doc);
+    QWidget* window = view->Widget();
+    QAbstractItemView* table = view->Table();
+    window->activateWindow();
+    table->setFocus();
+    auto screen = [&] {
+        QApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+    };
+    auto fresh = [&] {
+        for (QWidget* part : window->findChildren<QWidget*>())
+            part->update();
+        window->update();
+        return screen();
+    };
+    int next = 200;
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        int records;
+        const char* picture = nullptr;
+    };
+    const Step steps[] = {
+        {"at the end, focused", [&] { ASSERT_TRUE(table->hasFocus()); }, 3, "value-list-lone-records-end.png"},
+        {"a selected line moving up", [&] { table->selectionModel()->select(table->currentIndex(),
+                                                                           QItemSelectionModel::ClearAndSelect |
+                                                                               QItemSelectionModel::Rows); },
+         2},
+        {"without the focus", [&] { window->setFocus(); table->clearFocus(); }, 2},
+        {"the last line deleted", [&] {
+             table->setFocus();
+             doc->DeleteRecord(doc->GetRecordCount() - 1);
+             --next;
+         },
+         2},
+        {"auto-scroll off, half way up", [&] {
+             view->SetAutoScroll(false);
+             table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
+         },
+         2, "value-list-lone-records-middle.png"},
+    };
+    for (const Step& step : steps) {
+        step.before();
+        const QImage settled = fresh();
+        for (int i = 0; i < step.records; ++i) {
+            const int top = table->verticalScrollBar()->value();
+            Add(*doc, 1, next++);
+            const QImage shown = screen();
+            if (view->IsAutoScroll()) {
+                EXPECT_EQ(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum()) << step.what;
+            } else {
+                EXPECT_EQ(table->verticalScrollBar()->value(), top) << step.what;
+                // The lines, not the bar (its handle shrinks in a list this short).
+                const QRect lines(table->viewport()->mapTo(window, QPoint(0, 0)), table->viewport()->size());
+                EXPECT_EQ(shown.copy(lines), settled.copy(lines)) << step.what << ": a line out of view changes nothing";
+            }
+            EXPECT_EQ(shown, fresh()) << step.what << ", record " << i;
+        }
+        if (step.picture)
+            SaveImage(screen(), QString::fromLatin1(step.picture));
+    }
+}
+
+// The scroll bar of a long list stays as it was when a lone record adds a
+// line and the list follows it (the handle moves by no pixel); in a short
+// list, where it moves, the bar shows it.
+TEST_F(ListView, TheScrollBarRepaintsOnlyWhenANewRecordMovesItsHandle)
+{
+    auto doc = NewDoc(1, 0.5);
+    auto view = Open(*doc);
+    QScrollBar* bar = view->Table()->verticalScrollBar();
+    struct PaintCounter : QObject
+    {
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+        int paints = 0;
+    } counter;
+    bar->installEventFilter(&counter);
+    struct Case
+    {
+        const char* what;
+        int records;
+        bool moves;
+    };
+    int next = 0;
+    for (const Case& c : {Case{"a short list", 20, true}, Case{"a long list", 20000, false}}) {
+        Add(*doc, c.records - next, next);
+        next = c.records;
+        QApplication::processEvents();
+        ASSERT_EQ(bar->value(), bar->maximum()) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            counter.paints = 0;
+            Add(*doc, 1, next++);
+            QApplication::processEvents();
+            EXPECT_EQ(bar->value(), bar->maximum()) << c.what;
+            EXPECT_EQ(counter.paints > 0, c.moves) << c.what << ", record " << i;
+        }
+    }
+    bar->removeEventFilter(&counter);
 }
 
 } // namespace
