@@ -4,6 +4,7 @@
 #include "CommandMenu.h"
 #include "DiagramPrint.h"
 #include "ListPrint.h"
+#include "QuietScrollBar.h"
 #include "Strings.h"
 #include "TessarinDoc.h"
 #include "UiServices.h"
@@ -21,7 +22,6 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cstdlib>
@@ -122,107 +122,6 @@ private:
     CTessarinListView* m_view;
 };
 
-// The list's vertical scroll bar. With a million lines one more line, or a
-// top line one further, leaves the handle on the same pixels; the bar is then
-// not painted again (a record arriving each second would otherwise repaint it
-// each time, which costs more than the new line itself). A new line at the
-// end changes the range first and the value after, and the bar in between
-// looks different from both: the list holds the bar over the two and it is
-// judged once, by what they leave. Judged at once, not at the next turn of
-// the event loop, a record out of view leaves the loop nothing to do.
-class ListScrollBar : public QScrollBar
-{
-public:
-    using QScrollBar::QScrollBar;
-
-    void Hold() { ++m_held; }
-    void Release()
-    {
-        if (--m_held == 0 && m_changed) {
-            m_changed = false;
-            Judge();
-        }
-    }
-
-protected:
-    void sliderChange(SliderChange change) override
-    {
-        if ((change != SliderRangeChange && change != SliderValueChange) || !m_paintedOnce) {
-            QScrollBar::sliderChange(change);
-            return;
-        }
-        if (m_held > 0)
-            m_changed = true;
-        else
-            Judge();
-    }
-    void paintEvent(QPaintEvent* e) override
-    {
-        initStyleOption(&m_option);
-        m_painted = LookNow();
-        m_paintedOnce = true;
-        QScrollBar::paintEvent(e);
-    }
-
-private:
-    // What the painting of the bar depends on besides its size and state:
-    // where the handle is and whether either end is reached (the arrows).
-    struct Look
-    {
-        QRect handle;
-        bool atMinimum = false, atMaximum = false;
-        bool operator==(const Look&) const = default;
-    };
-    // The handle's place from the option of the last painting with the
-    // numbers that place it now. What else the option holds (focus, hover,
-    // palette, direction) repaints the bar through its own events, and
-    // filling it whole at every record cost more than the rest of the record.
-    Look LookNow() const
-    {
-        m_option.rect = rect();
-        m_option.minimum = minimum();
-        m_option.maximum = maximum();
-        m_option.sliderPosition = sliderPosition();
-        m_option.sliderValue = value();
-        m_option.singleStep = singleStep();
-        m_option.pageStep = pageStep();
-        return {style()->subControlRect(QStyle::CC_ScrollBar, &m_option, QStyle::SC_ScrollBarSlider, this),
-                value() <= minimum(), value() >= maximum()};
-    }
-    void Judge()
-    {
-        if (LookNow() != m_painted)
-            update();
-    }
-
-    mutable QStyleOptionSlider m_option;
-    Look m_painted;
-    bool m_paintedOnce = false;
-    int m_held = 0;
-    bool m_changed = false;
-};
-
-// The bar held over the changes of one step of the list.
-class BarHold
-{
-public:
-    explicit BarHold(QScrollBar* bar) : m_bar(dynamic_cast<ListScrollBar*>(bar))
-    {
-        if (m_bar)
-            m_bar->Hold();
-    }
-    ~BarHold()
-    {
-        if (m_bar)
-            m_bar->Release();
-    }
-    BarHold(const BarHold&) = delete;
-    BarHold& operator=(const BarHold&) = delete;
-
-private:
-    ListScrollBar* m_bar;
-};
-
 // The lines: one per record, all of one height, under a header of the
 // columns. A line's place follows from its index, so inserting, deleting and
 // scrolling cost the same however many lines there are; only the lines in
@@ -240,7 +139,7 @@ public:
             updateGeometries();
             viewport()->update();
         });
-        setVerticalScrollBar(new ListScrollBar(Qt::Vertical, this));
+        setVerticalScrollBar(new kv::QuietScrollBar(Qt::Vertical, this));
         setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         MeasureFont();
@@ -695,7 +594,7 @@ void CTessarinListView::AddRow(int index, bool suppressScroll)
     if (!m_widget)
         return;
     index = std::clamp(index, 0, m_lines);
-    const BarHold hold(m_table->verticalScrollBar());
+    const kv::ScrollBarHold hold(m_table->verticalScrollBar());
     m_model->BeginInsert(index);
     ++m_lines;
     m_model->EndInsert();
@@ -707,7 +606,7 @@ void CTessarinListView::DeleteLine(int index)
 {
     if (!m_widget || index < 0 || index >= m_lines)
         return;
-    const BarHold hold(m_table->verticalScrollBar());
+    const kv::ScrollBarHold hold(m_table->verticalScrollBar());
     m_model->BeginRemove(index);
     --m_lines;
     m_model->EndRemove();

@@ -1,4 +1,5 @@
 #include "LegacyLineList.h"
+#include "QuietScrollBar.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -7,117 +8,15 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace legacy {
 
-namespace {
-
-// A scroll bar that repaints only when what it shows changes: in a list of
-// a million lines one line more moves its handle by no pixel.
-class TLineScrollBar : public QScrollBar {
-public:
-    explicit TLineScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
-
-    // Changes in a row (a line more, then the list follows it) are judged
-    // once, by what they leave: the bar in between looks different from both.
-    void Hold() { ++m_held; }
-    void Release()
-    {
-        if (--m_held == 0 && m_changed) {
-            m_changed = false;
-            Judge();
-        }
-    }
-
-protected:
-    void sliderChange(SliderChange change) override
-    {
-        if (change == SliderOrientationChange || !m_painted) {
-            QScrollBar::sliderChange(change);
-            return;
-        }
-        if (m_held > 0)
-            m_changed = true;
-        else
-            Judge();
-    }
-
-    void paintEvent(QPaintEvent* event) override
-    {
-        initStyleOption(&m_option);
-        m_look = Look();
-        m_painted = true;
-        QScrollBar::paintEvent(event);
-    }
-
-private:
-    struct TLook {
-        QRect handle;
-        bool atMinimum, atMaximum, empty;
-        bool operator==(const TLook&) const = default;
-    };
-
-    // The handle's place from the option of the last painting with the
-    // numbers that place it now. What else the option holds (focus, hover,
-    // palette, direction) repaints the bar through its own events, and
-    // filling it whole at every line cost more than the rest of the line.
-    TLook Look() const
-    {
-        m_option.rect = rect();
-        m_option.minimum = minimum();
-        m_option.maximum = maximum();
-        m_option.sliderPosition = sliderPosition();
-        m_option.sliderValue = value();
-        m_option.singleStep = singleStep();
-        m_option.pageStep = pageStep();
-        return {style()->subControlRect(QStyle::CC_ScrollBar, &m_option, QStyle::SC_ScrollBarSlider, this),
-                value() == minimum(), value() == maximum(), minimum() == maximum()};
-    }
-
-    // Judged at once rather than at the next turn of the event loop: a
-    // line that arrives out of view then leaves nothing for the loop to do.
-    void Judge()
-    {
-        if (!(Look() == m_look))
-            update();
-    }
-
-    mutable QStyleOptionSlider m_option;
-    TLook m_look{};
-    bool m_painted = false;
-    int m_held = 0;
-    bool m_changed = false;
-};
-
-// Holds the list's vertical bar for the changes of one step.
-class TBarHold {
-public:
-    explicit TBarHold(QScrollBar* bar) : m_bar(dynamic_cast<TLineScrollBar*>(bar))
-    {
-        if (m_bar)
-            m_bar->Hold();
-    }
-    ~TBarHold()
-    {
-        if (m_bar)
-            m_bar->Release();
-    }
-    TBarHold(const TBarHold&) = delete;
-    TBarHold& operator=(const TBarHold&) = delete;
-
-private:
-    TLineScrollBar* m_bar;
-};
-
-} // namespace
-
 TLineListBox::TLineListBox(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    setVerticalScrollBar(new TLineScrollBar(Qt::Vertical));
+    setVerticalScrollBar(new kv::QuietScrollBar(Qt::Vertical));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -267,7 +166,7 @@ void TLineListBox::timerEvent(QTimerEvent* event)
 void TLineListBox::UpdateScrollBars()
 {
     QScrollBar* v = verticalScrollBar();
-    const TBarHold hold(v);
+    const kv::ScrollBarHold hold(v);
     v->setPageStep(VisibleLineCount());
     const int max = std::max(0, GetCount() - VisibleLineCount());
     {
@@ -295,7 +194,7 @@ void TLineListBox::Reload()
 
 void TLineListBox::LinesInserted(int at, int count, bool follow)
 {
-    const TBarHold hold(verticalScrollBar());
+    const kv::ScrollBarHold hold(verticalScrollBar());
     if (m_current >= at)
         m_current += count;
     UpdateScrollBars();
