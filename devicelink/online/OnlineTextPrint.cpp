@@ -124,22 +124,9 @@ bool Print(QPrinter& printer, const QString& text, const QFont& font, const Page
 {
     const QRectF page(QPointF(0, 0), QSizeF(printer.pageLayout().paintRectPixels(printer.resolution()).size()));
     const Layout layout = Plan(text, font, page, &printer);
-    int from = 1, to = layout.PageCount();
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(from, printer.fromPage());
-        to = std::min(to, std::max(printer.fromPage(), printer.toPage()));
-    }
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    bool ok = true;
-    for (int n = from; n <= to && ok; ++n) {
-        if (n > from)
-            ok = printer.newPage();
-        if (ok)
-            PaintPage(painter, layout, page, n - 1, texts);
-    }
-    return painter.end() && ok;
+    return ListPrint::PrintPages(printer, layout.PageCount(), [&](QPainter& painter, int index) {
+        PaintPage(painter, layout, page, index, texts);
+    });
 }
 
 } // namespace OnlineTextPrint

@@ -194,12 +194,9 @@ void PaintPage(QPainter& p, const TableSource& source, const Layout& l, const QR
     p.restore();
 }
 
-bool Print(QPrinter& printer, const TableSource& source, const PageTexts& texts)
+bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPainter&, int index)>& paint)
 {
-    const int dpi = printer.resolution();
-    const QRectF page(QPointF(0, 0), QSizeF(printer.pageLayout().paintRectPixels(dpi).size()));
-    const Layout layout = Plan(source, page, dpi);
-    int from = 1, to = layout.PageCount();
+    int from = 1, to = pageCount;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = std::max(from, printer.fromPage());
         to = std::min(to, std::max(printer.fromPage(), printer.toPage()));
@@ -212,9 +209,19 @@ bool Print(QPrinter& printer, const TableSource& source, const PageTexts& texts)
         if (n > from)
             ok = printer.newPage();
         if (ok)
-            PaintPage(painter, source, layout, page, n - 1, texts);
+            paint(painter, n - 1);
     }
     return painter.end() && ok;
+}
+
+bool Print(QPrinter& printer, const TableSource& source, const PageTexts& texts)
+{
+    const int dpi = printer.resolution();
+    const QRectF page(QPointF(0, 0), QSizeF(printer.pageLayout().paintRectPixels(dpi).size()));
+    const Layout layout = Plan(source, page, dpi);
+    return PrintPages(printer, layout.PageCount(), [&](QPainter& painter, int index) {
+        PaintPage(painter, source, layout, page, index, texts);
+    });
 }
 
 } // namespace ListPrint

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -60,6 +61,10 @@ void PaintPage(QPainter& p, const TableSource& source, const Layout& layout, con
                const PageTexts& texts);
 // "Page 2 of 7" (German "Seite 2 von 7").
 QString PageNumberText(int page, int count);
+// Paints every page of `pageCount`, or the pages the printer's range names,
+// each by `paint` with its 0-based index; false when the printer could not be
+// started or written.
+bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPainter&, int index)>& paint);
 // Prints every page, or the pages the printer's range names; false when the
 // printer could not be started or written.
 bool Print(QPrinter& printer, const TableSource& source, const PageTexts& texts);
