@@ -89,12 +89,10 @@ QMenu* CRibbonKeyTips::GetMenu() const
 
 // ---- the steps --------------------------------------------------------------------------------
 
-void CRibbonKeyTips::EnterTop()
+void CRibbonKeyTips::ShowTargetTips(const std::vector<CRibbonKeyTipTarget>& targets)
 {
-    ribbon_->ClosePanelPopup();
-    level_ = Level::Top;
     std::vector<Tip> tips;
-    for (const CRibbonKeyTipTarget& t : ribbon_->TopKeyTipTargets()) {
+    for (const CRibbonKeyTipTarget& t : targets) {
         Tip tip;
         tip.keys = QString::fromStdString(t.keys);
         tip.target = t;
@@ -104,18 +102,17 @@ void CRibbonKeyTips::EnterTop()
     ShowTips(std::move(tips), Window());
 }
 
+void CRibbonKeyTips::EnterTop()
+{
+    ribbon_->ClosePanelPopup();
+    level_ = Level::Top;
+    ShowTargetTips(ribbon_->TopKeyTipTargets());
+}
+
 void CRibbonKeyTips::EnterCategory()
 {
     level_ = Level::Category;
-    std::vector<Tip> tips;
-    for (const CRibbonKeyTipTarget& t : ribbon_->CategoryKeyTipTargets()) {
-        Tip tip;
-        tip.keys = QString::fromStdString(t.keys);
-        tip.target = t;
-        tip.widget = t.widget;
-        tips.push_back(tip);
-    }
-    ShowTips(std::move(tips), Window());
+    ShowTargetTips(ribbon_->CategoryKeyTipTargets());
 }
 
 void CRibbonKeyTips::EnterMenu(QMenu* menu)

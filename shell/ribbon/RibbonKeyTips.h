@@ -65,6 +65,8 @@ private:
     void EnterMenu(QMenu* menu);
     void ShowMenuTips(QMenu* menu);
     void ShowTips(std::vector<Tip> tips, QWidget* badgeParent);
+    // The tips of a row of the ribbon's elements, on the window.
+    void ShowTargetTips(const std::vector<CRibbonKeyTipTarget>& targets);
     void ClearTips();
     void Place();
     QRect TargetRect(const Tip& tip) const; // global
