@@ -134,37 +134,6 @@ Paths PathsOf(const DesktopRegistration& r, const std::string& home)
     return p;
 }
 
-// A sheet with a folded corner and a coloured band with the format's short name.
-QImage FormatIcon(const QString& text, const QColor& band)
-{
-    // Without a GUI application there are no fonts to draw the name with.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return QImage();
-    QImage image(48, 48, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath sheet;
-    sheet.moveTo(8, 2);
-    sheet.lineTo(32, 2);
-    sheet.lineTo(42, 12);
-    sheet.lineTo(42, 46);
-    sheet.lineTo(8, 46);
-    sheet.closeSubpath();
-    p.fillPath(sheet, QColor(250, 250, 250));
-    p.setPen(QPen(QColor(90, 90, 90), 1.5));
-    p.drawPath(sheet);
-    p.fillRect(QRectF(8.75, 26, 32.5, 14), band);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(10);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(8, 26, 34, 14), Qt::AlignCenter, text);
-    p.end();
-    return image;
-}
-
 bool GlobMatches(const std::string& glob, const std::string& name)
 {
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(Q(glob)),
@@ -247,6 +216,36 @@ bool RemoveStaleIcons(const std::string& home, const std::set<std::string>& earl
 
 } // namespace
 
+QImage SheetIcon(const QString& text, const QColor& band)
+{
+    // Without a GUI application there are no fonts to draw the name with.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QImage();
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath sheet;
+    sheet.moveTo(8, 2);
+    sheet.lineTo(32, 2);
+    sheet.lineTo(42, 12);
+    sheet.lineTo(42, 46);
+    sheet.lineTo(8, 46);
+    sheet.closeSubpath();
+    p.fillPath(sheet, QColor(250, 250, 250));
+    p.setPen(QPen(QColor(90, 90, 90), 1.5));
+    p.drawPath(sheet);
+    p.fillRect(QRectF(8.75, 26, 32.5, 14), band);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(10);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(8, 26, 34, 14), Qt::AlignCenter, text);
+    p.end();
+    return image;
+}
+
 std::string MimeIconName(const std::string& mimeType)
 {
     std::string r = mimeType;
@@ -325,16 +324,16 @@ const std::vector<DesktopFileType>& MakerFileTypes()
 {
     static const std::vector<DesktopFileType> types = {
         {"application/x-korvath-pack", "Korvath pack file", {"*.ak1", "*.ak2", "*.ak3"},
-         FormatIcon(QStringLiteral("AK"), QColor(200, 60, 40))},
+         SheetIcon(QStringLiteral("AK"), QColor(200, 60, 40))},
         {"application/x-korvath-cell", "Korvath cell file", {"*.az?"},
-         FormatIcon(QStringLiteral("AZ"), QColor(150, 80, 170))},
+         SheetIcon(QStringLiteral("AZ"), QColor(150, 80, 170))},
         {"application/x-korvath-online-data", "Korvath online data", {"*.lad"},
-         FormatIcon(QStringLiteral("LAD"), QColor(40, 150, 70))},
+         SheetIcon(QStringLiteral("LAD"), QColor(40, 150, 70))},
         {"application/x-korvath-firmware", "Korvath firmware container",
          {"*.zmx", "*.zx2", "*.dq3", "*.val", "*.m", "*.l", "*.xl", "*.xxl"},
-         FormatIcon(QStringLiteral("FW"), QColor(20, 90, 170))},
+         SheetIcon(QStringLiteral("FW"), QColor(20, 90, 170))},
         {"application/x-korvath-parameters", "Korvath vantor parameter file", {"*.vpf"},
-         FormatIcon(QStringLiteral("VPF"), QColor(200, 130, 20))},
+         SheetIcon(QStringLiteral("VPF"), QColor(200, 130, 20))},
     };
     return types;
 }

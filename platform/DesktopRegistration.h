@@ -21,7 +21,9 @@
 // entry lists the types it opens. A type's icon is marked as the type's, not
 // a program's, so unregistering one program leaves it while another
 // program's package still defines the type.
+#include <QColor>
 #include <QImage>
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,10 @@ std::string DesktopEntryText(const DesktopRegistration& registration,
 // (blank, quote, backslash, dollar, back quote ...), '%' doubled, and the
 // whole escaped for the desktop file's string syntax.
 std::string QuoteExecArgument(const std::string& argument);
+// A 48x48 sheet with a folded corner and a coloured band with a short name,
+// the look of the program's and the file formats' icons; null without a GUI
+// application (no fonts to draw the name with).
+QImage SheetIcon(const QString& text, const QColor& band);
 // "application/x-korvath-pack" -> "application-x-korvath-pack".
 std::string MimeIconName(const std::string& mimeType);
 

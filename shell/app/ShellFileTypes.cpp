@@ -2,8 +2,6 @@
 #include "DocView.h"
 #include "ProgramResources.h"
 #include <QColor>
-#include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cctype>
 
@@ -37,30 +35,8 @@ std::string Lower(std::string s)
 
 QImage ProgramIcon()
 {
-    QImage image(48, 48, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A sheet with a folded corner and the maker's letters on a blue band.
-    QPainterPath sheet;
-    sheet.moveTo(8, 2);
-    sheet.lineTo(32, 2);
-    sheet.lineTo(42, 12);
-    sheet.lineTo(42, 46);
-    sheet.lineTo(8, 46);
-    sheet.closeSubpath();
-    p.fillPath(sheet, QColor(250, 250, 250));
-    p.setPen(QPen(QColor(90, 90, 90), 1.5));
-    p.drawPath(sheet);
-    p.fillRect(QRectF(8.75, 26, 32.5, 14), QColor(20, 90, 170));
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(10);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(8, 26, 34, 14), Qt::AlignCenter, QStringLiteral("KV"));
-    p.end();
-    return image;
+    // The maker's letters on a blue band.
+    return SheetIcon(QStringLiteral("KV"), QColor(20, 90, 170));
 }
 
 DesktopRegistration BuildDesktopRegistration(const ProgramVariant& program, const std::vector<std::string>& docStrings,
