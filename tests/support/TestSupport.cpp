@@ -39,4 +39,19 @@ int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& 
     int status = 0;
     return waitpid(child, &status, 0) == child ? status : -1;
 }
+::testing::AssertionResult EndedAtTheLimit(int status, bool killed, int exitCode)
+{
+    if (killed) {
+        if (!WIFSIGNALED(status))
+            return ::testing::AssertionFailure() << "not killed, wait status " << status;
+        if (WTERMSIG(status) != SIGXFSZ)
+            return ::testing::AssertionFailure() << "killed by signal " << WTERMSIG(status) << ", not SIGXFSZ";
+        return ::testing::AssertionSuccess();
+    }
+    if (!WIFEXITED(status))
+        return ::testing::AssertionFailure() << "did not exit, wait status " << status;
+    if (WEXITSTATUS(status) != exitCode)
+        return ::testing::AssertionFailure() << "exited with " << WEXITSTATUS(status) << ", not " << exitCode;
+    return ::testing::AssertionSuccess();
+}
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <sys/resource.h>
@@ -23,4 +24,7 @@ QString ArtifactPath(const QString& name);
 // `killed` false fails as on a full disk. Returns the child's wait status
 // (the exit code is `body`'s result), or -1 when no child could be made.
 int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& body);
+// How such a child ended: killed by SIGXFSZ when `killed`, else exited with
+// `exitCode`.
+::testing::AssertionResult EndedAtTheLimit(int status, bool killed, int exitCode);
 }

@@ -19,13 +19,11 @@
 #include <QPushButton>
 
 #include <clocale>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vantor;
@@ -272,13 +270,7 @@ TEST_F(DocTest, ASaveThatFailsLeavesTheFileAsItWas)
             return saved ? 0 : 1 + static_cast<int>(Boxes().size());
         });
         ASSERT_NE(status, -1);
-        if (killed) {
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-        } else {
-            ASSERT_TRUE(WIFEXITED(status)) << status;
-            EXPECT_EQ(WEXITSTATUS(status), 2) << "not saved, and reported once";
-        }
+        EXPECT_TRUE(kvtest::EndedAtTheLimit(status, killed, 2)) << "not saved, and reported once";
         EXPECT_EQ(ReadFile(path), kMixed);
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(kept))

@@ -23,10 +23,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <csignal>
 #include <memory>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -128,13 +126,7 @@ TEST_F(OnlineDocTest, ASaveThatFailsLeavesTheFileAsItWas)
             return saved ? 0 : 1 + kvtest::Ui().CountOf(Kind::MessageBox);
         });
         ASSERT_NE(status, -1);
-        if (killed) {
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-        } else {
-            ASSERT_TRUE(WIFEXITED(status)) << status;
-            EXPECT_EQ(WEXITSTATUS(status), 2) << "not saved, and reported once";
-        }
+        EXPECT_TRUE(kvtest::EndedAtTheLimit(status, killed, 2)) << "not saved, and reported once";
         EXPECT_TRUE(Read(path) == bytes) << Read(path).size() << " bytes";
         EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files), QStringList{"kept.lad"});
     }

@@ -22,7 +22,6 @@
 #include <QToolBar>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +29,6 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -320,13 +318,7 @@ TEST_F(OutputPane, ASaveThatFailsLeavesTheFileAsItWas)
                 return kvtest::Ui().CountOf(Kind::MessageBox);
             });
             ASSERT_NE(status, -1);
-            if (killed) {
-                ASSERT_TRUE(WIFSIGNALED(status)) << status;
-                EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-            } else {
-                ASSERT_TRUE(WIFEXITED(status)) << status;
-                EXPECT_EQ(WEXITSTATUS(status), 1) << "the failure is reported once";
-            }
+            EXPECT_TRUE(kvtest::EndedAtTheLimit(status, killed, 1)) << "the failure is reported once";
             EXPECT_TRUE(ReadBytes(path) == previous) << ReadBytes(path).size() << " bytes";
             std::vector<std::string> names;
             for (const auto& e : std::filesystem::directory_iterator(folder))

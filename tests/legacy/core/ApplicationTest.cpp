@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -576,13 +575,7 @@ TEST_F(LegacyApp, AFailedOrKilledSaveKeepsTheFileWrittenBefore)
                 return !saved && Messages() == 1 ? 1 : 0;
             });
             ASSERT_NE(status, -1);
-            if (killed) {
-                ASSERT_TRUE(WIFSIGNALED(status)) << status;
-                EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-            } else {
-                ASSERT_TRUE(WIFEXITED(status)) << status;
-                EXPECT_EQ(WEXITSTATUS(status), 1) << "the save fails and says so";
-            }
+            EXPECT_TRUE(kvtest::EndedAtTheLimit(status, killed, 1)) << "the save fails and says so";
             const std::string now = kvtest::ReadAll(path);
             EXPECT_TRUE(now == previous) << now.size() << " bytes: " << now.substr(0, 40);
             std::vector<std::string> names;

@@ -22,7 +22,6 @@
 #include <QLabel>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -308,13 +307,7 @@ TEST_F(OnlineWindowsTest, AFailedOrKilledSaveKeepsTheFileSavedBefore)
             });
             ASSERT_NE(status, -1);
             kvtest::Ui().Clear(); // the child took the answer
-            if (killed) {
-                ASSERT_TRUE(WIFSIGNALED(status)) << status;
-                EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-            } else {
-                ASSERT_TRUE(WIFEXITED(status)) << status;
-                EXPECT_EQ(WEXITSTATUS(status), 1) << "the save fails and says so";
-            }
+            EXPECT_TRUE(kvtest::EndedAtTheLimit(status, killed, 1)) << "the save fails and says so";
             const std::string now = ReadFile(path);
             EXPECT_TRUE(now == previous) << now.size() << " bytes: " << now.substr(0, 40);
             std::vector<std::string> names;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace packfix;
@@ -496,13 +494,7 @@ TEST_F(PackDocTest, AFailedOrKilledExportKeepsThePreviousExport)
             return doc->ExportCsv(nullptr, FALSE) ? 0 : 1;
         });
         ASSERT_NE(status, -1);
-        if (killed) {
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-        } else {
-            ASSERT_TRUE(WIFEXITED(status)) << status;
-            EXPECT_EQ(WEXITSTATUS(status), 1) << "the export reports the failure";
-        }
+        EXPECT_TRUE(kvtest::EndedAtTheLimit(status, killed, 1)) << "the export reports the failure";
         EXPECT_EQ(ReadFile(path), Bytes(previous.begin(), previous.end()));
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(folder))
