@@ -23,8 +23,6 @@ QByteArray Reason(int status)
     }
 }
 
-constexpr qint64 kEndlessCap = 64 * 1024 * 1024;
-
 } // namespace
 
 UpdateTestServer::UpdateTestServer(const QHostAddress& address) : m_server(new QTcpServer(this))
@@ -175,7 +173,7 @@ void UpdateTestServer::TopUp(Connection& c)
 {
     if (!c.endless || !c.socket || c.socket->state() != QAbstractSocket::ConnectedState)
         return;
-    while (c.socket->bytesToWrite() < 256 * 1024 && c.endlessSent < kEndlessCap) {
+    while (c.socket->bytesToWrite() < 256 * 1024 && c.endlessSent < EndlessCap) {
         const QByteArray chunk(16 * 1024, 'x');
         c.socket->write(chunk);
         c.endlessSent += chunk.size();

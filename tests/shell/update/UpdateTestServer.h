@@ -68,6 +68,10 @@ public:
     // Raw bytes of every connection, HTTP or not.
     QList<QByteArray> RawConnections() const;
     int ConnectionCount() const { return int(m_connections.size()); }
+    // Where an endless answer ends after all: far beyond what the loopback's
+    // socket buffers take in without the client reading (tens of MiB where
+    // the kernel tunes them up).
+    static constexpr qint64 EndlessCap = 256 * 1024 * 1024;
     // Body bytes written to clients in total.
     qint64 BodyBytesSent() const { return m_bodySent; }
     // Connections still open.

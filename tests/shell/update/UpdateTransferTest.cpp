@@ -96,7 +96,9 @@ TEST_F(TransferTest, AnAnswerOverOneMebibyteIsStopped)
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].contains("1 MiB"));
     ASSERT_TRUE(WaitUntil([this] { return server.OpenConnections() == 0; }));
-    EXPECT_LT(server.BodyBytesSent(), 8 * 1024 * 1024) << "the server was not read to its end";
+    // What the server wrote includes what the socket buffers of both ends
+    // hold unread, which the kernel may tune up to tens of MiB.
+    EXPECT_LT(server.BodyBytesSent(), UpdateTestServer::EndlessCap) << "the server was not read to its end";
 }
 
 TEST_F(TransferTest, ARefusedConnectionIsReported)
