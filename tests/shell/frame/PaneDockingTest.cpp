@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QStatusBar>
+#include <QPainter>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -82,7 +83,7 @@ protected:
         for (int i = 1; i <= 5; ++i)
             MoveTo(from + (target - from) * i / 5);
         kv::ProcessMessages(30);
-        kvtest::SaveShot(window, shot);
+        SaveDragShot(shot);
         if (atDrop)
             atDrop();
         QTest::mouseRelease(Win(), Qt::LeftButton, {}, target);
@@ -95,6 +96,24 @@ protected:
         EXPECT_FALSE(docking->IsDragging());
         EXPECT_FALSE(docking->SideGuide(Qt::LeftDockWidgetArea)->isVisible());
         EXPECT_FALSE(docking->CrossGuide()->isVisible());
+    }
+    // The window as the user sees it during a drag: the guides are windows of
+    // their own, drawn over the window's picture where they stand.
+    void SaveDragShot(const QString& name)
+    {
+        QImage picture = window->grab().toImage();
+        QPainter p(&picture);
+        std::vector<QWidget*> guides;
+        for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::TopDockWidgetArea,
+                                        Qt::BottomDockWidgetArea})
+            guides.push_back(docking->SideGuide(side));
+        guides.push_back(docking->CrossGuide());
+        for (QWidget* g : guides)
+            if (g && g->isVisible())
+                p.drawPixmap(window->mapFromGlobal(g->geometry().topLeft()), g->grab());
+        p.end();
+        const QString path = kvtest::ArtifactPath(name + ".png");
+        EXPECT_TRUE(picture.save(path)) << qPrintable(path);
     }
     // A frame in the first layout, whatever an earlier one left in the profile.
     CMainFrame& OpenAnew()
