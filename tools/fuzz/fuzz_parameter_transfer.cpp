@@ -113,8 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             tick(std::string());
         }
         kvfuzz::Check(idle(), "the transfer does not end when the controller stops answering");
-        kvfuzz::Check(image.GetReceivedCount() >= 0 && image.GetReceivedCount() <= CVantorBinData::kComplete,
-                      "more parameter bytes received than the memory holds");
+        // A controller that sends past the sum byte takes the count beyond a
+        // complete image (the read then ends through its retries), but never
+        // beyond the bytes the image holds.
+        kvfuzz::Check(image.GetReceivedCount() >= 0 && image.GetReceivedCount() <= CVantorBinData::kImageSize,
+                      "more parameter bytes received than the image holds");
     }
     vantor::SetTransferClockForTest(nullptr);
     vantor::ResetTransferForTest();

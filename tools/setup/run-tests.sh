@@ -162,6 +162,17 @@ while read -r name seconds cpu result; do
 done < "$logs/times"
 printf '   %-16s %5ss %7ss cpu  (%s cores)\n' total "$((SECONDS - total_start))" "$cpu_total" "$(nproc)"
 if [ "$status" -ne 0 ]; then
+  # The logs above scroll away on a long run; what failed is repeated here,
+  # at the end, where a reader of the last lines finds it.
+  while read -r name seconds cpu result; do
+    [ "$result" = 0 ] && continue
+    echo "== what $name printed about its failure:"
+    if [ "$name" = fuzz ]; then
+      grep -E '^fuzz: |SUMMARY|ERROR|runtime error' "$logs/$name.log" | grep -v 'no finding' | tail -n 60 || true
+    else
+      grep -E 'FAILED|Failed|error:|\*\*\*|SUMMARY' "$logs/$name.log" | tail -n 60 || true
+    fi
+  done < "$logs/times"
   echo "== FAILED" >&2
   exit 1
 fi
