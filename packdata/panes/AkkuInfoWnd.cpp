@@ -24,15 +24,16 @@ CAkkuInfoWnd::CAkkuInfoWnd(int pack, QWidget* parent)
     ++PackPanesBuilt;
     m_packValid = m_pack >= 1 && m_pack <= 3;
     m_rowCount = m_packValid ? InfoPaneText::PackRowCount : 10;
-    for (int i = 0; i < m_rowCount; ++i) {
-        const int y = 10 + 20 * i;
-        m_statics[size_t(i)] = MakeRow(InfoPaneText::PackCaption(i), y);
-    }
     Client()->setMinimumSize(132, 10 + 20 * m_rowCount);
     // The redraw runs on the UI thread, where the statics live.
     m_timer = new QTimer(this);
     m_timer->setInterval(RedrawMs);
-    connect(m_timer, &QTimer::timeout, this, [this] { Redraw(); });
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_ticked = true;
+        // A pane never shown has no rows to draw; the tick makes none.
+        if (HasContents())
+            Redraw();
+    });
     m_timer->start();
 }
 
@@ -56,8 +57,21 @@ void CAkkuInfoWnd::SetData(const CAkkuDataClw& row)
         Redraw();
 }
 
+void CAkkuInfoWnd::BuildContents()
+{
+    for (int i = 0; i < m_rowCount; ++i) {
+        const int y = 10 + 20 * i;
+        m_statics[size_t(i)] = MakeRow(InfoPaneText::PackCaption(i), y);
+    }
+    // Rows made after the first tick show what they would show had they
+    // been there from the start; before it they wait for it like the rest.
+    if (m_ticked)
+        Redraw();
+}
+
 void CAkkuInfoWnd::Redraw()
 {
+    MakeContents();
     const bool seconds = PackInfoTimeSecSetting.GetValue() != 0;
     for (int i = 0; i < m_rowCount; ++i) {
         auto& row = m_statics[size_t(i)];

@@ -2,7 +2,7 @@
 // The pack info pane of one output: the latest computed row as 24 text rows
 // (status, time, U, I, P, C, E, T, averages, slope, 14 cells). The engine
 // hands in rows at its pace; the pane redraws every 50 ms on the UI thread,
-// setting only the texts that changed.
+// setting only the texts that changed (nothing while its rows are not made).
 #include "AkkuData.h"
 #include "InfoPaneTexts.h"
 #include "WhiteDockablePane.h"
@@ -29,14 +29,23 @@ public:
     // Formats the rows and hands changed texts to the statics.
     virtual void Redraw();
 
-    CColorStatic* Caption(int row) const { return m_statics[size_t(row)][0]; }
-    CColorStatic* Value(int row) const { return m_statics[size_t(row)][2]; }
+    CColorStatic* Caption(int row)
+    {
+        MakeContents();
+        return m_statics[size_t(row)][0];
+    }
+    CColorStatic* Value(int row)
+    {
+        MakeContents();
+        return m_statics[size_t(row)][2];
+    }
     bool IsRedrawRunning() const;
 
     // Pack panes built in this process.
     static int ConstructedCount();
 
 protected:
+    void BuildContents() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -46,4 +55,5 @@ private:
     std::array<std::array<CColorStatic*, 3>, InfoPaneText::PackRowCount> m_statics{};
     CAkkuDataClw m_row;
     QTimer* m_timer = nullptr;
+    bool m_ticked = false;
 };

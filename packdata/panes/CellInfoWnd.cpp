@@ -2,17 +2,23 @@
 #include "ColorStatic.h"
 #include "InfoPanes.h"
 
+namespace {
+// A gap before the averages and before the integrals.
+int CellRowY(int row)
+{
+    return 10 + 20 * row + (row >= 8 ? 15 : 0) + (row >= 15 ? 15 : 0);
+}
+} // namespace
+
 CCellInfoWnd::CCellInfoWnd(QWidget* parent) : CWhiteDockablePane(QStringLiteral("Cell Info"), parent)
 {
-    int y = 10;
-    for (int i = 0; i < InfoPaneText::CellRowCount; ++i) {
-        // A gap before the averages and before the integrals.
-        if (i == 8 || i == 15)
-            y += 15;
-        m_statics[size_t(i)] = MakeRow(InfoPaneText::CellCaption(i), y);
-        y += 20;
-    }
-    Client()->setMinimumSize(132, y);
+    Client()->setMinimumSize(132, CellRowY(InfoPaneText::CellRowCount));
+}
+
+void CCellInfoWnd::BuildContents()
+{
+    for (int i = 0; i < InfoPaneText::CellRowCount; ++i)
+        m_statics[size_t(i)] = MakeRow(InfoPaneText::CellCaption(i), CellRowY(i));
 }
 
 CCellInfoWnd::~CCellInfoWnd()
@@ -23,6 +29,7 @@ CCellInfoWnd::~CCellInfoWnd()
 
 void CCellInfoWnd::SetData(const CAkkuDataCellInfoData& block)
 {
+    MakeContents();
     m_statics[0][2]->SetText(QString::fromStdString(InfoPaneText::CellTime(block)));
     for (int i = 1; i < InfoPaneText::CellRowCount; ++i)
         m_statics[size_t(i)][2]->SetText(QString::fromStdString(InfoPaneText::CellValue(i, block)));

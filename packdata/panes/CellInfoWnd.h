@@ -15,8 +15,19 @@ public:
 
     void SetData(const CAkkuDataCellInfoData& block);
 
-    CColorStatic* Caption(int row) const { return m_statics[size_t(row)][0]; }
-    CColorStatic* Value(int row) const { return m_statics[size_t(row)][2]; }
+    CColorStatic* Caption(int row)
+    {
+        MakeContents();
+        return m_statics[size_t(row)][0];
+    }
+    CColorStatic* Value(int row)
+    {
+        MakeContents();
+        return m_statics[size_t(row)][2];
+    }
+
+protected:
+    void BuildContents() override;
 
 private:
     std::array<std::array<CColorStatic*, 3>, InfoPaneText::CellRowCount> m_statics{};

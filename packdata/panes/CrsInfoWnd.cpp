@@ -12,12 +12,16 @@ constexpr int CaptionLength = 79;
 
 CCrsInfoWnd::CCrsInfoWnd(QWidget* parent) : CWhiteDockablePane(QStringLiteral("Cursor Info"), parent)
 {
+    Client()->setMinimumSize(140, 30 + 20 * CAkkuInfo::Count);
+}
+
+void CCrsInfoWnd::BuildContents()
+{
     m_captionStatic = MakeStatic(QString(), CColorStatic::Centre, 6, 4, 130);
     for (int i = 0; i < CAkkuInfo::Count; ++i) {
         const int y = 30 + 20 * i;
         m_statics[size_t(i)] = MakeRow(QStringLiteral("---"), y);
     }
-    Client()->setMinimumSize(140, 30 + 20 * CAkkuInfo::Count);
 }
 
 CCrsInfoWnd::~CCrsInfoWnd()
@@ -31,6 +35,7 @@ void CCrsInfoWnd::SetCaption(const QString* text)
     const QString wanted = text ? text->left(CaptionLength) : QString();
     if (wanted == m_caption)
         return;
+    MakeContents();
     m_caption = wanted;
     m_captionStatic->SetText(m_caption);
     for (auto& row : m_statics) {
@@ -48,6 +53,7 @@ void CCrsInfoWnd::SetInfo(const CAkkuInfo& info)
 
 void CCrsInfoWnd::UpdateValues()
 {
+    MakeContents();
     const bool seconds = CursorInfoTimeSecSetting.GetValue() != 0;
     for (int i = 0; i < CAkkuInfo::Count; ++i) {
         const CAkkuInfo::Entry& e = m_info[i];

@@ -22,11 +22,24 @@ public:
     const CAkkuInfo& GetInfo() const { return m_info; }
     void UpdateValues();
 
-    CColorStatic* CaptionStatic() const { return m_captionStatic; }
-    CColorStatic* Caption(int row) const { return m_statics[size_t(row)][0]; }
-    CColorStatic* Value(int row) const { return m_statics[size_t(row)][2]; }
+    CColorStatic* CaptionStatic()
+    {
+        MakeContents();
+        return m_captionStatic;
+    }
+    CColorStatic* Caption(int row)
+    {
+        MakeContents();
+        return m_statics[size_t(row)][0];
+    }
+    CColorStatic* Value(int row)
+    {
+        MakeContents();
+        return m_statics[size_t(row)][2];
+    }
 
 protected:
+    void BuildContents() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:

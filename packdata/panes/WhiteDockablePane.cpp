@@ -35,6 +35,20 @@ void CWhiteDockablePane::UpdateColors()
         s->UpdateSystemColors();
 }
 
+void CWhiteDockablePane::MakeContents()
+{
+    if (m_hasContents)
+        return;
+    m_hasContents = true;
+    BuildContents();
+}
+
+void CWhiteDockablePane::showEvent(QShowEvent* event)
+{
+    MakeContents();
+    QDockWidget::showEvent(event);
+}
+
 void CWhiteDockablePane::changeEvent(QEvent* event)
 {
     QDockWidget::changeEvent(event);
@@ -46,6 +60,10 @@ CColorStatic* CWhiteDockablePane::MakeStatic(const QString& text, int alignment,
 {
     auto* s = new CColorStatic(text, alignment, m_client);
     s->setGeometry(x, y, width, 16);
+    // Made while the pane shows itself: a child added to a shown widget
+    // stays hidden unless told.
+    if (m_client->isVisible())
+        s->show();
     return s;
 }
 

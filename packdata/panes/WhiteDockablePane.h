@@ -1,6 +1,8 @@
 #pragma once
 // The base of the info panes: a dockable pane whose client area has the
 // system window colour, with the rows placed at fixed pixel positions.
+// The rows are made when the pane is first shown, or earlier when a caller
+// needs them (MakeContents): a pane the layout keeps hidden costs no labels.
 #include "WinTypes.h"
 
 #include <QDockWidget>
@@ -21,8 +23,15 @@ public:
     COLORREF GetBackground() const { return m_background; }
     QWidget* Client() const { return m_client; }
 
+    // Makes the rows now unless they exist; every road to them goes here.
+    void MakeContents();
+    bool HasContents() const { return m_hasContents; }
+
 protected:
+    // The pane's rows, made once.
+    virtual void BuildContents() = 0;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // A static at (x, y) of the client area, 16 pixels high.
     CColorStatic* MakeStatic(const QString& text, int alignment, int x, int y, int width);
     // A row of the panes at height y: its caption, a colon and its value "---".
@@ -34,4 +43,5 @@ protected:
 private:
     QWidget* m_client = nullptr;
     COLORREF m_background = 0;
+    bool m_hasContents = false;
 };

@@ -1,7 +1,11 @@
+#include "AkkuInfoWnd.h"
 #include "ApplicationLooks.h"
+#include "CellInfoWnd.h"
+#include "ColorStatic.h"
 #include "FrameFixture.h"
 #include "ShellCommandIds.h"
 #include "StatusBarPanes.h"
+#include "WhiteDockablePane.h"
 #include <QDateTime>
 #include <QDockWidget>
 #include <QLabel>
@@ -55,6 +59,64 @@ TEST_F(FrameTest, CreationBuildsPanesStatusBarAndStartsTheEngine)
     EXPECT_EQ(f.GetWindowText(), "Corvane");
     kv::ProcessMessages(50);
     kvtest::SaveShot(w, "main-frame");
+}
+
+TEST_F(FrameTest, PanesTheLayoutHidesMakeTheirRowsWhenFirstShownWithTheDataTheyGot)
+{
+    CMainFrame& f = MakeFrame();
+    QMainWindow* w = Window(f);
+    w->show();
+    kv::ProcessMessages(30);
+    // The labels of a pane's rows (its title bar has labels of its own).
+    auto rowsOf = [&](UINT id) {
+        auto* pane = dynamic_cast<CWhiteDockablePane*>(f.GetPane(id));
+        return pane ? pane->Client()->findChildren<QLabel*>() : QList<QLabel*>();
+    };
+    for (UINT id : {ID_PANE_PACK1, ID_PANE_CURSOR}) {
+        ASSERT_FALSE(rowsOf(id).isEmpty()) << id;
+        for (QLabel* s : rowsOf(id))
+            EXPECT_TRUE(s->isVisible()) << id;
+    }
+    for (UINT id : {ID_PANE_PACK2, ID_PANE_PACK3, ID_PANE_CELL})
+        EXPECT_TRUE(rowsOf(id).isEmpty()) << id << " has rows while the layout hides it";
+
+    // Data reaches the hidden panes through the engine's roads; the pack
+    // pane keeps the row for its redraw, past several ticks of it.
+    CAkkuDataClw row;
+    row.status = 'L';
+    row.SetTimebase(CTimebase(0.5));
+    row.col[CAkkuDataClw::ColU] = 12612;
+    f.ShowPackValues(1, row);
+    kv::ProcessMessages(150);
+    EXPECT_TRUE(rowsOf(ID_PANE_PACK2).isEmpty());
+
+    // Shown as the View command shows it: the rows stand there at once,
+    // visible, with the row handed in before.
+    f.ExecuteCommand(ID_PANE_PACK2);
+    ASSERT_TRUE(f.GetPane(ID_PANE_PACK2)->isVisible());
+    ASSERT_EQ(rowsOf(ID_PANE_PACK2).size(), 3 * 24);
+    for (QLabel* s : rowsOf(ID_PANE_PACK2))
+        EXPECT_TRUE(s->isVisible());
+    auto* pack2 = static_cast<CAkkuInfoWnd*>(f.GetPane(ID_PANE_PACK2));
+    EXPECT_EQ(pack2->Value(2)->GetText(), QStringLiteral("12.612"));
+    EXPECT_EQ(pack2->Value(0)->GetText(), QStringLiteral("L"));
+    kv::ProcessMessages(30);
+    kvtest::SaveShot(w, "main-frame-pack2-shown");
+
+    // Cell values make the hidden cell pane's rows; shown later, it has them.
+    CAkkuDataCellInfoData cells;
+    cells.timebase = CTimebase(0.5);
+    cells.t = 75;
+    cells.cellSlots = 7;
+    cells.value[0] = 3600;
+    f.ShowCellValues(cells);
+    f.ExecuteCommand(ID_PANE_CELL);
+    ASSERT_TRUE(f.GetPane(ID_PANE_CELL)->isVisible());
+    auto* cellPane = static_cast<CCellInfoWnd*>(f.GetPane(ID_PANE_CELL));
+    EXPECT_EQ(cellPane->Value(1)->GetText(), QStringLiteral("3.600"));
+    ASSERT_FALSE(rowsOf(ID_PANE_CELL).isEmpty());
+    for (QLabel* s : rowsOf(ID_PANE_CELL))
+        EXPECT_TRUE(s->isVisible());
 }
 
 TEST_F(FrameTest, StoredLookIsClampedAndWrittenBack)
