@@ -1,5 +1,6 @@
 #include "DesktopRegistration.h"
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,8 +15,11 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 #include <algorithm>
+#include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace kv {
 
@@ -109,9 +113,127 @@ WriteResult WriteIfDifferent(const QString& path, const QByteArray& bytes)
     return file.commit() ? WriteResult::Written : WriteResult::Failed;
 }
 
-std::string SizeFolder(const QImage& image)
+std::string SizeFolder(const DesktopIcon& icon)
 {
-    return std::to_string(image.width()) + "x" + std::to_string(image.height());
+    return std::to_string(icon.width()) + "x" + std::to_string(icon.height());
+}
+
+// What the file system tells of a file: a file replaced, rewritten, grown or
+// touched since shows a different one.
+std::string PathIdentity(const QString& path, bool fileOnly)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || (fileOnly && !S_ISREG(st.st_mode)))
+        return std::string();
+    return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "."
+           + std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ino) + " " + std::to_string(st.st_dev);
+}
+
+std::string FileIdentity(const QString& path)
+{
+    return PathIdentity(path, true);
+}
+
+std::string Encoded(const QString& s)
+{
+    return QUrl::toPercentEncoding(s, "/*?").toStdString();
+}
+
+// What the last registration left: per icon file, the recipe that it was
+// drawn from and the file's identity then (an icon whose file still shows that
+// identity and whose recipe is the same holds what would be written); and the
+// answers of the installed types for the globs, with the identity of the
+// files those answers came from.
+class RegistrationStamp {
+public:
+    explicit RegistrationStamp(QString path) : path_(std::move(path))
+    {
+        QFile f(path_);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        read_ = f.read(256 * 1024);
+        for (const QByteArray& line : read_.split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() == 4 && fields[0] == "icon")
+                icons_[fields[1].toStdString()] = {fields[2].toStdString(), fields[3].toStdString()};
+            else if (fields.size() == 3 && fields[0] == "claim")
+                claims_[fields[1].toStdString()] = QByteArray::fromPercentEncoding(fields[2]).toStdString();
+            else if (fields.size() == 2 && fields[0] == "types")
+                typesIdentity_ = fields[1].toStdString();
+        }
+    }
+
+    bool InPlace(const QString& file, const std::string& recipe) const
+    {
+        const auto it = icons_.find(Encoded(file));
+        if (it == icons_.end() || it->second.first != recipe)
+            return false;
+        const std::string identity = FileIdentity(file);
+        return !identity.empty() && identity == it->second.second;
+    }
+    // The file holds what the recipe draws.
+    void Record(const QString& file, const std::string& recipe)
+    {
+        const std::string identity = FileIdentity(file);
+        if (!identity.empty())
+            now_ += "icon\t" + Encoded(file) + "\t" + recipe + "\t" + identity + "\n";
+    }
+
+    // The installed type that claims the glob, as the installed types answered
+    // last time while their files still show the same identity; else asked.
+    std::string Claimant(DesktopDatabase& database, const std::string& glob, const std::string& typesIdentity)
+    {
+        const std::string key = Encoded(QString::fromStdString(glob));
+        const auto it = claims_.find(key);
+        const std::string claimant = !typesIdentity.empty() && typesIdentity == typesIdentity_ && it != claims_.end()
+                                         ? it->second
+                                         : database.ClaimingType(glob);
+        answers_ += "claim\t" + key + "\t" + Encoded(QString::fromStdString(claimant)) + "\n";
+        return claimant;
+    }
+
+    // Written only when it says something new: an unchanged start writes
+    // nothing. The answers hold for the types' files as they are now.
+    void Save(const std::string& typesIdentity) const
+    {
+        std::string text = now_;
+        if (!typesIdentity.empty())
+            text += "types\t" + typesIdentity + "\n" + answers_;
+        if (QByteArray::fromStdString(text) == read_)
+            return;
+        if (text.empty()) {
+            QFile::remove(path_);
+            return;
+        }
+        if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
+            return;
+        // A stamp that cannot be written costs the next start a full check.
+        QSaveFile f(path_);
+        if (f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size()))
+            f.commit();
+    }
+
+private:
+    QString path_;
+    QByteArray read_;
+    std::map<std::string, std::pair<std::string, std::string>> icons_;
+    std::map<std::string, std::string> claims_;
+    std::string typesIdentity_;
+    std::string now_, answers_;
+};
+
+QString StampPath(const std::string& home, const DesktopRegistration& r)
+{
+    return Q(home + "/" + r.id + "/desktop-registration.stamp");
+}
+
+// Names what an icon file of the registration holds: the picture's recipe,
+// the marker written with it and the build that draws it.
+std::string RecipeKey(const std::string& build, const std::string& marker, const DesktopIcon& icon)
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(QByteArray::fromStdString(build + "\n" + marker + "\n" + icon.Recipe()));
+    return h.result().toHex().toStdString();
 }
 
 struct Paths {
@@ -134,11 +256,37 @@ Paths PathsOf(const DesktopRegistration& r, const std::string& home)
     return p;
 }
 
+// '*' and '?', letters in either case; a glob with a bracket goes to the
+// full wildcard syntax.
 bool GlobMatches(const std::string& glob, const std::string& name)
 {
-    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(Q(glob)),
-                                QRegularExpression::CaseInsensitiveOption);
-    return re.match(Q(name)).hasMatch();
+    const QString g = Q(glob), n = Q(name);
+    if (g.contains(QLatin1Char('['))) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(g),
+                                    QRegularExpression::CaseInsensitiveOption);
+        return re.match(n).hasMatch();
+    }
+    // The last star and where the name stood then: a mismatch lets that star
+    // take one more character.
+    qsizetype gi = 0, ni = 0, star = -1, resume = 0;
+    while (ni < n.size()) {
+        if (gi < g.size() && g[gi] == QLatin1Char('*')) {
+            star = gi++;
+            resume = ni;
+        } else if (gi < g.size()
+                   && (g[gi] == QLatin1Char('?') || g[gi].toCaseFolded() == n[ni].toCaseFolded())) {
+            ++gi;
+            ++ni;
+        } else if (star >= 0) {
+            gi = star + 1;
+            ni = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (gi < g.size() && g[gi] == QLatin1Char('*'))
+        ++gi;
+    return gi == g.size();
 }
 
 // The types a package file defines.
@@ -148,10 +296,19 @@ std::set<std::string> TypesOfPackage(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return types;
-    static const QRegularExpression type(QStringLiteral("<mime-type\\s+type=\"([^\"]+)\""));
-    const QString text = QString::fromUtf8(f.read(1024 * 1024));
-    for (auto it = type.globalMatch(text); it.hasNext();)
-        types.insert(it.next().captured(1).toStdString());
+    // <mime-type type="...">, blanks of any kind between the two.
+    const std::string text = f.read(1024 * 1024).toStdString();
+    static const std::string blanks = " \t\r\n";
+    for (std::size_t p = text.find("<mime-type"); p != std::string::npos; p = text.find("<mime-type", p + 1)) {
+        std::size_t q = p + 10;
+        const std::size_t attribute = text.find_first_not_of(blanks, q);
+        if (attribute == q || attribute == std::string::npos || text.compare(attribute, 6, "type=\"") != 0)
+            continue;
+        q = attribute + 6;
+        const std::size_t end = text.find('"', q);
+        if (end != std::string::npos && end > q)
+            types.insert(text.substr(q, end - q));
+    }
     return types;
 }
 
@@ -215,6 +372,49 @@ bool RemoveStaleIcons(const std::string& home, const std::set<std::string>& earl
 }
 
 } // namespace
+
+DesktopIcon::DesktopIcon(const QImage& image) : size_(image.size())
+{
+    if (image.isNull())
+        return;
+    drawing_ = std::make_shared<Drawing>();
+    drawing_->image = image;
+    drawing_->drawn = true;
+    // A picture at hand is named by its pixels.
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (int y = 0; y < argb.height(); ++y)
+        h.addData(QByteArrayView(reinterpret_cast<const char*>(argb.constScanLine(y)), argb.width() * 4));
+    recipe_ = "image " + std::to_string(image.width()) + "x" + std::to_string(image.height()) + " "
+              + h.result().toHex().toStdString();
+}
+
+DesktopIcon::DesktopIcon(std::string recipe, QSize size, std::function<QImage()> draw)
+    : recipe_(std::move(recipe)), size_(size), drawing_(std::make_shared<Drawing>())
+{
+    drawing_->draw = std::move(draw);
+}
+
+const QImage& DesktopIcon::Image() const
+{
+    static const QImage none;
+    if (!drawing_)
+        return none;
+    if (!drawing_->drawn) {
+        drawing_->drawn = true;
+        drawing_->image = drawing_->draw ? drawing_->draw() : QImage();
+    }
+    return drawing_->image;
+}
+
+DesktopIcon SheetIconRecipe(const QString& text, const QColor& band)
+{
+    // Null where the picture would be (no fonts to draw the name with).
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return DesktopIcon();
+    return DesktopIcon("sheet " + text.toStdString() + " " + band.name(QColor::HexArgb).toStdString(), QSize(48, 48),
+                       [text, band] { return SheetIcon(text, band); });
+}
 
 QImage SheetIcon(const QString& text, const QColor& band)
 {
@@ -324,16 +524,16 @@ const std::vector<DesktopFileType>& MakerFileTypes()
 {
     static const std::vector<DesktopFileType> types = {
         {"application/x-korvath-pack", "Korvath pack file", {"*.ak1", "*.ak2", "*.ak3"},
-         SheetIcon(QStringLiteral("AK"), QColor(200, 60, 40))},
+         SheetIconRecipe(QStringLiteral("AK"), QColor(200, 60, 40))},
         {"application/x-korvath-cell", "Korvath cell file", {"*.az?"},
-         SheetIcon(QStringLiteral("AZ"), QColor(150, 80, 170))},
+         SheetIconRecipe(QStringLiteral("AZ"), QColor(150, 80, 170))},
         {"application/x-korvath-online-data", "Korvath online data", {"*.lad"},
-         SheetIcon(QStringLiteral("LAD"), QColor(40, 150, 70))},
+         SheetIconRecipe(QStringLiteral("LAD"), QColor(40, 150, 70))},
         {"application/x-korvath-firmware", "Korvath firmware container",
          {"*.zmx", "*.zx2", "*.dq3", "*.val", "*.m", "*.l", "*.xl", "*.xxl"},
-         SheetIcon(QStringLiteral("FW"), QColor(20, 90, 170))},
+         SheetIconRecipe(QStringLiteral("FW"), QColor(20, 90, 170))},
         {"application/x-korvath-parameters", "Korvath vantor parameter file", {"*.vpf"},
-         SheetIcon(QStringLiteral("VPF"), QColor(200, 130, 20))},
+         SheetIconRecipe(QStringLiteral("VPF"), QColor(200, 130, 20))},
     };
     return types;
 }
@@ -392,9 +592,40 @@ std::string DesktopDatabase::DataHome()
     return (QDir::homePath() + "/.local/share").toStdString();
 }
 
+std::string DesktopDatabase::BuildIdentity()
+{
+    const QString program =
+        QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    return program.toStdString() + " " + (program.isEmpty() ? std::string() : FileIdentity(program)) + " Qt "
+           + qVersion();
+}
+
+std::string DesktopDatabase::InstalledTypesIdentity()
+{
+    return std::string();
+}
+
+namespace {
+
+// The installed types as QMimeDatabase reads them: each data folder's
+// compiled cache, else its packages, else the database built into Qt.
+class SystemDesktopDatabase : public DesktopDatabase {
+public:
+    std::string InstalledTypesIdentity() override
+    {
+        std::string identity = std::string("Qt ") + qVersion();
+        for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+            identity += " | " + Encoded(dir) + " " + PathIdentity(dir + "/mime/mime.cache", true) + " "
+                        + PathIdentity(dir + "/mime/packages", false);
+        return identity;
+    }
+};
+
+} // namespace
+
 DesktopDatabase& DefaultDesktopDatabase()
 {
-    static DesktopDatabase db;
+    static SystemDesktopDatabase db;
     return db;
 }
 
@@ -420,11 +651,26 @@ DesktopRegistrationResult RegisterDesktopTypes(const DesktopRegistration& r, Des
     const std::set<std::string> earlier = TypesOfPackage(paths.package);
     std::vector<const DesktopFileType*> types;
     std::vector<std::vector<std::string>> globs;
+    RegistrationStamp stamp(StampPath(home, r));
+    const std::string typesIdentity = database.InstalledTypesIdentity();
+    const std::string build = database.BuildIdentity();
+    // An icon in place is neither drawn nor read.
+    auto writeIcon = [&](const DesktopIcon& icon, const QString& path, const std::string& owner) {
+        const std::string recipe = RecipeKey(build, owner, icon);
+        if (stamp.InPlace(path, recipe)) {
+            stamp.Record(path, recipe);
+            return WriteResult::Unchanged;
+        }
+        const QByteArray png = PngBytes(icon.Image(), owner);
+        const WriteResult w = png.isEmpty() ? WriteResult::Failed : WriteIfDifferent(path, png);
+        if (w != WriteResult::Failed)
+            stamp.Record(path, recipe);
+        return w;
+    };
     for (std::size_t i = 0; i < r.types.size(); ++i) {
         const DesktopFileType& t = r.types[i];
         if (!t.icon.isNull()) {
-            const QByteArray png = PngBytes(t.icon, TypeMarker(t.mimeType));
-            const WriteResult w = png.isEmpty() ? WriteResult::Failed : WriteIfDifferent(paths.typeIcons[i], png);
+            const WriteResult w = writeIcon(t.icon, paths.typeIcons[i], TypeMarker(t.mimeType));
             iconsChanged |= w == WriteResult::Written;
             if (!note(w, paths.typeIcons[i])) {
                 result.skippedTypes.push_back(t.mimeType);
@@ -433,7 +679,7 @@ DesktopRegistrationResult RegisterDesktopTypes(const DesktopRegistration& r, Des
         }
         std::vector<std::string> own;
         for (const std::string& g : t.globs) {
-            const std::string claimant = database.ClaimingType(g);
+            const std::string claimant = stamp.Claimant(database, g, typesIdentity);
             if (!claimant.empty() && claimant != t.mimeType && !earlier.count(claimant))
                 result.cededGlobs.push_back(g);
             else
@@ -443,8 +689,7 @@ DesktopRegistrationResult RegisterDesktopTypes(const DesktopRegistration& r, Des
         globs.push_back(own);
     }
     if (!r.programIcon.isNull()) {
-        const QByteArray png = PngBytes(r.programIcon, marker);
-        const WriteResult w = png.isEmpty() ? WriteResult::Failed : WriteIfDifferent(paths.programIcon, png);
+        const WriteResult w = writeIcon(r.programIcon, paths.programIcon, marker);
         iconsChanged |= w == WriteResult::Written;
         note(w, paths.programIcon);
     }
@@ -464,6 +709,9 @@ DesktopRegistrationResult RegisterDesktopTypes(const DesktopRegistration& r, Des
         database.RunTool("update-desktop-database", {home + "/applications"});
     if (iconsChanged && QFileInfo::exists(Q(home + "/icons/hicolor/index.theme")))
         database.RunTool("gtk-update-icon-cache", {"-q", "-t", home + "/icons/hicolor"});
+    // The answers stand for the installed types as the tools left them: the
+    // package written now only confirms globs this registration owns already.
+    stamp.Save(package == WriteResult::Written ? database.InstalledTypesIdentity() : typesIdentity);
     return result;
 }
 
@@ -502,6 +750,11 @@ DesktopRegistrationResult UnregisterDesktopTypes(const DesktopRegistration& r, D
     remove(paths.programIcon, marker);
     package = remove(paths.package, marker);
     entry = remove(paths.entry, marker);
+    // The stamp goes with the files it speaks of.
+    if (!r.id.empty()) {
+        QFile::remove(StampPath(home, r));
+        QDir().rmdir(Q(home + "/" + r.id));
+    }
     if (package)
         database.RunTool("update-mime-database", {home + "/mime"});
     if (entry)

@@ -10,6 +10,10 @@
 //   applications/<id>.desktop
 // A file is written only when it is missing or differs from what this
 // registration would write, so a start that changes nothing touches nothing;
+// an icon is drawn and compared only when its file is not as the last
+// registration left it (a stamp of the icons' recipes and their files' sizes,
+// times and identities below <data home>/<id>/), so a start that finds
+// everything in place draws nothing;
 // the desktop's database tools run only after a change, and only where they
 // are installed. A glob that another installed type already claims is left
 // to its owner. Every file carries a marker, and unregistering removes only
@@ -23,17 +27,50 @@
 // program's package still defines the type.
 #include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kv {
 
+// An icon of the registration: a picture at hand, or one drawn on first use
+// from a recipe that names it, so that a registration finding its files in
+// place never draws it.
+class DesktopIcon {
+public:
+    DesktopIcon() = default;
+    DesktopIcon(const QImage& image);
+    // `recipe` names the picture alike in every process that draws it alike.
+    DesktopIcon(std::string recipe, QSize size, std::function<QImage()> draw);
+
+    bool isNull() const { return size_.isEmpty(); }
+    int width() const { return size_.width(); }
+    int height() const { return size_.height(); }
+    // Drawn on the first call.
+    const QImage& Image() const;
+    const std::string& Recipe() const { return recipe_; }
+    // Alike when the pictures are.
+    bool operator==(const DesktopIcon& other) const { return Image() == other.Image(); }
+
+private:
+    struct Drawing {
+        std::function<QImage()> draw;
+        QImage image;
+        bool drawn = false;
+    };
+    std::string recipe_;
+    QSize size_;
+    std::shared_ptr<Drawing> drawing_;
+};
+
 struct DesktopFileType {
     std::string mimeType;           // "application/x-korvath-pack"
     std::string comment;            // "Korvath pack file"
     std::vector<std::string> globs; // "*.ak1"
-    QImage icon;                    // optional; PNG in the size folder of its own size
+    DesktopIcon icon;               // optional; PNG in the size folder of its own size
 };
 
 // The file formats of the maker's programs, in this order: pack files
@@ -49,7 +86,7 @@ struct DesktopRegistration {
     std::string name;    // Name= of the desktop entry
     std::string comment; // Comment= of the desktop entry (may be empty)
     std::string exec;    // Exec= line, arguments quoted (see QuoteExecArgument)
-    QImage programIcon;  // optional
+    DesktopIcon programIcon; // optional
     std::vector<DesktopFileType> types;
 };
 
@@ -63,6 +100,7 @@ struct DesktopRegistrationResult {
 
 // What the registration asks of the desktop. The default answers from
 // QMimeDatabase and runs the installed database tools; tests replace it.
+// DefaultDesktopDatabase() also names the installed types' files.
 class DesktopDatabase {
 public:
     virtual ~DesktopDatabase() = default;
@@ -72,6 +110,13 @@ public:
     virtual void RunTool(const std::string& program, const std::vector<std::string>& arguments);
     // The data folder ($XDG_DATA_HOME, else ~/.local/share).
     virtual std::string DataHome();
+    // What makes a drawn picture differ between builds: the program file and
+    // the Qt it runs on.
+    virtual std::string BuildIdentity();
+    // What the answers of ClaimingType come from (the installed types'
+    // files, their sizes and times): while it stays the same, the answers
+    // kept from the last registration hold. Empty: asked every time.
+    virtual std::string InstalledTypesIdentity();
 };
 
 DesktopDatabase& DefaultDesktopDatabase();
@@ -97,6 +142,8 @@ std::string QuoteExecArgument(const std::string& argument);
 // the look of the program's and the file formats' icons; null without a GUI
 // application (no fonts to draw the name with).
 QImage SheetIcon(const QString& text, const QColor& band);
+// The same, drawn when first needed.
+DesktopIcon SheetIconRecipe(const QString& text, const QColor& band);
 // "application/x-korvath-pack" -> "application-x-korvath-pack".
 std::string MimeIconName(const std::string& mimeType);
 

@@ -33,10 +33,10 @@ std::string Lower(std::string s)
 
 } // namespace
 
-QImage ProgramIcon()
+DesktopIcon ProgramIcon()
 {
     // The maker's letters on a blue band.
-    return SheetIcon(QStringLiteral("KV"), QColor(20, 90, 170));
+    return SheetIconRecipe(QStringLiteral("KV"), QColor(20, 90, 170));
 }
 
 DesktopRegistration BuildDesktopRegistration(const ProgramVariant& program, const std::vector<std::string>& docStrings,

@@ -24,7 +24,7 @@ DesktopRegistration BuildDesktopRegistration(const ProgramVariant& program,
 std::vector<std::string> RegisteredDocumentStrings(const ProgramVariant& program);
 // "<absolute program path> -dde %f", quoted for a desktop entry.
 std::string DesktopExecLine(const std::string& programPath);
-// The program's picture.
-QImage ProgramIcon();
+// The program's picture, drawn when first needed.
+DesktopIcon ProgramIcon();
 
 } // namespace kv::shell

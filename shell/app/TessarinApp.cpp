@@ -292,7 +292,7 @@ BOOL CTessarinApp::InitInstance()
     if (!kv::shell::CreateDocumentTemplates(*this))
         return FALSE;
 
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::shell::ProgramIcon())));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kv::shell::ProgramIcon().Image())));
     mainFrame_ = new CMainFrame;
     m_pMainWnd = mainFrame_;
     CWnd::SetMainWnd(mainFrame_);

@@ -197,7 +197,8 @@ TEST(MakerFileTypes, OneTypePerFormatNamedAfterIt)
         {".az_", "application/x-korvath-cell"},     {".az7", "application/x-korvath-cell"},
         {".lad", "application/x-korvath-online-data"}, {".zx2", "application/x-korvath-firmware"},
         {".xxl", "application/x-korvath-firmware"}, {".m", "application/x-korvath-firmware"},
-        {".vpf", "application/x-korvath-parameters"},
+        {".vpf", "application/x-korvath-parameters"}, {".AZ_", "application/x-korvath-cell"},
+        {".Xl", "application/x-korvath-firmware"},
     };
     for (const Case& c : cases) {
         const kv::DesktopFileType* t = kv::MakerFileTypeOfExtension(c.extension);
@@ -205,7 +206,7 @@ TEST(MakerFileTypes, OneTypePerFormatNamedAfterIt)
         EXPECT_EQ(t->mimeType, c.type) << c.extension;
         EXPECT_FALSE(t->icon.isNull()) << c.extension;
     }
-    for (const char* other : {".ak4", ".txt", ".dia", "", ".lad.bak"})
+    for (const char* other : {".ak4", ".txt", ".dia", "", ".lad.bak", ".ak", ".az", ".az12", ".mm", ".xxxl", ".ak1x"})
         EXPECT_EQ(kv::MakerFileTypeOfExtension(other), nullptr) << other;
     EXPECT_EQ(kv::MakerFileTypes().size(), 5u);
 }
@@ -306,3 +307,155 @@ TEST(DesktopExec, ArgumentsAreQuotedAsDesktopEntriesNeed)
 }
 
 } // namespace
+
+// Icons that count their drawings; the recipe names the colour.
+struct CountedIcons {
+    int drawn = 0;
+    kv::DesktopIcon Of(QColor c)
+    {
+        return kv::DesktopIcon("counted " + c.name().toStdString(), QSize(16, 16), [this, c] {
+            ++drawn;
+            return Icon(c);
+        });
+    }
+};
+
+kv::DesktopRegistration Counted(CountedIcons& icons, QColor first = Qt::red)
+{
+    kv::DesktopRegistration r = Sample();
+    r.programIcon = icons.Of(Qt::blue);
+    r.types[0].icon = icons.Of(first);
+    r.types[1].icon = icons.Of(Qt::green);
+    return r;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(DesktopRegistrationTest, IconsFoundAsLeftAreNotDrawnAgainAndChangedOnesAreRepaired)
+{
+    const QString ak1 = home + "/icons/hicolor/16x16/mimetypes/application-x-sample-document-ak1.png";
+    const QString program = home + "/icons/hicolor/16x16/apps/sample.png";
+    const QString stamp = home + "/sample/desktop-registration.stamp";
+    CountedIcons icons;
+    ASSERT_TRUE(kv::RegisterDesktopTypes(Counted(icons), *desktop).ok);
+    EXPECT_EQ(icons.drawn, 3);
+    const QByteArray ak1Bytes = Bytes(ak1), programBytes = Bytes(program);
+    ASSERT_FALSE(ak1Bytes.isEmpty());
+
+    // Everything in place: nothing drawn, nothing written, the stamp left alone.
+    const QDateTime stampTime = QFileInfo(stamp).lastModified();
+    ASSERT_TRUE(stampTime.isValid());
+    icons.drawn = 0;
+    kv::DesktopRegistrationResult again = kv::RegisterDesktopTypes(Counted(icons), *desktop);
+    EXPECT_TRUE(again.ok);
+    EXPECT_FALSE(again.changed);
+    EXPECT_EQ(icons.drawn, 0);
+    EXPECT_EQ(QFileInfo(stamp).lastModified(), stampTime);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QColor first;    // the pack type's icon asked for
+        int drawn;       // icons drawn by the start after the change
+        bool ak1Written; // the pack type's icon written anew
+    };
+    const Case cases[] = {
+        {"icon deleted", [&] { QFile::remove(ak1); }, Qt::red, 1, true},
+        {"icon overwritten", [&] { ASSERT_TRUE(Icon(Qt::black).save(ak1, "png")); }, Qt::red, 1, true},
+        {"icon grown in place",
+         [&] {
+             QFile f(ak1);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("x");
+         },
+         Qt::red, 1, true},
+        {"icon touched, bytes the same",
+         [&] {
+             QFile f(ak1);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+         },
+         Qt::red, 1, false},
+        {"stamp deleted", [&] { QFile::remove(stamp); }, Qt::red, 3, false},
+        {"stamp garbled",
+         [&] {
+             QFile f(stamp);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write("icon\tnonsense\n\t\t\n");
+         },
+         Qt::red, 3, false},
+        {"another picture asked for", [] {}, Qt::yellow, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Back to the registration as first written.
+        ASSERT_TRUE(kv::RegisterDesktopTypes(Counted(icons), *desktop).ok);
+        c.change();
+        icons.drawn = 0;
+        kv::DesktopRegistrationResult r = kv::RegisterDesktopTypes(Counted(icons, c.first), *desktop);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(icons.drawn, c.drawn);
+        EXPECT_EQ(r.written, c.ak1Written ? std::vector<std::string>{ak1.toStdString()} : std::vector<std::string>{});
+        EXPECT_EQ(Bytes(program), programBytes);
+        if (c.first == QColor(Qt::red))
+            EXPECT_EQ(Bytes(ak1), ak1Bytes);
+        else
+            EXPECT_EQ(QImage(ak1).pixelColor(8, 8), c.first);
+        // And the start after that draws nothing again.
+        icons.drawn = 0;
+        EXPECT_FALSE(kv::RegisterDesktopTypes(Counted(icons, c.first), *desktop).changed);
+        EXPECT_EQ(icons.drawn, 0);
+    }
+
+    // Unregistering takes the stamp along with the files.
+    ASSERT_TRUE(kv::UnregisterDesktopTypes(Counted(icons), *desktop).ok);
+    EXPECT_FALSE(QFileInfo::exists(home + "/sample"));
+}
+
+// A desktop whose installed types say what they are: their answers may be kept.
+class KnownTypesDesktop : public FakeDesktop {
+public:
+    using FakeDesktop::FakeDesktop;
+    std::string ClaimingType(const std::string& glob) override
+    {
+        ++asked;
+        return FakeDesktop::ClaimingType(glob);
+    }
+    std::string InstalledTypesIdentity() override { return identity; }
+    std::string identity = "types 1";
+    int asked = 0;
+};
+
+TEST_F(DesktopRegistrationTest, InstalledTypesAreAskedAgainOnlyWhenTheirFilesChanged)
+{
+    KnownTypesDesktop known(home);
+    known.claims["*.m"] = "text/x-matlab";
+    const kv::DesktopRegistrationResult first = kv::RegisterDesktopTypes(Sample(), known);
+    EXPECT_EQ(first.cededGlobs, (std::vector<std::string>{"*.m"}));
+    EXPECT_EQ(known.asked, 2);
+    const std::string package = Read(home + "/mime/packages/sample.xml");
+
+    // The same types: the kept answers give the same package.
+    known.asked = 0;
+    const kv::DesktopRegistrationResult same = kv::RegisterDesktopTypes(Sample(), known);
+    EXPECT_EQ(known.asked, 0);
+    EXPECT_EQ(same.cededGlobs, first.cededGlobs);
+    EXPECT_FALSE(same.changed);
+    EXPECT_EQ(Read(home + "/mime/packages/sample.xml"), package);
+
+    // The claimant went away and its files changed: the glob comes back.
+    known.claims.clear();
+    known.identity = "types 2";
+    const kv::DesktopRegistrationResult freed = kv::RegisterDesktopTypes(Sample(), known);
+    EXPECT_EQ(known.asked, 2);
+    EXPECT_TRUE(freed.cededGlobs.empty());
+    EXPECT_NE(Read(home + "/mime/packages/sample.xml").find("<glob pattern=\"*.m\"/>"), std::string::npos);
+
+    // A desktop that cannot say what its types are is asked every time.
+    desktop->claims["*.m"] = "text/x-matlab";
+    EXPECT_EQ(kv::RegisterDesktopTypes(Sample(), *desktop).cededGlobs, (std::vector<std::string>{"*.m"}));
+}

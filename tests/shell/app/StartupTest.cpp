@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -211,6 +212,31 @@ TEST_F(AppTest, RegistrationIsWrittenOnceAndRepairedWhenChanged)
     ASSERT_TRUE(e.open(QIODevice::ReadOnly));
     EXPECT_EQ(e.readAll(), text);
     EXPECT_EQ(desktop->tools, (std::vector<std::string>{"update-desktop-database"}));
+}
+
+TEST_F(AppTest, DeletedOrChangedIconsAreRepairedAtTheNextStart)
+{
+    ASSERT_TRUE(Start({}));
+    const QString programIcon = QString::fromStdString(desktop->home + "/icons/hicolor/48x48/apps/corvane.png");
+    const QString packIcon =
+        QString::fromStdString(desktop->home + "/icons/hicolor/48x48/mimetypes/application-x-korvath-pack.png");
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray programBytes = bytes(programIcon), packBytes = bytes(packIcon);
+    ASSERT_FALSE(programBytes.isEmpty());
+    ASSERT_FALSE(packBytes.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(programIcon));
+    {
+        QImage other(48, 48, QImage::Format_ARGB32);
+        other.fill(Qt::black);
+        ASSERT_TRUE(other.save(packIcon, "png"));
+    }
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(bytes(programIcon), programBytes);
+    EXPECT_EQ(bytes(packIcon), packBytes);
 }
 
 TEST_F(AppTest, ForeignClaimantKeepsItsExtension)
