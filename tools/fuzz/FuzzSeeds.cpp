@@ -166,6 +166,25 @@ void TextSeeds()
     Seed("fuzz_profile", "written", kvfuzz::ReadFile(profile.FilePath()));
 }
 
+// The desktop registration's stamp and earlier package: two bytes of stamp
+// length, the stamp, the package.
+void DesktopSeeds()
+{
+    auto seed = [](const std::string& name, const std::string& stamp, const std::string& package) {
+        std::string bytes;
+        bytes += char(stamp.size() & 0xFF);
+        bytes += char(stamp.size() >> 8);
+        Seed("fuzz_desktop_registration", name, bytes + stamp + package);
+    };
+    seed("claims",
+         "icon\t/nowhere/icons/hicolor/16x16/mimetypes/application-x-fuzzed-pack.png\tsheet\t886 1.5 7 9\n"
+         "types\tfuzz types\nclaim\t*.ak1\tapplication%2Fx-other\nclaim\t*.m\t\n",
+         "<?xml version=\"1.0\"?>\n<mime-info>\n  <mime-type type=\"application/x-fuzzed-pack\">"
+         "<glob pattern=\"*.ak1\"/></mime-type>\n</mime-info>\n");
+    seed("renamed-type", "types\tother types\n",
+         "<mime-info><mime-type\ttype=\"application/x-fuzzed-old\"></mime-type></mime-info>");
+}
+
 void TransferSeeds()
 {
     // A read answered at once: '\x98', the 1024 memory bytes, their sum.
@@ -258,6 +277,7 @@ int main(int argc, char** argv)
     PackSeeds();
     TextSeeds();
     TransferSeeds();
+    DesktopSeeds();
     for (int row : {0, 3, 5, 8, 9})
         BootLoaderSeed(row);
     return 0;
