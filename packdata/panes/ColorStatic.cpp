@@ -53,10 +53,23 @@ void CColorStatic::SetText(const QString& text)
 
 void CColorStatic::ApplyColors()
 {
-    m_inPaletteUpdate = true;
+    const QColor background = ColorFromRef(m_background);
+    const QColor text = ColorFromRef(GetShownColor());
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorFromRef(m_background));
-    pal.setColor(QPalette::WindowText, ColorFromRef(GetShownColor()));
+    // A pane holds a good hundred of these, nearly all in the colours their
+    // window gives them in every state: a palette of their own would only
+    // cost the start. Once a label has its own it keeps it.
+    if (!testAttribute(Qt::WA_SetPalette)) {
+        bool inherited = true;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            inherited = inherited && pal.color(group, QPalette::Window) == background &&
+                        pal.color(group, QPalette::WindowText) == text;
+        if (inherited)
+            return;
+    }
+    m_inPaletteUpdate = true;
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, text);
     setPalette(pal);
     m_inPaletteUpdate = false;
 }

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 
 CWhiteDockablePane::CWhiteDockablePane(const QString& title, QWidget* parent) : QDockWidget(title, parent)
@@ -30,6 +31,9 @@ void CWhiteDockablePane::UpdateColors()
     m_background = SystemWindowColor();
     QPalette pal = m_client->palette();
     pal.setColor(QPalette::Window, ColorFromRef(m_background));
+    // The rows' text colour before their values change: the rows take both
+    // colours from here instead of each holding a palette of its own.
+    pal.setColor(QPalette::WindowText, QGuiApplication::palette().color(QPalette::Text));
     m_client->setPalette(pal);
     for (CColorStatic* s : m_client->findChildren<CColorStatic*>())
         s->UpdateSystemColors();

@@ -4,11 +4,13 @@
 #include "ColorStatic.h"
 #include "CrsInfoWnd.h"
 #include "InfoPanes.h"
+#include "MyFontColor.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 #include "Window.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QPixmap>
@@ -225,6 +227,55 @@ TEST_F(CursorPane, TheDiagramsValuesReachThePaneOnlyWhileItExists)
     EXPECT_EQ(pane.GetCaption(), QStringLiteral("Diagram"));
     EXPECT_EQ(pane.Value(1)->GetText(), QStringLiteral("  12.61"));
     pane.hide();
+}
+
+// What paints each row, in every state of the window: its own colours or
+// the ones its pane gives it, the row's shown colour and the system's window
+// colour either way.
+void ExpectRowsPaintAsTheyShow(CCrsInfoWnd& pane, const char* when)
+{
+    const QList<CColorStatic*> rows = pane.findChildren<CColorStatic*>();
+    ASSERT_FALSE(rows.isEmpty());
+    for (CColorStatic* row : rows)
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            EXPECT_EQ(row->palette().color(group, QPalette::WindowText), ColorFromRef(row->GetShownColor()))
+                << when << ": \"" << qPrintable(row->GetText()) << "\" group " << int(group);
+            EXPECT_EQ(row->palette().color(group, QPalette::Window), ColorFromRef(SystemWindowColor()))
+                << when << ": \"" << qPrintable(row->GetText()) << "\" group " << int(group);
+        }
+}
+
+// New system colours, which the pane then reads again with its rows.
+void ChangeSystemColours(CCrsInfoWnd& pane, const QPalette& palette)
+{
+    QApplication::setPalette(palette);
+    pane.UpdateColors();
+}
+
+TEST_F(CursorPane, RowsPaintInTheirShownColoursThroughValuesAndSystemColourChanges)
+{
+    const QPalette system = QApplication::palette();
+    QPalette dark = system;
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+        dark.setColor(role, QColor(30, 30, 40));
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+        dark.setColor(role, QColor(230, 230, 200));
+    CCrsInfoWnd pane;
+    pane.show();
+    ExpectRowsPaintAsTheyShow(pane, "built");
+    ChangeSystemColours(pane, dark);
+    ExpectRowsPaintAsTheyShow(pane, "dark system colours, rows untouched");
+    const QString diagram = QStringLiteral("Diagram");
+    pane.SetCaption(&diagram);
+    pane.SetInfo(CursorTable());
+    ASSERT_EQ(pane.Value(1)->GetShownColor(), 0xFF0000u);
+    ExpectRowsPaintAsTheyShow(pane, "values shown");
+    ChangeSystemColours(pane, system);
+    ExpectRowsPaintAsTheyShow(pane, "light system colours again");
+    pane.SetCaption(nullptr);
+    ExpectRowsPaintAsTheyShow(pane, "rows reset");
+    pane.hide();
+    QApplication::setPalette(system);
 }
 
 TEST(ColorStaticText, TheTextColourShowsOnceTheTextChanged)
