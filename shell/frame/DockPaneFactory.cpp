@@ -24,20 +24,22 @@ std::string TextOr(UINT id, const std::string& fallback)
 }
 
 // The program's panes: pack info 1 to 3, cell info, cursor info and the
-// output pane, whose typed keys go to the frame's port.
+// output pane, whose typed keys go to the frame's port. They are made in
+// the frame's window: moved there later, each would set up its title
+// buttons once more.
 QWidget* ProgramPane(const DockPaneSpec& pane, CMainFrame& frame)
 {
     switch (pane.id) {
     case ID_PANE_PACK1:
     case ID_PANE_PACK2:
     case ID_PANE_PACK3:
-        return new CAkkuInfoWnd(int(pane.id - ID_PANE_PACK1) + 1);
+        return new CAkkuInfoWnd(int(pane.id - ID_PANE_PACK1) + 1, frame.GetWidget());
     case ID_PANE_CELL:
-        return new CCellInfoWnd;
+        return new CCellInfoWnd(frame.GetWidget());
     case ID_PANE_CURSOR:
-        return new CCrsInfoWnd;
+        return new CCrsInfoWnd(frame.GetWidget());
     case ID_PANE_OUTPUT: {
-        auto* output = new COutputWnd;
+        auto* output = new COutputWnd(frame.GetWidget());
         output->SetEngine(&frame);
         return output;
     }

@@ -442,7 +442,7 @@ bool CMainFrame::CreateDockingWindows()
             dock = new QDockWidget(window);
             content->setMinimumSize(QSize(std::min(spec.size.width(), 120), std::min(spec.size.height(), 80)));
             dock->setWidget(content);
-        } else {
+        } else if (dock->parentWidget() != window) {
             dock->setParent(window);
         }
         dock->setWindowTitle(QString::fromStdString(spec.caption));
