@@ -61,7 +61,7 @@ void CAkkuInfoWnd::BuildContents()
 {
     for (int i = 0; i < m_rowCount; ++i) {
         const int y = 10 + 20 * i;
-        m_statics[size_t(i)] = MakeRow(InfoPaneText::PackCaption(i), y);
+        MakeRow(InfoPaneText::PackCaption(i), y);
     }
     // Rows made after the first tick show what they would show had they
     // been there from the start; before it they wait for it like the rest.
@@ -74,7 +74,7 @@ void CAkkuInfoWnd::Redraw()
     MakeContents();
     const bool seconds = PackInfoTimeSecSetting.GetValue() != 0;
     for (int i = 0; i < m_rowCount; ++i) {
-        auto& row = m_statics[size_t(i)];
+        const Row& row = Rows()[size_t(i)];
         if (i == 1 || i == 7) {
             const QString caption = InfoPaneText::PackShownCaption(i, m_row, seconds);
             if (row[0]->GetText() != caption)

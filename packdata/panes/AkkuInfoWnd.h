@@ -29,16 +29,6 @@ public:
     // Formats the rows and hands changed texts to the statics.
     virtual void Redraw();
 
-    CColorStatic* Caption(int row)
-    {
-        MakeContents();
-        return m_statics[size_t(row)][0];
-    }
-    CColorStatic* Value(int row)
-    {
-        MakeContents();
-        return m_statics[size_t(row)][2];
-    }
     bool IsRedrawRunning() const;
 
     // Pack panes built in this process.
@@ -52,7 +42,6 @@ private:
     int m_pack = 0;
     bool m_packValid = false;
     int m_rowCount = 0;
-    std::array<std::array<CColorStatic*, 3>, InfoPaneText::PackRowCount> m_statics{};
     CAkkuDataClw m_row;
     QTimer* m_timer = nullptr;
     bool m_ticked = false;

@@ -18,7 +18,7 @@ CCellInfoWnd::CCellInfoWnd(QWidget* parent) : CWhiteDockablePane(QStringLiteral(
 void CCellInfoWnd::BuildContents()
 {
     for (int i = 0; i < InfoPaneText::CellRowCount; ++i)
-        m_statics[size_t(i)] = MakeRow(InfoPaneText::CellCaption(i), CellRowY(i));
+        MakeRow(InfoPaneText::CellCaption(i), CellRowY(i));
 }
 
 CCellInfoWnd::~CCellInfoWnd()
@@ -30,7 +30,7 @@ CCellInfoWnd::~CCellInfoWnd()
 void CCellInfoWnd::SetData(const CAkkuDataCellInfoData& block)
 {
     MakeContents();
-    m_statics[0][2]->SetText(QString::fromStdString(InfoPaneText::CellTime(block)));
+    Rows()[0][2]->SetText(QString::fromStdString(InfoPaneText::CellTime(block)));
     for (int i = 1; i < InfoPaneText::CellRowCount; ++i)
-        m_statics[size_t(i)][2]->SetText(QString::fromStdString(InfoPaneText::CellValue(i, block)));
+        Rows()[size_t(i)][2]->SetText(QString::fromStdString(InfoPaneText::CellValue(i, block)));
 }

@@ -15,20 +15,9 @@ public:
 
     void SetData(const CAkkuDataCellInfoData& block);
 
-    CColorStatic* Caption(int row)
-    {
-        MakeContents();
-        return m_statics[size_t(row)][0];
-    }
-    CColorStatic* Value(int row)
-    {
-        MakeContents();
-        return m_statics[size_t(row)][2];
-    }
 
 protected:
     void BuildContents() override;
 
 private:
-    std::array<std::array<CColorStatic*, 3>, InfoPaneText::CellRowCount> m_statics{};
 };

@@ -20,7 +20,7 @@ void CCrsInfoWnd::BuildContents()
     m_captionStatic = MakeStatic(QString(), CColorStatic::Centre, 6, 4, 130);
     for (int i = 0; i < CAkkuInfo::Count; ++i) {
         const int y = 30 + 20 * i;
-        m_statics[size_t(i)] = MakeRow(QStringLiteral("---"), y);
+        MakeRow(QStringLiteral("---"), y);
     }
 }
 
@@ -38,7 +38,7 @@ void CCrsInfoWnd::SetCaption(const QString* text)
     MakeContents();
     m_caption = wanted;
     m_captionStatic->SetText(m_caption);
-    for (auto& row : m_statics) {
+    for (const Row& row : Rows()) {
         row[0]->SetText(QStringLiteral("---"));
         row[2]->SetText(QStringLiteral("---"));
     }
@@ -57,7 +57,7 @@ void CCrsInfoWnd::UpdateValues()
     const bool seconds = CursorInfoTimeSecSetting.GetValue() != 0;
     for (int i = 0; i < CAkkuInfo::Count; ++i) {
         const CAkkuInfo::Entry& e = m_info[i];
-        auto& row = m_statics[size_t(i)];
+        const Row& row = Rows()[size_t(i)];
         if (e.valid) {
             row[0]->SetTextColor(e.color);
             row[2]->SetTextColor(e.color);

@@ -27,16 +27,6 @@ public:
         MakeContents();
         return m_captionStatic;
     }
-    CColorStatic* Caption(int row)
-    {
-        MakeContents();
-        return m_statics[size_t(row)][0];
-    }
-    CColorStatic* Value(int row)
-    {
-        MakeContents();
-        return m_statics[size_t(row)][2];
-    }
 
 protected:
     void BuildContents() override;
@@ -44,7 +34,6 @@ protected:
 
 private:
     CColorStatic* m_captionStatic = nullptr;
-    std::array<std::array<CColorStatic*, 3>, CAkkuInfo::Count> m_statics{};
     QString m_caption;
     CAkkuInfo m_info;
 };

@@ -73,9 +73,16 @@ CColorStatic* CWhiteDockablePane::MakeStatic(const QString& text, int alignment,
 
 CWhiteDockablePane::Row CWhiteDockablePane::MakeRow(const QString& caption, int y)
 {
-    return {MakeStatic(caption, CColorStatic::Left, 6, y, 60),
-            MakeStatic(QStringLiteral(":"), CColorStatic::Left, 66, y, 16),
-            MakeStatic(QStringLiteral("---"), CColorStatic::Right, 70, y, 56)};
+    m_rows.push_back({MakeStatic(caption, CColorStatic::Left, 6, y, 60),
+                      MakeStatic(QStringLiteral(":"), CColorStatic::Left, 66, y, 16),
+                      MakeStatic(QStringLiteral("---"), CColorStatic::Right, 70, y, 56)});
+    return m_rows.back();
+}
+
+CColorStatic* CWhiteDockablePane::RowStatic(int row, int column)
+{
+    MakeContents();
+    return row >= 0 && size_t(row) < m_rows.size() ? m_rows[size_t(row)][size_t(column)] : nullptr;
 }
 
 bool CWhiteDockablePane::RunTimeAsSecondsMenu(UINT commandId, bool checked, const QPoint& globalPos)

@@ -8,6 +8,7 @@
 #include <QDockWidget>
 
 #include <array>
+#include <vector>
 
 class CColorStatic;
 
@@ -27,6 +28,11 @@ public:
     void MakeContents();
     bool HasContents() const { return m_hasContents; }
 
+    // A row's caption and value statics, in the order the rows were made
+    // (null for a row the pane does not have).
+    CColorStatic* Caption(int row) { return RowStatic(row, 0); }
+    CColorStatic* Value(int row) { return RowStatic(row, 2); }
+
 protected:
     // The pane's rows, made once.
     virtual void BuildContents() = 0;
@@ -37,11 +43,16 @@ protected:
     // A row of the panes at height y: its caption, a colon and its value "---".
     using Row = std::array<CColorStatic*, 3>;
     Row MakeRow(const QString& caption, int y);
+    // The rows MakeRow made, in its order.
+    const std::vector<Row>& Rows() const { return m_rows; }
     // The panes' menu "Time as &sec" with its check mark; true when chosen.
     bool RunTimeAsSecondsMenu(UINT commandId, bool checked, const QPoint& globalPos);
 
 private:
+    CColorStatic* RowStatic(int row, int column);
+
     QWidget* m_client = nullptr;
+    std::vector<Row> m_rows;
     COLORREF m_background = 0;
     bool m_hasContents = false;
 };
