@@ -96,7 +96,9 @@ void CWhiteDialog::UpdateBackgroundBrush()
 void CWhiteDialog::changeEvent(QEvent* event)
 {
     CPersistentDialog::changeEvent(event);
-    // The system's colours changed (not this window's own palette).
-    if (event->type() == QEvent::ApplicationPaletteChange)
+    // New system colours reach a window as a change of its palette; the
+    // change the brush makes itself leaves the colour as it is.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        && background_ != QApplication::palette().color(QPalette::Base))
         UpdateBackgroundBrush();
 }

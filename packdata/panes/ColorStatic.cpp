@@ -87,6 +87,9 @@ void CColorStatic::UpdateSystemColors()
 void CColorStatic::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange && !m_inPaletteUpdate)
+    // New system colours reach a widget as a change of its palette; the
+    // label's own palette change is not one.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        && !m_inPaletteUpdate)
         UpdateSystemColors();
 }

@@ -56,7 +56,9 @@ void CWhiteDockablePane::showEvent(QShowEvent* event)
 void CWhiteDockablePane::changeEvent(QEvent* event)
 {
     QDockWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange)
+    // New system colours reach a widget as a change of its palette (the pane
+    // sets only its client's, so this is never its own doing).
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         UpdateColors();
 }
 

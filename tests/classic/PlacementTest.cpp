@@ -160,6 +160,23 @@ TEST_F(ClassicTest, ADialogComesUpAsStoredAndStoresWhenItGoes)
     }
 }
 
+TEST_F(ClassicTest, AWhiteDialogTakesTheSystemsNewBaseColourOnItsOwn)
+{
+    Dialog d(nullptr);
+    d.Create();
+    d.show();
+    const QPalette system = QApplication::palette();
+    QPalette other = system;
+    other.setColor(QPalette::Base, QColor(40, 50, 60));
+    QApplication::setPalette(other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.palette().color(QPalette::Window), QColor(40, 50, 60));
+    QApplication::setPalette(system);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.palette().color(QPalette::Window), system.color(QPalette::Base));
+    d.hide();
+}
+
 TEST_F(ClassicTest, ADialogWithoutASectionStoresUnderItsDefaultSection)
 {
     {

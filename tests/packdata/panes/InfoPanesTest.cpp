@@ -278,6 +278,35 @@ TEST_F(CursorPane, RowsPaintInTheirShownColoursThroughValuesAndSystemColourChang
     QApplication::setPalette(system);
 }
 
+// What the desktop does when the user picks other colours: only the
+// application's palette changes.
+TEST_F(CursorPane, APaneAndItsRowsFollowTheSystemsNewColoursOnTheirOwn)
+{
+    const QPalette system = QApplication::palette();
+    QPalette dark = system;
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+        dark.setColor(role, QColor(30, 30, 40));
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+        dark.setColor(role, QColor(230, 230, 200));
+    CCrsInfoWnd pane;
+    pane.show();
+    const QString diagram = QStringLiteral("Diagram");
+    pane.SetCaption(&diagram);
+    pane.SetInfo(CursorTable());
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.GetBackground(), SystemWindowColor());
+    EXPECT_EQ(pane.Client()->palette().color(QPalette::Window), QColor(30, 30, 40));
+    EXPECT_EQ(ColorFromRef(pane.CaptionStatic()->GetShownColor()), QColor(230, 230, 200))
+        << "a static in the default colour takes the new one";
+    ExpectRowsPaintAsTheyShow(pane, "dark system colours");
+    QApplication::setPalette(system);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.Client()->palette().color(QPalette::Window), ColorFromRef(SystemWindowColor()));
+    ExpectRowsPaintAsTheyShow(pane, "light system colours again");
+    pane.hide();
+}
+
 TEST(ColorStaticText, TheTextColourShowsOnceTheTextChanged)
 {
     CColorStatic s(QStringLiteral("---"), CColorStatic::Right);
