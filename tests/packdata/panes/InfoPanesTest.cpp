@@ -245,6 +245,16 @@ void ExpectRowsPaintAsTheyShow(CCrsInfoWnd& pane, const char* when)
         }
 }
 
+// The system's colours turned dark: window and text backgrounds, light text.
+QPalette DarkColours(QPalette palette)
+{
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+        palette.setColor(role, QColor(30, 30, 40));
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+        palette.setColor(role, QColor(230, 230, 200));
+    return palette;
+}
+
 // New system colours, which the pane then reads again with its rows.
 void ChangeSystemColours(CCrsInfoWnd& pane, const QPalette& palette)
 {
@@ -255,11 +265,7 @@ void ChangeSystemColours(CCrsInfoWnd& pane, const QPalette& palette)
 TEST_F(CursorPane, RowsPaintInTheirShownColoursThroughValuesAndSystemColourChanges)
 {
     const QPalette system = QApplication::palette();
-    QPalette dark = system;
-    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
-        dark.setColor(role, QColor(30, 30, 40));
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
-        dark.setColor(role, QColor(230, 230, 200));
+    const QPalette dark = DarkColours(system);
     CCrsInfoWnd pane;
     pane.show();
     ExpectRowsPaintAsTheyShow(pane, "built");
@@ -283,11 +289,7 @@ TEST_F(CursorPane, RowsPaintInTheirShownColoursThroughValuesAndSystemColourChang
 TEST_F(CursorPane, APaneAndItsRowsFollowTheSystemsNewColoursOnTheirOwn)
 {
     const QPalette system = QApplication::palette();
-    QPalette dark = system;
-    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
-        dark.setColor(role, QColor(30, 30, 40));
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
-        dark.setColor(role, QColor(230, 230, 200));
+    const QPalette dark = DarkColours(system);
     CCrsInfoWnd pane;
     pane.show();
     const QString diagram = QStringLiteral("Diagram");
