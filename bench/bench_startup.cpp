@@ -116,11 +116,13 @@ void BM_StartUp(benchmark::State& state)
         return;
     }
     SideBySide timing;
-    std::vector<double> bareCpu, corvaneCpu, withText;
+    std::vector<double> bareCpu, corvaneCpu, withText, bareWall;
     for (auto _ : state) {
         bool ok = true;
         double b = 0, c = 0;
-        timing.Run(state, [&] { ok = Run({bare}, &b) && ok; }, [&] { ok = Run({corvane}, &c) && ok; });
+        timing.Run(
+            state, [&] { bareWall.push_back(SideBySide::Seconds([&] { ok = Run({bare}, &b) && ok; })); },
+            [&] { ok = Run({corvane}, &c) && ok; });
         withText.push_back(SideBySide::Seconds([&] { ok = Run({bare, "text"}) && ok; }));
         if (!ok) {
             state.SkipWithError("a program did not run");
@@ -141,6 +143,11 @@ void BM_StartUp(benchmark::State& state)
     state.counters["measured_cpu_ms"] = c * 1e3;
     state.counters["cpu_ratio"] = b > 0 ? c / b : 0.0;
     state.counters["text_ms"] = median(withText) * 1e3;
+    // The bare window with one line of text against the bare window: how much
+    // of the start-up limit any window with text uses up before it shows
+    // anything of its own.
+    const double bareMedian = median(bareWall);
+    state.counters["text_ratio"] = bareMedian > 0 ? median(withText) / bareMedian : 0.0;
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
