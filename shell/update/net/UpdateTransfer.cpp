@@ -184,13 +184,20 @@ void CUpdateTransfer::Stop()
         disconnect(reply, nullptr, this, nullptr);
         // Aborted once control is back in the event loop: aborting inside
         // the reply's own signal upsets its bookkeeping. Nothing reaches
-        // this transfer any more in between.
+        // this transfer any more in between. The reply belongs to the
+        // manager, so the call goes with this transfer.
         QMetaObject::invokeMethod(
             reply,
-            [reply] {
+            [this, reply] {
                 if (reply->isRunning())
                     reply->abort();
                 reply->deleteLater();
+                // Qt's network thread may go on reading an aborted answer
+                // that has no end (seen under load: hundreds of MiB); ending
+                // that thread with its connections is what stops it. A
+                // transfer begun in between is left to run.
+                if (!IsBusy())
+                    m_manager.clearConnectionCache();
             },
             Qt::QueuedConnection);
     }
