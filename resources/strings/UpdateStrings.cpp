@@ -59,6 +59,8 @@ const StringEntry UpdateStrings[] = {
     {IDS_UPD_PARSE_ERROR, "MSXML Exception occurred", "MSXML Exception occurred"},
     {IDS_UPD_CLOSED, "The update service closed the connection before its answer was complete.",
      "Der Update-Dienst hat die Verbindung geschlossen, bevor seine Antwort vollständig war."},
+    {IDS_UPD_REDIRECTS, "The server redirected the transfer more than %1 times; the transfer was stopped.",
+     "Der Server hat die Übertragung mehr als %1-mal umgeleitet; die Übertragung wurde abgebrochen."},
 };
 
 } // namespace

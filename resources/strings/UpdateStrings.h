@@ -35,6 +35,7 @@ enum UpdateStringId : UINT {
     IDS_UPD_KEPT = 14016,           // %1 the file, %2 its folder
     IDS_UPD_PARSE_ERROR = 14017,    // "MSXML Exception occurred"
     IDS_UPD_CLOSED = 14018,
+    IDS_UPD_REDIRECTS = 14019,      // %1 the most redirects followed
 };
 
 void RegisterUpdateStrings();

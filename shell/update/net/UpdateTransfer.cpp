@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -42,21 +41,16 @@ bool WriteAll(int fd, const char* data, qint64 size)
 // itself when its connection closes before the answer is complete, and it
 // asks the body to start again for that; this body refuses, so a check
 // reaches the service once and such a connection ends as a failed transfer.
-// Only an answer that redirects the request with its body starts it again.
+// A redirect that keeps the POST sends a new request with a body of its own.
 class OnceOnlyBody : public QIODevice {
 public:
     explicit OnceOnlyBody(QObject* parent = nullptr) : QIODevice(parent) { open(QIODevice::ReadOnly); }
     qint64 size() const override { return 0; }
-    bool reset() override { return m_restartAllowed.exchange(false) && QIODevice::reset(); }
-    void AllowOneRestart() { m_restartAllowed = true; }
+    bool reset() override { return false; }
 
 protected:
     qint64 readData(char*, qint64) override { return 0; }
     qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    // The HTTP layer may ask from its own thread.
-    std::atomic<bool> m_restartAllowed{false};
 };
 
 } // namespace
@@ -77,9 +71,11 @@ QNetworkRequest CUpdateTransfer::MakeRequest(const QUrl& url) const
     request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Every redirect is checked against the service's host before it is followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    // Redirects are followed here (FollowRedirect), each checked against the
+    // service's host first. Qt's own following sends the request after a
+    // second redirect again and again on new connections that the server
+    // closes, and then ends without an answer.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
 
@@ -89,7 +85,6 @@ void CUpdateTransfer::Attach(QNetworkReply* reply)
     m_headerSeen = false;
     // Bounded buffering: a server that sends without end cannot fill memory.
     reply->setReadBufferSize(64 * 1024);
-    connect(reply, &QNetworkReply::redirected, this, &CUpdateTransfer::OnRedirected);
     connect(reply, &QNetworkReply::metaDataChanged, this, &CUpdateTransfer::OnMetaData);
     connect(reply, &QNetworkReply::readyRead, this, &CUpdateTransfer::OnReadyRead);
     connect(reply, &QNetworkReply::finished, this, &CUpdateTransfer::OnFinished);
@@ -111,6 +106,18 @@ bool CUpdateTransfer::Request(const QUrl& url)
     emit Step(0);
     if (generation != m_generation)
         return true;
+    m_redirects = 0;
+    Post(url);
+    for (int step : {1, 2}) {
+        emit Step(step);
+        if (generation != m_generation)
+            return true;
+    }
+    return true;
+}
+
+void CUpdateTransfer::Post(const QUrl& url)
+{
     QNetworkRequest request = MakeRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
@@ -123,12 +130,6 @@ bool CUpdateTransfer::Request(const QUrl& url)
     QNetworkReply* reply = m_manager.post(request, body);
     body->setParent(reply);
     Attach(reply);
-    for (int step : {1, 2}) {
-        emit Step(step);
-        if (generation != m_generation)
-            return true;
-    }
-    return true;
 }
 
 bool CUpdateTransfer::Download(const QUrl& url, long long expectedBlocks, const QString& sha256,
@@ -164,6 +165,7 @@ bool CUpdateTransfer::Download(const QUrl& url, long long expectedBlocks, const 
         return true;
     }
     m_target = path;
+    m_redirects = 0;
     Attach(m_manager.get(MakeRequest(url)));
     return true;
 }
@@ -181,25 +183,7 @@ void CUpdateTransfer::Stop()
     m_kind = Kind::None;
     if (QNetworkReply* reply = m_reply.data()) {
         m_reply = nullptr;
-        disconnect(reply, nullptr, this, nullptr);
-        // Aborted once control is back in the event loop: aborting inside
-        // the reply's own signal upsets its bookkeeping. Nothing reaches
-        // this transfer any more in between. The reply belongs to the
-        // manager, so the call goes with this transfer.
-        QMetaObject::invokeMethod(
-            reply,
-            [this, reply] {
-                if (reply->isRunning())
-                    reply->abort();
-                reply->deleteLater();
-                // Qt's network thread may go on reading an aborted answer
-                // that has no end (seen under load: hundreds of MiB); ending
-                // that thread with its connections is what stops it. A
-                // transfer begun in between is left to run.
-                if (!IsBusy())
-                    m_manager.clearConnectionCache();
-            },
-            Qt::QueuedConnection);
+        Release(reply);
     }
     if (m_fd >= 0) {
         ::close(m_fd);
@@ -208,24 +192,54 @@ void CUpdateTransfer::Stop()
     }
 }
 
+void CUpdateTransfer::Release(QNetworkReply* reply)
+{
+    disconnect(reply, nullptr, this, nullptr);
+    // Aborted once control is back in the event loop: aborting inside
+    // the reply's own signal upsets its bookkeeping. Nothing reaches
+    // this transfer any more in between. The reply belongs to the
+    // manager, so the call goes with this transfer.
+    QMetaObject::invokeMethod(
+        reply,
+        [this, reply] {
+            if (reply->isRunning())
+                reply->abort();
+            reply->deleteLater();
+            // Qt's network thread may go on reading an aborted answer
+            // that has no end (seen under load: hundreds of MiB); ending
+            // that thread with its connections is what stops it. A
+            // transfer begun in between is left to run.
+            if (!IsBusy())
+                m_manager.clearConnectionCache();
+        },
+        Qt::QueuedConnection);
+}
+
 void CUpdateTransfer::Fail(const QString& message)
 {
     Stop();
     emit Failed(message);
 }
 
-void CUpdateTransfer::OnRedirected(const QUrl& url)
+void CUpdateTransfer::FollowRedirect(QNetworkReply* reply, int status)
 {
-    QNetworkReply* reply = m_reply.data();
-    if (!reply || sender() != reply)
-        return;
     const QUrl from = reply->url();
-    const UrlVerdict verdict = CheckRedirect(m_service, from, url);
-    if (verdict != UrlVerdict::Allowed) {
-        Fail(UpdateText(IDS_UPD_REDIRECT, url.toDisplayString()));
+    const QUrl to = from.resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+    if (++m_redirects > kMaxRedirects) {
+        Fail(UpdateText(IDS_UPD_REDIRECTS, QString::number(kMaxRedirects)));
         return;
     }
-    emit reply->redirectAllowed();
+    if (CheckRedirect(m_service, from, to) != UrlVerdict::Allowed) {
+        Fail(UpdateText(IDS_UPD_REDIRECT, to.toDisplayString()));
+        return;
+    }
+    m_reply = nullptr;
+    Release(reply);
+    // As browsers do: 307 and 308 keep the POST, the others fetch with GET.
+    if (m_kind == Kind::Request && (status == 307 || status == 308))
+        Post(to);
+    else
+        Attach(m_manager.get(MakeRequest(to)));
 }
 
 void CUpdateTransfer::OnMetaData()
@@ -237,15 +251,13 @@ void CUpdateTransfer::OnMetaData()
     if (!statusValue.isValid())
         return;
     const int status = statusValue.toInt();
-    // These redirects send the request with its body again, which the body
-    // allows once for each of them.
-    if (status == 307 || status == 308) {
-        if (auto* body = reply->findChild<OnceOnlyBody*>(QString(), Qt::FindDirectChildrenOnly))
-            body->AllowOneRestart();
-    }
-    // A redirect being checked or followed is not the answer yet.
-    if (status >= 300 && status < 400 && reply->hasRawHeader("Location"))
+    // An informational status is never the answer.
+    if (status < 200)
         return;
+    if (status >= 300 && status < 400 && reply->hasRawHeader("Location")) {
+        FollowRedirect(reply, status);
+        return;
+    }
     if (m_headerSeen)
         return;
     m_headerSeen = true;
@@ -329,7 +341,8 @@ void CUpdateTransfer::OnFinished()
     }
     if (!m_headerSeen) {
         OnMetaData();
-        if (!IsBusy())
+        // Ended, or gone on to where a redirect pointed.
+        if (!IsBusy() || m_reply.data() != reply)
             return;
     }
     if (m_kind == Kind::Download) {

@@ -63,7 +63,10 @@ private:
 
     QNetworkRequest MakeRequest(const QUrl& url) const;
     void Attach(QNetworkReply* reply);
-    void OnRedirected(const QUrl& url);
+    // The POST of a request, on a fresh connection.
+    void Post(const QUrl& url);
+    // Goes on to where a redirect answer points, or fails the transfer.
+    void FollowRedirect(QNetworkReply* reply, int status);
     void OnMetaData();
     void OnReadyRead();
     void OnFinished();
@@ -72,6 +75,8 @@ private:
     // Ends the transfer: stops the reply, removes a partial file.
     void Stop();
     void Fail(const QString& message);
+    // Lets go of a reply that is no longer the transfer's.
+    void Release(QNetworkReply* reply);
 
     QNetworkAccessManager m_manager;
     QString m_userAgent;
@@ -80,6 +85,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     quint64 m_generation = 0;
     bool m_headerSeen = false;
+    int m_redirects = 0;
     QByteArray m_answer;
     QString m_errorText;
     // download

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
+#include <algorithm>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace kv::update;
@@ -241,15 +243,73 @@ TEST_F(TransferTest, ARedirectToAnotherHostIsRefusedAndNeverFollowed)
     EXPECT_EQ(QFileInfo(downloaded[0]).fileName(), "here.m");
 }
 
-TEST_F(TransferTest, EndlessRedirectsStopAfterFive)
+TEST_F(TransferTest, RedirectsOnTheServiceHostAreFollowedUpToFive)
 {
-    for (int i = 0; i < 8; ++i)
-        server.Route("/r" + QByteArray::number(i), HttpAnswer::Redirect("/r" + QByteArray::number(i + 1)));
-    server.Route("/r8", HttpAnswer::Ok("late"));
-    Fetch(Url("/r0"), 1);
-    ASSERT_EQ(failures.size(), 1);
-    EXPECT_LE(server.Requests().size(), 6);
-    EXPECT_TRUE(NothingKept());
+    // Chains of one to five redirects end in the file, each address asked
+    // once; the sixth redirect stops the transfer before it is followed.
+    for (int hops = 1; hops <= 6; ++hops) {
+        UpdateTestServer chain;
+        transfer.SetService(QUrl(chain.BaseUrl()));
+        for (int i = 0; i < hops; ++i)
+            chain.Route("/r" + QByteArray::number(i) + ".m", HttpAnswer::Redirect("/r" + QByteArray::number(i + 1) + ".m"));
+        chain.Route("/r" + QByteArray::number(hops) + ".m", HttpAnswer::Ok(QByteArray(100, 'z')));
+        downloaded.clear();
+        failures.clear();
+        Fetch(chain.BaseUrl() + "/r0.m", 1);
+        std::string asked, expected;
+        for (const kvtest::SeenRequest& r : chain.Requests())
+            asked += r.target.toStdString() + ' ';
+        for (int i = 0; i <= std::min(hops, CUpdateTransfer::kMaxRedirects); ++i)
+            expected += "/r" + std::to_string(i) + ".m ";
+        EXPECT_EQ(asked, expected) << hops << " redirects";
+        if (hops <= CUpdateTransfer::kMaxRedirects) {
+            ASSERT_EQ(downloaded.size(), 1) << hops << " redirects: " << (failures.isEmpty() ? "" : failures[0].toStdString());
+            EXPECT_EQ(QFileInfo(downloaded[0]).fileName(), "r0.m");
+            QFile file(downloaded[0]);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray(100, 'z'));
+            QFile::remove(downloaded[0]);
+        } else {
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_TRUE(failures[0].contains("more than 5")) << failures[0].toStdString();
+            EXPECT_TRUE(downloaded.isEmpty());
+            EXPECT_TRUE(NothingKept());
+        }
+    }
+}
+
+TEST_F(TransferTest, ARedirectedRequestKeepsItsPostOnlyFor307And308)
+{
+    struct Case {
+        QList<int> statuses;
+        std::string methods; // of every request the server sees
+    };
+    const Case cases[] = {
+        {{302}, "POST GET "},
+        {{301, 303}, "POST GET GET "},
+        {{307, 308}, "POST POST POST "},
+        {{308, 302}, "POST POST GET "},
+    };
+    for (const Case& c : cases) {
+        UpdateTestServer moving;
+        transfer.SetService(QUrl(moving.BaseUrl()));
+        for (int i = 0; i < c.statuses.size(); ++i) {
+            HttpAnswer moved;
+            moved.status = c.statuses[i];
+            moved.headers.append(qMakePair(QByteArray("Location"), "/u" + QByteArray::number(i + 1) + "?lang=en"));
+            moving.Route("/u" + QByteArray::number(i), moved);
+        }
+        moving.Route("/u" + QByteArray::number(c.statuses.size()), HttpAnswer::Ok("<Updates/>"));
+        answers = 0;
+        ASSERT_TRUE(transfer.Request(QUrl(moving.BaseUrl() + "/u0")));
+        ASSERT_TRUE(WaitUntil([this] { return Ended(); }));
+        EXPECT_EQ(answers, 1) << c.statuses.first();
+        EXPECT_EQ(answer, "<Updates/>");
+        std::string methods;
+        for (const kvtest::SeenRequest& r : moving.Requests())
+            methods += r.method.toStdString() + ' ';
+        EXPECT_EQ(methods, c.methods) << c.statuses.first();
+    }
 }
 
 TEST_F(TransferTest, AnHttpsAddressSpeaksTls)
@@ -310,3 +370,4 @@ TEST_F(TransferTest, CancelStopsQuietlyAndRemovesThePartialFile)
 }
 
 } // namespace
+
