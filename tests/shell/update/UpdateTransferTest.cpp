@@ -294,9 +294,8 @@ TEST_F(TransferTest, ARedirectedRequestKeepsItsPostOnlyFor307And308)
         UpdateTestServer moving;
         transfer.SetService(QUrl(moving.BaseUrl()));
         for (int i = 0; i < c.statuses.size(); ++i) {
-            HttpAnswer moved;
+            HttpAnswer moved = HttpAnswer::Redirect("/u" + QByteArray::number(i + 1) + "?lang=en");
             moved.status = c.statuses[i];
-            moved.headers.append(qMakePair(QByteArray("Location"), "/u" + QByteArray::number(i + 1) + "?lang=en"));
             moving.Route("/u" + QByteArray::number(i), moved);
         }
         moving.Route("/u" + QByteArray::number(c.statuses.size()), HttpAnswer::Ok("<Updates/>"));
@@ -370,4 +369,3 @@ TEST_F(TransferTest, CancelStopsQuietlyAndRemovesThePartialFile)
 }
 
 } // namespace
-
