@@ -389,8 +389,9 @@ bool CMainFrame::CreateRibbonAndPanes(QMainWindow* window)
 
     // 7. Docking: panes may dock on every side, tab together and float;
     // guides show where a dragged pane goes, and panes collapse to their side.
-    window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks
-                           | QMainWindow::AllowNestedDocks);
+    // The layout changes at once, not animated: the preview of a drop is read
+    // off the layout, which must stand where it will stay.
+    window->setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
     docking_ = new CPaneDocking(window);
 
     // 8. The panes, then the layout the user left.

@@ -14,7 +14,9 @@
 #include <QPropertyAnimation>
 #include <QRubberBand>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStringList>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -883,32 +885,176 @@ void CPaneDocking::Drag(const QPoint& global)
 
     // Where the pane would go.
     QRect preview;
-    const QRect area(window_->mapToGlobal(ClientArea().topLeft()), ClientArea().size());
-    const QSize size = dragged_->size();
-    auto strip = [&](const QRect& r, Qt::DockWidgetArea s) {
-        const int w = std::min(size.width(), r.width() / 3), h = std::min(size.height(), r.height() / 3);
-        switch (s) {
-        case Qt::LeftDockWidgetArea: return QRect(r.left(), r.top(), w, r.height());
-        case Qt::RightDockWidgetArea: return QRect(r.right() - w + 1, r.top(), w, r.height());
-        case Qt::TopDockWidgetArea: return QRect(r.left(), r.top(), r.width(), h);
-        default: return QRect(r.left(), r.bottom() - h + 1, r.width(), h);
-        }
-    };
-    if (g != Guide::None && !onCross) {
-        preview = strip(area, side);
-    } else if (onCross) {
-        const QRect over = crossPane_ ? QRect(crossPane_->mapToGlobal(QPoint()), crossPane_->size()) : centralRect;
-        if (g == Guide::Centre)
-            preview = crossPane_ ? over : QRect();
-        else if (crossPane_)
-            preview = QRect(over.topLeft(), IsVerticalSide(side) ? QSize(over.width() / 2, over.height())
-                                                                : QSize(over.width(), over.height() / 2))
-                          .translated(side == Qt::RightDockWidgetArea ? over.width() - over.width() / 2 : 0,
-                                      side == Qt::BottomDockWidgetArea ? over.height() - over.height() / 2 : 0);
-        else
-            preview = strip(over, side);
-    }
+    if (g != Guide::None)
+        preview = Landing(g, side, onCross ? crossPane_.data() : nullptr, onCross);
     ShowPreview(preview);
+}
+
+QRect CPaneDocking::PreviewRect() const
+{
+    return preview_ && preview_->isVisible() ? preview_->geometry() : QRect();
+}
+
+QRect CPaneDocking::Global(QWidget* w) const
+{
+    return QRect(w->mapToGlobal(QPoint()), w->size());
+}
+
+QRect CPaneDocking::AreaRect(Qt::DockWidgetArea side) const
+{
+    // The docked panes shown along the side, with the tab bars of their groups.
+    QRect area;
+    for (QDockWidget* p : panes_) {
+        if (p == dragged_ || p->isHidden() || p->isFloating() || IsAutoHidden(p) || p->parentWidget() != window_
+            || window_->dockWidgetArea(p) != side)
+            continue;
+        area |= Global(p);
+    }
+    if (area.isEmpty())
+        return area;
+    for (QTabBar* bar : window_->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible())
+            continue;
+        const QRect r = Global(bar);
+        if (r.adjusted(-2, -2, 2, 2).intersects(area))
+            area |= r;
+    }
+    return area;
+}
+
+std::vector<QDockWidget*> CPaneDocking::Stack(Qt::DockWidgetArea side) const
+{
+    const QRect area = AreaRect(side);
+    const bool vertical = IsVerticalSide(side);
+    std::vector<QDockWidget*> stack;
+    for (QDockWidget* p : panes_) {
+        if (p == dragged_ || p->isHidden() || p->isFloating() || IsAutoHidden(p) || p->parentWidget() != window_
+            || window_->dockWidgetArea(p) != side)
+            continue;
+        // Panes side by side across the side are not one stack.
+        const QRect r = Global(p);
+        if (vertical ? std::abs(r.width() - area.width()) > 2 : std::abs(r.height() - area.height()) > 2)
+            return {};
+        stack.push_back(p);
+    }
+    std::sort(stack.begin(), stack.end(), [&](QDockWidget* a, QDockWidget* b) {
+        return vertical ? a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y()
+                        : a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    return stack;
+}
+
+int CPaneDocking::Least(QWidget* w, Qt::DockWidgetArea side)
+{
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    return IsVerticalSide(side) ? least.width() : least.height();
+}
+
+int CPaneDocking::ArmPart(QDockWidget* target, Qt::DockWidgetArea side, QSize least) const
+{
+    // Half of the pane below the cross, as far as both keep what their contents need.
+    const QRect over = Global(target);
+    const bool vertical = IsVerticalSide(side);
+    const int whole = vertical ? over.width() : over.height();
+    const int own = vertical ? least.width() : least.height();
+    const int sep = window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window_);
+    const int room = whole - sep - Least(target, side);
+    return std::max(std::min(whole / 2, room), own);
+}
+
+QRect CPaneDocking::Landing(Guide guide, Qt::DockWidgetArea side, QDockWidget* target, bool fromCross) const
+{
+    const QRect client(window_->mapToGlobal(ClientArea().topLeft()), ClientArea().size());
+    QWidget* centralWidget = window_->centralWidget();
+    const QRect central = centralWidget ? Global(centralWidget) : client;
+    // The pane's sizes as it will have them docked: a floating pane has a frame of its own.
+    const int frame = dragged_ && dragged_->isFloating()
+                          ? 2 * dragged_->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, dragged_)
+                          : 0;
+    const QSize size = dragged_ ? dragged_->size() - QSize(frame, frame) : QSize();
+    // The window never makes a pane smaller than its contents allow.
+    const QSize least =
+        dragged_ ? dragged_->minimumSizeHint().expandedTo(dragged_->minimumSize()) - QSize(frame, frame) : QSize();
+    const bool vertical = IsVerticalSide(side);
+    auto across = [&](const QRect& r) { // the pane's thickness out from a side of r
+        return vertical ? std::max(std::min(size.width(), r.width() / 3), least.width())
+                        : std::max(std::min(size.height(), r.height() / 3), least.height());
+    };
+
+    if (guide == Guide::None || (guide == Guide::Centre && !target))
+        return QRect(); // nowhere: the pane floats
+    if (target) {
+        // The cross over a pane: its middle shares the pane's place, an arm takes half of it.
+        const QRect over = Global(target);
+        if (guide == Guide::Centre)
+            return over;
+        const int part = ArmPart(target, side, least);
+        const int sep = window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window_);
+        const int kept = std::max((vertical ? over.width() : over.height()) - part - sep, Least(target, side));
+        switch (side) {
+        case Qt::LeftDockWidgetArea: return QRect(over.left(), over.top(), part, over.height());
+        case Qt::RightDockWidgetArea: return QRect(over.left() + kept + sep, over.top(), part, over.height());
+        case Qt::TopDockWidgetArea: return QRect(over.left(), over.top(), over.width(), part);
+        default: return QRect(over.left(), over.top() + kept + sep, over.width(), part);
+        }
+    }
+
+    const QRect area = AreaRect(side);
+    if (area.isEmpty()) {
+        // The side's own strip, as long as the window's corners let it reach.
+        const int t = across(client);
+        switch (side) {
+        case Qt::LeftDockWidgetArea:
+        case Qt::RightDockWidgetArea: {
+            const int top = window_->corner(side == Qt::LeftDockWidgetArea ? Qt::TopLeftCorner : Qt::TopRightCorner)
+                                    == side ? client.top() : central.top();
+            const int bottom =
+                window_->corner(side == Qt::LeftDockWidgetArea ? Qt::BottomLeftCorner : Qt::BottomRightCorner) == side
+                    ? client.bottom() : central.bottom();
+            const int left = side == Qt::LeftDockWidgetArea ? client.left() : client.right() - t + 1;
+            return QRect(left, top, t, bottom - top + 1);
+        }
+        default: {
+            const int left = window_->corner(side == Qt::TopDockWidgetArea ? Qt::TopLeftCorner : Qt::BottomLeftCorner)
+                                     == side ? client.left() : central.left();
+            const int right =
+                window_->corner(side == Qt::TopDockWidgetArea ? Qt::TopRightCorner : Qt::BottomRightCorner) == side
+                    ? client.right() : central.right();
+            const int top = side == Qt::TopDockWidgetArea ? client.top() : client.bottom() - t + 1;
+            return QRect(left, top, right - left + 1, t);
+        }
+        }
+    }
+    if (!fromCross) {
+        // A side guide lays the pane along the side, after the panes there:
+        // below them on the left and right, beside them at the top and bottom.
+        // The panes there keep what their contents need; a pane wider than
+        // the side's panes widens the side.
+        const int sep = window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window_);
+        int kept = 0;
+        for (QDockWidget* p : Stack(side))
+            kept += (vertical ? Least(p, Qt::TopDockWidgetArea) : Least(p, Qt::LeftDockWidgetArea)) + sep;
+        const int room = (vertical ? area.height() : area.width()) - kept;
+        if (vertical) {
+            const int h = std::max(std::min({size.height(), area.height() / 2, room}), least.height());
+            const int w = std::max(area.width(), least.width());
+            const int left = side == Qt::LeftDockWidgetArea ? area.left() : area.right() - w + 1;
+            return QRect(left, area.bottom() - h + 1, w, h);
+        }
+        const int w = std::max(std::min({size.width(), area.width() / 2, room}), least.width());
+        const int h = std::max(area.height(), least.height());
+        return QRect(area.right() - w + 1, side == Qt::TopDockWidgetArea ? area.top() : area.bottom() - h + 1, w, h);
+    }
+    // The cross over the documents adds a row or column to the side: next to
+    // the documents on the left and at the top, at the window's edge on the
+    // right and at the bottom, where the window puts a side's last row.
+    const int t = across(central);
+    switch (side) {
+    case Qt::LeftDockWidgetArea: return QRect(central.left(), area.top(), t, area.height());
+    case Qt::RightDockWidgetArea: return QRect(area.right() - t + 1, area.top(), t, area.height());
+    case Qt::TopDockWidgetArea: return QRect(area.left(), central.top(), area.width(), t);
+    default: return QRect(area.left(), area.bottom() - t + 1, area.width(), t);
+    }
 }
 
 void CPaneDocking::ShowPreview(const QRect& global)
@@ -932,6 +1078,7 @@ void CPaneDocking::Drop(const QPoint& global)
     const bool onCross = cross_->isVisible() && cross_->PartAt(global) != Guide::None;
     QDockWidget* pane = dragged_;
     QPointer<QDockWidget> target = onCross ? crossPane_.data() : nullptr;
+    const SizePlan plan = PlanSizes(g, side, target, onCross);
     pane->setAllowedAreas(draggedAreas_);
     dragged_ = nullptr;
     for (auto& [s, guide] : sideGuides_)
@@ -943,14 +1090,65 @@ void CPaneDocking::Drop(const QPoint& global)
         return; // the pane floats where it was let go
     // After the window's own end of the drag, which leaves the pane floating.
     QPointer<QDockWidget> dropped = pane;
-    QTimer::singleShot(0, this, [this, dropped, g, side, target, onCross] {
+    QTimer::singleShot(0, this, [this, dropped, g, side, target, onCross, plan] {
         if (dropped)
-            DockAt(dropped, g, side, target, onCross);
+            DockAt(dropped, g, side, target, onCross, plan);
     });
 }
 
+CPaneDocking::SizePlan CPaneDocking::PlanSizes(Guide guide, Qt::DockWidgetArea side, QDockWidget* target,
+                                               bool fromCross) const
+{
+    // The window shares a side's room by the sizes its panes ask for; the
+    // pane and the panes it joins are given the room the preview showed.
+    SizePlan plan;
+    const QRect landing = Landing(guide, side, target, fromCross);
+    if (landing.isEmpty() || guide == Guide::Centre)
+        return plan;
+    const bool vertical = IsVerticalSide(side);
+    const int sep = window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window_);
+    auto length = [](const QRect& r, Qt::Orientation o) { return o == Qt::Vertical ? r.height() : r.width(); };
+    if (target) {
+        // An arm of the cross halves the pane below it.
+        plan.orientation = vertical ? Qt::Horizontal : Qt::Vertical;
+        const int whole = length(Global(target), plan.orientation), part = length(landing, plan.orientation);
+        plan.sizes = {{target, std::max(whole - part - sep, Least(target, side))}, {dragged_, part}};
+        return plan;
+    }
+    const QRect area = AreaRect(side);
+    if (fromCross || area.isEmpty()) {
+        // A row or column of its own: its thickness.
+        plan.orientation = vertical ? Qt::Horizontal : Qt::Vertical;
+        plan.sizes = {{dragged_, length(landing, plan.orientation)}};
+        return plan;
+    }
+    // After the panes along the side: they keep their shares of what is left.
+    plan.orientation = vertical ? Qt::Vertical : Qt::Horizontal;
+    const std::vector<QDockWidget*> stack = Stack(side);
+    const int own = length(landing, plan.orientation);
+    if (!stack.empty()) {
+        // Each keeps its share of what the pane leaves (a group of tabs by its shown pane).
+        std::vector<int> now;
+        int total = 0;
+        for (QDockWidget* p : stack) {
+            now.push_back(length(Global(p), plan.orientation));
+            total += now.back();
+        }
+        const int room = length(area, plan.orientation) - own - sep * int(stack.size());
+        int given = 0;
+        for (std::size_t i = 0; i < stack.size(); ++i) {
+            const int share =
+                i + 1 < stack.size() ? int(qint64(room) * now[i] / std::max(total, 1)) : room - given;
+            given += share;
+            plan.sizes.emplace_back(stack[i], std::max(share, 1));
+        }
+    }
+    plan.sizes.emplace_back(dragged_, own);
+    return plan;
+}
+
 void CPaneDocking::DockAt(QDockWidget* pane, Guide guide, Qt::DockWidgetArea side, QDockWidget* target,
-                          bool fromCross)
+                          bool fromCross, const SizePlan& plan)
 {
     const bool vertical = IsVerticalSide(side);
     // Out of the window's layout first, wherever the drag left it.
@@ -987,6 +1185,20 @@ void CPaneDocking::DockAt(QDockWidget* pane, Guide guide, Qt::DockWidgetArea sid
         pane->setFloating(false);
     pane->show();
     pane->raise();
+    if (plan.sizes.empty())
+        return;
+    // Once the window has laid the pane out in its new place.
+    QTimer::singleShot(0, this, [this, plan] {
+        QList<QDockWidget*> docks;
+        QList<int> sizes;
+        for (const auto& [p, size] : plan.sizes) {
+            if (!p || p->isFloating() || p->parentWidget() != window_)
+                return;
+            docks.append(p);
+            sizes.append(size);
+        }
+        window_->resizeDocks(docks, sizes, plan.orientation);
+    });
 }
 
 // ---- events ---------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QRect>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -67,6 +68,8 @@ public:
     QWidget* CrossGuide() const;
     // The pane or the document area the cross stands over (null: the document area).
     QDockWidget* CrossTarget() const { return crossPane_; }
+    // Where the pane would land if let go now (global; empty when nowhere).
+    QRect PreviewRect() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,7 +105,25 @@ private:
     // Where the cross goes over `over` (global), clear of the side guides; false where it cannot.
     bool CrossPlace(const QRect& over, QPoint* at) const;
     Guide GuideAt(const QPoint& global, Qt::DockWidgetArea* side) const;
-    void DockAt(QDockWidget* pane, Guide guide, Qt::DockWidgetArea side, QDockWidget* target, bool fromCross);
+    // Where the dragged pane lands when let go on the guide (global); the preview shows it.
+    QRect Landing(Guide guide, Qt::DockWidgetArea side, QDockWidget* target, bool fromCross) const;
+    // The docked panes shown along a side, with their tab bars (global; empty when none).
+    QRect AreaRect(Qt::DockWidgetArea side) const;
+    QRect Global(QWidget* w) const;
+    // The panes shown along a side, in their order, when they lie in one row or column (else none).
+    std::vector<QDockWidget*> Stack(Qt::DockWidgetArea side) const;
+    // The least a widget's contents need across a side (width along the left and right).
+    static int Least(QWidget* w, Qt::DockWidgetArea side);
+    // How much of the pane below the cross an arm gives the dragged pane.
+    int ArmPart(QDockWidget* target, Qt::DockWidgetArea side, QSize least) const;
+    // The sizes that give a dropped pane, and the panes it joins, the room its preview showed.
+    struct SizePlan {
+        Qt::Orientation orientation = Qt::Vertical;
+        std::vector<std::pair<QPointer<QDockWidget>, int>> sizes;
+    };
+    SizePlan PlanSizes(Guide guide, Qt::DockWidgetArea side, QDockWidget* target, bool fromCross) const;
+    void DockAt(QDockWidget* pane, Guide guide, Qt::DockWidgetArea side, QDockWidget* target, bool fromCross,
+                const SizePlan& plan);
 
     QMainWindow* window_;
     std::vector<QDockWidget*> panes_;

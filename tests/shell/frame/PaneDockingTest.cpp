@@ -108,6 +108,13 @@ protected:
                                         Qt::BottomDockWidgetArea})
             guides.push_back(docking->SideGuide(side));
         guides.push_back(docking->CrossGuide());
+        // The preview lies under the guides.
+        if (const QRect preview = docking->PreviewRect(); !preview.isEmpty()) {
+            const QRect r(window->mapFromGlobal(preview.topLeft()), preview.size());
+            p.fillRect(r, QColor(51, 102, 204, 70));
+            p.setPen(QColor(51, 102, 204));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        }
         for (QWidget* g : guides)
             if (g && g->isVisible())
                 p.drawPixmap(window->mapFromGlobal(g->geometry().topLeft()), g->grab());
@@ -123,6 +130,16 @@ protected:
         return Open();
     }
     QPoint GuideCentre(QWidget* guide) const { return window->mapFromGlobal(guide->geometry().center()); }
+    // Over the pane the cross appears; then onto the point `at` gives in it.
+    std::function<QPoint()> OnCross(QDockWidget* over, std::function<QPoint(QSize)> at)
+    {
+        return [this, over, at] {
+            MoveTo(Centre(over));
+            EXPECT_EQ(docking->CrossTarget(), over);
+            QWidget* cross = docking->CrossGuide();
+            return window->mapFromGlobal(cross->mapToGlobal(at(cross->size())));
+        };
+    }
 
     QMainWindow* window = nullptr;
     CPaneDocking* docking = nullptr;
@@ -201,6 +218,47 @@ TEST_F(PaneDockingTest, ThePinCollapsesAPaneToATabOnItsSideWhichSlidesItOut)
     }
 }
 
+TEST_F(PaneDockingTest, ThePinTakesTheOpenTabsAlongAndLeavesClosedPanesClosed)
+{
+    // The pack panes and the cell pane share the left side as tabs; only
+    // the first pack pane is open, then the second is opened beside it.
+    CMainFrame& f = Open();
+    QDockWidget* pack1 = f.GetPane(ID_PANE_PACK1);
+    QDockWidget* pack2 = f.GetPane(ID_PANE_PACK2);
+    f.ExecuteCommand(ID_PANE_PACK2);
+    kv::ProcessMessages(30);
+    ASSERT_TRUE(window->tabifiedDockWidgets(pack1).contains(pack2));
+    const UINT closed[] = {ID_PANE_PACK3, ID_PANE_CELL};
+    for (UINT id : closed)
+        ASSERT_TRUE(window->tabifiedDockWidgets(pack1).contains(f.GetPane(id))) << id;
+
+    Click(Pin(pack2));
+    EXPECT_TRUE(docking->IsAutoHidden(pack1));
+    EXPECT_TRUE(docking->IsAutoHidden(pack2));
+    EXPECT_NE(docking->SideTab(pack1), nullptr);
+    EXPECT_NE(docking->SideTab(pack2), nullptr);
+    for (UINT id : closed) {
+        QDockWidget* pane = f.GetPane(id);
+        EXPECT_FALSE(docking->IsAutoHidden(pane)) << id;
+        EXPECT_EQ(docking->SideTab(pane), nullptr) << id;
+        EXPECT_FALSE(f.IsPaneShown(id)) << id;
+    }
+    kvtest::SaveShot(window, "autohide-group");
+
+    // Pinned again, the group comes back as it was; the closed panes stay closed.
+    Click(docking->SideTab(pack1));
+    ASSERT_TRUE(SlidOut(pack1));
+    Click(Pin(pack1));
+    kv::ProcessMessages(30);
+    EXPECT_TRUE(pack1->isVisible() || pack2->isVisible());
+    EXPECT_TRUE(f.IsPaneShown(ID_PANE_PACK1));
+    EXPECT_TRUE(f.IsPaneShown(ID_PANE_PACK2));
+    for (UINT id : closed) {
+        EXPECT_FALSE(f.IsPaneShown(id)) << id;
+        EXPECT_FALSE(f.GetPane(id)->isVisible()) << id;
+    }
+}
+
 TEST_F(PaneDockingTest, TheViewCommandHidesACollapsedPaneWithItsTabAndTheStateIsKept)
 {
     {
@@ -260,32 +318,27 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
     EXPECT_TRUE(window->tabifiedDockWidgets(cursor).contains(output));
 
     // The cross's left arm over the cursor pane: the pane goes left of it.
-    DragTo(
-        output,
-        [&] {
-            MoveTo(Centre(cursor));
-            EXPECT_EQ(docking->CrossTarget(), cursor);
-            QWidget* cross = docking->CrossGuide();
-            return window->mapFromGlobal(cross->mapToGlobal(QPoint(16, cross->height() / 2)));
-        },
-        "smartdock-cross-left");
+    DragTo(output, OnCross(cursor, [](QSize cross) { return QPoint(16, cross.height() / 2); }),
+           "smartdock-cross-left");
     EXPECT_EQ(window->dockWidgetArea(output), Qt::RightDockWidgetArea);
     EXPECT_FALSE(window->tabifiedDockWidgets(cursor).contains(output));
     EXPECT_TRUE(cursor->isVisible());
     EXPECT_LT(output->geometry().right(), cursor->geometry().left());
 
+    // The top arm: the pane goes above the cursor pane, into the half the preview showed.
+    QRect preview;
+    DragTo(output, OnCross(cursor, [](QSize cross) { return QPoint(cross.width() / 2, 16); }), "smartdock-cross-top",
+           [&] { preview = docking->PreviewRect(); });
+    EXPECT_EQ(window->dockWidgetArea(output), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(cursor->isVisible());
+    EXPECT_LT(output->geometry().bottom(), cursor->geometry().top());
+    EXPECT_EQ(QRect(output->mapToGlobal(QPoint()), output->size()), preview);
+
     // Over the pack pane, which shares its place with the hidden panes as
     // tabs, an arm puts the pane beside that group; nothing goes missing.
     QDockWidget* pack = f.GetPane(ID_PANE_PACK1);
-    DragTo(
-        output,
-        [&] {
-            MoveTo(Centre(pack));
-            EXPECT_EQ(docking->CrossTarget(), pack);
-            QWidget* cross = docking->CrossGuide();
-            return window->mapFromGlobal(cross->mapToGlobal(QPoint(cross->width() - 16, cross->height() / 2)));
-        },
-        "smartdock-cross-shared");
+    DragTo(output, OnCross(pack, [](QSize cross) { return QPoint(cross.width() - 16, cross.height() / 2); }),
+           "smartdock-cross-shared");
     kv::ProcessMessages(300);
     EXPECT_EQ(window->dockWidgetArea(output), Qt::LeftDockWidgetArea);
     for (QDockWidget* p : {output, pack}) {
@@ -297,6 +350,56 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
     // Let go away from any guide: the pane floats there.
     DragTo(output, [&] { return DocumentsCentre() + QPoint(-200, -150); }, "smartdock-float");
     EXPECT_TRUE(output->isFloating());
+}
+
+TEST_F(PaneDockingTest, ThePreviewShowsWhereThePaneLands)
+{
+    // Along a side with panes the pane goes after them (below the pack pane
+    // on the left, beside the output pane at the bottom); an empty side gives
+    // it a strip of its own. The preview just before the drop must be the
+    // place the pane takes after it.
+    // (The cursor pane's rows need more height than the output pane has at
+    // the bottom: that side grows, in a window tall enough for it.)
+    struct Case { Qt::DockWidgetArea side; UINT dragged; bool sideHasPanes; int height; const char* name; };
+    const Case cases[] = {
+        {Qt::LeftDockWidgetArea, ID_PANE_OUTPUT, true, 800, "left-with-panes"},
+        {Qt::BottomDockWidgetArea, ID_PANE_CURSOR, true, 1300, "bottom-with-panes"},
+        {Qt::TopDockWidgetArea, ID_PANE_OUTPUT, false, 800, "top-empty"},
+        {Qt::RightDockWidgetArea, ID_PANE_PACK1, false, 800, "right-empty"},
+    };
+    for (const Case& c : cases) {
+        CMainFrame& f = OpenAnew();
+        window->resize(1200, c.height);
+        kv::ProcessMessages(50);
+        QDockWidget* pane = f.GetPane(c.dragged);
+        if (c.side == Qt::RightDockWidgetArea) {
+            // The cursor pane leaves the right side empty.
+            f.ExecuteCommand(ID_PANE_CURSOR);
+            kv::ProcessMessages(50);
+        }
+        QRect preview;
+        DragTo(
+            pane, [&] { return GuideCentre(docking->SideGuide(c.side)); }, QString("smartdock-preview-%1").arg(c.name),
+            [&] { preview = docking->PreviewRect(); });
+        ASSERT_FALSE(preview.isEmpty()) << c.name;
+        EXPECT_EQ(window->dockWidgetArea(pane), c.side) << c.name;
+        const QRect landed(pane->mapToGlobal(QPoint()), pane->size());
+        kvtest::SaveShot(window, QString("smartdock-preview-%1-dropped").arg(c.name));
+        // The window's separators may take a pixel or two.
+        const int slack = 3;
+        EXPECT_LE(std::abs(landed.left() - preview.left()), slack) << c.name;
+        EXPECT_LE(std::abs(landed.top() - preview.top()), slack) << c.name;
+        EXPECT_LE(std::abs(landed.right() - preview.right()), slack) << c.name;
+        EXPECT_LE(std::abs(landed.bottom() - preview.bottom()), slack) << c.name;
+        // After the panes of a side the pane shares the side with them, covering none.
+        if (c.sideHasPanes) {
+            for (QDockWidget* other : window->findChildren<QDockWidget*>()) {
+                if (other == pane || !other->isVisible() || window->dockWidgetArea(other) != c.side)
+                    continue;
+                EXPECT_FALSE(QRect(other->mapToGlobal(QPoint()), other->size()).intersects(landed)) << c.name;
+            }
+        }
+    }
 }
 
 TEST_F(PaneDockingTest, ASideGuideStaysUnderTheMouseWhereverThePaneBeneathItLies)
