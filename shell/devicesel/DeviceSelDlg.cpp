@@ -6,6 +6,7 @@
 #include "Profile.h"
 #include "StaticLink.h"
 #include "Strings.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
@@ -360,7 +361,14 @@ void CDeviceSelDlg::Destroy()
     m_boxes = {};
     m_title = m_prompt = m_logo = nullptr;
     if (window) {
+        // The keys go back to the frame: a window that goes before the window
+        // manager has shown it (the start confirms a stored kind at once)
+        // would leave the program without an active window, and the frame's
+        // accelerators would do nothing until a click.
+        const bool hadKeys = window->isActiveWindow() || !QApplication::activeWindow();
         window->hide();
+        if (QWidget* frame = window->parentWidget(); frame && hadKeys && frame->isVisible() && !frame->isMinimized())
+            frame->activateWindow();
         // A button of the window may be the caller.
         window->deleteLater();
     }

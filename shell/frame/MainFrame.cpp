@@ -33,6 +33,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -153,17 +154,20 @@ private:
     CMainFrame& frame_;
 };
 
-// What the frame sees of every mouse message before the window it is for:
-// with the Windows 7 look, a double click on the application button counts
-// as a press, so the application menu is open afterwards instead of being
-// closed again by the double click (the first press already opened it).
+// What the frame sees of every key and mouse message before the window it is for.
 class CMainFrame::PreTranslate : public QObject {
 public:
     explicit PreTranslate(CMainFrame& frame) : frame_(frame) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::KeyPress)
+            return Accelerator(watched, static_cast<QKeyEvent*>(event));
+        // With the Windows 7 look, a double click on the application button
+        // counts as a press, so the application menu is open afterwards
+        // instead of being closed again by the double click (the first press
+        // already opened it).
         if (event->type() != QEvent::MouseButtonDblClick)
             return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -184,6 +188,28 @@ protected:
     }
 
 private:
+    // Qt hands the accelerators only to an active window. A window that goes
+    // before the window manager has shown it (the device selection that
+    // confirms the stored kind at start) can leave the program without one,
+    // though the frame is in front and gets the keys; until a click the keys
+    // arrive as plain presses, and the frame's accelerators are taken here.
+    bool Accelerator(QObject* watched, QKeyEvent* key)
+    {
+        if (QApplication::activeWindow() || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != frame_.GetWidget())
+            return false;
+        const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+        for (const kv::shell::FrameAccelerator& a : kv::shell::FrameAccelerators()) {
+            if (a.key.matches(pressed) != QKeySequence::ExactMatch)
+                continue;
+            frame_.RunAccelerator(a.id);
+            return true;
+        }
+        return false;
+    }
+
     CMainFrame& frame_;
 };
 
@@ -374,12 +400,7 @@ bool CMainFrame::CreateRibbonAndPanes(QMainWindow* window)
         auto* shortcut = new QShortcut(a.key, window);
         shortcut->setContext(Qt::ApplicationShortcut);
         const UINT id = a.id;
-        QObject::connect(shortcut, &QShortcut::activated, window, [this, id] {
-            CCmdUI ui(id);
-            UpdateCommandUI(ui);
-            if (ui.m_enabled)
-                PostMessage(WM_COMMAND, id);
-        });
+        QObject::connect(shortcut, &QShortcut::activated, window, [this, id] { RunAccelerator(id); });
     }
 
     // 6. The status bar.
@@ -399,6 +420,14 @@ bool CMainFrame::CreateRibbonAndPanes(QMainWindow* window)
         return false;
     LoadWorkspace();
     return true;
+}
+
+void CMainFrame::RunAccelerator(UINT id)
+{
+    CCmdUI ui(id);
+    UpdateCommandUI(ui);
+    if (ui.m_enabled)
+        PostMessage(WM_COMMAND, id);
 }
 
 void CMainFrame::ApplyTabbedMdi()

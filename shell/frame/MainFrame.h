@@ -110,6 +110,8 @@ public:
     CRibbonBarWidget* GetRibbonWidget() const { return ribbonWidget_; }
     // Asks the update routing for every ribbon element now.
     void UpdateRibbonStates();
+    // An accelerator's key: its command runs when its rule enables it, as a menu item would.
+    void RunAccelerator(UINT id);
 
     // --- panes and status bar ---
     // Ribbon, status bar and panes of a program that has them, then the stored layout.

@@ -333,7 +333,10 @@ void CRibbonKeyTips::Act(const Tip& tip)
     using Action = CRibbonKeyTipTarget::Action;
     if (tip.action) {
         QAction* a = tip.action;
-        if (tip.openSubMenu) {
+        const UINT id = tip.target.id;
+        // An item that leads a sub-menu, but whose own command cannot run,
+        // leads to its sub-menu instead.
+        if (tip.openSubMenu || (tip.runsOwn && !ribbon_->IsCommandEnabled(id))) {
             auto* menu = qobject_cast<QMenu*>(tip.widget.data());
             QMenu* sub = a->menu();
             if (!menu || !sub || !a->isEnabled())
@@ -346,10 +349,7 @@ void CRibbonKeyTips::Act(const Tip& tip)
             EnterMenu(sub);
             return;
         }
-        const UINT id = tip.target.id;
         if (tip.runsOwn) {
-            if (!ribbon_->IsCommandEnabled(id))
-                return;
             Leave();
             ribbon_->RunIfEnabled(id);
             return;
@@ -362,8 +362,15 @@ void CRibbonKeyTips::Act(const Tip& tip)
     }
     switch (tip.target.action) {
     case Action::RunCommand:
-        if (!tip.widget || !tip.widget->isEnabled() || !ribbon_->IsCommandEnabled(tip.target.id))
+        if (!tip.widget || !tip.widget->isEnabled())
             return;
+        if (!ribbon_->IsCommandEnabled(tip.target.id)) {
+            // A split button whose own command cannot run still offers its
+            // menu, as its arrow does to the mouse.
+            if (auto* tool = qobject_cast<QToolButton*>(tip.widget.data()); tool && tool->menu())
+                EnterMenu(ribbon_->PopupMenuOf(tool));
+            return;
+        }
         Leave();
         ribbon_->RunIfEnabled(tip.target.id);
         break;

@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
@@ -91,6 +92,29 @@ protected:
     std::unique_ptr<kvtest::TestDesktop> desktop;
     std::unique_ptr<CTessarinApp> app;
 };
+
+TEST_F(CorvaneEndToEnd, TheAcceleratorsWorkRightAfterTheStart)
+{
+    // The stored kind with the selection switched off: the dialog confirms
+    // itself and goes at once. No click follows; the keys go to the window
+    // the start has shown, as the keyboard sends them.
+    WriteProfileInt("Presets", "ShowDevSelOnStart", 0);
+    WriteProfileInt("Settings", "DeviceType", 0);
+    app = std::make_unique<CTessarinApp>(kv::ProgramVariant::Corvane());
+    app->SetCommandLine({});
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !app->deviceDialog->IsShown(); }, 3000));
+    kv::ProcessMessages(50);
+    QWindow* window = app->GetMainFrame()->GetWidget()->windowHandle();
+    // Ctrl+O asks for a pack file, Ctrl+L for online data to replay.
+    for (Qt::Key key : {Qt::Key_O, Qt::Key_L}) {
+        const int before = Ui().CountOf(Kind::FilePrompt);
+        Ui().QueueFile(std::nullopt); // cancelled
+        QTest::keyClick(window, key, Qt::ControlModifier);
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return Ui().CountOf(Kind::FilePrompt) == before + 1; }, 3000))
+            << QKeySequence(key).toString().toStdString();
+    }
+}
 
 TEST_F(CorvaneEndToEnd, OpenConnectRecordReplaySaveAndExport)
 {

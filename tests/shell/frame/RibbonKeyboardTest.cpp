@@ -228,6 +228,57 @@ TEST_F(RibbonKeyboardTest, AltFOpensTheFileMenuWithItsTips)
     EXPECT_TRUE(Ran(ID_OPTIONS));
 }
 
+TEST_F(RibbonKeyboardTest, ASplitButtonWhoseCommandCannotRunOpensItsMenu)
+{
+    // The help button's own command (Help Topics) is never offered here; its
+    // tip opens its menu, whose items are then reached by their tips or the
+    // arrow keys. The same for a split button in a category.
+    CMainFrame& f = Open();
+    Count(f, ID_HELP_FINDER, false);
+    Count(f, ID_CHECK_FOR_UPDATES);
+    Count(f, ID_APP_ABOUT);
+    Count(f, ID_WINDOW_NEW, false);
+    Count(f, ID_NEW_LIST_WINDOW);
+
+    Alt();
+    Key(Qt::Key_A);
+    ASSERT_EQ(tips->GetLevel(), Level::Menu);
+    QMenu* help = tips->GetMenu();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return help->isVisible(); }, 2000));
+    kv::ProcessMessages(80);
+    EXPECT_EQ(Shown(), (std::set<std::string>{"H", "A"}));
+    ExpectTipsPlaced("help menu");
+    kvtest::SaveShot(help, "ribbon-keytips-help-menu");
+    Key(Qt::Key_A);
+    EXPECT_TRUE(Ran(ID_APP_ABOUT));
+    EXPECT_EQ(tips->GetLevel(), Level::Off);
+
+    // "Check for Updates..." has no tip of its own: the arrow keys reach it.
+    Alt();
+    Key(Qt::Key_A);
+    help = tips->GetMenu();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return help->isVisible(); }, 2000));
+    for (int i = 0; i < 3 && !(help->activeAction() && help->activeAction()->text() == "Check for Updates..."); ++i)
+        Key(Qt::Key_Down);
+    ASSERT_NE(help->activeAction(), nullptr);
+    EXPECT_EQ(help->activeAction()->text(), "Check for Updates...");
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Ran(ID_CHECK_FOR_UPDATES));
+
+    // View, New Window without a window to copy: its menu, and there New List Window.
+    Alt();
+    Key(Qt::Key_V);
+    Key(Qt::Key_N);
+    ASSERT_EQ(tips->GetLevel(), Level::Menu);
+    EXPECT_EQ(Shown().count("L"), 1u);
+    Key(Qt::Key_L);
+    EXPECT_TRUE(Ran(ID_NEW_LIST_WINDOW));
+    EXPECT_EQ(runs[ID_WINDOW_NEW], 0);
+    EXPECT_EQ(tips->GetLevel(), Level::Off);
+}
+
 TEST_F(RibbonKeyboardTest, AMinimisedRibbonShowsTheChosenCategoryForOneChoice)
 {
     CMainFrame& f = Open();
@@ -274,6 +325,25 @@ TEST_F(RibbonKeyboardTest, TheFramesAcceleratorsRunEnabledCommands)
     kv::ProcessMessages(100);
     for (const Case& c : cases)
         EXPECT_EQ(runs[c.id], 1) << c.id;
+
+    // A window that goes while it has the keys can leave the program without
+    // an active window, the frame in front: its keys still arrive there.
+    auto* passing = new QWidget;
+    passing->show();
+    passing->activateWindow();
+    kv::ProcessMessagesUntil([&] { return passing->isActiveWindow(); }, 2000);
+    delete passing;
+    kv::ProcessMessages(20);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    for (const Case& c : cases)
+        Count(f, c.id, c.id != ID_FILE_SAVE);
+    for (const Case& c : cases) {
+        QTest::keyClick(Win(), c.key, c.mods);
+        kv::ProcessMessages(0);
+    }
+    kv::ProcessMessages(100);
+    for (const Case& c : cases)
+        EXPECT_EQ(runs[c.id], c.id == ID_FILE_SAVE ? 1 : 2) << c.id;
 }
 
 } // namespace
