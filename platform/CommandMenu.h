@@ -22,4 +22,11 @@ UINT RunCommandMenu(QMenu& menu, const QPoint& globalPos);
 // Shows the menu and routes the chosen command to the target.
 void TrackCommandMenu(QMenu& menu, CCmdTarget& target, const QPoint& globalPos);
 
+// A file or document name as a menu or tab text: an ampersand of the name is
+// shown as itself instead of underlining the character after it.
+inline QString LiteralMenuText(QString name)
+{
+    return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 } // namespace kv

@@ -1,10 +1,15 @@
 #include "DocView.h"
 #include "CNumber.h"
+#include "CommandMenu.h"
 #include "Profile.h"
 #include "Strings.h"
+#include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTabBar>
+#include <QTimer>
 #include <algorithm>
 #include <new>
 #include <filesystem>
@@ -15,6 +20,58 @@ namespace fs = std::filesystem;
 namespace {
 
 CWinApp* theApp = nullptr;
+
+// The MDI area's tabs show the documents' titles, which are file names: the
+// area gives the tab bar each title as it stands, and the bar would take an
+// ampersand of the name as a mnemonic. Before the bar paints, a text the area
+// has set since is given its ampersands back; the tab's data keeps the text
+// shown, so a text the area set anew is told from one already mended.
+class LiteralTabTexts : public QObject {
+public:
+    explicit LiteralTabTexts(QMdiArea* area) : QObject(area), area_(area) { area->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == area_) {
+            // The tab bar comes and goes with the tabbed view.
+            if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
+                QTimer::singleShot(0, this, [this] { WatchTabBars(); });
+            return false;
+        }
+        if (event->type() == QEvent::Paint)
+            if (auto* bar = qobject_cast<QTabBar*>(watched))
+                Mend(*bar);
+        return false;
+    }
+
+private:
+    void WatchTabBars()
+    {
+        if (!area_)
+            return;
+        for (QTabBar* bar : area_->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+            bar->removeEventFilter(this);
+            bar->installEventFilter(this);
+            Mend(*bar);
+        }
+    }
+
+    static void Mend(QTabBar& bar)
+    {
+        for (int i = 0; i < bar.count(); ++i) {
+            const QVariant shown = bar.tabData(i);
+            if (shown.isValid() && shown.toString() == bar.tabText(i))
+                continue;
+            const QString text = kv::LiteralMenuText(bar.tabText(i));
+            bar.setTabData(i, text);
+            if (text != bar.tabText(i))
+                bar.setTabText(i, text);
+        }
+    }
+
+    QPointer<QMdiArea> area_;
+};
 
 std::string TextOr(UINT id, const char* fallback)
 {
@@ -708,6 +765,7 @@ void CMDIFrameWnd::CreateWidgets(const std::string& title)
         return;
     auto* mw = new QMainWindow;
     mdiArea_ = new QMdiArea(mw);
+    new LiteralTabTexts(mdiArea_);
     mw->setCentralWidget(mdiArea_);
     mw->setWindowTitle(QString::fromStdString(title));
     SetWidget(mw);

@@ -26,7 +26,14 @@ std::string SaveCommandText(UINT commandId, const std::string& title)
     std::size_t at = text.find_first_of(" \t\a");
     if (at == std::string::npos)
         return text;
-    return text.substr(0, at) + (title.empty() ? std::string() : " " + title) + text.substr(at);
+    // The title is a file name: its ampersands are shown, not taken as the item's key.
+    std::string shown;
+    for (char c : title) {
+        shown += c;
+        if (c == '&')
+            shown += '&';
+    }
+    return text.substr(0, at) + (shown.empty() ? std::string() : " " + shown) + text.substr(at);
 }
 
 } // namespace kv

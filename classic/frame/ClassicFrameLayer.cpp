@@ -3,6 +3,7 @@
 #include "CNumber.h"
 #include "CellInfoDlg.h"
 #include "ClassicCommandIds.h"
+#include "CommandMenu.h"
 #include "CrsInfoDlg.h"
 #include "DocumentFactories.h"
 #include "MainFrame.h"
@@ -176,7 +177,8 @@ void CClassicFrameLayer::BuildMenuBar()
             QAction* exit = file->actions().value(file->actions().size() - 1);
             for (int i = 0; i < app->m_pRecentFileList->GetCount(); ++i) {
                 const QString path = QString::fromStdString((*app->m_pRecentFileList)[i]);
-                auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()), file);
+                const QString name = kv::LiteralMenuText(QFileInfo(path).fileName());
+                auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), file);
                 a->setData(int(ID_FILE_MRU_FILE1 + i));
                 a->setProperty("recentFile", true);
                 a->setStatusTip(path);
@@ -212,7 +214,8 @@ void CClassicFrameLayer::BuildMenuBar()
             }
             for (int i = 0; i < subs.size(); ++i) {
                 QMdiSubWindow* sub = subs[i];
-                QAction* a = windows->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(sub->windowTitle()));
+                const QString title = kv::LiteralMenuText(sub->windowTitle());
+                QAction* a = windows->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
                 a->setProperty("childWindow", true);
                 a->setCheckable(true);
                 a->setChecked(sub == area->activeSubWindow());

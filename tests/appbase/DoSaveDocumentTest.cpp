@@ -283,6 +283,9 @@ TEST_F(DoSaveTest, SaveEnableRuleAndMenuTexts)
 
     EXPECT_EQ(kv::SaveCommandText(ID_FILE_SAVE, ""), "&Save\tCtrl+S");
     EXPECT_EQ(kv::SaveCommandText(ID_FILE_SAVE_AS, ""), "Save &As...");
+    // A file name's ampersand stays a character of the menu text.
+    EXPECT_EQ(kv::SaveCommandText(ID_FILE_SAVE, "R&D.ak1"), "&Save R&&D.ak1\tCtrl+S");
+    EXPECT_EQ(kv::SaveCommandText(ID_FILE_SAVE_AS, "a&&b"), "Save a&&&&b &As...");
 }
 
 TEST_F(DoSaveTest, NewDocumentIsEmptyAndUnmodified)

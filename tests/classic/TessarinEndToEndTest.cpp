@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -359,6 +360,42 @@ TEST_F(TessarinEndToEnd, DialogsFollowTheChargeAndComeBackWhereTheyWereLeft)
     EXPECT_EQ(Window()->toolBarArea(Layer().GetBar(ID_BAR_DIAGRAM)), Qt::RightToolBarArea);
     ASSERT_NE(Layer().GetCursorDialog(), nullptr);
     EXPECT_EQ(Layer().GetCursorDialog()->geometry(), left[4]);
+}
+
+TEST_F(TessarinEndToEnd, AnAmpersandOfAFileNameIsShownAsItself)
+{
+    // A pack file whose name holds an ampersand: the File menu's recent
+    // files, the Window menu's windows and the Save item name it as it is.
+    const std::string pack = File("R&D.ak1");
+    kvtest::WritePackFile(pack, 20);
+    CMainFrame& frame = Start();
+    Ui().QueueFile(pack);
+    frame.ExecuteCommand(ID_FILE_OPEN);
+    ASSERT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
+    kv::ProcessMessages(50);
+
+    // Each menu as it is when it opens.
+    auto texts = [&](const QString& title) {
+        QStringList items;
+        for (QAction* popup : Window()->menuBar()->actions()) {
+            QMenu* menu = popup->menu();
+            if (!menu || popup->text().remove('&') != title)
+                continue;
+            menu->popup(Window()->mapToGlobal(QPoint(10, 10)));
+            kv::ProcessMessagesUntil([&] { return menu->isVisible(); }, 2000);
+            for (QAction* a : menu->actions())
+                items << a->text();
+            menu->hide();
+        }
+        return items;
+    };
+    const QStringList file = texts("File");
+    EXPECT_TRUE(file.contains("&1 R&&D.ak1")) << file.join("|").toStdString();
+    EXPECT_TRUE(std::any_of(file.begin(), file.end(), [](const QString& t) { return t.startsWith("&Save R&&D.ak1"); }))
+        << file.join("|").toStdString();
+    const QStringList windows = texts("Window");
+    EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const QString& t) { return t.startsWith("&1 R&&D.ak1"); }))
+        << windows.join("|").toStdString();
 }
 
 } // namespace

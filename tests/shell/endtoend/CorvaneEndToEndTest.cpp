@@ -19,6 +19,7 @@
 #include "PackWindowProbes.h"
 #include "Profile.h"
 #include "ProgramWindows.h"
+#include "RibbonBarWidget.h"
 #include "Settings.h"
 #include "ShellCommandIds.h"
 #include "SimCharger.h"
@@ -32,6 +33,9 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTabBar>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -114,6 +118,44 @@ TEST_F(CorvaneEndToEnd, TheAcceleratorsWorkRightAfterTheStart)
         EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return Ui().CountOf(Kind::FilePrompt) == before + 1; }, 3000))
             << QKeySequence(key).toString().toStdString();
     }
+}
+
+TEST_F(CorvaneEndToEnd, AnAmpersandOfAFileNameIsShownAsItself)
+{
+    // Tabbed documents; a pack file whose name holds an ampersand, opened by
+    // the user, then in the recent files of the File menu.
+    WriteProfileInt("Settings", "MDITabs", 1);
+    WriteProfileInt("Presets", "ShowDevSelOnStart", 0);
+    WriteProfileInt("Settings", "DeviceType", 0);
+    const std::string pack = File("R&D.ak1");
+    kvtest::WritePackFile(pack, 20);
+    app = std::make_unique<CTessarinApp>(kv::ProgramVariant::Corvane());
+    app->SetCommandLine({});
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->GetMainFrame();
+    auto* window = qobject_cast<QMainWindow*>(frame.GetWidget());
+    window->resize(1024, 700);
+    Ui().QueueFile(pack);
+    frame.ExecuteCommand(ID_FILE_OPEN);
+    ASSERT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
+    kv::ProcessMessages(50);
+
+    // The tab as it is drawn.
+    QMdiArea* area = frame.GetMdiArea();
+    ASSERT_EQ(area->viewMode(), QMdiArea::TabbedView);
+    QTabBar* tabs = area->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    window->grab();
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_TRUE(tabs->tabText(0).startsWith("R&&D.ak1")) << tabs->tabText(0).toStdString();
+    window->grab().save(kvtest::ArtifactPath("corvane-ampersand-tab.png"));
+
+    QMenu* menu = frame.GetRibbonWidget()->BuildFileMenu();
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << a->text();
+    EXPECT_TRUE(texts.contains(QString::fromStdString("&1 " + File("R&&D.ak1")))) << texts.join("|").toStdString();
+    delete menu;
 }
 
 TEST_F(CorvaneEndToEnd, OpenConnectRecordReplaySaveAndExport)
