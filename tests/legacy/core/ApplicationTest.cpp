@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QMainWindow>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -266,11 +267,37 @@ TEST_F(LegacyApp, CloseAsksWhileConnectedAndKeepsTheWindowKeys)
     EXPECT_EQ(Ini("Tessarin", "Zoomed"), "1");
     EXPECT_EQ(Ini("Tessarin", "App"), "30 40 700 500");
     window->showNormal();
-    window->setGeometry(50, 60, 640, 480);
+    // The user moves the window by its title bar and sizes it by its frame.
+    window->move(50, 60);
+    window->resize(QSize(640, 480) - (window->frameGeometry().size() - window->size()));
+    ASSERT_EQ(window->frameGeometry(), QRect(50, 60, 640, 480));
     kvtest::Ui().QueueAnswer(IDYES);
     EXPECT_TRUE(app->CanClose());
     EXPECT_EQ(Ini("Tessarin", "Zoomed"), "0");
     EXPECT_EQ(Ini("Tessarin", "App"), "50 60 640 480");
+}
+
+TEST_F(LegacyApp, TheWindowKeyIsTheFramesRectangleTitleBarIncluded)
+{
+    // A first start puts the frame, title bar and all, at 5 5 with 640 x 480;
+    // a stored place comes back as it was kept, and goes back unchanged.
+    struct Case { const char* key; QRect frame; };
+    const Case cases[] = {{"", QRect(5, 5, 640, 480)}, {"App=30 40 700 500\n", QRect(30, 40, 700, 500)}};
+    for (const Case& c : cases) {
+        MakeApp(PortIni(std::string(c.key) + "Zoomed=0\n"));
+        Start();
+        QWidget* window = app->GetFrame()->GetWidget();
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return window->isVisible(); }, 3000));
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return window->frameGeometry() == c.frame; }, 3000))
+            << c.key << " " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        EXPECT_GT(window->geometry().top(), c.frame.top()) << "the title bar lies inside the kept place";
+        kvtest::Ui().QueueAnswer(IDYES);
+        ASSERT_TRUE(app->CanClose());
+        EXPECT_EQ(Ini("Tessarin", "App"),
+                  QString("%1 %2 %3 %4").arg(c.frame.x()).arg(c.frame.y()).arg(c.frame.width()).arg(c.frame.height())
+                      .toStdString());
+    }
 }
 
 TEST_F(LegacyApp, DroppedFilesOpenOrReplayButNotDuringARecording)
