@@ -313,6 +313,33 @@ TEST_F(ProfileTest, WritesOfOneTurnBecomeOneReplacement)
     EXPECT_FALSE(probe->Replaced());
 }
 
+// A reload (another program changed the file) in the turn of writes that
+// wait for its end writes them first: they are neither dropped nor read back
+// as the old values, and they go onto what the other program wrote.
+TEST_F(ProfileTest, AReloadWithinTheTurnKeepsTheWaitingWrites)
+{
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 1));
+    const std::string path = profile().FilePath();
+    std::ofstream(path, std::ios::app) << "[Recent File List]\nFile1=sz:/data/other.ak1\n";
+
+    profile().SetWriteCoalescing(true);
+    ASSERT_TRUE(WriteProfileInt("Presets", "Timer", 2));
+    ASSERT_TRUE(WriteProfileString("Presets", "Port", "/dev/ttyUSB1"));
+    profile().Reload();
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 0), 2u);
+    EXPECT_EQ(GetProfileString("Presets", "Port"), "/dev/ttyUSB1");
+    EXPECT_EQ(GetProfileString("Recent File List", "File1"), "/data/other.ak1");
+    const std::string text = FileText(path);
+    EXPECT_NE(text.find("Timer=dword:00000002"), std::string::npos) << text;
+    EXPECT_NE(text.find("Port=sz:/dev/ttyUSB1"), std::string::npos) << text;
+
+    // The flush posted for them finds nothing left to write.
+    QCoreApplication::processEvents();
+    profile().Reload();
+    EXPECT_EQ(GetProfileInt("Presets", "Timer", 0), 2u);
+    EXPECT_EQ(FileText(path), text);
+}
+
 // What waits for the end of a turn reaches the file when the program ends
 // without another turn: the child writes and returns at once.
 TEST(ProfileCoalescingAtExit, ChildBody)

@@ -155,23 +155,40 @@ TEST_F(FirmwareCommand, EnablingAndCheckMark)
     {
         const char* what;
         std::string path;
+        bool image;
         bool battery;
         bool enabled;
         int check;
     };
     const Case cases[] = {
-        {"idle", "", false, true, 0},
-        {"an update under way", "/tmp/fw.bin", false, false, 1},
-        {"receiver battery selected", "", true, false, 0},
+        {"idle", "", false, false, true, 0},
+        {"an update under way", "/tmp/fw.bin", false, false, false, 1},
+        // A container view loads the part's image without a path: the engine
+        // is busy with it, though nothing is checked.
+        {"an image loaded from a container", "", true, false, false, 0},
+        {"receiver battery selected", "", false, true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine.Select(true, false, false, false, c.battery);
         engine.SetFirmwarePath(c.path);
+        if (c.image) {
+            CFirmwareContainer container;
+            container.partCount = container.closedPartCount = 1;
+            container.partName[0] = "display";
+            container.bankCount[0] = 1;
+            container.bankSize[0][0] = 68;
+            container.bankData[0][0].assign(68, 0x5A);
+            engine.SetContainer(container);
+            engine.SetPartIndex(0);
+            engine.LoadImage(container.bankData[0][0].data(), 68);
+            ASSERT_NE(engine.GetLoadedImage(), nullptr);
+        }
         CCmdUI ui(32923);
         UpdateFirmwareUpdateCommand(engine, &ui);
         EXPECT_EQ(ui.m_enabled, c.enabled);
         EXPECT_EQ(ui.m_check, c.check);
+        engine.Cancel();
     }
 }
 

@@ -444,9 +444,14 @@ TEST_F(Conversation, NoBlockAcknowledgementIsATimeOut)
     ToConnect(0, WriteFile("no-block-ack.bin", image));
     e.PowerOn();
     ASSERT_TRUE(e.RunToState(27));
+    // The block's 'G' follows the last record's 'g': it is awaited at the port
+    // in the call that took the 'g', as each record's answer was; after that
+    // the silent device is only asked.
+    EXPECT_EQ(e.waits, std::vector<int>(5, CMainFirmUpd::kStepTimeBudgetMs));
     for (int i = 0; i < 5; ++i)
         e.Tick();
     EXPECT_EQ(e.GetBootState(), 27);
+    EXPECT_EQ(e.waits.size(), 5u);
     e.clock.seconds += 10;
     ASSERT_TRUE(e.RunToState(31, 5));
     EXPECT_EQ(e.host.LastStatus(), "Time Out");

@@ -6,6 +6,7 @@
 #include <clocale>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 using namespace LineDispatch;
@@ -136,6 +137,41 @@ TEST(PackStatus, FormatsTimeCapacityEnergyAndVoltage)
     v.capacity = 1e300; // a runaway value stays inside the buffer
     PackRecords::FormatStatus(out, sizeof out, v, 0.5);
     EXPECT_LT(std::strlen(out), sizeof out);
+}
+
+TEST(PackStatus, TimesThatAreNoNumberStayWithinTheBound)
+{
+    // A garbled line can bring a tick count or time that is not a number or
+    // infinite; it is held at the bound before the whole-number conversions,
+    // not turned into whatever the processor makes of it.
+    struct Case
+    {
+        const char* what;
+        double timeSeconds;
+        double ticks;
+        double timebase;
+        const char* time;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"NaN ticks, valid time base", PackRecords::NoValue, nan, 0.5, "t[min]:-16666666666666:-40.00"},
+        {"NaN ticks, no time base", PackRecords::NoValue, nan, 0.0, "t[min]:-16666666666666:-40"},
+        {"NaN time in seconds: the ticks count", nan, 50, 0.5, "t[sec]:25.00"},
+        {"infinite ticks", PackRecords::NoValue, inf, 0.0, "t[min]:16666666666666:40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char out[128];
+        PackRecords::StatusValues v;
+        v.timeSeconds = c.timeSeconds;
+        v.ticks = c.ticks;
+        v.capacity = 1200;
+        v.energy = 13200;
+        v.averageVoltage = 11000;
+        EXPECT_EQ(std::string(PackRecords::FormatStatus(out, sizeof out, v, c.timebase)),
+                  std::string(c.time) + "  C[mAh]:1200  E[Wh]:13.20 Uavg[V]:11.000");
+    }
 }
 
 TEST(PackStatus, NumbersStayInTheCFormatUnderAnyLocale)

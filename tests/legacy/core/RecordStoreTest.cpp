@@ -169,6 +169,60 @@ TEST_F(LegacyTest, RecordsReadAsTheIntegratorGaveThemThroughEveryChange)
     ExpectSame(doc, fresh, "cleared");
 }
 
+// A store of short records keeps few values of each; a record that reaches
+// further, appended or put in the place of another, widens it: it keeps
+// every value, and the records before it, in every chunk, keep theirs.
+TEST_F(LegacyTest, ARecordWiderThanTheStoreKeepsEveryValue)
+{
+    struct Case {
+        const char* what;
+        int shortRecords;
+        int replaced; // -1: the wide record is appended
+    };
+    const Case cases[] = {
+        {"appended", 10, -1},
+        {"in the place of another", 10, 4},
+        {"appended behind a full chunk", TPackRecordStore::ChunkRecords + 10, -1},
+        {"in the place of a record of the first chunk", TPackRecordStore::ChunkRecords + 10, 3},
+    };
+    const auto shortRecord = [](int i) {
+        TAkkuData r(16);
+        r.GetValues()[Rec::Time] = i * 10;
+        r.GetValues()[Rec::Voltage] = 11000 + i % 500;
+        r.GetValues()[Rec::Current] = 1500;
+        return r;
+    };
+    TAkkuData wide(Rec::MaxLength);
+    for (int k = 0; k < Rec::Count; ++k)
+        wide.GetValues()[k] = 3000 + 17 * k;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackBeingStarted = 2;
+        TDrawDocument doc;
+        PackBeingStarted = 0;
+        ASSERT_TRUE(doc.OnNewDocument());
+        WholeRecords whole(2);
+        int i = 0;
+        for (; i < c.shortRecords; ++i) {
+            doc.AddRecord(shortRecord(i));
+            whole.Append(shortRecord(i));
+        }
+        wide.GetValues()[Rec::Time] = (c.replaced < 0 ? i : c.replaced) * 10;
+        if (c.replaced < 0) {
+            doc.AddRecord(wide);
+            whole.Append(wide);
+        } else {
+            doc.SetRecord(wide, c.replaced);
+            whole.Set(wide, c.replaced);
+        }
+        for (int k = 0; k < 3; ++k, ++i) {
+            doc.AddRecord(shortRecord(i + 1));
+            whole.Append(shortRecord(i + 1));
+        }
+        ExpectSame(doc, whole, c.what);
+    }
+}
+
 TEST_F(LegacyTest, APackKeepsAtMostOneAndAHalfTimesItsFileBytesPerRecord)
 {
     constexpr int Records = 100000;

@@ -348,6 +348,26 @@ TEST_F(PackRecordStoreTest, RowsKeepTheirTotalsAcrossEveryChangeOfTheIntegrator)
     }
 }
 
+// A column read over a range leaves the integrator after the range's last
+// row, where the next row asked for starts: that row is run whole, so its
+// averages and slope are its own even where the column needed only the sums.
+TEST_F(PackRecordStoreTest, AColumnReadLeavesTheLastRowOfItsRangeWhole)
+{
+    auto doc = NewDoc(0);
+    Fill(*doc, 300, 11);
+    const CPackRows& rows = doc->GetRecordList();
+    std::vector<double> column(200);
+    for (int c : {int(CAkkuDataClw::ColC), int(CAkkuDataClw::ColE), int(CAkkuDataClw::ColU12avg)}) {
+        // Within the states kept every 64 records, and across some of them.
+        for (const auto& [first, count] : {std::pair{3, 40}, std::pair{60, 200}, std::pair{250, 50}}) {
+            rows.ReadColumn(c, first, count, column.data());
+            const int last = first + count - 1;
+            SCOPED_TRACE(testing::Message() << "column " << c << ", records " << first << " to " << last);
+            ExpectSameRow(doc->GetRecord(last)->GetRow(), expected[size_t(last)].row, last);
+        }
+    }
+}
+
 // A document without a header keeps the totals each record's row brought.
 TEST_F(PackRecordStoreTest, RecordsWithoutAHeaderKeepTheTotalsTheyBrought)
 {
