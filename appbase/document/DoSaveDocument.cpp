@@ -1,4 +1,5 @@
 #include "DoSaveDocument.h"
+#include "CommandMenu.h"
 #include <algorithm>
 
 namespace {
@@ -27,12 +28,7 @@ std::string SaveCommandText(UINT commandId, const std::string& title)
     if (at == std::string::npos)
         return text;
     // The title is a file name: its ampersands are shown, not taken as the item's key.
-    std::string shown;
-    for (char c : title) {
-        shown += c;
-        if (c == '&')
-            shown += '&';
-    }
+    const std::string shown = LiteralMenuText(QString::fromStdString(title)).toStdString();
     return text.substr(0, at) + (shown.empty() ? std::string() : " " + shown) + text.substr(at);
 }
 

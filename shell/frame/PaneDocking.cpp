@@ -850,12 +850,9 @@ void CPaneDocking::Drag(const QPoint& global)
 {
     // The cross stands over the docked pane under the mouse, else over the document area.
     QDockWidget* target = nullptr;
-    for (QDockWidget* p : panes_) {
-        if (p == dragged_ || p->isHidden() || p->isFloating() || IsAutoHidden(p) || p->parentWidget() != window_)
-            continue;
-        if (QRect(p->mapToGlobal(QPoint()), p->size()).contains(global))
+    for (QDockWidget* p : panes_)
+        if (IsDockedAndShown(p) && Global(p).contains(global))
             target = p;
-    }
     QWidget* central = window_->centralWidget();
     const QRect centralRect = central ? QRect(central->mapToGlobal(QPoint()), central->size()) : QRect();
     QRect crossOver;
@@ -900,16 +897,23 @@ QRect CPaneDocking::Global(QWidget* w) const
     return QRect(w->mapToGlobal(QPoint()), w->size());
 }
 
+bool CPaneDocking::IsDockedAndShown(QDockWidget* p) const
+{
+    return p != dragged_ && !p->isHidden() && !p->isFloating() && !IsAutoHidden(p) && p->parentWidget() == window_;
+}
+
+int CPaneDocking::Separator() const
+{
+    return window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window_);
+}
+
 QRect CPaneDocking::AreaRect(Qt::DockWidgetArea side) const
 {
     // The docked panes shown along the side, with the tab bars of their groups.
     QRect area;
-    for (QDockWidget* p : panes_) {
-        if (p == dragged_ || p->isHidden() || p->isFloating() || IsAutoHidden(p) || p->parentWidget() != window_
-            || window_->dockWidgetArea(p) != side)
-            continue;
-        area |= Global(p);
-    }
+    for (QDockWidget* p : panes_)
+        if (IsDockedAndShown(p) && window_->dockWidgetArea(p) == side)
+            area |= Global(p);
     if (area.isEmpty())
         return area;
     for (QTabBar* bar : window_->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -928,8 +932,7 @@ std::vector<QDockWidget*> CPaneDocking::Stack(Qt::DockWidgetArea side) const
     const bool vertical = IsVerticalSide(side);
     std::vector<QDockWidget*> stack;
     for (QDockWidget* p : panes_) {
-        if (p == dragged_ || p->isHidden() || p->isFloating() || IsAutoHidden(p) || p->parentWidget() != window_
-            || window_->dockWidgetArea(p) != side)
+        if (!IsDockedAndShown(p) || window_->dockWidgetArea(p) != side)
             continue;
         // Panes side by side across the side are not one stack.
         const QRect r = Global(p);
@@ -957,7 +960,7 @@ int CPaneDocking::ArmPart(QDockWidget* target, Qt::DockWidgetArea side, QSize le
     const bool vertical = IsVerticalSide(side);
     const int whole = vertical ? over.width() : over.height();
     const int own = vertical ? least.width() : least.height();
-    const int sep = window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window_);
+    const int sep = Separator();
     const int room = whole - sep - Least(target, side);
     return std::max(std::min(whole / 2, room), own);
 }
@@ -989,7 +992,7 @@ QRect CPaneDocking::Landing(Guide guide, Qt::DockWidgetArea side, QDockWidget* t
         if (guide == Guide::Centre)
             return over;
         const int part = ArmPart(target, side, least);
-        const int sep = window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window_);
+        const int sep = Separator();
         const int kept = std::max((vertical ? over.width() : over.height()) - part - sep, Least(target, side));
         switch (side) {
         case Qt::LeftDockWidgetArea: return QRect(over.left(), over.top(), part, over.height());
@@ -1003,34 +1006,26 @@ QRect CPaneDocking::Landing(Guide guide, Qt::DockWidgetArea side, QDockWidget* t
     if (area.isEmpty()) {
         // The side's own strip, as long as the window's corners let it reach.
         const int t = across(client);
-        switch (side) {
-        case Qt::LeftDockWidgetArea:
-        case Qt::RightDockWidgetArea: {
-            const int top = window_->corner(side == Qt::LeftDockWidgetArea ? Qt::TopLeftCorner : Qt::TopRightCorner)
-                                    == side ? client.top() : central.top();
-            const int bottom =
-                window_->corner(side == Qt::LeftDockWidgetArea ? Qt::BottomLeftCorner : Qt::BottomRightCorner) == side
-                    ? client.bottom() : central.bottom();
-            const int left = side == Qt::LeftDockWidgetArea ? client.left() : client.right() - t + 1;
-            return QRect(left, top, t, bottom - top + 1);
+        const bool left = side == Qt::LeftDockWidgetArea, top = side == Qt::TopDockWidgetArea;
+        // The corners at the side's start (top or left) and end.
+        const Qt::Corner first = vertical ? (left ? Qt::TopLeftCorner : Qt::TopRightCorner)
+                                          : (top ? Qt::TopLeftCorner : Qt::BottomLeftCorner);
+        const Qt::Corner last = vertical ? (left ? Qt::BottomLeftCorner : Qt::BottomRightCorner)
+                                         : (top ? Qt::TopRightCorner : Qt::BottomRightCorner);
+        const bool fromStart = window_->corner(first) == side, toEnd = window_->corner(last) == side;
+        if (vertical) {
+            const int from = fromStart ? client.top() : central.top(), to = toEnd ? client.bottom() : central.bottom();
+            return QRect(left ? client.left() : client.right() - t + 1, from, t, to - from + 1);
         }
-        default: {
-            const int left = window_->corner(side == Qt::TopDockWidgetArea ? Qt::TopLeftCorner : Qt::BottomLeftCorner)
-                                     == side ? client.left() : central.left();
-            const int right =
-                window_->corner(side == Qt::TopDockWidgetArea ? Qt::TopRightCorner : Qt::BottomRightCorner) == side
-                    ? client.right() : central.right();
-            const int top = side == Qt::TopDockWidgetArea ? client.top() : client.bottom() - t + 1;
-            return QRect(left, top, right - left + 1, t);
-        }
-        }
+        const int from = fromStart ? client.left() : central.left(), to = toEnd ? client.right() : central.right();
+        return QRect(from, top ? client.top() : client.bottom() - t + 1, to - from + 1, t);
     }
     if (!fromCross) {
         // A side guide lays the pane along the side, after the panes there:
         // below them on the left and right, beside them at the top and bottom.
         // The panes there keep what their contents need; a pane wider than
         // the side's panes widens the side.
-        const int sep = window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window_);
+        const int sep = Separator();
         int kept = 0;
         for (QDockWidget* p : Stack(side))
             kept += (vertical ? Least(p, Qt::TopDockWidgetArea) : Least(p, Qt::LeftDockWidgetArea)) + sep;
@@ -1106,7 +1101,7 @@ CPaneDocking::SizePlan CPaneDocking::PlanSizes(Guide guide, Qt::DockWidgetArea s
     if (landing.isEmpty() || guide == Guide::Centre)
         return plan;
     const bool vertical = IsVerticalSide(side);
-    const int sep = window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window_);
+    const int sep = Separator();
     auto length = [](const QRect& r, Qt::Orientation o) { return o == Qt::Vertical ? r.height() : r.width(); };
     if (target) {
         // An arm of the cross halves the pane below it.

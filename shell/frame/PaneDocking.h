@@ -110,6 +110,10 @@ private:
     // The docked panes shown along a side, with their tab bars (global; empty when none).
     QRect AreaRect(Qt::DockWidgetArea side) const;
     QRect Global(QWidget* w) const;
+    // A pane in the window's layout and shown there (the dragged pane is not).
+    bool IsDockedAndShown(QDockWidget* pane) const;
+    // The room between two docked panes.
+    int Separator() const;
     // The panes shown along a side, in their order, when they lie in one row or column (else none).
     std::vector<QDockWidget*> Stack(Qt::DockWidgetArea side) const;
     // The least a widget's contents need across a side (width along the left and right).

@@ -385,17 +385,19 @@ TEST_F(TessarinEndToEnd, AnAmpersandOfAFileNameIsShownAsItself)
             kv::ProcessMessagesUntil([&] { return menu->isVisible(); }, 2000);
             for (QAction* a : menu->actions())
                 items << a->text();
+            kvtest::SaveClassicShot(menu, "ampersand-" + title.toLower() + "-menu");
             menu->hide();
         }
         return items;
     };
+    auto startsOne = [](const QStringList& items, const QString& start) {
+        return std::any_of(items.begin(), items.end(), [&](const QString& t) { return t.startsWith(start); });
+    };
     const QStringList file = texts("File");
     EXPECT_TRUE(file.contains("&1 R&&D.ak1")) << file.join("|").toStdString();
-    EXPECT_TRUE(std::any_of(file.begin(), file.end(), [](const QString& t) { return t.startsWith("&Save R&&D.ak1"); }))
-        << file.join("|").toStdString();
+    EXPECT_TRUE(startsOne(file, "&Save R&&D.ak1")) << file.join("|").toStdString();
     const QStringList windows = texts("Window");
-    EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const QString& t) { return t.startsWith("&1 R&&D.ak1"); }))
-        << windows.join("|").toStdString();
+    EXPECT_TRUE(startsOne(windows, "&1 R&&D.ak1")) << windows.join("|").toStdString();
 }
 
 } // namespace

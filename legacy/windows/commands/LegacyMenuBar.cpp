@@ -1,5 +1,6 @@
 #include "LegacyMenuBar.h"
 
+#include "CommandMenu.h"
 #include "DocView.h"
 #include "Strings.h"
 
@@ -133,7 +134,7 @@ QString RecentFileText(int index, const std::string& path)
     else if (index == 9)
         number = QStringLiteral("1&0");
     // An ampersand of the path is shown, not taken as the item's key.
-    return number + QLatin1Char(' ') + QString::fromStdString(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return number + QLatin1Char(' ') + kv::LiteralMenuText(QString::fromStdString(path));
 }
 
 void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& menu, const TMenuResource* viewMenu,

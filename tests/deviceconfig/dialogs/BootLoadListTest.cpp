@@ -1,5 +1,6 @@
 #include "BootLoadList.h"
 #include "DeviceIdent.h"
+#include "FirmwareProbes.h"
 #include "MainAkku.h"
 #include "MainFirmUpd.h"
 #include "PackGlobals.h"
@@ -172,18 +173,8 @@ TEST_F(FirmwareCommand, EnablingAndCheckMark)
         SCOPED_TRACE(c.what);
         engine.Select(true, false, false, false, c.battery);
         engine.SetFirmwarePath(c.path);
-        if (c.image) {
-            CFirmwareContainer container;
-            container.partCount = container.closedPartCount = 1;
-            container.partName[0] = "display";
-            container.bankCount[0] = 1;
-            container.bankSize[0][0] = 68;
-            container.bankData[0][0].assign(68, 0x5A);
-            engine.SetContainer(container);
-            engine.SetPartIndex(0);
-            engine.LoadImage(container.bankData[0][0].data(), 68);
-            ASSERT_NE(engine.GetLoadedImage(), nullptr);
-        }
+        if (c.image)
+            kvtest::LoadContainerImage(engine);
         CCmdUI ui(32923);
         UpdateFirmwareUpdateCommand(engine, &ui);
         EXPECT_EQ(ui.m_enabled, c.enabled);

@@ -1,7 +1,7 @@
 // The firmware command (32923) as a menu asks the main frame: offered while
 // the engine is idle, refused while an update is set up or an image is
 // loaded, and while a parameter transfer holds the port.
-#include "FirmwareContainer.h"
+#include "FirmwareProbes.h"
 #include "MainFrame.h"
 #include "PackGlobals.h"
 #include "Profile.h"
@@ -73,18 +73,7 @@ TEST_F(FirmwareCommand, RefusedWhileTheEngineIsBusy)
         {"an update set up",
          [](FirmwareCommand& t) { t.frame->GetFirmware().SetFirmwarePath("/data/ZELMDISP.AVR"); }, false, 1},
         {"an image loaded from a container",
-         [](FirmwareCommand& t) {
-             CFirmwareContainer c;
-             c.partCount = c.closedPartCount = 1;
-             c.partName[0] = "display";
-             c.bankCount[0] = 1;
-             c.bankSize[0][0] = 68;
-             c.bankData[0][0].assign(68, 0x5A);
-             t.frame->GetFirmware().SetContainer(c);
-             t.frame->GetFirmware().SetPartIndex(0);
-             t.frame->GetFirmware().LoadImage(c.bankData[0][0].data(), 68);
-             ASSERT_NE(t.frame->GetFirmware().GetLoadedImage(), nullptr);
-         },
+         [](FirmwareCommand& t) { kvtest::LoadContainerImage(t.frame->GetFirmware()); },
          false, 0},
         {"a parameter write pending", [](FirmwareCommand& t) { t.Image().RequestWrite(); }, false, 0},
         {"a parameter read asked for, within its delay", [](FirmwareCommand& t) { t.Image().RequestRead(1); }, true,

@@ -23,6 +23,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -95,6 +96,32 @@ struct WholeRecords {
     std::vector<TAkkuData> records;
 };
 
+// A new document of output 2 and the records it should hold, changed alike.
+struct DocAndWhole {
+    DocAndWhole() : doc(NewDocument()), whole(2) {}
+    static std::unique_ptr<TDrawDocument> NewDocument()
+    {
+        PackBeingStarted = 2;
+        auto doc = std::make_unique<TDrawDocument>();
+        PackBeingStarted = 0;
+        EXPECT_TRUE(doc->OnNewDocument());
+        return doc;
+    }
+    void Append(const TAkkuData& r)
+    {
+        doc->AddRecord(r);
+        whole.Append(r);
+    }
+    void Set(const TAkkuData& r, int i)
+    {
+        doc->SetRecord(r, i);
+        whole.Set(r, i);
+    }
+
+    std::unique_ptr<TDrawDocument> doc;
+    WholeRecords whole;
+};
+
 void ExpectSame(TDrawDocument& doc, const WholeRecords& whole, const char* step)
 {
     ASSERT_EQ(doc.GetRecordCount(), int(whole.records.size())) << step;
@@ -117,26 +144,20 @@ void ExpectSame(TDrawDocument& doc, const WholeRecords& whole, const char* step)
 
 TEST_F(LegacyTest, RecordsReadAsTheIntegratorGaveThemThroughEveryChange)
 {
-    PackBeingStarted = 2;
-    TDrawDocument doc;
-    PackBeingStarted = 0;
-    ASSERT_TRUE(doc.OnNewDocument());
-    WholeRecords whole(2);
+    DocAndWhole both;
+    TDrawDocument& doc = *both.doc;
+    WholeRecords& whole = both.whole;
     int made = 0;
     const auto append = [&](int count) {
-        for (int k = 0; k < count; ++k, ++made) {
-            doc.AddRecord(Make(made));
-            whole.Append(Make(made));
-        }
+        for (int k = 0; k < count; ++k, ++made)
+            both.Append(Make(made));
     };
     // Three chunks and a part.
     append(3 * TPackRecordStore::ChunkRecords + 100);
     ExpectSame(doc, whole, "appended");
 
-    for (int i : {5, TPackRecordStore::ChunkRecords, doc.GetRecordCount() - 1}) {
-        doc.SetRecord(Make(made + i), i);
-        whole.Set(Make(made + i), i);
-    }
+    for (int i : {5, TPackRecordStore::ChunkRecords, doc.GetRecordCount() - 1})
+        both.Set(Make(made + i), i);
     ExpectSame(doc, whole, "replaced");
 
     // Deletions at the start, at the ends of chunks and at the end: what
@@ -197,29 +218,18 @@ TEST_F(LegacyTest, ARecordWiderThanTheStoreKeepsEveryValue)
         wide.GetValues()[k] = 3000 + 17 * k;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PackBeingStarted = 2;
-        TDrawDocument doc;
-        PackBeingStarted = 0;
-        ASSERT_TRUE(doc.OnNewDocument());
-        WholeRecords whole(2);
+        DocAndWhole both;
         int i = 0;
-        for (; i < c.shortRecords; ++i) {
-            doc.AddRecord(shortRecord(i));
-            whole.Append(shortRecord(i));
-        }
+        for (; i < c.shortRecords; ++i)
+            both.Append(shortRecord(i));
         wide.GetValues()[Rec::Time] = (c.replaced < 0 ? i : c.replaced) * 10;
-        if (c.replaced < 0) {
-            doc.AddRecord(wide);
-            whole.Append(wide);
-        } else {
-            doc.SetRecord(wide, c.replaced);
-            whole.Set(wide, c.replaced);
-        }
-        for (int k = 0; k < 3; ++k, ++i) {
-            doc.AddRecord(shortRecord(i + 1));
-            whole.Append(shortRecord(i + 1));
-        }
-        ExpectSame(doc, whole, c.what);
+        if (c.replaced < 0)
+            both.Append(wide);
+        else
+            both.Set(wide, c.replaced);
+        for (int k = 0; k < 3; ++k, ++i)
+            both.Append(shortRecord(i + 1));
+        ExpectSame(*both.doc, both.whole, c.what);
     }
 }
 

@@ -155,6 +155,8 @@ TEST_F(CorvaneEndToEnd, AnAmpersandOfAFileNameIsShownAsItself)
     for (QAction* a : menu->actions())
         texts << a->text();
     EXPECT_TRUE(texts.contains(QString::fromStdString("&1 " + File("R&&D.ak1")))) << texts.join("|").toStdString();
+    menu->adjustSize();
+    menu->grab().save(kvtest::ArtifactPath("corvane-ampersand-file-menu.png"));
     delete menu;
 }
 

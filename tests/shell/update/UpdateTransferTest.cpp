@@ -251,7 +251,8 @@ TEST_F(TransferTest, RedirectsOnTheServiceHostAreFollowedUpToFive)
         UpdateTestServer chain;
         transfer.SetService(QUrl(chain.BaseUrl()));
         for (int i = 0; i < hops; ++i)
-            chain.Route("/r" + QByteArray::number(i) + ".m", HttpAnswer::Redirect("/r" + QByteArray::number(i + 1) + ".m"));
+            chain.Route("/r" + QByteArray::number(i) + ".m",
+                        HttpAnswer::Redirect("/r" + QByteArray::number(i + 1) + ".m"));
         chain.Route("/r" + QByteArray::number(hops) + ".m", HttpAnswer::Ok(QByteArray(100, 'z')));
         downloaded.clear();
         failures.clear();
@@ -263,7 +264,8 @@ TEST_F(TransferTest, RedirectsOnTheServiceHostAreFollowedUpToFive)
             expected += "/r" + std::to_string(i) + ".m ";
         EXPECT_EQ(asked, expected) << hops << " redirects";
         if (hops <= CUpdateTransfer::kMaxRedirects) {
-            ASSERT_EQ(downloaded.size(), 1) << hops << " redirects: " << (failures.isEmpty() ? "" : failures[0].toStdString());
+            ASSERT_EQ(downloaded.size(), 1)
+                << hops << " redirects: " << (failures.isEmpty() ? "" : failures[0].toStdString());
             EXPECT_EQ(QFileInfo(downloaded[0]).fileName(), "r0.m");
             QFile file(downloaded[0]);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
