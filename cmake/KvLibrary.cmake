@@ -1,3 +1,5 @@
+include(GoogleTest)
+
 # kv_library(name DEPS ...): a static library from every .cpp/.h below the
 # current folder, subfolders included, except subfolders that hold a
 # CMakeLists.txt of their own (they are libraries or test programs of their
@@ -38,13 +40,35 @@ endfunction()
 # current folder; each test runs offscreen with a private config folder.
 function(kv_test name)
   cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
+  kv_test_program(${name} kv_testmain ${KV_DEPS})
+  if(TARGET ${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  endif()
+endfunction()
+
+# kv_xtest(name DEPS ...): as kv_test, but each test runs under a private X
+# server with a window manager (tests/support/XSession.h); its tests carry the
+# label "xstage", which the X stage of the test command runs and the other
+# stages leave out.
+function(kv_xtest name)
+  cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
+  kv_test_program(${name} kv_xtestmain ${KV_DEPS})
+  if(TARGET ${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/xstage/lsan.supp"
+                 LABELS xstage TIMEOUT 300)
+  endif()
+endfunction()
+
+function(kv_test_program name main)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${KV_DEPS} kv_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARGN} ${main} kv_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
                                               KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(KV_FUZZ)
@@ -53,9 +77,6 @@ function(kv_test name)
     # optimisation, which would double the time of that build.
     target_compile_options(${name} PRIVATE -fno-sanitize=all -O0 -g0)
   endif()
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KV_TEST_ISOLATE=1" TIMEOUT 300)
 endfunction()
 
 # Adds every test folder below tests/ that has its own CMakeLists.txt.

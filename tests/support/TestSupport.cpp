@@ -1,5 +1,17 @@
 #include "TestSupport.h"
+#include "ProgramResources.h"
+#include "ProgramVariant.h"
+#include "Profile.h"
+#include "UiServices.h"
+#include "XSession.h"
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -55,3 +67,83 @@ int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& 
     return ::testing::AssertionSuccess();
 }
 }
+
+namespace kvtest {
+namespace {
+kv::RecordingUiServices* recordingUi = nullptr;
+
+bool OnlyLists(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    return false;
+}
+
+// The suite of the one test a filter names (as CTest runs each test), else
+// empty.
+QString FilteredSuite(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith("--gtest_filter="))
+            return arg.mid(15).section('.', 0, 0);
+    }
+    return QString();
+}
+} // namespace
+
+kv::RecordingUiServices& Ui()
+{
+    return *recordingUi;
+}
+
+int RunTestProgram(int argc, char** argv, Display display)
+{
+    std::unique_ptr<kvx::XServer> x;
+    if (display == Display::XServer && !OnlyLists(argc, argv)) {
+        const QSize size = kvx::ScreenSizeForSuite(FilteredSuite(argc, argv));
+        x = std::make_unique<kvx::XServer>(size.width(), size.height());
+        if (!x->Ok()) {
+            std::fprintf(stderr, "no X server for the test: %s\n", qPrintable(x->Error()));
+            return 1;
+        }
+        kvx::SetCurrent(x.get());
+        qputenv("DISPLAY", x->Display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qunsetenv("WAYLAND_DISPLAY");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int rc = 0;
+    {
+        QTemporaryDir root;
+        qputenv("KV_TEST_ROOT", root.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toLocal8Bit());
+        // Desktop registrations and local sockets stay inside the test run too.
+        qputenv("XDG_DATA_HOME", (root.path() + "/data").toLocal8Bit());
+        QDir().mkpath(root.path() + "/runtime");
+        QFile::setPermissions(root.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                            | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", (root.path() + "/runtime").toLocal8Bit());
+        QApplication app(argc, argv);
+
+        static kv::RecordingUiServices ui;
+        recordingUi = &ui;
+        kv::SetUiServices(&ui);
+        kv::SetCurrentProgram(kv::ProgramVariant::Corvane());
+        kv::resources::InstallProgramResources(kv::ProgramVariant::Corvane());
+        kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
+
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+        // Settings that write themselves during static destruction must not
+        // recreate this process's temporary config folder after it is gone.
+        if (qgetenv("XDG_CONFIG_HOME") == (root.path() + "/config").toLocal8Bit())
+            kv::Profile::Current().SetRegistryKey("", "");
+        kv::SetUiServices(nullptr);
+    }
+    kvx::SetCurrent(nullptr);
+    return rc;
+}
+} // namespace kvtest

@@ -1,6 +1,11 @@
 #pragma once
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include <functional>
 #include <sys/resource.h>
@@ -24,7 +29,29 @@ QString ArtifactPath(const QString& name);
 // `killed` false fails as on a full disk. Returns the child's wait status
 // (the exit code is `body`'s result), or -1 when no child could be made.
 int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& body);
+// How a test program's tests meet a display: offscreen, or under a private X
+// server with a window manager (kvx::Current()).
+enum class Display { Offscreen, XServer };
+// The body of every test program's main: each process gets its own config,
+// data and runtime folders, so no test touches the user's profile or
+// desktop; message boxes, beeps and file prompts go to a recording
+// implementation that answers from a script and never blocks.
+int RunTestProgram(int argc, char** argv, Display display);
 // How such a child ended: killed by SIGXFSZ when `killed`, else exited with
 // `exitCode`.
 ::testing::AssertionResult EndedAtTheLimit(int status, bool killed, int exitCode);
+}
+
+// Geometry as a reader of a failed check wants it, not as bytes.
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+inline void PrintTo(const QSize& s, std::ostream* os)
+{
+    *os << s.width() << "x" << s.height();
+}
+inline void PrintTo(const QPoint& p, std::ostream* os)
+{
+    *os << p.x() << "," << p.y();
 }

@@ -8,10 +8,12 @@ KV_JOBS="${KV_JOBS:-$(nproc)}"
 # plug events, clang with its libFuzzer runtime, the German locale for the
 # number-format test, a font for offscreen drawing, poppler's pdftoppm
 # to render printed pages back for the print tests, python3 for the
-# layer check, and lld, which links the large test programs of the checks
-# many times faster than the GNU linker.
+# layer check, lld, which links the large test programs of the checks
+# many times faster than the GNU linker, and for the X stage the virtual X
+# server, a window manager and the X tools its tests drive windows with.
 KV_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-             libudev-dev clang libclang-rt-14-dev lld locales fonts-dejavu-core poppler-utils python3)
+             libudev-dev clang libclang-rt-14-dev lld locales fonts-dejavu-core poppler-utils python3
+             xvfb openbox xdotool x11-utils)
 
 kv_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

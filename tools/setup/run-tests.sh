@@ -9,6 +9,9 @@
 #   fuzz      Clang, the whole tree (tests and benchmarks included), the
 #             libraries with libFuzzer's coverage and the sanitizers: build,
 #             then every fuzz target for a bounded time (tools/fuzz/run.sh)
+#   x         the tests that need a real X server with a window manager
+#             (label "xstage"), each under its own Xvfb with openbox, in the
+#             sanitizer build (built first when the sanitize stage does not run)
 # A test suite waits on timers and other processes more than it computes, so
 # each suite runs while the following build compiles. Each stage writes its
 # log; the logs are shown when the stage ends, and the time of each stage
@@ -25,7 +28,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 usage() {
-  sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,25p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
 }
 
 serial=0
@@ -34,11 +37,11 @@ while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
     --serial) serial=1; shift ;;
-    sanitize|optimized|fuzz) stages+=("$1"); shift ;;
+    sanitize|optimized|fuzz|x) stages+=("$1"); shift ;;
     *) echo "run-tests: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
   esac
 done
-[ ${#stages[@]} -gt 0 ] || stages=(sanitize optimized fuzz)
+[ ${#stages[@]} -gt 0 ] || stages=(sanitize x optimized fuzz)
 wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
 kv_install_packages
@@ -83,11 +86,13 @@ build() {
   cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$KV_JOBS"
 }
 
+# suite <build dir> [ctest options...]
 suite() {
+  local dir="$1"; shift
   # Every test runs once: a test that needs a second try is a fault to fix.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
-    ctest --test-dir "$1" --output-on-failure -j "$KV_JOBS" --timeout 600
+    ctest --test-dir "$dir" --output-on-failure -j "$KV_JOBS" --timeout 600 "$@"
 }
 
 show() {
@@ -96,7 +101,7 @@ show() {
 }
 
 : > "$logs/times"
-for s in sanitize-build sanitize-tests optimized-build optimized-tests fuzz; do : > "$logs/$s.log"; done
+for s in sanitize-build sanitize-tests x-tests optimized-build optimized-tests fuzz; do : > "$logs/$s.log"; done
 status=0
 pending=()
 # Waits for the background suites started so far and shows their logs.
@@ -121,15 +126,21 @@ later() {
 }
 
 total_start=$SECONDS
-if wants sanitize; then
+if wants sanitize || wants x; then
   echo "== sanitize: building with GCC, AddressSanitizer and UndefinedBehaviorSanitizer in $san_build"
   # Line tables are all a sanitizer's report needs, and they compile and
   # link in less time than full debug information.
   if step sanitize-build build "$san_build" -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
        -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${common[@]}"; then
     show sanitize-build
-    echo "== sanitize: running every test"
-    later sanitize-tests suite "$san_build"
+    if wants sanitize; then
+      echo "== sanitize: running every test but the X stage's"
+      later sanitize-tests suite "$san_build" -LE xstage
+    fi
+    if wants x; then
+      echo "== x: running the tests that need an X server with a window manager"
+      later x-tests suite "$san_build" -L xstage
+    fi
   else
     show sanitize-build; status=1
   fi
@@ -139,8 +150,8 @@ if wants optimized; then
   if step optimized-build build "$opt_build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
       -DKV_BUILD_BENCH=ON "${common[@]}"; then
     show optimized-build
-    echo "== optimized: running every test"
-    later optimized-tests suite "$opt_build"
+    echo "== optimized: running every test but the X stage's"
+    later optimized-tests suite "$opt_build" -LE xstage
   else
     show optimized-build; status=1
   fi

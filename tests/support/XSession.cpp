@@ -1,0 +1,443 @@
+#include "XSession.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kvx {
+
+namespace {
+
+XServer* current = nullptr;
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, int keepFd = -1)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const std::string& x : extraEnv)
+            if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0)
+                replaced = true;
+        if (!replaced)
+            envText.push_back(entry);
+    }
+    for (const std::string& x : extraEnv)
+        envText.push_back(x);
+    std::vector<char*> env;
+    for (const std::string& e : envText)
+        env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, devNull, 0);
+        posix_spawn_file_actions_adddup2(&actions, devNull, 1);
+        posix_spawn_file_actions_adddup2(&actions, devNull, 2);
+    }
+    (void)keepFd; // the descriptor is inherited because it is not close-on-exec
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (devNull >= 0)
+        ::close(devNull);
+    return pid;
+}
+
+void Stop(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+// Runs a short command to its end without any event loop (before Qt exists).
+QString RunPlain(const std::vector<std::string>& argv, const std::string& display)
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return QString();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull >= 0)
+        posix_spawn_file_actions_adddup2(&actions, devNull, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const std::string displayEntry = "DISPLAY=" + display;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.push_back(*e);
+    env.push_back(const_cast<char*>(displayEntry.c_str()));
+    env.push_back(nullptr);
+    pid_t pid = -1;
+    const bool started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (devNull >= 0)
+        ::close(devNull);
+    ::close(out[1]);
+    QByteArray text;
+    char buffer[4096];
+    ssize_t n;
+    while (started && (n = ::read(out[0], buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        text.append(buffer, int(n));
+    }
+    ::close(out[0]);
+    if (started)
+        ::waitpid(pid, nullptr, 0);
+    return QString::fromLocal8Bit(text);
+}
+
+QList<int> Numbers(const QString& text)
+{
+    QList<int> numbers;
+    static const QRegularExpression number("-?\\d+");
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        numbers.push_back(it.next().captured(0).toInt());
+    return numbers;
+}
+
+} // namespace
+
+XServer::XServer(int width, int height) : m_size(width, height)
+{
+    QTemporaryDir dir(QDir::tempPath() + "/kv-x.XXXXXX");
+    dir.setAutoRemove(false);
+    m_dir = dir.path();
+
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        m_error = "no pipe";
+        return;
+    }
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
+                    "-noreset", "+extension", "RANDR"},
+                   {});
+    ::close(fds[1]);
+    if (m_xvfb <= 0) {
+        ::close(fds[0]);
+        m_error = "Xvfb could not be started (package xvfb)";
+        return;
+    }
+    // Xvfb writes the display number once it accepts connections.
+    std::string number;
+    char c;
+    QElapsedTimer clock;
+    clock.start();
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    if (number.empty()) {
+        m_error = "Xvfb did not start";
+        Stop(m_xvfb);
+        return;
+    }
+    m_display = QString::fromStdString(":" + number);
+
+    // The distribution's openbox configuration with a strip kept free at the
+    // bottom, like a task bar.
+    QFile base("/etc/xdg/openbox/rc.xml");
+    QByteArray rc = base.open(QIODevice::ReadOnly) ? base.readAll() : QByteArray();
+    rc.replace("<bottom>0</bottom>", "<bottom>" + QByteArray::number(kTaskBarHeight) + "</bottom>");
+    const QString rcPath = m_dir + "/rc.xml";
+    QFile rcFile(rcPath);
+    if (rc.isEmpty() || !rcFile.open(QIODevice::WriteOnly) || rcFile.write(rc) != rc.size()) {
+        m_error = "no openbox configuration (package openbox)";
+        Stop(m_xvfb);
+        return;
+    }
+    rcFile.close();
+    const std::string display = m_display.toStdString();
+    m_wm = Spawn({"openbox", "--config-file", rcPath.toStdString()},
+                 {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + m_dir.toStdString()});
+    if (m_wm <= 0) {
+        m_error = "openbox could not be started (package openbox)";
+        Stop(m_xvfb);
+        return;
+    }
+    // The window manager runs once it has announced itself and its work area.
+    for (int i = 0; i < 3000; ++i) {
+        const QString check = RunPlain({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"}, display);
+        if (check.contains("window id") && check.contains("_NET_WORKAREA(CARDINAL) =")) {
+            m_ok = true;
+            return;
+        }
+        int status = 0;
+        if (::waitpid(m_wm, &status, WNOHANG) == m_wm) {
+            m_wm = -1;
+            break;
+        }
+        ::usleep(10000);
+    }
+    m_error = "openbox did not start";
+    Stop(m_wm);
+    Stop(m_xvfb);
+}
+
+XServer::~XServer()
+{
+    if (current == this)
+        current = nullptr;
+    Stop(m_wm);
+    Stop(m_xvfb);
+    if (!m_dir.isEmpty())
+        QDir(m_dir).removeRecursively();
+}
+
+QProcessEnvironment XServer::Environment(QProcessEnvironment base) const
+{
+    base.insert("DISPLAY", m_display);
+    base.insert("QT_QPA_PLATFORM", "xcb");
+    base.remove("WAYLAND_DISPLAY");
+    return base;
+}
+
+QString XServer::Tool(const QString& program, const QStringList& args, int timeoutMs) const
+{
+    if (!QCoreApplication::instance()) {
+        std::vector<std::string> argv{program.toStdString()};
+        for (const QString& a : args)
+            argv.push_back(a.toStdString());
+        return RunPlain(argv, m_display.toStdString());
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    p.start(program, args);
+    QDeadlineTimer deadline(timeoutMs);
+    while (p.state() != QProcess::NotRunning && !deadline.hasExpired())
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QRect XServer::WorkArea() const
+{
+    const QList<int> n = Numbers(Tool("xprop", {"-root", "_NET_WORKAREA"}).section('=', 1));
+    return n.size() >= 4 ? QRect(n[0], n[1], n[2], n[3]) : QRect(QPoint(0, 0), m_size);
+}
+
+QList<quint64> XServer::WindowsOf(qint64 pid, const QString& titlePattern) const
+{
+    QStringList args{"search", "--onlyvisible", "--pid", QString::number(pid)};
+    if (!titlePattern.isEmpty())
+        args << "--name" << titlePattern;
+    QList<quint64> windows;
+    for (const QString& line : Tool("xdotool", args).split('\n', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const quint64 id = line.trimmed().toULongLong(&ok);
+        if (ok)
+            windows.push_back(id);
+    }
+    return windows;
+}
+
+quint64 XServer::WaitForWindow(qint64 pid, const QString& titlePattern, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        const QList<quint64> w = WindowsOf(pid, titlePattern);
+        // A window counts once the window manager has framed it.
+        for (quint64 id : w)
+            if (FrameRect(id) != ClientRect(id) || IsMaximized(id))
+                return id;
+        Pump(100);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
+quint64 XServer::ActiveWindow() const
+{
+    return Tool("xdotool", {"getactivewindow"}).trimmed().toULongLong();
+}
+
+QString XServer::Title(quint64 window) const
+{
+    return Tool("xdotool", {"getwindowname", QString::number(window)}).trimmed();
+}
+
+QRect XServer::ClientRect(quint64 window) const
+{
+    const QString info = Tool("xwininfo", {"-id", QString::number(window)});
+    auto value = [&info](const char* label) {
+        const int at = info.indexOf(QLatin1String(label));
+        return at < 0 ? 0 : info.mid(at + int(std::strlen(label))).section('\n', 0, 0).trimmed().toInt();
+    };
+    return QRect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"),
+                 value("Height:"));
+}
+
+QRect XServer::FrameRect(quint64 window) const
+{
+    const QRect client = ClientRect(window);
+    const QList<int> e = Numbers(Tool("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"}).section('=', 1));
+    if (e.size() < 4)
+        return client;
+    // left, right, top, bottom
+    return client.adjusted(-e[0], -e[2], e[1], e[3]);
+}
+
+bool XServer::IsMaximized(quint64 window) const
+{
+    const QString state = Tool("xprop", {"-id", QString::number(window), "_NET_WM_STATE"});
+    return state.contains("_NET_WM_STATE_MAXIMIZED_VERT") && state.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+void XServer::Keys(const QString& keys) const
+{
+    QStringList args{"key", "--delay", "60"};
+    args += keys.split(' ', Qt::SkipEmptyParts);
+    Tool("xdotool", args);
+}
+
+void XServer::Type(const QString& text) const
+{
+    Tool("xdotool", {"type", "--delay", "40", text});
+}
+
+void XServer::MoveMouse(QPoint p) const
+{
+    Tool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())});
+}
+
+void XServer::Click(QPoint p, int button) const
+{
+    MoveMouse(p);
+    Tool("xdotool", {"click", QString::number(button)});
+}
+
+void XServer::ButtonDown(int button) const
+{
+    Tool("xdotool", {"mousedown", QString::number(button)});
+}
+
+void XServer::ButtonUp(int button) const
+{
+    Tool("xdotool", {"mouseup", QString::number(button)});
+}
+
+void XServer::Activate(quint64 window) const
+{
+    Tool("xdotool", {"windowactivate", "--sync", QString::number(window)}, 5000);
+}
+
+void XServer::Close(quint64 window) const
+{
+    Activate(window);
+    // openbox's binding for its Close action, which asks the client politely.
+    Keys("alt+F4");
+}
+
+QString XServer::Screenshot(const QString& name) const
+{
+    const QString path = kvtest::ArtifactPath(name.endsWith(".png") ? name : name + ".png");
+    QFile::remove(path);
+    const QString shot = QStringLiteral(KV_XSHOT_PROGRAM);
+    Tool(shot, {path});
+    return QFile::exists(path) ? path : QString();
+}
+
+XServer* Current()
+{
+    return current;
+}
+
+void SetCurrent(XServer* server)
+{
+    current = server;
+}
+
+QSize ScreenSizeForSuite(const QString& suite)
+{
+    static const QRegularExpression sized("_(\\d{3,5})x(\\d{3,5})$");
+    const QRegularExpressionMatch m = sized.match(suite);
+    if (m.hasMatch())
+        return QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    return QSize(1600, 1000);
+}
+
+void SendKeys(const QString& keys)
+{
+    if (current)
+        current->Keys(keys);
+    Pump(50);
+}
+
+void Pump(int ms)
+{
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(ms);
+        return;
+    }
+    QDeadlineTimer deadline(ms);
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!deadline.hasExpired() && (QThread::msleep(2), true));
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        Pump(20);
+    }
+    return true;
+}
+
+} // namespace kvx

@@ -1,0 +1,114 @@
+#pragma once
+// Tests that need what only a window manager shows: frames, placement,
+// activation, maximising, stored layouts. Each runs against a private X
+// server (Xvfb) with openbox as its window manager.
+//
+// A test program made with kv_xtest() runs each of its tests in a process of
+// its own whose Qt runs on xcb against such a server (Current()); a test suite
+// whose name ends in _<W>x<H> (for example Placement_1366x768) gets a screen of
+// that size, every other one 1600x1000. Besides, a test may start servers of
+// its own (XServer) for programs it starts as child processes.
+//
+// The window manager keeps a strip of the screen's bottom for itself, as a
+// task bar does, so that the available area differs from the screen.
+#include "TestSupport.h"
+
+#include <QPoint>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <sys/types.h>
+
+namespace kvx {
+
+// Height of the strip at the bottom of every screen that windows must keep
+// free (the stand-in task bar).
+constexpr int kTaskBarHeight = 32;
+
+// One Xvfb with openbox. Starting waits until the window manager runs.
+class XServer {
+public:
+    XServer(int width, int height);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // False when the server or the window manager could not be started
+    // (Error() tells why).
+    bool Ok() const { return m_ok; }
+    QString Error() const { return m_error; }
+    QString Display() const { return m_display; }
+    QSize Size() const { return m_size; }
+    // The screen without the task bar strip, as the window manager tells it.
+    QRect WorkArea() const;
+
+    // `base` with DISPLAY set to this server and Qt on xcb.
+    QProcessEnvironment Environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
+
+    // Runs an X tool (xdotool, xprop, xwininfo, ...) against this server and
+    // returns what it printed; while it runs, the test process's own event
+    // loop keeps running, so a window of this process can answer.
+    QString Tool(const QString& program, const QStringList& args, int timeoutMs = 20000) const;
+
+    // Visible top-level windows of a process, those whose title matches
+    // `titlePattern` (a regular expression) when it is not empty.
+    QList<quint64> WindowsOf(qint64 pid, const QString& titlePattern = QString()) const;
+    // Waits up to `timeoutMs` for such a window; 0 when none came.
+    quint64 WaitForWindow(qint64 pid, const QString& titlePattern, int timeoutMs = 30000) const;
+    quint64 ActiveWindow() const;
+    QString Title(quint64 window) const;
+    // The client area in screen coordinates, and the frame the window manager
+    // put around it (the client area when it put none).
+    QRect ClientRect(quint64 window) const;
+    QRect FrameRect(quint64 window) const;
+    bool IsMaximized(quint64 window) const;
+
+    // Keys as xdotool names them ("ctrl+o", "alt+h p Return"), to the window
+    // that has the keyboard focus.
+    void Keys(const QString& keys) const;
+    void Type(const QString& text) const;
+    void MoveMouse(QPoint screenPos) const;
+    void Click(QPoint screenPos, int button = 1) const;
+    void ButtonDown(int button = 1) const;
+    void ButtonUp(int button = 1) const;
+    // Brings a window to the front and gives it the focus, as a click on its
+    // title bar would.
+    void Activate(quint64 window) const;
+    // Asks a window to close as its close box does (the window manager's
+    // close: the program may ask its questions).
+    void Close(quint64 window) const;
+
+    // The whole screen as a PNG in the test artifacts (kvtest::ArtifactPath);
+    // returns the path, empty when it failed.
+    QString Screenshot(const QString& name) const;
+
+private:
+    bool m_ok = false;
+    QString m_error;
+    QString m_display;
+    QSize m_size;
+    QString m_dir;
+    pid_t m_xvfb = -1;
+    pid_t m_wm = -1;
+};
+
+// The server of this test process (kv_xtest programs); null elsewhere.
+XServer* Current();
+void SetCurrent(XServer* server);
+
+// The screen size a test of the suite `suite` runs on.
+QSize ScreenSizeForSuite(const QString& suite);
+
+// Short forms for the test's own server.
+void SendKeys(const QString& keys);
+// Runs the event loop for `ms` milliseconds.
+void Pump(int ms);
+// Runs the event loop until `condition` holds or `timeoutMs` passed; returns
+// whether it held.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+} // namespace kvx
