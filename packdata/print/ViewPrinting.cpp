@@ -1,5 +1,6 @@
 #include "ViewPrinting.h"
 
+#include "PrintPreview.h"
 #include "UiServices.h"
 
 #include <QFileInfo>
@@ -52,6 +53,14 @@ void Direct(int pages, const PrintFunction& print, const std::string& documentTi
         printer.setOutputFileName(QString::fromStdString(request.fileName));
     }
     print(printer);
+}
+
+void Preview(QWidget* parent, PageSource& source, const PrintFunction& print)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    Prepare(printer, 0);
+    CPrintPreviewDlg dialog(printer, source, print, parent);
+    kv::Ui().RunModal(dialog);
 }
 
 void Preview(QWidget* parent, int pages, const PrintFunction& print)
