@@ -174,6 +174,20 @@ void BM_ListPreviewFirstPage(benchmark::State& state)
 }
 BENCHMARK(BM_ListPreviewFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// The list's part of the first page: its longest texts, read from every
+// line's values.
+void BM_ListLongestTexts(benchmark::State& state)
+{
+    CTessarinDoc& doc = *LargePack().doc;
+    auto view = std::make_unique<CTessarinListView>();
+    doc.AddView(view.get());
+    view->OnInitialUpdate();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view->LongestTexts());
+    doc.RemoveView(view.get());
+}
+BENCHMARK(BM_ListLongestTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_DiagramPreviewFirstPage(benchmark::State& state)
 {
     CTessarinDoc& doc = *LargePack().doc;

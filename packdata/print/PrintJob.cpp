@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
 #include <QLabel>
@@ -15,9 +16,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -176,8 +179,9 @@ private:
 // The file the printing system spools a job for a printer into: the print
 // engine makes it in the temporary folder when the painting begins and hands
 // it to the printing system when the painting ends. A cancelled job's file
-// is removed first, so nothing is handed on. It is known by what the
-// printing system names it: the process id in five hex digits, then eight.
+// is removed first, so nothing is handed on. It is known by where and how
+// the printing system names it: in the temporary folder, the process id in
+// five hex digits, then eight more.
 class SpoolFile
 {
 public:
@@ -186,12 +190,18 @@ public:
     {
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, "%05x", unsigned(::getpid()));
+        const char* tmp = std::getenv("TMPDIR");
+        std::string folder = tmp && *tmp ? tmp : "/tmp";
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
         for (int fd : OpenFiles()) {
             if (m_before.count(fd))
                 continue;
             const std::string path = LinkOf(fd);
             const std::size_t slash = path.find_last_of('/');
-            const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+            if (slash == std::string::npos || path.substr(0, slash) != folder)
+                continue;
+            const std::string name = path.substr(slash + 1);
             struct stat st {};
             if (name.size() != 5 + 8 || name.compare(0, 5, prefix) != 0 ||
                 name.find_first_not_of("0123456789abcdef") != std::string::npos || ::fstat(fd, &st) != 0 ||
@@ -254,7 +264,14 @@ PrintResult PrintPages(QPrinter& printer, PageSource& source, const QString& doc
     progress.SetDocument(documentName, DestinationText(printer, pdf));
     progress.ShowPreparing();
     progress.show();
-    QCoreApplication::processEvents();
+    // The window is on the screen before the first page, which may take a
+    // while, holds the program: a moment for the window system to show it.
+    QElapsedTimer shown;
+    shown.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!(progress.windowHandle() && progress.windowHandle()->isExposed()) && shown.elapsed() < 500);
+    progress.repaint();
 
     const int dpi = printer.resolution();
     const int count = std::max(1, source.Plan(QSizeF(printer.pageLayout().paintRectPixels(dpi).size()), dpi));

@@ -441,6 +441,8 @@ CPrintPreviewDlg::CPrintPreviewDlg(QPrinter& printer, PageSource& source, PrintF
     m_pageField->setObjectName(QStringLiteral("pageField"));
     m_pageField->setAlignment(Qt::AlignRight);
     m_pageField->setValidator(new QIntValidator(1, 1, m_pageField));
+    // Room for six digits, not the whole tool bar.
+    m_pageField->setMaximumWidth(m_pageField->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     bar->addWidget(m_pageField);
     QObject::connect(m_pageField, &QLineEdit::editingFinished, this,
                      [this] { m_pages->GoToPage(m_pageField->text().toInt()); });
@@ -537,11 +539,14 @@ void CPrintPreviewDlg::OnPageSetup()
 
 void CPrintPreviewDlg::OnPrint()
 {
-    QPrintDialog dialog(&m_printer, this);
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    dialog.setMinMax(1, m_pages->PageCount());
-    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
-        return;
+    {
+        // Gone before the pages are printed (see ViewPrinting::WithDialog).
+        QPrintDialog dialog(&m_printer, this);
+        dialog.setObjectName(QStringLiteral("PrintDialog"));
+        dialog.setMinMax(1, m_pages->PageCount());
+        if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
+            return;
+    }
     // The pages are printed once the preview is gone, as the Print command prints them.
     hide();
     if (m_print)

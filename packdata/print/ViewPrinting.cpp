@@ -25,12 +25,17 @@ void WithDialog(QWidget* parent, int pages, const PrintFunction& print)
 {
     QPrinter printer(QPrinter::HighResolution);
     Prepare(printer, pages);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    if (pages > 0)
-        dialog.setMinMax(1, pages);
-    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
-        return;
+    {
+        // Gone before the pages are printed: its file field watches the
+        // folder of the file being written and would look at it anew after
+        // every page.
+        QPrintDialog dialog(&printer, parent);
+        dialog.setObjectName(QStringLiteral("PrintDialog"));
+        if (pages > 0)
+            dialog.setMinMax(1, pages);
+        if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
+            return;
+    }
     print(printer);
 }
 

@@ -193,8 +193,8 @@ TEST_F(PrintPreviewTest, ALongListsPreviewDrawsThePagesInViewAndGivesItsMemoryBa
         shown = HeapInUse();
         pictures = pages.PictureBytes();
         EXPECT_EQ(pages.PageCount(), planned);
-        EXPECT_EQ(dialog.PageCountLabel()->text().trimmed(), QStringLiteral("/ %1").arg(planned));
-        EXPECT_EQ(dialog.PageField()->text(), QStringLiteral("1"));
+        EXPECT_EQ(dialog.PageCountLabel()->text().trimmed().toStdString(), QStringLiteral("/ %1").arg(planned).toStdString());
+        EXPECT_EQ(dialog.PageField()->text().toStdString(), "1");
         const auto [first, last] = pages.PagesInView();
         EXPECT_EQ(first, 0);
         std::vector<int> inView;
@@ -205,7 +205,7 @@ TEST_F(PrintPreviewTest, ALongListsPreviewDrawsThePagesInViewAndGivesItsMemoryBa
 
         dialog.Action("lastPage")->trigger();
         EXPECT_TRUE(Settled(pages));
-        EXPECT_EQ(dialog.PageField()->text(), QString::number(planned));
+        EXPECT_EQ(dialog.PageField()->text().toInt(), planned);
         EXPECT_FALSE(pages.PagePicture(planned - 1).isNull());
         EXPECT_LE(pages.DrawnPages().size(), inView.size() + 2) << "the last page and its neighbour in view";
         EXPECT_FALSE(dialog.Action("nextPage")->isEnabled());
@@ -368,8 +368,9 @@ TEST_F(PrintPreviewTest, ColumnWidthsArePlannedFromTheLongestTextsOfEveryLine)
 // stops when asked by its Cancel button, Escape or its close box: the PDF
 // file of that name stays as it was (contents and permission bits), no part
 // of the new one is left beside it, nothing is reported as failed, and the
-// window goes. A print that runs to its end puts the whole file in place of
-// the old one, whose permission bits it keeps.
+// window goes. The print dialog is gone while the pages are printed. A
+// print that runs to its end puts the whole file in place of the old one,
+// whose permission bits it keeps.
 TEST_F(PrintPreviewTest, ACancelledPrintLeavesTheOldFileAndNothingHalfDone)
 {
     ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("command -v pdfinfo")}), 0)
@@ -416,7 +417,7 @@ TEST_F(PrintPreviewTest, ACancelledPrintLeavesTheOldFileAndNothingHalfDone)
 
         // The user's hand on the progress window.
         QString document, destination, pageText;
-        bool acted = false;
+        bool acted = false, printDialogGone = false;
         QTimer hand;
         hand.setInterval(0);
         QObject::connect(&hand, &QTimer::timeout, [&] {
@@ -425,6 +426,10 @@ TEST_F(PrintPreviewTest, ACancelledPrintLeavesTheOldFileAndNothingHalfDone)
                 if (acted || !progress || !progress->isVisible() || progress->Bar()->value() < c.atPage)
                     continue;
                 acted = true;
+                // The print dialog's file field watches the folder being written.
+                printDialogGone = true;
+                for (QWidget* other : QApplication::topLevelWidgets())
+                    printDialogGone = printDialogGone && !dynamic_cast<QPrintDialog*>(other);
                 pageText = progress->PageLabel()->text();
                 const auto labels = progress->findChildren<QLabel*>();
                 document = labels.value(0)->text();
@@ -466,16 +471,19 @@ TEST_F(PrintPreviewTest, ACancelledPrintLeavesTheOldFileAndNothingHalfDone)
         hand.stop();
 
         ASSERT_TRUE(acted) << "the progress window was shown";
-        EXPECT_EQ(document, QStringLiteral("Long charge.ak1"));
-        EXPECT_EQ(destination, QStringLiteral("to ") + pdf);
+        if (c.from != From::DiagramDirect) {
+            EXPECT_TRUE(printDialogGone) << "the print dialog is gone while the pages are printed";
+        }
+        EXPECT_EQ(document.toStdString(), "Long charge.ak1");
+        EXPECT_EQ(destination.toStdString(), ("to " + pdf).toStdString());
         EXPECT_TRUE(pageText.startsWith(QStringLiteral("Page %1 of ").arg(c.atPage))) << pageText.toStdString();
         QFile old(pdf);
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), QByteArray("the print of yesterday"));
+        EXPECT_EQ(old.readAll().toStdString(), "the print of yesterday");
         EXPECT_EQ(QFile::permissions(pdf), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
                                                QFile::WriteUser | QFile::ReadGroup);
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                  QStringList{QStringLiteral("Long charge.pdf")});
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u',').toStdString(),
+                  "Long charge.pdf");
         EXPECT_EQ(kvtest::Ui().CountOf(kv::RecordingUiServices::Kind::MessageBox), 0);
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->objectName() == QStringLiteral("PrintProgress") && w->isVisible());
@@ -495,8 +503,8 @@ TEST_F(PrintPreviewTest, ACancelledPrintLeavesTheOldFileAndNothingHalfDone)
     EXPECT_TRUE(pages.last().contains(kv::FormatC("%.02lf", 2999 * 0.5).c_str()));
     EXPECT_EQ(QFile::permissions(pdf) & (QFile::ReadGroup | QFile::ReadOther),
               QFile::Permissions(QFile::ReadGroup));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
-              QStringList{QStringLiteral("Long charge.pdf")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u',').toStdString(),
+              "Long charge.pdf");
 }
 
 } // namespace
