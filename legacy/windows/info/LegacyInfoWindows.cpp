@@ -135,6 +135,8 @@ TAkkuInfoClientWindow::TAkkuInfoClientWindow(QWidget* parent, const QString& tit
       m_packOne(IsPackOneTitle(title)), m_info(client)
 {
     SetClientOrPlaceholder(this, client);
+    // The narrow caption has room for the title and the close box only.
+    WithoutMinMaxBoxes();
     const int maxHeight = CaptionHeight() + TAkkuInfoWindow::RowPitch * Rows() + 7;
     setFixedWidth(Width);
     setMaximumHeight(maxHeight);
