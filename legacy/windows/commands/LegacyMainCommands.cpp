@@ -367,7 +367,7 @@ void TMainCommands::RegisterApplicationCommands(CCmdTarget& t)
     });
     t.OnCommandId(CM_PEN_SIZES, [&w] {
         TPenSizeDlg dialog(w.MainWindow(), CellPenSizes, 14, 1, 4,
-                           LanguageGerman ? "Strich\xC3\xA4rke-Zellen" : nullptr, LanguageGerman ? "Zelle" : nullptr);
+                           LanguageGerman ? "Strichst\xC3\xA4rke-Zellen" : nullptr, LanguageGerman ? "Zelle" : nullptr);
         kv::Ui().RunModal(dialog);
     });
     // Grid lines of five axes (flags 0 to 4), then Trickle (flag 5).
