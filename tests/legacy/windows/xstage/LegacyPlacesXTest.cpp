@@ -10,6 +10,7 @@
 #include "FieldScan.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
@@ -169,6 +170,10 @@ void LegacyPlacesX::SmallWindowPlaces()
     EXPECT_EQ(pack->frameGeometry().topLeft(), QPoint(10, 10));
     EXPECT_EQ(cursor->frameGeometry().topLeft(), QPoint(10, 10));
     EXPECT_TRUE(area.contains(pack->frameGeometry())) << ::testing::PrintToString(pack->frameGeometry());
+    // Below the title bar there is room for every row of pack 1.
+    const TAkkuInfoWindow* rows = Windows().PackFrame(0)->InfoWindow();
+    kvx::WaitUntil([&] { return rows->Value(24)->geometry().bottom() <= rows->rect().bottom(); }, 3000);
+    EXPECT_LE(rows->Value(24)->geometry().bottom(), rows->rect().bottom()) << "the last row shows whole";
     Shot("fresh");
 
     StartShown("cursrinfshow=1\nonlnclnwshow=1\n"
