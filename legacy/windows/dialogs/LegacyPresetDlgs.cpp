@@ -135,6 +135,9 @@ TUpDown::TUpDown(QWidget* parent, QLineEdit* buddy)
     m_down = new QToolButton(this);
     m_down->setArrowType(Qt::DownArrow);
     m_down->setGeometry(0, 12, 16, 12);
+    // Not a stop of Tab: the keys step the number in the field itself.
+    m_up->setFocusPolicy(Qt::NoFocus);
+    m_down->setFocusPolicy(Qt::NoFocus);
     connect(m_up, &QToolButton::clicked, this, [this] { Step(1); });
     connect(m_down, &QToolButton::clicked, this, [this] { Step(-1); });
     resize(16, 24);

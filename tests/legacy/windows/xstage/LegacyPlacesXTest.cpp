@@ -9,9 +9,12 @@
 
 #include "FieldScan.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
 
@@ -267,6 +270,55 @@ TEST_F(LegacyPlacesX, InfoWindowsStayAboveTheMainWindowAfterThePrintPreview)
         Run(11881);
         EXPECT_TRUE(kvx::WaitUntil([&] { return Above(pack, online); }, 5000)) << "maximised " << maximised;
     }
+}
+
+// The print preview hides the main window meanwhile; the window it showed
+// is still the active one afterwards, and the commands go to it.
+TEST_F(LegacyPlacesX, ThePreviewedWindowStaysTheActiveOne)
+{
+    StartShown();
+    for (const char* name : {"first.ak1", "second.ak2", "third.ak3"})
+        ASSERT_NE(app->OpenFile(SavePack(name)), nullptr);
+    ASSERT_EQ(Frame().GetChildren().size(), 3u);
+    for (CMDIChildWnd* previewed : {Frame().GetChildren()[0], Frame().GetChildren()[2], Frame().GetChildren()[1]}) {
+        Frame().MDIActivate(previewed);
+        ASSERT_EQ(Frame().MDIGetActive(), previewed);
+        Modal().Queue([&](QDialog& preview) {
+            kvx::WaitUntil([&] { return Framed(&preview) && !Main()->isVisible(); });
+            return int(QDialog::Rejected);
+        });
+        Run(24340);
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(Main()) && Main()->isActiveWindow(); }));
+        kvx::Pump(300);
+        EXPECT_EQ(Frame().MDIGetActive(), previewed) << previewed->GetWidget()->windowTitle().toStdString();
+        EXPECT_EQ(static_cast<QWidget*>(Frame().GetMdiArea()->activeSubWindow()), previewed->GetWidget());
+    }
+    Shot("after-preview");
+}
+
+// Tab goes from number field to number field in the pen sizes, as in the
+// other dialogs; the arrows beside the fields are for the mouse.
+TEST_F(LegacyPlacesX, TabMovesFromPenSizeFieldToField)
+{
+    StartShown();
+    std::vector<std::string> visited;
+    Modal().Queue([&](QDialog& d) {
+        d.show();
+        if (!kvx::WaitUntil([&] { return Framed(&d) && d.isActiveWindow(); }))
+            return int(QDialog::Rejected);
+        d.findChild<QWidget*>(QStringLiteral("id341"))->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            const QWidget* before = QApplication::focusWidget();
+            kvx::SendKeys(QStringLiteral("Tab"));
+            kvx::WaitUntil([&] { return QApplication::focusWidget() != before; }, 3000);
+            visited.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                           : std::string("(none)"));
+        }
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    Run(11936);
+    EXPECT_EQ(visited, (std::vector<std::string>{"id342", "id343", "id344"}));
 }
 
 // Keys typed while the online window is active reach the main window's
