@@ -321,6 +321,40 @@ TEST_F(LegacyPlacesX, TabMovesFromPenSizeFieldToField)
     EXPECT_EQ(visited, (std::vector<std::string>{"id342", "id343", "id344"}));
 }
 
+// A maximised main window comes back from the print preview maximised, as
+// the window manager shows it and as closing then keeps it; the preview in
+// its place shows its frame on the screen.
+TEST_F(LegacyPlacesX, AMaximisedMainWindowStaysMaximisedAfterThePrintPreview)
+{
+    StartShown("Zoomed=1\nApp=200 150 640 480\n");
+    ASSERT_NE(app->OpenFile(SavePack("preview.ak1")), nullptr);
+    const QRect area = Available();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Main()->isMaximized() && Main()->frameGeometry() == area; }));
+    QRect previewFrame;
+    Modal().Queue([&](QDialog& preview) {
+        kvx::WaitUntil([&] { return Framed(&preview) && !Main()->isVisible(); });
+        kvx::WaitUntil([&] { return area.contains(preview.frameGeometry()); }, 3000);
+        previewFrame = preview.frameGeometry();
+        return int(QDialog::Rejected);
+    });
+    Run(24340);
+    EXPECT_TRUE(area.contains(previewFrame)) << ::testing::PrintToString(previewFrame);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(Main()) || Main()->frameGeometry() == area; }));
+    auto wmMaximised = [&] {
+        return kvx::Current()
+            ->Tool(QStringLiteral("xprop"), {"-id", QString::number(quint64(Main()->winId())), "_NET_WM_STATE"})
+            .contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"));
+    };
+    kvx::WaitUntil([&] { return Main()->isMaximized() && wmMaximised() && Main()->frameGeometry() == area; }, 5000);
+    EXPECT_TRUE(Main()->isMaximized());
+    EXPECT_TRUE(wmMaximised());
+    EXPECT_EQ(Main()->frameGeometry(), area);
+    Shot("after");
+    ASSERT_TRUE(Frame().Close());
+    EXPECT_EQ(Stored("Tessarin", "Zoomed"), "1");
+    EXPECT_EQ(Stored("Tessarin", "App"), "200 150 640 480") << "a maximised window keeps its normal place";
+}
+
 // Keys typed while the online window is active reach the main window's
 // accelerators, as they do from the main window.
 TEST_F(LegacyPlacesX, TheOnlineWindowPassesTheAcceleratorsOn)
