@@ -61,8 +61,13 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
     case WM_VANTOR_READSTART: {
         const QString name = m_ident ? m_ident->BuildDisplayName() : QString();
         ControlAs<CVantorStatic>(IdName)->SetText(name);
-        if (!name.isEmpty())
+        // The controller has said what it is: the page follows it, whatever
+        // the set-up assumed before it spoke (no model, or the one chosen in
+        // the model dialog).
+        if (!name.isEmpty()) {
+            m_isSeries = m_ident->IsVantorSeries();
             StartReading();
+        }
         if (m_image) {
             m_image->SetSpinRange(DefUMin - 1, *this);
             m_image->SetSpinRange(DefUMinCell - 1, *this);
