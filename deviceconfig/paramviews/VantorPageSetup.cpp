@@ -116,11 +116,31 @@ void CVantorPage::UpdateData(bool save)
 
 BOOL CVantorPage::Setup(CDocument* document)
 {
+    const bool outer = !m_inSetup;
     m_inSetup = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_inSetup};
+    SetupSteps(document);
+    if (outer) {
+        m_inSetup = false;
+        HandleDeferredMessages();
+    }
+    return TRUE;
+}
+
+void CVantorPage::HandleDeferredMessages()
+{
+    if (m_handlingDeferred)
+        return;
+    m_handlingDeferred = true;
+    while (!m_deferred.empty() && !m_inSetup) {
+        const std::pair<UINT, LPARAM> next = m_deferred.front();
+        m_deferred.erase(m_deferred.begin());
+        OnVantorMessage(next.first, next.second);
+    }
+    m_handlingDeferred = false;
+}
+
+void CVantorPage::SetupSteps(CDocument* document)
+{
     m_document = document;
     auto* nameLabel = ControlAs<CVantorStatic>(IdName);
     if (!m_ident || !m_image) {
@@ -128,7 +148,7 @@ BOOL CVantorPage::Setup(CDocument* document)
             Lock();
         else
             Unlock();
-        return TRUE;
+        return;
     }
 
     // 1-2: owner, colours, the controller's name and the status.
@@ -221,7 +241,6 @@ BOOL CVantorPage::Setup(CDocument* document)
         Lock();
     else
         Unlock();
-    return TRUE;
 }
 
 void CVantorPage::ApplyModelToImage()

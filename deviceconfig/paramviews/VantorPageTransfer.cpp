@@ -46,6 +46,11 @@ CDocTemplate* ParameterTemplate(CWinApp* app)
 
 LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
 {
+    // The set-up rebuilds what these fill: they wait for its end.
+    if (m_inSetup && message != WM_VANTOR_UNITS) {
+        m_deferred.emplace_back(message, lParam);
+        return 0;
+    }
     auto* progress = static_cast<QProgressBar*>(Control(IdProgress));
     auto* status = ControlAs<CVantorStatic>(IdStatus);
     switch (message) {
@@ -66,7 +71,14 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         // the model dialog).
         if (!name.isEmpty()) {
             m_isSeries = m_ident->IsVantorSeries();
-            StartReading();
+            if (m_handlingDeferred) {
+                // The read began while the set-up ran (which set the image up
+                // for the model it had): it goes on, or is over already.
+                m_image->PrepareForModel();
+                ShowReading();
+            } else {
+                StartReading();
+            }
         }
         if (m_image) {
             m_image->SetSpinRange(DefUMin - 1, *this);
@@ -114,6 +126,10 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         QMetaObject::invokeMethod(
             this,
             [this, id] {
+                if (m_inSetup) {
+                    m_deferred.emplace_back(WM_VANTOR_MESSAGE, id);
+                    return;
+                }
                 ErrorReset(kv::LoadString(id));
                 if (id == IDS_INVALID_VERSION || id == IDS_UNKNOWN_CONTROLLER)
                     Lock();
@@ -129,6 +145,13 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
 
 void CVantorPage::StartReading()
 {
+    ShowReading();
+    if (m_image)
+        m_image->RequestRead(1);
+}
+
+void CVantorPage::ShowReading()
+{
     Lock();
     auto* status = ControlAs<CVantorStatic>(IdStatus);
     status->SetText(Text(IDS_READING));
@@ -136,8 +159,6 @@ void CVantorPage::StartReading()
     progress->setRange(0, 1025);
     progress->setValue(0);
     progress->show();
-    if (m_image)
-        m_image->RequestRead(1);
 }
 
 void CVantorPage::OnRead()

@@ -2,6 +2,7 @@
 // damaged files refused before anything changes, closing, and the child
 // window's remembered size.
 #include "ParamViewFixture.h"
+#include "SimController.h"
 #include "TestSupport.h"
 
 #include "DeviceIdent.h"
@@ -512,6 +513,108 @@ TEST_F(DocTest, SheetOpensAFileAndMakesRoomForIt)
     expected.replace(expected.find("edtRPMLimit=") + 12, 0, "240000");
     EXPECT_EQ(ReadFile(copy), expected);
     EXPECT_EQ(OpenVantorParameterDocument->GetPathName(), copy);
+}
+
+// A parameter document made before the controller spoke (its model dialog
+// cancelled, or a model chosen in it) becomes the page of that controller
+// once it identifies itself, whether it speaks while the dialog waits or
+// after: the read fills the series controller's configuration, time base,
+// recording and temperature limits, and Save writes them. The same after a
+// failed write has reset the page (its box, Cancel in the model dialog) and
+// the controller is disconnected and connected again.
+TEST_F(DocTest, APageSetUpBeforeTheControllerSpokeFollowsItOnceItDoes)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    kvsim::SimController controller(device);
+    controller.SetWord(DefConfig, MaskCar);
+    controller.SetWord(DefLogReload, 400);        // 200 ms
+    controller.SetWord(DefTemp1Limit, 1446);      // 100 degrees
+    const std::string path = folder + "/spoke.vpf";
+    auto transferIdle = [] {
+        const TransferStatus t = GetTransferStatus();
+        return !t.readArmed && !t.readActive && !t.writePending && t.state != 2;
+    };
+    auto idle = [&] { return transferIdle() && !IsVantorPageLocked(); };
+    // Connect: the controller names itself and the open document reads it.
+    auto connect = [&] {
+        ASSERT_EQ(frame->OpenPort(device.SlavePath().c_str()), 1);
+        const int reads = controller.Reads();
+        ASSERT_TRUE(frame->Pump([&] { return controller.Reads() > reads && transferIdle(); }, 20000));
+    };
+    auto expectTheControllersPage = [&](CVantorSoftDoc* doc) {
+        CVantorPage* page = PageOf(doc);
+        ASSERT_TRUE(frame->Pump([&] { return idle(); }));
+        EXPECT_EQ(page->ControlAs<CVantorStatic>(IdName)->text(), "vantor-m-36.120 V2.00");
+        EXPECT_EQ(page->ControlAs<CVantorStatic>(IdStatus)->text().toStdString(), kv::LoadString(406));
+        EXPECT_EQ(page->ControlAs<CVantorStatic>(IdNote)->text().toStdString(), kv::LoadString(416));
+        EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdConfig)->currentText(), "car");
+        EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdTimebase)->currentText(), "200 ms");
+        EXPECT_TRUE(page->Control(IdTimebase)->isEnabled());
+        EXPECT_FALSE(page->Control(1198)->isHidden());
+        EXPECT_TRUE(page->Control(1126)->isEnabled());
+        EXPECT_EQ(page->Edit(1126)->text(), "100.0");
+        ASSERT_TRUE(doc->DoSave(path, TRUE));
+        const std::string file = ReadFile(path);
+        EXPECT_NE(file.find("\r\ncbxConfig=car\r\n"), std::string::npos) << file;
+        EXPECT_NE(file.find("\r\nedtTemp1Limit=100.0\r\n"), std::string::npos) << file;
+        EXPECT_NE(file.find("\r\ncbxLogReload=200 ms\r\n"), std::string::npos) << file;
+    };
+
+    struct Case {
+        const char* what;
+        bool whileTheDialogWaits;
+        std::optional<std::string> chosen;   // the model dialog's answer
+    };
+    const Case cases[] = {
+        {"speaks while the dialog waits, then Cancel", true, std::nullopt},
+        {"speaks while the dialog waits, then a value model chosen", true, "vantor-value-12.40e"},
+        {"speaks after Cancel", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVantorPage::ModelPrompt() = [&](QWidget*) -> std::optional<std::string> {
+            ++prompts;
+            if (c.whileTheDialogWaits)
+                connect();
+            return c.chosen;
+        };
+        prompts = 0;
+        CVantorSoftDoc* doc = NewDocument();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(prompts, 1);
+        if (!c.whileTheDialogWaits)
+            connect();
+        expectTheControllersPage(doc);
+        kvtest::ParamViewTest::Snapshot(PageOf(doc), "page-after-the-controller-spoke");
+        app->CloseAllDocuments(FALSE);
+        frame->ClosePort();
+        // As at the program's next start: no controller known.
+        frame->GetDeviceIdent().Reset();
+        frame->Pump([] { return true; });
+    }
+
+    // A write the controller answers with a wrong sum: the box, the reset
+    // page asks for the model (Cancel); then Disconnect and Connect.
+    CVantorPage::ModelPrompt() = [&](QWidget*) -> std::optional<std::string> {
+        ++prompts;
+        return std::nullopt;
+    };
+    CVantorSoftDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    connect();
+    expectTheControllersPage(doc);
+    controller.SetFault(kvsim::SimController::Fault::WrongSum, 1);
+    ui->Clear();
+    prompts = 0;
+    PageOf(doc)->OnWrite();
+    ASSERT_TRUE(frame->Pump([&] { return prompts == 1; }, 20000));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, kv::LoadString(415));
+    EXPECT_TRUE(IsVantorPageLocked());
+    frame->ClosePort();
+    connect();
+    expectTheControllersPage(doc);
 }
 
 namespace {
