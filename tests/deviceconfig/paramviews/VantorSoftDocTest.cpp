@@ -617,6 +617,38 @@ TEST_F(DocTest, APageSetUpBeforeTheControllerSpokeFollowsItOnceItDoes)
     expectTheControllersPage(doc);
 }
 
+// A file's value beyond the limits of the attached controller is held to
+// them and shown inside them: 10.50 V for a controller whose pack voltage
+// runs from 20 to 60 V shows 20.01 (its nearest step inside, where 19.99
+// would be the nearest of all), not red, and is saved so.
+TEST_F(DocTest, AFilesValueBeyondTheLimitsIsShownAndSavedInsideThem)
+{
+    frame->Identify("vantor-m-40.80 V2.00");
+    struct Case {
+        const char* line;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"edtUMin=10.50", "20.01"}, Case{"edtUMin=99", "60.00"},
+                          Case{"edtUMinCell=0.50", "2.01"}, Case{"edtUMinCell=9", "3.70"}}) {
+        SCOPED_TRACE(c.line);
+        std::string file = kMixed;
+        const std::string key = std::string(c.line).substr(0, std::string(c.line).find('=') + 1);
+        const std::size_t at = file.find(key);
+        file.replace(at, file.find("\r\n", at) - at, c.line);
+        const std::string path = folder + "/limits.vpf";
+        WriteFile(path, file);
+        CVantorSoftDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        CVantorEdit* edit = PageOf(doc)->Edit(key == "edtUMin=" ? 1119 : 1120);
+        EXPECT_EQ(edit->text(), c.shown);
+        EXPECT_TRUE(edit->IsValueValid());
+        const std::string saved = folder + "/limits-saved.vpf";
+        ASSERT_TRUE(doc->DoSave(saved, TRUE));
+        EXPECT_NE(ReadFile(saved).find("\r\n" + key + c.shown + "\r\n"), std::string::npos);
+        app->CloseAllDocuments(FALSE);
+    }
+}
+
 namespace {
 
 // The program's main frame and document templates: the frame answers the
