@@ -192,9 +192,13 @@ void CFirmwareUpdateDlg::SetInfoText(const std::string& text, int from, int to)
         cursor.mergeCharFormat(format);
         m_marked = cursor.selectedText().toStdString();
     }
+    // The box that goes is hidden before the other shows: for a moment both
+    // would need their room, and the dialog would grow to it and stay grown.
     const bool hasText = !text.empty();
-    m_info->setVisible(hasText);
-    m_counters->setVisible(!hasText);
+    QWidget* going = hasText ? static_cast<QWidget*>(m_counters) : m_info;
+    QWidget* coming = hasText ? static_cast<QWidget*>(m_info) : m_counters;
+    going->hide();
+    coming->show();
 }
 
 void CFirmwareUpdateDlg::StartAnimation(int flag)
