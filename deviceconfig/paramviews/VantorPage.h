@@ -156,7 +156,8 @@ private:
     void PostSheetClose();
 
     std::map<int, QWidget*> m_controls;
-    // The caption of the backward travel (no control of its own) goes with it.
+    // The captions of the two travels (no controls of their own) go with them.
+    QLabel* m_travelForwardCaption = nullptr;
     QLabel* m_travelBackwardCaption = nullptr;
     CDeviceIdent* m_ident = nullptr;
     CVantorBinData* m_image = nullptr;

@@ -379,6 +379,8 @@ void CVantorPage::ApplyEnablingRules(bool wing, bool heli)
     const bool noModelWord = !m_image || m_image->GetConfigRaw() == NoRaw;
     EnableControl(IdConfig, !locked && (series || noModelWord));
     SetGroup(*this, kForwardPositions, !locked, false);
+    if (m_travelForwardCaption)
+        m_travelForwardCaption->setEnabled(!locked);
     const bool backwardPositions = !locked && !wing && !heli;
     SetGroup(*this, kBackwardPositions, backwardPositions, true);
     if (m_travelBackwardCaption)

@@ -985,10 +985,17 @@ TEST_F(DocWindowTest, ALockedPageLooksLocked)
     ASSERT_TRUE(IsVantorPageLocked());
     EXPECT_EQ(Boxes().size(), 1u);
     kvtest::ParamViewTest::Snapshot(window, "page-locked-after-error");
-    // Each control as drawn now, and as it would be drawn enabled.
-    for (const int id : {1115, 1119, int(IdRead), int(IdWrite), int(IdReset), 1152, int(IdConfig)}) {
-        SCOPED_TRACE(id);
-        QWidget* w = page->Control(id);
+    // Each control as drawn now, and as it would be drawn enabled; the
+    // forward travel's caption with its field.
+    std::vector<QWidget*> controls;
+    for (const int id : {1115, 1119, int(IdRead), int(IdWrite), int(IdReset), 1152, int(IdConfig), 1113})
+        controls.push_back(page->Control(id));
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->text() == "Forward:")
+            controls.push_back(label);
+    ASSERT_EQ(controls.size(), 9u);
+    for (QWidget* w : controls) {
+        SCOPED_TRACE(w->objectName().toStdString() + " " + std::to_string(ControlIdOf(w)));
         ASSERT_FALSE(w->isEnabled());
         const QImage locked = w->grab().toImage();
         w->setEnabled(true);
