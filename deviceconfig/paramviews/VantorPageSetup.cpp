@@ -7,6 +7,7 @@
 #include "FileNewVantorDlg.h"
 #include "MainFirmUpd.h"
 #include "Profile.h"
+#include "ProgramVariant.h"
 #include "Strings.h"
 #include "UiServices.h"
 #include "VantorArchive.h"
@@ -412,6 +413,11 @@ void CVantorPage::SetLocked(bool locked)
     LastLocker = this;
     PageLocked = locked;
     SetGroup(*this, kCommands, !locked, false);
+    // Tessarin's page has no file commands: their buttons show it.
+    if (kv::CurrentProgram().IsTessarin()) {
+        EnableControl(IdPcToFile, false);
+        EnableControl(IdFileToPc, false);
+    }
     EditLocked = locked;
     SetGroup(*this, kParameters, !locked, false);
     ApplyCurrentEnablingRules();

@@ -543,11 +543,19 @@ TEST_F(PageTest, ParameterFilePageOfTheMaker)
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text.rfind("There is no application associated", 0), 0u);
 
-    // Tessarin's page does nothing here.
+    // Tessarin's page does nothing here, and its two buttons say so.
     kv::SetCurrentProgram(kv::ProgramVariant::Tessarin());
     ui->Clear();
     page->OnPcToFile();
     page->OnFileToPc();
-    kv::SetCurrentProgram(kv::ProgramVariant::Corvane());
     EXPECT_TRUE(ui->Events().empty());
+    Open();
+    EXPECT_FALSE(IsVantorPageLocked());
+    EXPECT_TRUE(Enabled(IdWrite));
+    EXPECT_FALSE(Enabled(IdPcToFile));
+    EXPECT_FALSE(Enabled(IdFileToPc));
+    kv::SetCurrentProgram(kv::ProgramVariant::Corvane());
+    page->Unlock();
+    EXPECT_TRUE(Enabled(IdPcToFile));
+    EXPECT_TRUE(Enabled(IdFileToPc));
 }
