@@ -74,7 +74,8 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
             if (m_handlingDeferred) {
                 // The read began while the set-up ran (which set the image up
                 // for the model it had): it goes on, or is over already.
-                m_image->PrepareForModel();
+                if (m_image)
+                    m_image->PrepareForModel();
                 ShowReading();
             } else {
                 StartReading();

@@ -10,10 +10,10 @@ namespace {
 const char* const kSection = "Settings";
 const char* const kEntry = "VantorSoftChildWndMaxmized";
 
-// The window's close box (also Ctrl+F4 and the window menu's Close) is the
-// frame's close: the document's question, and no close while a transfer
-// runs. The sub-window itself never just hides; the frame goes after the
-// event, as the document's close destroys it.
+// The window's close box (and its window menu's Close) is the frame's
+// close: the document's question, and no close while a transfer runs. The
+// sub-window itself never just hides; the frame goes after the event, as
+// the document's close destroys it.
 class CloseBoxFilter : public QObject
 {
 public:
