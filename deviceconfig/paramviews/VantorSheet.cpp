@@ -53,6 +53,9 @@ private:
     CVantorSheet& m_sheet;
 };
 
+// The modeless sheet whose window is open (the frame has one at most).
+CVantorSheet* OpenModelessSheet = nullptr;
+
 } // namespace
 
 CVantorSheet::CVantorSheet(CDeviceIdent* ident, CVantorBinData* image, CTimebase* timebase, UINT captionId,
@@ -75,6 +78,8 @@ CVantorSheet::CVantorSheet()
 CVantorSheet::~CVantorSheet()
 {
     DestroyWindow();
+    if (OpenModelessSheet == this)
+        OpenModelessSheet = nullptr;
     if (m_ownsPage)
         delete m_page.data();
 }
@@ -124,6 +129,7 @@ BOOL CVantorSheet::Create(QWidget* parentWidget)
     frame.moveCenter(around.center());
     kv::PlaceFrameOnScreen(dialog, frame);
     dialog->show();
+    OpenModelessSheet = this;
     if (m_page) {
         m_page->InitDialog();
         m_page->OnSetActive();
@@ -149,8 +155,16 @@ BOOL CVantorSheet::CreateEmbedded(QWidget* parentWidget)
     return TRUE;
 }
 
+void CVantorSheet::CloseModelessForDocument()
+{
+    if (OpenModelessSheet && OpenModelessSheet->IsWindow())
+        OpenModelessSheet->PostMessage(WM_COMMAND, IDCLOSE_COMMAND);
+}
+
 BOOL CVantorSheet::DestroyWindow()
 {
+    if (OpenModelessSheet == this)
+        OpenModelessSheet = nullptr;
     if (m_window.isNull())
         SetWidget(nullptr);   // gone with its parent already
     if (m_page && IsWindow()) {

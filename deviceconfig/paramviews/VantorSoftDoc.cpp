@@ -3,6 +3,7 @@
 #include "UiServices.h"
 #include "VantorArchive.h"
 #include "VantorImagePort.h"
+#include "VantorSheet.h"
 #include "VantorSoftView.h"
 #include "VantorTransfer.h"
 
@@ -176,8 +177,12 @@ void CVantorSoftDoc::SerializeParameters(CVantorArchive& archive)
 CDocument* CVantorSoftDocTemplate::OpenDocumentFile(const std::string& path, BOOL makeVisible)
 {
     auto* open = dynamic_cast<CVantorSoftDoc*>(OpenVantorParameterDocument);
-    if (!open || open->GetDocTemplate() != this)
-        return CMultiDocTemplate::OpenDocumentFile(path, makeVisible);
+    if (!open || open->GetDocTemplate() != this) {
+        CDocument* made = CMultiDocTemplate::OpenDocumentFile(path, makeVisible);
+        if (made)
+            CVantorSheet::CloseModelessForDocument();
+        return made;
+    }
     const bool shown = path.empty() || open->OpenInPlace(path);
     if (makeVisible)
         if (CView* view = open->GetFirstView())

@@ -692,6 +692,12 @@ public:
         return ui.m_enabled;
     }
     int OpenDocuments() const { return app->m_pDocManager->GetOpenDocumentCount(); }
+    bool Checked(UINT id)
+    {
+        CCmdUI ui(id);
+        frame->UpdateCommandUI(ui);
+        return ui.m_check != 0;
+    }
 
     std::unique_ptr<CTessarinApp> app;
     std::unique_ptr<CMainFrame> frame;
@@ -910,6 +916,28 @@ TEST_F(DocWindowTest, AFileOpenedWhileOneIsOpenGoesIntoTheOneDocument)
     EXPECT_EQ(OpenDocuments(), 0);
     EXPECT_TRUE(Enabled(ID_VANTOR_PROPERTIES));
     EXPECT_TRUE(Enabled(ID_NEW_VANTOR_PARAMETER));
+}
+
+// A file opened while the properties sheet shows the controller: the
+// document takes the frame's parameter image over, and the sheet, whose page
+// would show what the image no longer holds (and write it), makes room.
+TEST_F(DocWindowTest, AFileOpenedBesideThePropertiesSheetClosesTheSheet)
+{
+    chosenModel = "vantor-m-36.120";
+    frame->SendMessage(WM_COMMAND, ID_VANTOR_PROPERTIES);
+    kv::ProcessMessages(20);
+    ASSERT_TRUE(Checked(ID_VANTOR_PROPERTIES));
+    auto* image = dynamic_cast<CVantorBinData*>(frame->GetParameterImage());
+    const std::string path = folder + "/beside-the-sheet.vpf";
+    WriteFile(path, kMixed);
+    ui->QueueFile(path);
+    Key(Qt::Key_O, Qt::ControlModifier);
+    kv::ProcessMessages(20);
+    ASSERT_NE(OpenVantorParameterDocument, nullptr);
+    EXPECT_EQ(PageOf(OpenVantorParameterDocument)->Edit(1115)->text(), "15.000");
+    EXPECT_EQ(image->FormatValue(image->GetDefinition(DefTiming)), "15.000");
+    EXPECT_FALSE(Checked(ID_VANTOR_PROPERTIES)) << "the sheet is still open";
+    EXPECT_EQ(image->GetOwner(), PageOf(OpenVantorParameterDocument));
 }
 
 // The parameter window's close box closes its document, normal or
