@@ -149,7 +149,12 @@ TEST_F(ParameterWindowsX, ThePropertiesSheetOpensOnTheScreen)
     ExpectOnTheScreen(sheet, "sheet");
     auto* scroller = sheet->findChild<QScrollArea*>();
     if (scroller->widget()->sizeHint().height() + 120 < Available().height()) {
-        EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
+        kvx::WaitUntil([&] { return !scroller->verticalScrollBar()->isVisible(); }, 3000);
+        EXPECT_FALSE(scroller->verticalScrollBar()->isVisible())
+            << "page " << ::testing::PrintToString(scroller->widget()->size()) << " hint "
+            << ::testing::PrintToString(scroller->widget()->sizeHint()) << " in "
+            << ::testing::PrintToString(scroller->viewport()->size()) << ", sheet "
+            << ::testing::PrintToString(sheet->frameGeometry());
     }
 }
 
