@@ -2,6 +2,7 @@
 
 #include "CNumber.h"
 #include "MainFirmUpd.h"
+#include "ScreenFit.h"
 #include "Strings.h"
 #include "TransferAnimation.h"
 #include "Window.h"
@@ -92,6 +93,17 @@ void CFirmwareUpdateDlg::SetClock(CFirmwareClock* clock)
 void CFirmwareUpdateDlg::CreateModeless()
 {
     OnInitDialog();
+    // Centred over the frame, as a dialog opens, with its whole frame on the
+    // screen: its title bar in reach and the frame's own buttons (Connect,
+    // which the instructions may ask for) beside it rather than under it.
+    if (!testAttribute(Qt::WA_Moved)) {
+        const QMargins margins = kv::ExpectedFrameMargins(this);
+        QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        QRect frame(QPoint(), size().grownBy(margins));
+        frame.moveCenter(over && over->isVisible() ? over->frameGeometry().center()
+                                                   : kv::AvailableAreaFor(frame).center());
+        kv::PlaceFrameOnScreen(this, frame);
+    }
     show();
 }
 
@@ -180,9 +192,13 @@ void CFirmwareUpdateDlg::SetInfoText(const std::string& text, int from, int to)
         cursor.mergeCharFormat(format);
         m_marked = cursor.selectedText().toStdString();
     }
+    // The box that goes is hidden before the other shows: for a moment both
+    // would need their room, and the dialog would grow to it and stay grown.
     const bool hasText = !text.empty();
-    m_info->setVisible(hasText);
-    m_counters->setVisible(!hasText);
+    QWidget* going = hasText ? static_cast<QWidget*>(m_counters) : m_info;
+    QWidget* coming = hasText ? static_cast<QWidget*>(m_info) : m_counters;
+    going->hide();
+    coming->show();
 }
 
 void CFirmwareUpdateDlg::StartAnimation(int flag)
@@ -291,8 +307,12 @@ void CFirmwareUpdateDlg::UpdateProgress(uint64_t written)
     m_bytesWritten = written;
     m_nextUpdateTick = tick + 40;
 
-    m_progress->setValue(m_scale > 0 ? static_cast<int>(static_cast<double>(written) / m_scale)
-                                     : static_cast<int>(written));
+    // The bar's share of its range is the share written, counted in whole
+    // numbers: the last byte fills it (272 bytes at 2.72 a step would stop
+    // one short of the end).
+    const uint64_t shown = std::min(written, m_total);
+    m_progress->setValue(m_total ? static_cast<int>(shown * static_cast<uint64_t>(m_progress->maximum()) / m_total)
+                                 : 0);
     const int percent = m_total ? static_cast<int>(written * 100 / m_total) : 0;
     const char* pattern = German() ? "%llu Byte's von %llu geschrieben (%d%%)" : "%llu Byte's from %llu written (%d%%)";
     SetTextWhenDifferent(m_written, m_total ? Q(kv::FormatC(pattern, static_cast<unsigned long long>(written),

@@ -133,6 +133,9 @@ private:
     void DeliverQueued();
     // The owner page's edits take the model's ranges, values and tips.
     void RefreshEditsForModel();
+    // `raw`, or the nearest raw toward the inside whose shown value lies
+    // within [low, high].
+    uint16_t ShownWithinLimits(const CEditDefinition* definition, uint16_t raw, double low, double high) const;
 
     std::vector<CEditDefinition> m_definitions;
     std::vector<CDefault> m_defaults;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 namespace {
@@ -152,11 +153,45 @@ void CVantorBinData::TakeOverEditValue(CVantorEdit& edit)
         return;
     }
     const CEditDefinition* d = &m_definitions[static_cast<std::size_t>(t - 1)];
+    const double low = std::min(d->limitLow, d->limitHigh);
+    const double high = std::max(d->limitLow, d->limitHigh);
     double value = parsed;
     if (value != NoValue)
-        value = std::clamp(value, std::min(d->limitLow, d->limitHigh), std::max(d->limitLow, d->limitHigh));
-    FromPhysical(d, value, true);
+        value = std::clamp(value, low, high);
+    uint16_t raw = FromPhysical(d, value, false);
+    if (value != NoValue)
+        raw = ShownWithinLimits(d, raw, low, high);
+    SetRawValueByDef(d, raw);
     edit.setText(QString::fromStdString(FormatValue(d)));
+}
+
+uint16_t CVantorBinData::ShownWithinLimits(const CEditDefinition* d, uint16_t raw, double low, double high) const
+{
+    // The text the edit will show, read back as the user would read it; a
+    // limit such as 49.999999999999986 is met by the 50.00 shown for it.
+    auto shown = [this, d](uint16_t r) { return CVantorEdit::ParseValue(QString::fromStdString(FormatValue(d, r))); };
+    auto inside = [low, high](double v) {
+        const double slack = 1e-9 * std::max({1.0, std::fabs(low), std::fabs(high)});
+        return v != NoValue && v >= low - slack && v <= high + slack;
+    };
+    if (raw == NoRaw || inside(shown(raw)))
+        return raw;
+    // A value held at a limit lands on the controller's nearest step, which
+    // may lie just outside it: the next steps inward are tried.
+    const double v = shown(raw);
+    for (const int direction : {1, -1}) {
+        const int next = raw + direction;
+        if (next < 0 || next >= NoRaw)
+            continue;
+        const double w = ToPhysical(d, static_cast<uint16_t>(next));
+        const double here = ToPhysical(d, raw);
+        if (w == NoValue || here == NoValue || (v < low) != (w > here))
+            continue;
+        for (int r = next, steps = 0; r >= 0 && r < NoRaw && steps < 64; r += direction, ++steps)
+            if (inside(shown(static_cast<uint16_t>(r))))
+                return static_cast<uint16_t>(r);
+    }
+    return raw;
 }
 
 void CVantorBinData::SetEditValue(CVantorEdit& edit, double value)

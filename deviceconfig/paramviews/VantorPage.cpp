@@ -227,7 +227,8 @@ void CVantorPage::BuildLayout()
     addRow(positionGrid, 3, 1151, 1112, QString(), 1166);
     auto* travel = new QGroupBox(QStringLiteral("Travel"));
     auto* travelGrid = new QGridLayout(travel);
-    travelGrid->addWidget(new QLabel(QStringLiteral("Forward:")), 0, 0);
+    m_travelForwardCaption = new QLabel(QStringLiteral("Forward:"));
+    travelGrid->addWidget(m_travelForwardCaption, 0, 0);
     addRow(travelGrid, 0, 0, 1113, QString(), 1167);
     m_travelBackwardCaption = new QLabel(QStringLiteral("Backward:"));
     QSizePolicy keepCaption = m_travelBackwardCaption->sizePolicy();

@@ -20,6 +20,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CDeviceIdent;
 class CDocument;
@@ -56,7 +58,9 @@ public:
 
     // The frame's identification, image and time base (before the window).
     void Bind(CDeviceIdent* ident, CVantorBinData* image, CTimebase* timebase);
-    // The set-up: vocabulary, controls, enabling; TRUE.
+    // The set-up: vocabulary, controls, enabling; TRUE. The image's messages
+    // that arrive meanwhile (while the model dialog waits for the user, the
+    // controller may speak and be read) are handled once it is over.
     BOOL Setup(CDocument* document);
     virtual void SerializeControls(CVantorArchive& archive);
     void Lock() { SetLocked(true); }
@@ -111,6 +115,8 @@ public:
 
     // ---- the transfer's side ----
     void StartReading();
+    // Locked, "Please wait until all data are read.", the progress bar.
+    void ShowReading();
     void FillFromImage();
     void CollectAndWrite();
     void ErrorReset(const std::string& text);
@@ -138,6 +144,8 @@ public:
 
 private:
     void BuildLayout();
+    void SetupSteps(CDocument* document);
+    void HandleDeferredMessages();
     template <class T, class... Args> T* Make(int id, Args&&... args);
     QLabel* MakeLabel(int id, const QString& text = QString());
     void ApplyModelToImage();
@@ -148,7 +156,8 @@ private:
     void PostSheetClose();
 
     std::map<int, QWidget*> m_controls;
-    // The caption of the backward travel (no control of its own) goes with it.
+    // The captions of the two travels (no controls of their own) go with them.
+    QLabel* m_travelForwardCaption = nullptr;
     QLabel* m_travelBackwardCaption = nullptr;
     CDeviceIdent* m_ident = nullptr;
     CVantorBinData* m_image = nullptr;
@@ -160,6 +169,10 @@ private:
     bool m_changed = false;
     bool m_questionOpen = false;
     bool m_inSetup = false;
+    // Messages of the image that came during the set-up, in order; handled
+    // after it, when a read they announce has been asked for already.
+    std::vector<std::pair<UINT, LPARAM>> m_deferred;
+    bool m_handlingDeferred = false;
     // The two process-wide flags as this page found them before it first
     // set them.
     bool m_locksTaken = false;

@@ -7,6 +7,7 @@
 #include "FileNewVantorDlg.h"
 #include "MainFirmUpd.h"
 #include "Profile.h"
+#include "ProgramVariant.h"
 #include "Strings.h"
 #include "UiServices.h"
 #include "VantorArchive.h"
@@ -116,11 +117,31 @@ void CVantorPage::UpdateData(bool save)
 
 BOOL CVantorPage::Setup(CDocument* document)
 {
+    const bool outer = !m_inSetup;
     m_inSetup = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_inSetup};
+    SetupSteps(document);
+    if (outer) {
+        m_inSetup = false;
+        HandleDeferredMessages();
+    }
+    return TRUE;
+}
+
+void CVantorPage::HandleDeferredMessages()
+{
+    if (m_handlingDeferred)
+        return;
+    m_handlingDeferred = true;
+    while (!m_deferred.empty() && !m_inSetup) {
+        const std::pair<UINT, LPARAM> next = m_deferred.front();
+        m_deferred.erase(m_deferred.begin());
+        OnVantorMessage(next.first, next.second);
+    }
+    m_handlingDeferred = false;
+}
+
+void CVantorPage::SetupSteps(CDocument* document)
+{
     m_document = document;
     auto* nameLabel = ControlAs<CVantorStatic>(IdName);
     if (!m_ident || !m_image) {
@@ -128,7 +149,7 @@ BOOL CVantorPage::Setup(CDocument* document)
             Lock();
         else
             Unlock();
-        return TRUE;
+        return;
     }
 
     // 1-2: owner, colours, the controller's name and the status.
@@ -221,7 +242,6 @@ BOOL CVantorPage::Setup(CDocument* document)
         Lock();
     else
         Unlock();
-    return TRUE;
 }
 
 void CVantorPage::ApplyModelToImage()
@@ -360,6 +380,8 @@ void CVantorPage::ApplyEnablingRules(bool wing, bool heli)
     const bool noModelWord = !m_image || m_image->GetConfigRaw() == NoRaw;
     EnableControl(IdConfig, !locked && (series || noModelWord));
     SetGroup(*this, kForwardPositions, !locked, false);
+    if (m_travelForwardCaption)
+        m_travelForwardCaption->setEnabled(!locked);
     const bool backwardPositions = !locked && !wing && !heli;
     SetGroup(*this, kBackwardPositions, backwardPositions, true);
     if (m_travelBackwardCaption)
@@ -391,6 +413,11 @@ void CVantorPage::SetLocked(bool locked)
     LastLocker = this;
     PageLocked = locked;
     SetGroup(*this, kCommands, !locked, false);
+    // Tessarin's page has no file commands: their buttons show it.
+    if (kv::CurrentProgram().IsTessarin()) {
+        EnableControl(IdPcToFile, false);
+        EnableControl(IdFileToPc, false);
+    }
     EditLocked = locked;
     SetGroup(*this, kParameters, !locked, false);
     ApplyCurrentEnablingRules();

@@ -46,6 +46,11 @@ CDocTemplate* ParameterTemplate(CWinApp* app)
 
 LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
 {
+    // The set-up rebuilds what these fill: they wait for its end.
+    if (m_inSetup && message != WM_VANTOR_UNITS) {
+        m_deferred.emplace_back(message, lParam);
+        return 0;
+    }
     auto* progress = static_cast<QProgressBar*>(Control(IdProgress));
     auto* status = ControlAs<CVantorStatic>(IdStatus);
     switch (message) {
@@ -61,8 +66,21 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
     case WM_VANTOR_READSTART: {
         const QString name = m_ident ? m_ident->BuildDisplayName() : QString();
         ControlAs<CVantorStatic>(IdName)->SetText(name);
-        if (!name.isEmpty())
-            StartReading();
+        // The controller has said what it is: the page follows it, whatever
+        // the set-up assumed before it spoke (no model, or the one chosen in
+        // the model dialog).
+        if (!name.isEmpty()) {
+            m_isSeries = m_ident->IsVantorSeries();
+            if (m_handlingDeferred) {
+                // The read began while the set-up ran (which set the image up
+                // for the model it had): it goes on, or is over already.
+                if (m_image)
+                    m_image->PrepareForModel();
+                ShowReading();
+            } else {
+                StartReading();
+            }
+        }
         if (m_image) {
             m_image->SetSpinRange(DefUMin - 1, *this);
             m_image->SetSpinRange(DefUMinCell - 1, *this);
@@ -109,6 +127,10 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         QMetaObject::invokeMethod(
             this,
             [this, id] {
+                if (m_inSetup) {
+                    m_deferred.emplace_back(WM_VANTOR_MESSAGE, id);
+                    return;
+                }
                 ErrorReset(kv::LoadString(id));
                 if (id == IDS_INVALID_VERSION || id == IDS_UNKNOWN_CONTROLLER)
                     Lock();
@@ -124,6 +146,13 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
 
 void CVantorPage::StartReading()
 {
+    ShowReading();
+    if (m_image)
+        m_image->RequestRead(1);
+}
+
+void CVantorPage::ShowReading()
+{
     Lock();
     auto* status = ControlAs<CVantorStatic>(IdStatus);
     status->SetText(Text(IDS_READING));
@@ -131,8 +160,6 @@ void CVantorPage::StartReading()
     progress->setRange(0, 1025);
     progress->setValue(0);
     progress->show();
-    if (m_image)
-        m_image->RequestRead(1);
 }
 
 void CVantorPage::OnRead()

@@ -1,14 +1,38 @@
 #include "VantorSheet.h"
 
 #include "DocView.h"
+#include "ScreenFit.h"
 #include "Strings.h"
 #include "VantorPage.h"
 
 #include <QCloseEvent>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+// The page in its tab: as large as the page where there is room, with scroll
+// bars where its window is smaller (a laptop screen, a document window beside
+// docked panes), so that no control and no label is out of reach.
+class CPageScroller : public QScrollArea
+{
+public:
+    explicit CPageScroller(QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("VantorPageScroller"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+    }
+    QSize sizeHint() const override
+    {
+        QWidget* page = widget();
+        if (!page)
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return page->sizeHint().expandedTo(page->minimumSizeHint()) + QSize(frame, frame);
+    }
+};
 
 // The modeless window: closing it (its close box, Escape) is the sheet's
 // close command, which destroys the window once the event is over.
@@ -28,6 +52,9 @@ protected:
 private:
     CVantorSheet& m_sheet;
 };
+
+// The modeless sheet whose window is open (the frame has one at most).
+CVantorSheet* OpenModelessSheet = nullptr;
 
 } // namespace
 
@@ -51,6 +78,8 @@ CVantorSheet::CVantorSheet()
 CVantorSheet::~CVantorSheet()
 {
     DestroyWindow();
+    if (OpenModelessSheet == this)
+        OpenModelessSheet = nullptr;
     if (m_ownsPage)
         delete m_page.data();
 }
@@ -69,8 +98,12 @@ void CVantorSheet::BuildTabs(QWidget* host)
     layout->setContentsMargins(0, 0, 0, 0);
     m_tabs = new QTabWidget(host);
     layout->addWidget(m_tabs);
-    if (m_page)
-        m_tabs->addTab(m_page, QStringLiteral("Einstellungen"));
+    if (m_page) {
+        auto* scroller = new CPageScroller(m_tabs);
+        scroller->setWidget(m_page);
+        m_page->show();
+        m_tabs->addTab(scroller, QStringLiteral("Einstellungen"));
+    }
 }
 
 BOOL CVantorSheet::Create(QWidget* parentWidget)
@@ -83,8 +116,20 @@ BOOL CVantorSheet::Create(QWidget* parentWidget)
     BuildTabs(dialog);
     SetWidget(dialog);
     m_window = dialog;
-    dialog->adjustSize();
+    // The whole page where the screen has room for it, centred over the
+    // frame, and the sheet's frame always inside the screen's available
+    // area: its title bar and close box stay in reach.
+    dialog->ensurePolished();
+    if (QLayout* layout = dialog->layout())
+        layout->activate();
+    const QMargins margins = kv::ExpectedFrameMargins(dialog);
+    QWidget* over = parentWidget ? parentWidget->window() : nullptr;
+    const QRect around = over && over->isVisible() ? over->frameGeometry() : kv::AvailableAreaFor(QRect());
+    QRect frame(QPoint(), dialog->sizeHint().grownBy(margins));
+    frame.moveCenter(around.center());
+    kv::PlaceFrameOnScreen(dialog, frame);
     dialog->show();
+    OpenModelessSheet = this;
     if (m_page) {
         m_page->InitDialog();
         m_page->OnSetActive();
@@ -110,8 +155,16 @@ BOOL CVantorSheet::CreateEmbedded(QWidget* parentWidget)
     return TRUE;
 }
 
+void CVantorSheet::CloseModelessForDocument()
+{
+    if (OpenModelessSheet && OpenModelessSheet->IsWindow())
+        OpenModelessSheet->PostMessage(WM_COMMAND, IDCLOSE_COMMAND);
+}
+
 BOOL CVantorSheet::DestroyWindow()
 {
+    if (OpenModelessSheet == this)
+        OpenModelessSheet = nullptr;
     if (m_window.isNull())
         SetWidget(nullptr);   // gone with its parent already
     if (m_page && IsWindow()) {
@@ -119,6 +172,8 @@ BOOL CVantorSheet::DestroyWindow()
         // The frame's page outlives the window: a new window takes it again.
         if (m_ownsPage) {
             m_page->hide();
+            if (auto* scroller = dynamic_cast<QScrollArea*>(m_tabs ? m_tabs->widget(0) : nullptr))
+                scroller->takeWidget();
             m_page->setParent(nullptr);
         }
     }

@@ -43,6 +43,11 @@ public:
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+    // A parameter document that opens takes the image over: the open
+    // modeless sheet, whose page would show what the image no longer holds,
+    // makes room for it (its close command, after the event).
+    static void CloseModelessForDocument();
+
 private:
     void BuildTabs(QWidget* host);
 

@@ -2,15 +2,44 @@
 
 #include "Profile.h"
 
+#include <QEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace {
 const char* const kSection = "Settings";
 const char* const kEntry = "VantorSoftChildWndMaxmized";
+
+// The window's close box (and its window menu's Close) is the frame's
+// close: the document's question, and no close while a transfer runs. The
+// sub-window itself never just hides; the frame goes after the event, as
+// the document's close destroys it.
+class CloseBoxFilter : public QObject
+{
+public:
+    CloseBoxFilter(const CWnd& frame, QObject* parent) : QObject(parent), m_frame(frame.GetHandle()) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || watched != parent())
+            return false;
+        event->ignore();
+        m_frame->Post(WM_CLOSE);
+        return true;
+    }
+
+private:
+    std::shared_ptr<WndHandle> m_frame;
+};
 } // namespace
 
 CVantorSoftChildWnd::CVantorSoftChildWnd() : m_maximised(static_cast<int>(GetProfileInt(kSection, kEntry, 1)) != 0)
 {
+    OnMessage(WM_CLOSE, [this](WPARAM, LPARAM) -> LRESULT {
+        OnClose();
+        return 0;
+    });
 }
 
 CVantorSoftChildWnd::~CVantorSoftChildWnd()
@@ -26,6 +55,7 @@ void CVantorSoftChildWnd::ActivateFrame(int showCommand)
         return;
     if (!m_watching) {
         m_watching = true;
+        sub->installEventFilter(new CloseBoxFilter(*this, sub));
         QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
                          [this](Qt::WindowStates, Qt::WindowStates now) {
                              if (!(now & Qt::WindowMinimized))
@@ -39,6 +69,11 @@ void CVantorSoftChildWnd::ActivateFrame(int showCommand)
     sub->showNormal();
     if (!m_fitted) {
         m_fitted = true;
-        sub->resize(sub->sizeHint());
+        // Fitted to the page as far as the document area has room; the page
+        // scrolls in what is left.
+        QSize size = sub->sizeHint();
+        if (QMdiArea* area = sub->mdiArea())
+            size = size.boundedTo(area->viewport()->size());
+        sub->resize(size);
     }
 }

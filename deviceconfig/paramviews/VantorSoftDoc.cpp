@@ -3,6 +3,7 @@
 #include "UiServices.h"
 #include "VantorArchive.h"
 #include "VantorImagePort.h"
+#include "VantorSheet.h"
 #include "VantorSoftView.h"
 #include "VantorTransfer.h"
 
@@ -78,6 +79,7 @@ BOOL CVantorSoftDoc::OnOpenDocument(const std::string& path)
     try {
         WaitCursorScope wait;
         if (!bytes.empty()) {
+            m_pageTouched = true;
             CMemFile memory(std::move(bytes));
             CVantorArchive archive(&memory, CArchive::load);
             archive.m_pDocument = this;
@@ -111,6 +113,36 @@ BOOL CVantorSoftDoc::OnSaveDocument(const std::string& path)
     return TRUE;
 }
 
+BOOL CVantorSoftDoc::OpenInPlace(const std::string& path)
+{
+    // Binding the page for the file clears the image a transfer works on.
+    if (PollParameterTransfer()) {
+        kv::Ui().MessageBeep(MB_ICONHAND);
+        return FALSE;
+    }
+    if (!SaveModified())
+        return FALSE;
+    const BOOL wasModified = IsModified();
+    m_pageTouched = false;
+    if (!OnOpenDocument(path)) {
+        if (m_pageTouched) {
+            // Part of the file is on the page: it is neither the old file
+            // nor the new one, and a Save must not put it over either.
+            ClearPathName();
+            if (CDocTemplate* t = GetDocTemplate())
+                t->SetDefaultTitle(this);
+            SetModifiedFlag(TRUE);
+        } else {
+            SetModifiedFlag(wasModified);
+        }
+        m_pageTouched = false;
+        return FALSE;
+    }
+    m_pageTouched = false;
+    SetPathName(path);
+    return TRUE;
+}
+
 void CVantorSoftDoc::OnCloseDocument()
 {
     // The framework drops a document whose open failed by closing it; that
@@ -140,4 +172,21 @@ void CVantorSoftDoc::SerializeParameters(CVantorArchive& archive)
     for (CView* view : views)
         if (auto* parameterView = dynamic_cast<CVantorSoftView*>(view))
             parameterView->SerializeControls(archive);
+}
+
+CDocument* CVantorSoftDocTemplate::OpenDocumentFile(const std::string& path, BOOL makeVisible)
+{
+    auto* open = dynamic_cast<CVantorSoftDoc*>(OpenVantorParameterDocument);
+    if (!open || open->GetDocTemplate() != this) {
+        CDocument* made = CMultiDocTemplate::OpenDocumentFile(path, makeVisible);
+        if (made)
+            CVantorSheet::CloseModelessForDocument();
+        return made;
+    }
+    const bool shown = path.empty() || open->OpenInPlace(path);
+    if (makeVisible)
+        if (CView* view = open->GetFirstView())
+            if (CFrameWnd* frame = view->GetParentFrame())
+                frame->ActivateFrame();
+    return shown ? open : nullptr;
 }

@@ -26,6 +26,11 @@ public:
     // document has opened: a new or opened document that failed goes at once.
     void OnCloseDocument() override;
     virtual void SerializeParameters(CVantorArchive& archive);
+    // Takes another file into this document, as the one parameter document
+    // must: its own changes first (the usual question), then the file. Not
+    // while a parameter transfer runs (the stop sound). A file that cannot be
+    // read leaves the document as it was. TRUE when the file is shown.
+    BOOL OpenInPlace(const std::string& path);
 
     // The largest file that is read at all.
     static constexpr std::size_t kMaxFileSize = 4 * 1024 * 1024;
@@ -33,4 +38,16 @@ public:
 private:
     // Set once the new-document or open sequence has succeeded.
     bool m_opened = false;
+    // Set while an open has begun to read lines into the page.
+    bool m_pageTouched = false;
+};
+
+// The template of the parameter files. There is never a second parameter
+// document: a file opened while one is open goes into that one (its window
+// stays), and a new one is not made beside it.
+class CVantorSoftDocTemplate : public CMultiDocTemplate
+{
+public:
+    using CMultiDocTemplate::CMultiDocTemplate;
+    CDocument* OpenDocumentFile(const std::string& path, BOOL makeVisible = TRUE) override;
 };

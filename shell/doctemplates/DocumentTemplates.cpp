@@ -8,6 +8,7 @@
 #include "TessarinDoc.h"
 #include "TessarinListView.h"
 #include "TessarinView.h"
+#include "VantorSoftDoc.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ bool CreateDocumentTemplates(CTessarinApp& app)
     UINT id = 136;
     for (const CDocTemplateClasses& classes : firmware)
         app.AddDocTemplate(Make(id++, classes));
-    app.parameterTemplate = Make(144, VantorSoftDocumentClasses());
+    const CDocTemplateClasses parameters = VantorSoftDocumentClasses();
+    app.parameterTemplate = new CVantorSoftDocTemplate(144, parameters.document, parameters.frame, parameters.view);
     app.AddDocTemplate(app.parameterTemplate);
     return app.m_pDocManager && app.m_pDocManager->GetTemplates().size() == 14;
 }

@@ -51,6 +51,16 @@ QPalette ApplicationLookPalette(UINT look)
     p.setColor(QPalette::ButtonText, c.text);
     p.setColor(QPalette::Highlight, c.highlight);
     p.setColor(QPalette::Text, QColor(0, 0, 0));
+    // A disabled control must look disabled in every look: its texts fade
+    // toward the background and an edit's field toward the window.
+    auto mix = [](const QColor& a, const QColor& b) {
+        return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+    };
+    const QColor disabledBase = mix(c.base, c.window);
+    p.setColor(QPalette::Disabled, QPalette::Base, disabledBase);
+    p.setColor(QPalette::Disabled, QPalette::Text, mix(QColor(0, 0, 0), disabledBase));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, mix(c.text, c.window));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, mix(c.text, c.button));
     return p;
 }
 

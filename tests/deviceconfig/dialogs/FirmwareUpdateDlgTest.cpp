@@ -160,6 +160,20 @@ TEST_F(FirmwareDialog, InfoTextHidesTheCounterListAndMarksItsWarning)
     EXPECT_EQ(dlg->InfoText(), "plain");
 }
 
+// The info box and the counter list take turns in one place: the dialog
+// keeps the size it opened with, whichever shows.
+TEST_F(FirmwareDialog, InfoTextAndCounterListTakeTurnsWithoutGrowingTheDialog)
+{
+    kv::ProcessMessages();
+    const QSize opened = dlg->size();
+    for (const char* text : {"Updateprogram\r\nplease do not connect\r\nafter that click Next", "", "Update successful."}) {
+        SCOPED_TRACE(text);
+        dlg->SetInfoText(text, 0, 5);
+        kv::ProcessMessages();
+        EXPECT_EQ(dlg->size(), opened);
+    }
+}
+
 TEST_F(FirmwareDialog, CloseButtonTexts)
 {
     struct Case

@@ -2,6 +2,7 @@
 // rules, the TeachMode word and the page's answers to the image's messages.
 #include "ParamViewFixture.h"
 
+#include "ControllerModels.h"
 #include "DeviceIdent.h"
 #include "Profile.h"
 #include "ProgramVariant.h"
@@ -11,6 +12,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <cmath>
+#include <set>
 
 using namespace vantor;
 using kvtest::TestFrame;
@@ -209,6 +213,43 @@ TEST_F(PageTest, UnitSystemChangesLabelsRangesAndHeldValues)
     Choose(IdUnit, "Futaba (-+100%)");
     EXPECT_TRUE(idle->IsRangeReversed());
     EXPECT_EQ(idle->text(), "-50.00");
+}
+
+// A typed value beyond its limits is held to them, and what the field then
+// shows lies inside them (not red, not one step below the limit), for every
+// limited field and every range of the controllers the program knows.
+TEST_F(PageTest, AValueHeldToItsLimitsIsShownInsideThem)
+{
+    std::set<std::string> sections;
+    for (const kv::resources::ControllerModel& model : kv::resources::ControllerModels()) {
+        if (!sections.insert(model.versionSection).second)
+            continue;
+        SCOPED_TRACE(model.designation);
+        Open(std::string(model.designation) + " V2.00");
+        ASSERT_EQ(prompts, 0);
+        Choose(IdConfig, "car");
+        CVantorBinData& image = *frame->Image();
+        for (int id = IdFirstEdit; id <= IdLastEdit; ++id) {
+            if (!Enabled(id))
+                continue;   // not for this controller
+            const CVantorEditDefinition* def = image.GetDefinition(Edit(id)->GetType());
+            ASSERT_NE(def, nullptr);
+            const double low = std::min(def->limitLow, def->limitHigh);
+            const double high = std::max(def->limitLow, def->limitHigh);
+            for (const char* typed : {"0", "9999999"}) {
+                SCOPED_TRACE(std::to_string(id) + " typed " + typed);
+                TypeAndLeave(id, typed);
+                const double shown = Edit(id)->GetValue();
+                ASSERT_NE(shown, NoValue) << Edit(id)->text().toStdString();
+                const double slack = 1e-9 * std::max({1.0, std::fabs(low), std::fabs(high)});
+                EXPECT_GE(shown, low - slack) << Edit(id)->text().toStdString();
+                EXPECT_LE(shown, high + slack) << Edit(id)->text().toStdString();
+                EXPECT_TRUE(Edit(id)->IsValueValid()) << Edit(id)->text().toStdString();
+                EXPECT_EQ(Edit(id)->text().toStdString(), image.FormatValue(def)) << "shows what the image holds";
+            }
+        }
+    }
+    EXPECT_GE(sections.size(), 2u);
 }
 
 TEST_F(PageTest, ThrottlePositionsStayConsistent)
@@ -502,11 +543,19 @@ TEST_F(PageTest, ParameterFilePageOfTheMaker)
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text.rfind("There is no application associated", 0), 0u);
 
-    // Tessarin's page does nothing here.
+    // Tessarin's page does nothing here, and its two buttons say so.
     kv::SetCurrentProgram(kv::ProgramVariant::Tessarin());
     ui->Clear();
     page->OnPcToFile();
     page->OnFileToPc();
-    kv::SetCurrentProgram(kv::ProgramVariant::Corvane());
     EXPECT_TRUE(ui->Events().empty());
+    Open();
+    EXPECT_FALSE(IsVantorPageLocked());
+    EXPECT_TRUE(Enabled(IdWrite));
+    EXPECT_FALSE(Enabled(IdPcToFile));
+    EXPECT_FALSE(Enabled(IdFileToPc));
+    kv::SetCurrentProgram(kv::ProgramVariant::Corvane());
+    page->Unlock();
+    EXPECT_TRUE(Enabled(IdPcToFile));
+    EXPECT_TRUE(Enabled(IdFileToPc));
 }

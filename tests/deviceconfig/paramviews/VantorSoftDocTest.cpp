@@ -2,6 +2,7 @@
 // damaged files refused before anything changes, closing, and the child
 // window's remembered size.
 #include "ParamViewFixture.h"
+#include "SimController.h"
 #include "TestSupport.h"
 
 #include "DeviceIdent.h"
@@ -13,15 +14,20 @@
 #include "TessarinApp.h"
 #include "VantorSoftChildWnd.h"
 #include "VantorSoftView.h"
+#include "VantorStringIds.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -509,6 +515,140 @@ TEST_F(DocTest, SheetOpensAFileAndMakesRoomForIt)
     EXPECT_EQ(OpenVantorParameterDocument->GetPathName(), copy);
 }
 
+// A parameter document made before the controller spoke (its model dialog
+// cancelled, or a model chosen in it) becomes the page of that controller
+// once it identifies itself, whether it speaks while the dialog waits or
+// after: the read fills the series controller's configuration, time base,
+// recording and temperature limits, and Save writes them. The same after a
+// failed write has reset the page (its box, Cancel in the model dialog) and
+// the controller is disconnected and connected again.
+TEST_F(DocTest, APageSetUpBeforeTheControllerSpokeFollowsItOnceItDoes)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    kvsim::SimController controller(device);
+    controller.SetWord(DefConfig, MaskCar);
+    controller.SetWord(DefLogReload, 400);        // 200 ms
+    controller.SetWord(DefTemp1Limit, 1446);      // 100 degrees
+    const std::string path = folder + "/spoke.vpf";
+    auto transferIdle = [] {
+        const TransferStatus t = GetTransferStatus();
+        return !t.readArmed && !t.readActive && !t.writePending && t.state != 2;
+    };
+    auto idle = [&] { return transferIdle() && !IsVantorPageLocked(); };
+    // Connect: the controller names itself and the open document reads it.
+    auto connect = [&] {
+        ASSERT_EQ(frame->OpenPort(device.SlavePath().c_str()), 1);
+        const int reads = controller.Reads();
+        ASSERT_TRUE(frame->Pump([&] { return controller.Reads() > reads && transferIdle(); }, 20000));
+    };
+    auto expectTheControllersPage = [&](CVantorSoftDoc* doc) {
+        CVantorPage* page = PageOf(doc);
+        ASSERT_TRUE(frame->Pump([&] { return idle(); }));
+        EXPECT_EQ(page->ControlAs<CVantorStatic>(IdName)->text(), "vantor-m-36.120 V2.00");
+        EXPECT_EQ(page->ControlAs<CVantorStatic>(IdStatus)->text().toStdString(), kv::LoadString(406));
+        EXPECT_EQ(page->ControlAs<CVantorStatic>(IdNote)->text().toStdString(), kv::LoadString(416));
+        EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdConfig)->currentText(), "car");
+        EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdTimebase)->currentText(), "200 ms");
+        EXPECT_TRUE(page->Control(IdTimebase)->isEnabled());
+        EXPECT_FALSE(page->Control(1198)->isHidden());
+        EXPECT_TRUE(page->Control(1126)->isEnabled());
+        EXPECT_EQ(page->Edit(1126)->text(), "100.0");
+        ASSERT_TRUE(doc->DoSave(path, TRUE));
+        const std::string file = ReadFile(path);
+        EXPECT_NE(file.find("\r\ncbxConfig=car\r\n"), std::string::npos) << file;
+        EXPECT_NE(file.find("\r\nedtTemp1Limit=100.0\r\n"), std::string::npos) << file;
+        EXPECT_NE(file.find("\r\ncbxLogReload=200 ms\r\n"), std::string::npos) << file;
+    };
+
+    struct Case {
+        const char* what;
+        bool whileTheDialogWaits;
+        std::optional<std::string> chosen;   // the model dialog's answer
+    };
+    const Case cases[] = {
+        {"speaks while the dialog waits, then Cancel", true, std::nullopt},
+        {"speaks while the dialog waits, then a value model chosen", true, "vantor-value-12.40e"},
+        {"speaks after Cancel", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVantorPage::ModelPrompt() = [&](QWidget*) -> std::optional<std::string> {
+            ++prompts;
+            if (c.whileTheDialogWaits)
+                connect();
+            return c.chosen;
+        };
+        prompts = 0;
+        CVantorSoftDoc* doc = NewDocument();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(prompts, 1);
+        if (!c.whileTheDialogWaits)
+            connect();
+        expectTheControllersPage(doc);
+        kvtest::ParamViewTest::Snapshot(PageOf(doc), "page-after-the-controller-spoke");
+        app->CloseAllDocuments(FALSE);
+        frame->ClosePort();
+        // As at the program's next start: no controller known.
+        frame->GetDeviceIdent().Reset();
+        frame->Pump([] { return true; });
+    }
+
+    // A write the controller answers with a wrong sum: the box, the reset
+    // page asks for the model (Cancel); then Disconnect and Connect.
+    CVantorPage::ModelPrompt() = [&](QWidget*) -> std::optional<std::string> {
+        ++prompts;
+        return std::nullopt;
+    };
+    CVantorSoftDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    connect();
+    expectTheControllersPage(doc);
+    controller.SetFault(kvsim::SimController::Fault::WrongSum, 1);
+    ui->Clear();
+    prompts = 0;
+    PageOf(doc)->OnWrite();
+    ASSERT_TRUE(frame->Pump([&] { return prompts == 1; }, 20000));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, kv::LoadString(415));
+    EXPECT_TRUE(IsVantorPageLocked());
+    frame->ClosePort();
+    connect();
+    expectTheControllersPage(doc);
+}
+
+// A file's value beyond the limits of the attached controller is held to
+// them and shown inside them: 10.50 V for a controller whose pack voltage
+// runs from 20 to 60 V shows 20.01 (its nearest step inside, where 19.99
+// would be the nearest of all), not red, and is saved so.
+TEST_F(DocTest, AFilesValueBeyondTheLimitsIsShownAndSavedInsideThem)
+{
+    frame->Identify("vantor-m-40.80 V2.00");
+    struct Case {
+        const char* line;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"edtUMin=10.50", "20.01"}, Case{"edtUMin=99", "60.00"},
+                          Case{"edtUMinCell=0.50", "2.01"}, Case{"edtUMinCell=9", "3.70"}}) {
+        SCOPED_TRACE(c.line);
+        std::string file = kMixed;
+        const std::string key = std::string(c.line).substr(0, std::string(c.line).find('=') + 1);
+        const std::size_t at = file.find(key);
+        file.replace(at, file.find("\r\n", at) - at, c.line);
+        const std::string path = folder + "/limits.vpf";
+        WriteFile(path, file);
+        CVantorSoftDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        CVantorEdit* edit = PageOf(doc)->Edit(key == "edtUMin=" ? 1119 : 1120);
+        EXPECT_EQ(edit->text(), c.shown);
+        EXPECT_TRUE(edit->IsValueValid());
+        const std::string saved = folder + "/limits-saved.vpf";
+        ASSERT_TRUE(doc->DoSave(saved, TRUE));
+        EXPECT_NE(ReadFile(saved).find("\r\n" + key + c.shown + "\r\n"), std::string::npos);
+        app->CloseAllDocuments(FALSE);
+    }
+}
+
 namespace {
 
 // The program's main frame and document templates: the frame answers the
@@ -552,6 +692,12 @@ public:
         return ui.m_enabled;
     }
     int OpenDocuments() const { return app->m_pDocManager->GetOpenDocumentCount(); }
+    bool Checked(UINT id)
+    {
+        CCmdUI ui(id);
+        frame->UpdateCommandUI(ui);
+        return ui.m_check != 0;
+    }
 
     std::unique_ptr<CTessarinApp> app;
     std::unique_ptr<CMainFrame> frame;
@@ -601,4 +747,327 @@ TEST_F(DocInFrameTest, AFailedOpenLeavesNothingBehindTransferOrNot)
     EXPECT_EQ(OpenVantorParameterDocument, doc);
     EXPECT_FALSE(Enabled(ID_VANTOR_PROPERTIES));
     EXPECT_FALSE(Enabled(ID_NEW_VANTOR_PARAMETER));
+}
+
+namespace {
+
+// The program's frame shown at its first size, as a user meets it.
+class DocWindowTest : public DocInFrameTest
+{
+public:
+    void SetUp() override
+    {
+        DocInFrameTest::SetUp();
+        window = frame->GetWidget();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        kv::ProcessMessages(20);
+    }
+    // A key as the keyboard sends it to the frame's window.
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(window->windowHandle(), key, mods);
+        kv::ProcessMessages(20);
+    }
+    CVantorSoftDoc* NewParameterDocument()
+    {
+        frame->SendMessage(WM_COMMAND, ID_NEW_VANTOR_PARAMETER);
+        kv::ProcessMessages(20);
+        return dynamic_cast<CVantorSoftDoc*>(OpenVantorParameterDocument);
+    }
+    static CVantorPage* PageOf(CDocument* doc)
+    {
+        auto* view = dynamic_cast<CVantorSoftView*>(doc->GetFirstView());
+        return view ? view->GetPage() : nullptr;
+    }
+    static QMdiSubWindow* WindowOf(CDocument* doc)
+    {
+        return qobject_cast<QMdiSubWindow*>(doc->GetFirstView()->GetParentFrame()->GetWidget());
+    }
+    std::vector<kv::RecordingUiServices::Event> Boxes()
+    {
+        return ui->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+    }
+    // The centre of a sub-window's close box, where the style draws it.
+    static QPoint CloseBoxOf(QMdiSubWindow* sub)
+    {
+        QStyleOptionTitleBar option;
+        option.initFrom(sub);
+        option.subControls = QStyle::SC_All;
+        option.titleBarFlags = sub->windowFlags();
+        option.titleBarState = sub->windowState();
+        option.text = sub->windowTitle();
+        const bool border = !sub->style()->styleHint(QStyle::SH_TitleBar_NoBorder, &option, sub);
+        int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub) + (border ? 4 : 0);
+        const int edge = border ? 4 : 0;
+        option.rect = QRect(edge, edge, sub->width() - 2 * edge, height - edge);
+        return sub->style()
+            ->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub)
+            .center();
+    }
+    static void ClickCloseBox(QMdiSubWindow* sub)
+    {
+        const QPoint at = CloseBoxOf(sub);
+        // The pointer comes over the box before it is pressed.
+        QTest::mouseMove(sub, at - QPoint(4, 0));
+        QTest::mouseMove(sub, at);
+        kv::ProcessMessages();
+        QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, at);
+        kv::ProcessMessages(20);
+    }
+
+    QWidget* window = nullptr;
+};
+
+} // namespace
+
+// There is one parameter document: a file opened while it is open, by Ctrl+O
+// or by the page's "File -> PC", goes into it after the question about its
+// changes. Nothing it showed is lost on the way: what was saved stays in its
+// file, and the document saves the file it now shows, not an empty page.
+TEST_F(DocWindowTest, AFileOpenedWhileOneIsOpenGoesIntoTheOneDocument)
+{
+    chosenModel = "vantor-m-36.120";
+    CVantorSoftDoc* doc = NewParameterDocument();
+    ASSERT_NE(doc, nullptr);
+    CVantorPage* page = PageOf(doc);
+    auto* image = dynamic_cast<CVantorBinData*>(frame->GetParameterImage());
+    image->SetEditValue(*page->Edit(1115), 12);
+    image->SetEditValue(*page->Edit(1121), 40);
+    const std::string saved1 = folder + "/saved1.vpf";
+    ui->QueueFile(saved1);
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+    ASSERT_EQ(doc->GetPathName(), saved1);
+    const std::string first = ReadFile(saved1);
+    ASSERT_NE(first.find("edtTiming=12.000\r\n"), std::string::npos);
+    const std::string other = folder + "/other.vpf";
+    WriteFile(other, kMixed);
+    const std::string damaged = folder + "/damaged.vpf";
+    WriteFile(damaged, "[parameter]\r\n");
+    // An edit not saved: the question comes first.
+    image->SetEditValue(*page->Edit(1115), 20);
+    ASSERT_TRUE(doc->IsModified());
+
+    auto expectOneDocumentShowing = [&](const std::string& path, const char* timing) {
+        EXPECT_EQ(OpenDocuments(), 1);
+        EXPECT_EQ(frame->GetChildren().size(), 1u);
+        EXPECT_EQ(OpenVantorParameterDocument, doc);
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_EQ(PageOf(doc)->Edit(1115)->text(), timing);
+        EXPECT_FALSE(Enabled(ID_VANTOR_PROPERTIES));
+        EXPECT_FALSE(Enabled(ID_NEW_VANTOR_PARAMETER));
+    };
+    struct Step {
+        const char* what;
+        std::string file;
+        std::optional<int> answer;   // to "Save changes ...?", when it is asked
+        bool transfer;               // a parameter write runs meanwhile
+        std::string path;            // what the document shows afterwards
+        const char* timing;
+    };
+    const Step steps[] = {
+        {"Cancel to the question", other, IDCANCEL, false, saved1, "20.000"},
+        {"a damaged file", damaged, IDNO, false, saved1, "20.000"},
+        {"during a transfer", other, std::nullopt, true, saved1, "20.000"},
+        {"No to the question", other, IDNO, false, other, "15.000"},
+        {"the first file again", saved1, std::nullopt, false, saved1, "12.000"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ui->Clear();
+        if (s.answer)
+            ui->QueueAnswer(*s.answer);
+        if (s.transfer)
+            image->RequestWrite();
+        ui->QueueFile(s.file);
+        Key(Qt::Key_O, Qt::ControlModifier);
+        CancelParameterTransfer();
+        expectOneDocumentShowing(s.path, s.timing);
+        const auto asked = Boxes();
+        const bool question = !asked.empty() && asked[0].text.find("Save changes") != std::string::npos;
+        EXPECT_EQ(question, s.answer.has_value());
+        EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), s.transfer ? 1 : 0);
+    }
+    // The file kept what was saved; the document saves the file it shows.
+    EXPECT_EQ(ReadFile(saved1), first);
+    EXPECT_FALSE(doc->IsModified());
+    const std::string copy = folder + "/copy.vpf";
+    ui->QueueFile(copy);
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+    EXPECT_EQ(ReadFile(copy), first);
+
+    // The page's "File -> PC" keeps to the one document too.
+    ui->QueueFile(other);
+    QTest::mouseClick(static_cast<QPushButton*>(PageOf(doc)->Control(IdFileToPc)), Qt::LeftButton);
+    kv::ProcessMessages(20);
+    expectOneDocumentShowing(other, "15.000");
+    ui->QueueFile(copy);
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+    // The RPM limit read as no value shows and keeps its text for that.
+    std::string mixed = kMixed;
+    mixed.replace(mixed.find("edtRPMLimit=") + 12, 0, "240000");
+    EXPECT_EQ(ReadFile(copy), mixed);
+
+    // Once it is closed, Properties and a new parameter document are offered.
+    frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    kv::ProcessMessages(20);
+    EXPECT_EQ(OpenDocuments(), 0);
+    EXPECT_TRUE(Enabled(ID_VANTOR_PROPERTIES));
+    EXPECT_TRUE(Enabled(ID_NEW_VANTOR_PARAMETER));
+}
+
+// A file opened while the properties sheet shows the controller: the
+// document takes the frame's parameter image over, and the sheet, whose page
+// would show what the image no longer holds (and write it), makes room.
+TEST_F(DocWindowTest, AFileOpenedBesideThePropertiesSheetClosesTheSheet)
+{
+    chosenModel = "vantor-m-36.120";
+    frame->SendMessage(WM_COMMAND, ID_VANTOR_PROPERTIES);
+    kv::ProcessMessages(20);
+    ASSERT_TRUE(Checked(ID_VANTOR_PROPERTIES));
+    auto* image = dynamic_cast<CVantorBinData*>(frame->GetParameterImage());
+    const std::string path = folder + "/beside-the-sheet.vpf";
+    WriteFile(path, kMixed);
+    ui->QueueFile(path);
+    Key(Qt::Key_O, Qt::ControlModifier);
+    kv::ProcessMessages(20);
+    ASSERT_NE(OpenVantorParameterDocument, nullptr);
+    EXPECT_EQ(PageOf(OpenVantorParameterDocument)->Edit(1115)->text(), "15.000");
+    EXPECT_EQ(image->FormatValue(image->GetDefinition(DefTiming)), "15.000");
+    EXPECT_FALSE(Checked(ID_VANTOR_PROPERTIES)) << "the sheet is still open";
+    EXPECT_EQ(image->GetOwner(), PageOf(OpenVantorParameterDocument));
+}
+
+// The parameter window's close box closes its document, normal or
+// maximised: with the question when it has changes (Cancel keeps it open and
+// shown), and not while a transfer runs (the stop sound; the window stays).
+TEST_F(DocWindowTest, TheCloseBoxClosesTheParameterDocument)
+{
+    chosenModel = "vantor-m-36.120";
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        WriteProfileInt("Settings", "VantorSoftChildWndMaxmized", maximised ? 1 : 0);
+        CVantorSoftDoc* doc = NewParameterDocument();
+        ASSERT_NE(doc, nullptr);
+        QMdiSubWindow* sub = WindowOf(doc);
+        ASSERT_EQ(sub->isMaximized(), maximised);
+        kvtest::ParamViewTest::Snapshot(window, maximised ? "close-box-maximised" : "close-box-normal");
+        auto* image = dynamic_cast<CVantorBinData*>(frame->GetParameterImage());
+        const std::string path = folder + "/close.vpf";
+        ASSERT_TRUE(doc->DoSave(path, TRUE));
+        image->SetEditValue(*PageOf(doc)->Edit(1115), 9);
+        ASSERT_TRUE(doc->IsModified());
+
+        struct Try {
+            const char* what;
+            std::optional<int> answer;
+            bool transfer;
+            bool closed;
+        };
+        for (const Try& t : {Try{"Cancel", IDCANCEL, false, false}, Try{"a transfer runs", std::nullopt, true, false},
+                             Try{"No", IDNO, false, true}}) {
+            SCOPED_TRACE(t.what);
+            ui->Clear();
+            if (t.answer)
+                ui->QueueAnswer(*t.answer);
+            if (t.transfer) {
+                image->RequestWrite();
+                doc->SetModifiedFlag(FALSE);
+            }
+            ClickCloseBox(WindowOf(doc));
+            CancelParameterTransfer();
+            EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::MessageBox), t.answer ? 1 : 0);
+            EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), t.transfer ? 1 : 0);
+            if (t.closed) {
+                EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+                EXPECT_EQ(OpenDocuments(), 0);
+                EXPECT_TRUE(frame->GetChildren().empty());
+                EXPECT_TRUE(Enabled(ID_VANTOR_PROPERTIES));
+                EXPECT_TRUE(Enabled(ID_NEW_VANTOR_PARAMETER));
+                EXPECT_FALSE(Enabled(ID_FILE_SAVE));
+            } else {
+                ASSERT_EQ(OpenVantorParameterDocument, doc);
+                EXPECT_TRUE(WindowOf(doc)->isVisible());
+                EXPECT_EQ(frame->GetChildren().size(), 1u);
+                doc->SetModifiedFlag(TRUE);
+            }
+        }
+        // The file holds what was saved, not the edit answered with No.
+        EXPECT_NE(ReadFile(path).find("edtTiming=\r\n"), std::string::npos);
+    }
+}
+
+// A page locked after an error (a controller of unknown type) shows it: its
+// fields, labels and command buttons do not look as they do when enabled.
+TEST_F(DocWindowTest, ALockedPageLooksLocked)
+{
+    chosenModel = "vantor-m-36.120";
+    CVantorSoftDoc* doc = NewParameterDocument();
+    ASSERT_NE(doc, nullptr);
+    CVantorPage* page = PageOf(doc);
+    ASSERT_FALSE(IsVantorPageLocked());
+    page->OnVantorMessage(WM_VANTOR_MESSAGE, IDS_UNKNOWN_CONTROLLER);
+    kv::ProcessMessages(20);
+    ASSERT_TRUE(IsVantorPageLocked());
+    EXPECT_EQ(Boxes().size(), 1u);
+    kvtest::ParamViewTest::Snapshot(window, "page-locked-after-error");
+    // Each control as drawn now, and as it would be drawn enabled; the
+    // forward travel's caption with its field.
+    std::vector<QWidget*> controls;
+    for (const int id : {1115, 1119, int(IdRead), int(IdWrite), int(IdReset), 1152, int(IdConfig), 1113})
+        controls.push_back(page->Control(id));
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->text() == "Forward:")
+            controls.push_back(label);
+    ASSERT_EQ(controls.size(), 9u);
+    for (QWidget* w : controls) {
+        SCOPED_TRACE(w->objectName().toStdString() + " " + std::to_string(ControlIdOf(w)));
+        ASSERT_FALSE(w->isEnabled());
+        const QImage locked = w->grab().toImage();
+        w->setEnabled(true);
+        const QImage enabled = w->grab().toImage();
+        w->setEnabled(false);
+        EXPECT_NE(locked, enabled) << "looks the same enabled and disabled";
+    }
+}
+
+// At the frame's first size the page is larger than the document area: it
+// scrolls, every label shows its whole text, and the bottom row of buttons
+// can be brought into view, with the panes docked and the window maximised.
+TEST_F(DocWindowTest, ThePageScrollsWhereItDoesNotFit)
+{
+    chosenModel = "vantor-m-36.120";
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        WriteProfileInt("Settings", "VantorSoftChildWndMaxmized", maximised ? 1 : 0);
+        CVantorSoftDoc* doc = NewParameterDocument();
+        ASSERT_NE(doc, nullptr);
+        kv::ProcessMessages(50);
+        QMdiSubWindow* sub = WindowOf(doc);
+        QMdiArea* area = sub->mdiArea();
+        EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry())) << "the window inside the area";
+        CVantorPage* page = PageOf(doc);
+        auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+        ASSERT_NE(scroller, nullptr);
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull())
+                continue;
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString() << " is cut";
+        }
+        for (const int id : {int(IdReset), int(IdRead), int(IdWrite), int(IdFileToPc), 1126}) {
+            QWidget* w = page->Control(id);
+            scroller->ensureWidgetVisible(w);
+            kv::ProcessMessages();
+            const QRect shown(w->mapTo(area->viewport(), QPoint()), w->size());
+            EXPECT_TRUE(area->viewport()->rect().contains(shown)) << id;
+            EXPECT_TRUE(scroller->viewport()->rect().contains(QRect(w->mapTo(scroller->viewport(), QPoint()),
+                                                                    w->size())))
+                << id;
+        }
+        kvtest::ParamViewTest::Snapshot(window, maximised ? "page-scrolled-maximised" : "page-scrolled-normal");
+        app->CloseAllDocuments(FALSE);
+    }
 }

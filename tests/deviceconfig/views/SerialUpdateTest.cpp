@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <chrono>
@@ -217,6 +219,29 @@ TEST_F(SerialUpdate, AnImageFileForTheBalancer)
     ImageUpdate(sim, WriteFile("QBAL01.PSD", image));
     ExpectFlashed(sim, image);
     CloseAndExpectIdle();
+}
+
+// A successful update ends with the bar full and its text at 100 %, also for
+// sizes whose hundredth is no whole number of bytes (272 bytes: 2.72 a step).
+TEST_F(SerialUpdate, TheBarEndsFullAfterASuccessfulUpdate)
+{
+    for (const int records : {4, 5}) {
+        const int bytes = 68 * records;
+        SCOPED_TRACE(bytes);
+        const std::string image = TestImage(bytes, records);
+        SimBootLoader sim(BootRow::FromTable(0));
+        ImageUpdate(sim, WriteFile("QBAL0" + std::to_string(records) + ".PSD", image));
+        ExpectFlashed(sim, image);
+        ASSERT_NE(Dialog(), nullptr);
+        auto* bar = static_cast<QProgressBar*>(Dialog()->Control(CFirmwareUpdateDlg::IDC_PROGRESS));
+        EXPECT_EQ(bar->value(), bar->maximum());
+        const auto* written = static_cast<QLabel*>(Dialog()->Control(CFirmwareUpdateDlg::IDC_WRITTEN));
+        EXPECT_EQ(written->text().toStdString(), std::to_string(bytes) + " Byte's from " + std::to_string(bytes) +
+                                                     " written (100%)");
+        SaveShot(Dialog(), "dialog-bar-at-the-end-" + std::to_string(bytes));
+        CloseAndExpectIdle();
+        engine->ClosePort();
+    }
 }
 
 // Each interruption ends with its status and the error sound; the device was
