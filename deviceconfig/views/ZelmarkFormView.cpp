@@ -37,7 +37,7 @@ QString Q(const std::string& text)
     return QString::fromUtf8(text.c_str());
 }
 
-std::string Latin1ToUtf8(const std::string& bytes)
+std::string ContainerLatin1ToUtf8(const std::string& bytes)
 {
     return QString::fromLatin1(bytes.c_str()).toStdString();
 }
@@ -558,10 +558,10 @@ void CZelmarkFormView::FillContentList()
         else if (c.bankCount[p] == 1)
             version = kv::FormatC("%g", c.displayVersion);
         auto* item = new QTreeWidgetItem(m_content);
-        item->setText(0, Q(Latin1ToUtf8(name)));
+        item->setText(0, Q(ContainerLatin1ToUtf8(name)));
         item->setText(1, Q(version));
         if (language)
-            item->setText(2, Q(Latin1ToUtf8(c.language)));
+            item->setText(2, Q(ContainerLatin1ToUtf8(c.language)));
         m_content->setColumnWidth(0, TextWidth(m_content, item->text(0)) * 3 / 2);
         if (AdminMode) {
             for (int b = 0; b < c.bankCount[p] && b < banksPerPart; ++b) {
@@ -602,7 +602,7 @@ void CZelmarkFormView::OnTick()
     std::string name = "Not detected.";
     const bool nameless = m_spec.name == NameFrom::FullTypeText && (!device || device->IsNameEmpty());
     if (part >= 0 && !nameless && device) {
-        name = m_spec.name == NameFrom::PartName ? Latin1ToUtf8(engine->GetContainer().GetPartName(part))
+        name = m_spec.name == NameFrom::PartName ? ContainerLatin1ToUtf8(engine->GetContainer().GetPartName(part))
                                                  : device->GetTypeText().toStdString();
     }
     if (ControlText(IDC_NAME) != name) {

@@ -20,7 +20,7 @@
 using kv::dialogs::Q;
 
 namespace {
-constexpr int FieldLength = 10;
+constexpr int MinMaxFieldLength = 10;
 constexpr int ReadLength = 20;
 
 struct TextPair {
@@ -63,11 +63,11 @@ CMinMaxDlg::CMinMaxDlg(QWidget* parent, double* minimum, double* maximum, double
     layout->addLayout(form);
 
     m_maxEdit = new QLineEdit(this);
-    m_maxEdit->setMaxLength(FieldLength);
+    m_maxEdit->setMaxLength(MinMaxFieldLength);
     m_maxEdit->setProperty("controlId", 1000);
     form->addRow(QStringLiteral("Maximum:"), m_maxEdit);
     m_minEdit = new QLineEdit(this);
-    m_minEdit->setMaxLength(FieldLength);
+    m_minEdit->setMaxLength(MinMaxFieldLength);
     m_minEdit->setProperty("controlId", 1001);
     form->addRow(QStringLiteral("Minimum:"), m_minEdit);
 

@@ -55,7 +55,8 @@ fuzz_dir="${FUZZ_BUILD_DIR:-$KV_ROOT/build-fuzzing}"
 logs="$KV_ROOT/build-logs"
 mkdir -p "$logs"
 
-common=(-DKV_WERROR=ON -DKV_BUILD_TESTS=ON $(kv_linker_options))
+# Combined units (KV_UNITY): a clean build in a fraction of the time.
+common=(-DKV_WERROR=ON -DKV_BUILD_TESTS=ON -DKV_UNITY=ON $(kv_linker_options))
 if command -v ccache >/dev/null 2>&1; then
   common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   # Paths below the tree are hashed relative to it, so another clone of the
