@@ -140,7 +140,8 @@ if wants sanitize || wants x; then
     fi
     if wants x; then
       echo "== x: running the tests that need an X server with a window manager"
-      later x-tests suite "$san_build" -L xstage
+      ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}:suppressions=$KV_ROOT/tools/xstage/asan.supp" \
+        later x-tests suite "$san_build" -L xstage
     fi
   else
     show sanitize-build; status=1
