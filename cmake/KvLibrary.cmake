@@ -73,6 +73,10 @@ function(kv_test_program name main)
     kv_check_only(${name})
   else()
     add_executable(${name} ${srcs})
+    # A test program starts once for every test. Linked position-dependent,
+    # it leaves the loader no relocations to apply, which under the
+    # sanitizers took a third of every start.
+    target_link_options(${name} PRIVATE -no-pie)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN} ${main} kv_testsupport GTest::gtest GTest::gmock)
