@@ -23,18 +23,18 @@ namespace {
 constexpr int MinMaxFieldLength = 10;
 constexpr int ReadLength = 20;
 
-struct TextPair {
+struct MinMaxTextPair {
     const char* english;
     const char* german;
 };
 // Tessarin brings these texts along instead of taking them from the table.
-const TextPair TessarinRangeViewTexts[RangeViewCount] = {
+const MinMaxTextPair TessarinRangeViewTexts[RangeViewCount] = {
     {"Fit", "Anpassen"}, {"Range A-F", "Bereich A-F"}, {"No Change", "Keine Änderung"}};
-const TextPair TessarinWarning = {"Minimum and maximum must be different!",
+const MinMaxTextPair TessarinWarning = {"Minimum and maximum must be different!",
                                   "Minimum und Maximum müssen verschieden sein!"};
-const TextPair TessarinAttention = {"Attention", "Achtung"};
+const MinMaxTextPair TessarinAttention = {"Attention", "Achtung"};
 
-const char* Pick(const TextPair& pair)
+const char* Pick(const MinMaxTextPair& pair)
 {
     return kv::LanguageIndex() == 1 ? pair.german : pair.english;
 }
