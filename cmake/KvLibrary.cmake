@@ -41,7 +41,7 @@ endfunction()
 function(kv_test name)
   cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
   kv_test_program(${name} kv_testmain ${KV_DEPS})
-  if(TARGET ${name})
+  if(TARGET ${name} AND NOT KV_FUZZ)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endif()
@@ -54,7 +54,7 @@ endfunction()
 function(kv_xtest name)
   cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
   kv_test_program(${name} kv_xtestmain ${KV_DEPS})
-  if(TARGET ${name})
+  if(TARGET ${name} AND NOT KV_FUZZ)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/xstage/lsan.supp"
                  LABELS xstage TIMEOUT 300)
@@ -66,17 +66,29 @@ function(kv_test_program name main)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  if(KV_FUZZ)
+    # The fuzzing build compiles the tests for Clang's warnings only (the GCC
+    # builds run them): nothing is generated, linked or run.
+    add_library(${name} OBJECT ${srcs})
+    kv_check_only(${name})
+  else()
+    add_executable(${name} ${srcs})
+    # A test program starts once for every test. Linked position-dependent,
+    # it leaves the loader no relocations to apply, which under the
+    # sanitizers took a third of every start.
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN} ${main} kv_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
                                               KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  if(KV_FUZZ)
-    # The fuzzing build compiles the tests for Clang's warnings only (the GCC
-    # builds run them): their own code needs no coverage, checks or
-    # optimisation, which would double the time of that build.
-    target_compile_options(${name} PRIVATE -fno-sanitize=all -O0 -g0)
-  endif()
+endfunction()
+
+# kv_check_only(target): the target's sources are only checked by the
+# compiler (warnings and errors), not compiled into objects; for the targets
+# that a build compiles to check, never to run.
+function(kv_check_only name)
+  target_compile_options(${name} PRIVATE -fno-sanitize=all -fsyntax-only)
 endfunction()
 
 # Adds every test folder below tests/ that has its own CMakeLists.txt.

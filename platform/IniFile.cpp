@@ -13,7 +13,7 @@ namespace kv {
 
 namespace {
 
-bool IsBlank(char c)
+bool IsIniBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
@@ -22,7 +22,7 @@ bool IsBlank(char c)
 // blank follows, which would otherwise cling to the value.
 bool IsTrimmed(char c)
 {
-    return IsBlank(c) || c == '\r';
+    return IsIniBlank(c) || c == '\r';
 }
 
 std::string Trim(const std::string& s)
@@ -105,7 +105,7 @@ void InsertLine(Lines& f, std::size_t at, std::string text)
 bool IsSectionLine(const std::string& line, std::string* name = nullptr)
 {
     std::size_t b = 0;
-    while (b < line.size() && IsBlank(line[b]))
+    while (b < line.size() && IsIniBlank(line[b]))
         ++b;
     if (b >= line.size() || line[b] != '[')
         return false;
@@ -120,7 +120,7 @@ bool IsSectionLine(const std::string& line, std::string* name = nullptr)
 bool IsKeyLine(const std::string& line, std::string* key = nullptr, std::string* value = nullptr)
 {
     std::size_t b = 0;
-    while (b < line.size() && IsBlank(line[b]))
+    while (b < line.size() && IsIniBlank(line[b]))
         ++b;
     if (b >= line.size() || line[b] == ';' || line[b] == '[')
         return false;

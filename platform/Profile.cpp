@@ -102,17 +102,17 @@ struct Section {
 using SectionMap = std::map<std::string, Section>; // folded name -> section
 
 // One change of this process, kept until it is in the file.
-struct Change {
+struct ProfileChange {
     enum Kind { Put, DeleteEntry, DeleteSection } kind;
     std::string section;
     std::string entry;
     Value value;
 };
 
-void Apply(SectionMap& sections, const Change& c)
+void Apply(SectionMap& sections, const ProfileChange& c)
 {
     switch (c.kind) {
-    case Change::Put: {
+    case ProfileChange::Put: {
         Section& sec = sections[Fold(c.section)];
         if (sec.name.empty())
             sec.name = c.section;
@@ -122,13 +122,13 @@ void Apply(SectionMap& sections, const Change& c)
         sec.values[Fold(c.entry)] = std::move(v);
         break;
     }
-    case Change::DeleteEntry: {
+    case ProfileChange::DeleteEntry: {
         auto it = sections.find(Fold(c.section));
         if (it != sections.end())
             it->second.values.erase(Fold(c.entry));
         break;
     }
-    case Change::DeleteSection:
+    case ProfileChange::DeleteSection:
         sections.erase(Fold(c.section));
         break;
     }
@@ -141,7 +141,7 @@ struct Profile::Impl {
     std::string root;
     std::string profile;
     SectionMap sections;          // what this process sees
-    std::vector<Change> pending;  // its changes not yet in the file
+    std::vector<ProfileChange> pending;  // its changes not yet in the file
     long crashAfter = -1;
     int batchDepth = 0;
     bool dirty = false;
@@ -309,7 +309,7 @@ struct Profile::Impl {
             refused = true;
             return false;
         }
-        for (const Change& c : pending)
+        for (const ProfileChange& c : pending)
             Apply(merged, c);
         std::string after = Serialize(merged);
         // Values written again as they stand (a list rewritten whole, a
@@ -326,7 +326,7 @@ struct Profile::Impl {
     // when there is no event loop to wait for: the change is written now.
     bool PostFlush();
 
-    bool Record(Change c)
+    bool Record(ProfileChange c)
     {
         Apply(sections, c);
         pending.push_back(std::move(c));
@@ -353,7 +353,7 @@ struct Profile::Impl {
         // A value written as it stands changes nothing.
         if (const Value* old = Find(section, entry); old && old->SameData(v))
             return true;
-        return Record({Change::Put, section, entry, std::move(v)});
+        return Record({ProfileChange::Put, section, entry, std::move(v)});
     }
 };
 
@@ -517,7 +517,7 @@ bool Profile::DeleteEntry(const std::string& section, const std::string& entry)
         auto s = p.sections.find(Fold(section));
         const bool known = s != p.sections.end() && s->second.values.count(Fold(entry)) != 0;
         // Also a value only another program wrote goes from the file.
-        return p.Record({Change::DeleteEntry, section, entry, Value()}) && known;
+        return p.Record({ProfileChange::DeleteEntry, section, entry, Value()}) && known;
     });
 }
 
@@ -525,7 +525,7 @@ bool Profile::DeleteSection(const std::string& section)
 {
     return Modify([&](Impl& p) {
         const bool known = p.sections.count(Fold(section)) != 0;
-        return p.Record({Change::DeleteSection, section, std::string(), Value()}) && known;
+        return p.Record({ProfileChange::DeleteSection, section, std::string(), Value()}) && known;
     });
 }
 

@@ -53,6 +53,11 @@ public:
         m_check.setSingleShot(true);
         m_check.setInterval(0);
         connect(&m_check, &QTimer::timeout, this, [this] { Check(); });
+        // A window manager that frames a window without moving its client
+        // area sends Qt nothing to watch for: look now and then as well.
+        m_poll.setInterval(50);
+        connect(&m_poll, &QTimer::timeout, this, [this] { Look(); });
+        m_poll.start();
         // A platform without a window manager never frames the window; the
         // watch must not outlive the first moments of the window either way.
         QTimer::singleShot(10000, this, [this] { Done(); });
@@ -72,12 +77,21 @@ protected:
         default:
             return false;
         }
+        Look();
+        return false;
+    }
+
+private:
+    void Look()
+    {
+        if (!m_window || m_done)
+            return;
         if (LeftToItsState(m_window)) {
             Done();
-            return false;
+            return;
         }
         if (!Framed(m_window))
-            return false;
+            return;
         if (!m_settling) {
             m_settling = true;
             QTimer::singleShot(SettleMs, this, [this] { Done(); });
@@ -85,10 +99,8 @@ protected:
         // Outside the event that reported the frame: the window manager may
         // still be answering the window's own requests.
         m_check.start();
-        return false;
     }
 
-private:
     void Check()
     {
         if (!m_window || m_done)
@@ -125,6 +137,7 @@ private:
     QPointer<QWidget> m_window;
     QRect m_wanted;
     QTimer m_check;
+    QTimer m_poll;
     bool m_settling = false;
     bool m_done = false;
 };

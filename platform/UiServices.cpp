@@ -30,7 +30,7 @@ UiServices& DefaultServices()
     return *qt;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString UiText(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
 UiServices& Ui()
@@ -78,7 +78,7 @@ std::string ReplaceAppendText(const FilePromptRequest& request)
 bool ConfirmChosenFile(UiServices& ui, FilePromptRequest& request)
 {
     request.append = false;
-    if (!request.askReplaceAppend || !QFileInfo::exists(Q(request.fileName)))
+    if (!request.askReplaceAppend || !QFileInfo::exists(UiText(request.fileName)))
         return true;
     const std::string& caption =
         request.replaceAppendCaption.empty() ? request.title : request.replaceAppendCaption;
@@ -107,9 +107,9 @@ QDialog* BuildReplaceAppendBox(const std::string& text, const std::string& capti
     auto* box = new QMessageBox(parent);
     box->setObjectName(QStringLiteral("ReplaceAppendBox"));
     box->setTextFormat(Qt::PlainText); // a file's path is never markup
-    box->setText(Q(text));
+    box->setText(UiText(text));
     if (!caption.empty())
-        box->setWindowTitle(Q(caption));
+        box->setWindowTitle(UiText(caption));
     // Without icon bits the question keeps its warning sign.
     const QMessageBox::Icon icon = IconOf(style);
     box->setIcon(icon == QMessageBox::NoIcon ? QMessageBox::Warning : icon);
@@ -144,8 +144,8 @@ int QtUiServices::MessageBox(const std::string& text, const std::string& caption
     }
     QMessageBox box;
     box.setTextFormat(Qt::PlainText); // device, file and network texts are never markup
-    box.setText(Q(text));
-    box.setWindowTitle(Q(caption.empty() ? CurrentProgram().ProgramName() : caption));
+    box.setText(UiText(text));
+    box.setWindowTitle(UiText(caption.empty() ? CurrentProgram().ProgramName() : caption));
     box.setIcon(IconOf(type));
     struct B { QMessageBox::StandardButton button; int id; };
     std::vector<B> buttons;
@@ -188,13 +188,13 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
 {
     QStringList filters;
     for (const FileFilter& f : request.filters) {
-        QString pattern = Q(f.pattern);
+        QString pattern = UiText(f.pattern);
         pattern.replace(';', ' ');
-        QString name = Q(f.name);
+        QString name = UiText(f.name);
         filters << (name.contains('(') ? name.left(name.indexOf('(')).trimmed() + " (" + pattern + ")"
                                        : name + " (" + pattern + ")");
     }
-    QFileDialog dlg(nullptr, Q(request.title));
+    QFileDialog dlg(nullptr, UiText(request.title));
     // Files come from Windows too: "*.ak1" finds "A.AK1". Qt's own dialog
     // matches without regard to case; a desktop's dialog may not.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -211,11 +211,11 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
             dlg.selectNameFilter(filters[request.filterIndex]);
     }
     if (!request.initialFolder.empty())
-        dlg.setDirectory(Q(request.initialFolder));
+        dlg.setDirectory(UiText(request.initialFolder));
     if (!request.fileName.empty())
-        dlg.selectFile(Q(request.fileName));
+        dlg.selectFile(UiText(request.fileName));
     if (!request.defaultExtension.empty())
-        dlg.setDefaultSuffix(Q(request.defaultExtension).remove(0, request.defaultExtension[0] == '.' ? 1 : 0));
+        dlg.setDefaultSuffix(UiText(request.defaultExtension).remove(0, request.defaultExtension[0] == '.' ? 1 : 0));
     // The question of our own replaces the dialog's overwrite prompt.
     if (request.askReplaceAppend)
         dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -229,13 +229,13 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
         if (ConfirmChosenFile(*this, request))
             return true;
         // Cancel: back to the file dialog with the name still chosen.
-        dlg.selectFile(Q(request.fileName));
+        dlg.selectFile(UiText(request.fileName));
     }
 }
 
 bool QtUiServices::OpenUrl(const std::string& url)
 {
-    return QDesktopServices::openUrl(QUrl(Q(url)));
+    return QDesktopServices::openUrl(QUrl(UiText(url)));
 }
 
 bool QtUiServices::PrintSetup(QPrinter& printer)

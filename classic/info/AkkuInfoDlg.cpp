@@ -13,7 +13,7 @@ namespace {
 
 // The caption of the pack dialog's layout: empty, so the dialogs are named
 // "Pack1" to "Pack3" as the main frame names their sections.
-const char* const TemplateCaption = "";
+const char* const PackTemplateCaption = "";
 
 CAkkuInfoDlg::MillisecondClock& Clock()
 {
@@ -68,7 +68,7 @@ BOOL CAkkuInfoDlg::OnInitDialog()
 {
     std::string name = name_;
     if (name.empty())
-        name = std::string(TemplateCaption).substr(0, 9);
+        name = std::string(PackTemplateCaption).substr(0, 9);
     if (name.empty())
         name = "Pack";
     title_ = kv::FormatC("%s%d", name.c_str(), output_);

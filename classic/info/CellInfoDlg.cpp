@@ -6,7 +6,7 @@ using namespace kv::classic;
 
 namespace {
 // The caption of the cell dialog's layout.
-const char* const TemplateCaption = "Cells Info";
+const char* const CellTemplateCaption = "Cells Info";
 } // namespace
 
 CCellInfoDlg::CCellInfoDlg(QWidget* parent, const char* title)
@@ -26,7 +26,7 @@ BOOL CCellInfoDlg::OnInitDialog()
     FixTrackingWidth();
     setMaximumHeight(ScaleByDpi(DpiY(), 478));
     CInfoDialog::OnInitDialog();
-    setWindowTitle(QString::fromStdString(title_.empty() ? std::string(TemplateCaption) : title_));
+    setWindowTitle(QString::fromStdString(title_.empty() ? std::string(CellTemplateCaption) : title_));
     SetData(CAkkuDataCellInfoData());
     return TRUE;
 }

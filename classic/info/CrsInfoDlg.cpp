@@ -12,7 +12,7 @@ CCrsInfoDlg* CursorInfoDialog = nullptr;
 
 namespace {
 // The caption of the cursor dialog's layout.
-const char* const TemplateCaption = "Cursor Info";
+const char* const CursorTemplateCaption = "Cursor Info";
 const QString NoValue = QStringLiteral("---");
 } // namespace
 
@@ -44,7 +44,7 @@ BOOL CCrsInfoDlg::OnInitDialog()
     setMinimumWidth(SizingFrameWidth + 136);
     setMaximumWidth(ScaleByDpi(DpiX(), SizingFrameWidth + 186));
     CInfoDialog::OnInitDialog();
-    setWindowTitle(QString::fromStdString(title_.empty() ? std::string(TemplateCaption) : title_));
+    setWindowTitle(QString::fromStdString(title_.empty() ? std::string(CursorTemplateCaption) : title_));
     return TRUE;
 }
 

@@ -37,7 +37,7 @@ const int kParameters[] = {1180, 1152, 1115, 1134, 1169, 1153, 1116, 1135, 1170,
                            1155, 1118, 1137, 1172, 1156, 1119, 1138, 1173, 1157, 1120, 1139, 1174};
 const int kCommands[] = {1186, 1103, 1099, 1106, 1208, 1209, 1222, 1223};
 
-QString Text(UINT id)
+QString SetupText(UINT id)
 {
     return QString::fromStdString(kv::LoadString(id));
 }
@@ -166,7 +166,7 @@ void CVantorPage::SetupSteps(CDocument* document)
     const QString name = m_ident->BuildDisplayName();
     nameLabel->SetText(name);
     m_isSeries = m_ident->IsVantorSeries();
-    status->SetText(Text(name.isEmpty() ? IDS_CONNECT_FIRST : IDS_WRITE_AFTER_CHANGES));
+    status->SetText(SetupText(name.isEmpty() ? IDS_CONNECT_FIRST : IDS_WRITE_AFTER_CHANGES));
 
     // 3: no controller: the user names the model.
     if (name.isEmpty()) {

@@ -21,7 +21,7 @@ namespace {
 
 using namespace vantor;
 
-QString Text(UINT id)
+QString TransferText(UINT id)
 {
     return QString::fromStdString(kv::LoadString(id));
 }
@@ -95,11 +95,11 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
             break;
         if (!m_image->IsChecksumValid() || !m_image->ArePairsValid()) {
             // A damaged read is said so; the page keeps what it showed.
-            status->SetText(Text(IDS_DATA_ERRORS));
+            status->SetText(TransferText(IDS_DATA_ERRORS));
             kv::Ui().MessageBeep(MB_ICONHAND);
             break;
         }
-        status->SetText(Text(IDS_WRITE_AFTER_CHANGES));
+        status->SetText(TransferText(IDS_WRITE_AFTER_CHANGES));
         FillFromImage();
         break;
     case WM_VANTOR_WRITTEN:
@@ -117,7 +117,7 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
     case WM_VANTOR_COMMERROR:
         Unlock();
         progress->hide();
-        status->SetText(Text(IDS_COMM_ERROR));
+        status->SetText(TransferText(IDS_COMM_ERROR));
         kv::Ui().MessageBeep(MB_ICONHAND);
         break;
     case WM_VANTOR_MESSAGE: {
@@ -155,7 +155,7 @@ void CVantorPage::ShowReading()
 {
     Lock();
     auto* status = ControlAs<CVantorStatic>(IdStatus);
-    status->SetText(Text(IDS_READING));
+    status->SetText(TransferText(IDS_READING));
     auto* progress = static_cast<QProgressBar*>(Control(IdProgress));
     progress->setRange(0, 1025);
     progress->setValue(0);
@@ -209,7 +209,7 @@ void CVantorPage::FillFromImage()
             }
             combo->setCurrentIndex(combo->findText(QString::fromStdString(name)));
         } else if (def.type == DefDilSwitch && m_isSeries) {
-            ControlAs<CVantorStatic>(IdNote)->SetText(Text(IDS_DIL_NOTE));
+            ControlAs<CVantorStatic>(IdNote)->SetText(TransferText(IDS_DIL_NOTE));
         }
     }
     Unlock();
@@ -254,7 +254,7 @@ void CVantorPage::CollectAndWrite()
     Lock();
     m_image->SetOwner(this);
     m_image->RequestWrite();
-    ControlAs<CVantorStatic>(IdStatus)->SetText(Text(IDS_WRITING));
+    ControlAs<CVantorStatic>(IdStatus)->SetText(TransferText(IDS_WRITING));
     MarkModified(false);
 }
 
@@ -286,7 +286,7 @@ void CVantorPage::OnReset()
     m_image->ResetForModel();
     m_image->SetOwner(this);
     m_image->RequestWrite();
-    ControlAs<CVantorStatic>(IdStatus)->SetText(Text(IDS_WRITING));
+    ControlAs<CVantorStatic>(IdStatus)->SetText(TransferText(IDS_WRITING));
     MarkModified(false);
 }
 
@@ -311,7 +311,7 @@ void CVantorPage::ErrorReset(const std::string& text)
     static_cast<QProgressBar*>(Control(IdProgress))->hide();
     ControlAs<CVantorStatic>(IdName)->SetText(QString());
     auto* status = ControlAs<CVantorStatic>(IdStatus);
-    status->SetText(Text(IDS_CONNECT_FIRST));
+    status->SetText(TransferText(IDS_CONNECT_FIRST));
     status->show();
     UpdateData(false);
     // The page keeps its document: later edits still mark it modified.

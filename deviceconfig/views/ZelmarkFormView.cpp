@@ -32,12 +32,12 @@ namespace {
 using devicemodels::Line;
 namespace pic = kv::resources;
 
-QString Q(const std::string& text)
+QString ContainerText(const std::string& text)
 {
     return QString::fromUtf8(text.c_str());
 }
 
-std::string Latin1ToUtf8(const std::string& bytes)
+std::string ContainerLatin1ToUtf8(const std::string& bytes)
 {
     return QString::fromLatin1(bytes.c_str()).toStdString();
 }
@@ -393,7 +393,7 @@ bool CZelmarkFormView::IsControlVisible(int id) const
 
 void CZelmarkFormView::SetText(int id, const std::string& text)
 {
-    const QString q = Q(text);
+    const QString q = ContainerText(text);
     QWidget* w = Control(id);
     if (auto* l = qobject_cast<QLabel*>(w)) {
         if (l->text() != q)
@@ -558,14 +558,14 @@ void CZelmarkFormView::FillContentList()
         else if (c.bankCount[p] == 1)
             version = kv::FormatC("%g", c.displayVersion);
         auto* item = new QTreeWidgetItem(m_content);
-        item->setText(0, Q(Latin1ToUtf8(name)));
-        item->setText(1, Q(version));
+        item->setText(0, ContainerText(ContainerLatin1ToUtf8(name)));
+        item->setText(1, ContainerText(version));
         if (language)
-            item->setText(2, Q(Latin1ToUtf8(c.language)));
+            item->setText(2, ContainerText(ContainerLatin1ToUtf8(c.language)));
         m_content->setColumnWidth(0, TextWidth(m_content, item->text(0)) * 3 / 2);
         if (AdminMode) {
             for (int b = 0; b < c.bankCount[p] && b < banksPerPart; ++b) {
-                const QString text = Q(kv::FormatC("%d Byte", c.bankSize[p][b]));
+                const QString text = ContainerText(kv::FormatC("%d Byte", c.bankSize[p][b]));
                 item->setText(firstBank + b, text);
                 m_content->setColumnWidth(firstBank + b, TextWidth(m_content, text) * 3 / 2);
             }
@@ -581,7 +581,7 @@ void CZelmarkFormView::ShowPicture(const std::string& name)
     for (const Picture& p : m_spec.pictures) {
         if (p.text != name)
             continue;
-        const QPixmap pixmap = kv::resources::DevicePicture(p.bitmapId, Q(name));
+        const QPixmap pixmap = kv::resources::DevicePicture(p.bitmapId, ContainerText(name));
         // A picture that cannot be made leaves the control shown without one.
         picture->setPixmap(pixmap.isNull() ? QPixmap()
                                            : pixmap.scaled(picture->size(), Qt::KeepAspectRatio,
@@ -602,7 +602,7 @@ void CZelmarkFormView::OnTick()
     std::string name = "Not detected.";
     const bool nameless = m_spec.name == NameFrom::FullTypeText && (!device || device->IsNameEmpty());
     if (part >= 0 && !nameless && device) {
-        name = m_spec.name == NameFrom::PartName ? Latin1ToUtf8(engine->GetContainer().GetPartName(part))
+        name = m_spec.name == NameFrom::PartName ? ContainerLatin1ToUtf8(engine->GetContainer().GetPartName(part))
                                                  : device->GetTypeText().toStdString();
     }
     if (ControlText(IDC_NAME) != name) {

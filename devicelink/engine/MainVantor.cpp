@@ -33,7 +33,7 @@ void EnsureTexts()
             kv::RegisterStringTable(&t, 1);
 }
 
-void SleepMs(int ms)
+void SleepMsVantor(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -409,18 +409,18 @@ void CMainVantor::SendClockTexts(bool date, bool time, bool pauses)
     if (!localtime_r(&now, &local))
         return;   // no local time, nothing to set
     if (pauses)
-        SleepMs(100);
+        SleepMsVantor(100);
     if (date) {
         const std::string text = DateText(local);
         SendBlock(text.data(), static_cast<int>(text.size()), 10);
         if (pauses)
-            SleepMs(100);
+            SleepMsVantor(100);
     }
     if (time) {
         const std::string text = TimeText(local);
         SendBlock(text.data(), static_cast<int>(text.size()), 10);
         if (pauses)
-            SleepMs(100);
+            SleepMsVantor(100);
     }
 }
 

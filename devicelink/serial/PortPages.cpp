@@ -27,7 +27,7 @@ namespace {
 constexpr UINT IDS_COMPORT_PROPERTIES = 101;
 constexpr UINT IDS_PROPERTIES_FROM = 103;
 
-void EnsureTexts()
+void EnsurePortTexts()
 {
     static const kv::StringEntry texts[] = {
         {IDS_COMPORT_PROPERTIES, "Comport Properties", "Eigenschaften der Schnittstelle"},
@@ -313,7 +313,7 @@ QDialogButtonBox* AddButtons(QDialog* dialog, QVBoxLayout* layout)
 
 CCommSheet::CCommSheet(UINT captionId, CSerComm* port, QWidget* parent, int firstPage) : QDialog(parent)
 {
-    EnsureTexts();
+    EnsurePortTexts();
     auto* layout = new QVBoxLayout(this);
     m_page = new CCommPage(this);
     m_page->SetPort(port);
@@ -331,7 +331,7 @@ CComPortSheet::CComPortSheet(UINT captionId, QWidget* parent, CComPortList* inve
                              const std::vector<CSettingsBase*>& settings, CMainCom* connection, int firstPage)
     : QDialog(parent)
 {
-    EnsureTexts();
+    EnsurePortTexts();
     setWindowTitle(Q(kv::LoadString(captionId)));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);

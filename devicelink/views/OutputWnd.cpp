@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr const char* Section = "Online Wnd";
+constexpr const char* OutputSection = "Online Wnd";
 constexpr int ToolBarRefreshMs = 250;
 } // namespace
 
@@ -117,12 +117,12 @@ COutputWnd::~COutputWnd()
 
 void COutputWnd::ReadFont()
 {
-    OnlineFont::Read(*this, Section);
+    OnlineFont::Read(*this, OutputSection);
 }
 
 void COutputWnd::WriteFont()
 {
-    OnlineFont::Write(*this, Section);
+    OnlineFont::Write(*this, OutputSection);
 }
 
 void COutputWnd::ApplyFont()

@@ -44,7 +44,7 @@ QString RangeName(int k)
         const TextPair& pair = TessarinRangeNames[k];
         return QString::fromUtf8(kv::LanguageIndex() == 1 ? pair.german : pair.english);
     }
-    return Q(kv::LoadString(k == 0 ? kv::resources::IDS_RANGE_FIT : UINT(kv::resources::IDS_RANGE_A + k - 1)));
+    return Q(kv::LoadString(k == 0 ? kv::resources::IDS_RANGE_FIT : UINT(kv::resources::IDS_RANGE_NAME_A + k - 1)));
 }
 
 } // namespace

@@ -20,21 +20,21 @@
 using kv::dialogs::Q;
 
 namespace {
-constexpr int FieldLength = 10;
+constexpr int MinMaxFieldLength = 10;
 constexpr int ReadLength = 20;
 
-struct TextPair {
+struct MinMaxTextPair {
     const char* english;
     const char* german;
 };
 // Tessarin brings these texts along instead of taking them from the table.
-const TextPair TessarinRangeViewTexts[RangeViewCount] = {
+const MinMaxTextPair TessarinRangeViewTexts[RangeViewCount] = {
     {"Fit", "Anpassen"}, {"Range A-F", "Bereich A-F"}, {"No Change", "Keine Änderung"}};
-const TextPair TessarinWarning = {"Minimum and maximum must be different!",
+const MinMaxTextPair TessarinWarning = {"Minimum and maximum must be different!",
                                   "Minimum und Maximum müssen verschieden sein!"};
-const TextPair TessarinAttention = {"Attention", "Achtung"};
+const MinMaxTextPair TessarinAttention = {"Attention", "Achtung"};
 
-const char* Pick(const TextPair& pair)
+const char* Pick(const MinMaxTextPair& pair)
 {
     return kv::LanguageIndex() == 1 ? pair.german : pair.english;
 }
@@ -63,11 +63,11 @@ CMinMaxDlg::CMinMaxDlg(QWidget* parent, double* minimum, double* maximum, double
     layout->addLayout(form);
 
     m_maxEdit = new QLineEdit(this);
-    m_maxEdit->setMaxLength(FieldLength);
+    m_maxEdit->setMaxLength(MinMaxFieldLength);
     m_maxEdit->setProperty("controlId", 1000);
     form->addRow(QStringLiteral("Maximum:"), m_maxEdit);
     m_minEdit = new QLineEdit(this);
-    m_minEdit->setMaxLength(FieldLength);
+    m_minEdit->setMaxLength(MinMaxFieldLength);
     m_minEdit->setProperty("controlId", 1001);
     form->addRow(QStringLiteral("Minimum:"), m_minEdit);
 

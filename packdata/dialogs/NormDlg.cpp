@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int FieldLength = 2;
+constexpr int NormFieldLength = 2;
 }
 
 CNormDlg::CNormDlg(QWidget* parent, double* value) : QDialog(parent), m_value(value)
@@ -25,7 +25,7 @@ CNormDlg::CNormDlg(QWidget* parent, double* value) : QDialog(parent), m_value(va
     m_edit = new CUpDownEdit(this);
     m_edit->setProperty("controlId", 1001);
     m_edit->SetDigitsOnly(true);
-    m_edit->SetMaxLength(FieldLength);
+    m_edit->SetMaxLength(NormFieldLength);
     m_edit->SetRange(0, MaxCells);
     m_edit->setFixedWidth(56);
     row->addWidget(m_edit);
@@ -44,8 +44,8 @@ CNormDlg::~CNormDlg() = default;
 void CNormDlg::OnOK()
 {
     const std::string text = m_edit->Text().toStdString();
-    if (int(text.size()) > FieldLength) {
-        kv::dialogs::ReportTooManyCharacters(FieldLength);
+    if (int(text.size()) > NormFieldLength) {
+        kv::dialogs::ReportTooManyCharacters(NormFieldLength);
         m_edit->setFocus();
         return;
     }

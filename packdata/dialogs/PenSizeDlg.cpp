@@ -14,7 +14,7 @@
 using namespace kv::dialogs;
 
 namespace {
-constexpr int FieldLength = 2;
+constexpr int PenFieldLength = 2;
 constexpr int RowsPerColumn = 10;
 
 QString RowLabel(const QString& prefix, int number)
@@ -44,7 +44,7 @@ CPenSizeDlg::CPenSizeDlg(QWidget* parent, int* widths, int count, int minimum, i
         label->setProperty("controlId", 1041 + i);
         edit->setProperty("controlId", 1001 + i);
         edit->SetDigitsOnly(true);
-        edit->SetMaxLength(FieldLength);
+        edit->SetMaxLength(PenFieldLength);
         edit->SetRange(m_minimum, m_maximum);
         edit->setFixedWidth(52);
         label->setBuddy(edit);

@@ -268,7 +268,7 @@ public:
     void Reset();
     // Loads one 28-value block into the state and integrates it into the row.
     void AddSample(const int32_t* block, CAkkuDataClw& row);
-    void AddSampleCellInfo(const int32_t* block, CAkkuDataClw& row, CAkkuDataCellInfoData& info);
+    void AddSampleCellInfo(const int32_t* block, CAkkuDataClw& row, ::CAkkuDataCellInfoData& info);
     // A given time base becomes the integrator's first.
     void AddAkkuData(const CAkkuData& record, CAkkuDataClw& row, const CTimebase* timebase = nullptr);
     // AddSample without the row: the state moves on, the row can be had later

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int TextMaxLength = 125;
 
-bool KindFlag(int kind)
+bool ViewKindFlag(int kind)
 {
     return !EngineDeviceKindFlags || EngineDeviceKindFlags[kind];
 }
@@ -210,7 +210,7 @@ void CTessarinView::OnInitialUpdate()
         selection.SetBasicFlags();
     }
     const std::array<uint8_t, 11> grid = GridDefaults();
-    m_units = BuildDiagramUnits(selection, KindFlag(2), KindFlag(4), grid.data());
+    m_units = BuildDiagramUnits(selection, ViewKindFlag(2), ViewKindFlag(4), grid.data());
 
     m_graph = std::make_unique<CAkkuGraph>(this, &m_units, pack, 0);
     m_graph->SetTimebase(header->GetTimebase());
@@ -737,7 +737,7 @@ bool CTessarinView::ChooseColor(COLORREF& color)
 
 bool CTessarinView::EditCurveSelection(CCrvSelDlgXfer& record, int output)
 {
-    CCrvSelDlg dialog(m_widget.data(), record, output, KindFlag(2));
+    CCrvSelDlg dialog(m_widget.data(), record, output, ViewKindFlag(2));
     return dialog.DoModal() == IDOK;
 }
 

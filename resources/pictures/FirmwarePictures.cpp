@@ -11,7 +11,7 @@ namespace {
 
 enum class Shape { Charger, CardCharger, Controller };
 
-struct Look
+struct FirmwareLook
 {
     Shape shape;
     QColor body;
@@ -19,12 +19,12 @@ struct Look
     int count; // pictures of the family
 };
 
-bool LookOf(unsigned id, Look& look, int& index)
+bool LookOf(unsigned id, FirmwareLook& look, int& index)
 {
     struct Family
     {
         unsigned base;
-        Look look;
+        FirmwareLook look;
     };
     static const Family families[] = {
         {IDB_PICTURE_ZELMARK, {Shape::Charger, QColor(40, 70, 120), QColor(255, 200, 40), 6}},
@@ -46,7 +46,7 @@ bool LookOf(unsigned id, Look& look, int& index)
     return false;
 }
 
-void PaintBody(QPainter& p, const QRectF& r, const Look& look, int index)
+void PaintBody(QPainter& p, const QRectF& r, const FirmwareLook& look, int index)
 {
     QLinearGradient shade(r.topLeft(), r.bottomLeft());
     shade.setColorAt(0, look.body.lighter(140));
@@ -112,7 +112,7 @@ void PaintBody(QPainter& p, const QRectF& r, const Look& look, int index)
 
 QPixmap DevicePicture(unsigned bitmapId, const QString& caption)
 {
-    Look look{};
+    FirmwareLook look{};
     int index = 0;
     if (!LookOf(bitmapId, look, index))
         return QPixmap();

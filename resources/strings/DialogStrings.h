@@ -10,7 +10,7 @@ enum DialogStringId : UINT {
     IDS_OPTIONS_CAPTION = 231,      // "Options..."
     IDS_VALUE_OUT_OF_LIMITS = 1236, // "Value: %0.0lf out of limits"
     IDS_RANGE_FIT = 1237,           // "Fit"
-    IDS_RANGE_A = 1238,             // "Range A" .. 1243 "Range F"
+    IDS_RANGE_NAME_A = 1238,             // "Range A" .. 1243 "Range F"
     IDS_RANGE_A_TO_F = 1244,        // "Range A-F"
     IDS_RANGE_NO_CHANGE = 1245,     // "No Change"
 

@@ -1,7 +1,7 @@
 #include "FrameLayer.h"
 
 namespace {
-FrameLayerFactory& InstalledFactory()
+FrameLayerFactory& InstalledLayerFactory()
 {
     static FrameLayerFactory factory;
     return factory;
@@ -10,10 +10,10 @@ FrameLayerFactory& InstalledFactory()
 
 void SetFrameLayerFactory(FrameLayerFactory factory)
 {
-    InstalledFactory() = std::move(factory);
+    InstalledLayerFactory() = std::move(factory);
 }
 
 std::unique_ptr<CFrameLayer> CreateFrameLayer(CMainFrame& frame)
 {
-    return InstalledFactory() ? InstalledFactory()(frame) : nullptr;
+    return InstalledLayerFactory() ? InstalledLayerFactory()(frame) : nullptr;
 }

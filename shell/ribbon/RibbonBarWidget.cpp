@@ -1,4 +1,5 @@
 #include "RibbonBarWidget.h"
+#include "RibbonProperties.h"
 #include "CommandMenu.h"
 #include "RibbonKeyTips.h"
 #include "ShellFrameStringIds.h"
@@ -22,12 +23,8 @@
 
 namespace {
 
-const char* const CommandProperty = "ribbonCommand";
-const char* const KeyTipProperty = "ribbonKeyTip";
-const char* const MenuKeyTipProperty = "ribbonMenuKeyTip";
-const char* const RunsOwnProperty = "ribbonRunsOwn";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString RibbonText(const std::string& s) { return QString::fromStdString(s); }
 
 // The ribbon draws its own small pictures: a rounded tile in a colour taken
 // from the command id with the first letter of the text.
@@ -66,13 +63,13 @@ QIcon CommandIcon(UINT id, const std::string& text, int size)
 // '&' marks a mnemonic for Qt as well; a text without one keeps its form.
 QString ButtonText(const std::string& text)
 {
-    return Q(text);
+    return RibbonText(text);
 }
 
 // A large button's text in two lines, broken at the blank nearest its middle.
 QString LargeButtonText(const std::string& text)
 {
-    QString t = Q(text);
+    QString t = RibbonText(text);
     if (t.size() <= 8)
         return t;
     int best = -1;
@@ -165,8 +162,8 @@ void CRibbonBarWidget::BuildTopRow()
 
     // The File button opens the application menu, built anew each time.
     fileButton_ = new QToolButton(topBar_);
-    fileButton_->setText(Q(model_.mainCategory.name));
-    fileButton_->setToolTip(Q(model_.applicationButton.toolTip));
+    fileButton_->setText(RibbonText(model_.mainCategory.name));
+    fileButton_->setToolTip(RibbonText(model_.applicationButton.toolTip));
     fileButton_->setMinimumWidth(model_.applicationButton.width);
     fileButton_->setPopupMode(QToolButton::InstantPopup);
     auto* fileMenu = new QMenu(fileButton_);
@@ -189,7 +186,7 @@ void CRibbonBarWidget::BuildTopRow()
         auto* b = new QToolButton(topBar_);
         const std::string text = e ? e->text : std::string();
         b->setIcon(CommandIcon(id, text, 16));
-        b->setToolTip(Q(RibbonCompareName(text)));
+        b->setToolTip(RibbonText(RibbonCompareName(text)));
         b->setAutoRaise(true);
         b->setProperty(CommandProperty, id);
         connect(b, &QToolButton::clicked, this, [this, id] { Run(id); });
@@ -205,7 +202,7 @@ void CRibbonBarWidget::BuildTopRow()
     tabs_->setDrawBase(false);
     tabs_->setExpanding(false);
     for (const CRibbonCategory& c : model_.categories)
-        tabs_->addTab(Q(c.name));
+        tabs_->addTab(RibbonText(c.name));
     tabs_->setCurrentIndex(model_.GetActiveCategory());
     connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index < 0)
@@ -233,7 +230,7 @@ void CRibbonBarWidget::BuildTopRow()
     minimizeButton_ = new QToolButton(topBar_);
     minimizeButton_->setAutoRaise(true);
     minimizeButton_->setArrowType(model_.IsMinimized() ? Qt::DownArrow : Qt::UpArrow);
-    minimizeButton_->setToolTip(Q(kv::LoadString(model_.IsMinimized() ? kv::resources::IDS_EXPAND_RIBBON
+    minimizeButton_->setToolTip(RibbonText(kv::LoadString(model_.IsMinimized() ? kv::resources::IDS_EXPAND_RIBBON
                                                                        : kv::resources::IDS_MINIMIZE_RIBBON)));
     connect(minimizeButton_, &QToolButton::clicked, this, [this] {
         popupShown_ = false;
@@ -280,7 +277,7 @@ QWidget* CRibbonBarWidget::BuildCollapsedPanel(const CRibbonPanel& panel, QWidge
     auto* b = new QToolButton(parent);
     b->setAutoRaise(true);
     b->setText(LargeButtonText(panel.name));
-    b->setToolTip(Q(panel.name));
+    b->setToolTip(RibbonText(panel.name));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIcon(CommandIcon(UINT(1000 + std::max(panel.image, 0)), panel.name, 32));
     b->setIconSize(QSize(32, 32));
@@ -384,7 +381,7 @@ QWidget* CRibbonBarWidget::BuildPanel(const CRibbonPanel& panel, QWidget* parent
     }
     v->addLayout(grid);
     v->addStretch(1);
-    auto* caption = new QLabel(Q(panel.name), box);
+    auto* caption = new QLabel(RibbonText(panel.name), box);
     caption->setAlignment(Qt::AlignCenter);
     QPalette pal = caption->palette();
     pal.setColor(QPalette::WindowText, pal.color(QPalette::WindowText).lighter(160));
@@ -397,7 +394,7 @@ QAbstractButton* CRibbonBarWidget::BuildElement(const CRibbonElement& e, QWidget
 {
     if (e.kind == RibbonElementKind::CheckBox) {
         auto* c = new QCheckBox(ButtonText(e.text), parent);
-        c->setToolTip(Q(e.description.empty() ? e.toolTip : e.description));
+        c->setToolTip(RibbonText(e.description.empty() ? e.toolTip : e.description));
         const UINT id = e.id;
         // The command toggles the state; the update routing shows it.
         connect(c, &QCheckBox::clicked, this, [this, c, id] {
@@ -411,7 +408,7 @@ QAbstractButton* CRibbonBarWidget::BuildElement(const CRibbonElement& e, QWidget
     auto* b = new QToolButton(parent);
     b->setAutoRaise(true);
     b->setText(ButtonText(e.text));
-    b->setToolTip(Q(!e.toolTip.empty() ? e.toolTip : RibbonCompareName(e.text)));
+    b->setToolTip(RibbonText(!e.toolTip.empty() ? e.toolTip : RibbonCompareName(e.text)));
     b->setProperty(CommandProperty, e.id);
     switch (e.kind) {
     case RibbonElementKind::LargeButton:
@@ -469,11 +466,11 @@ void CRibbonBarWidget::FillMenu(QMenu* menu, const std::vector<CRibbonElement>& 
         }
         QAction* a = menu->addAction(ButtonText(item.text));
         a->setProperty(CommandProperty, item.id);
-        a->setProperty(KeyTipProperty, Q(RibbonKeyTip(item.keyTip, item.text)));
-        a->setProperty(MenuKeyTipProperty, Q(RibbonKeyTip(item.menuKeyTip, std::string())));
+        a->setProperty(KeyTipProperty, RibbonText(RibbonKeyTip(item.keyTip, item.text)));
+        a->setProperty(MenuKeyTipProperty, RibbonText(RibbonKeyTip(item.menuKeyTip, std::string())));
         a->setProperty(RunsOwnProperty, item.HasMenu() && item.defaultCommand && item.id != 0);
         if (!item.description.empty())
-            a->setToolTip(Q(item.description));
+            a->setToolTip(RibbonText(item.description));
         if (item.HasMenu()) {
             // A menu entry that opens a sub-menu runs nothing itself: an
             // element with a command of its own leads its sub-menu.
@@ -512,10 +509,10 @@ void CRibbonBarWidget::FillFileMenu(QMenu* menu)
                 a->setIcon(CommandIcon(id, e->text, 16));
         }
     if (!main.recentLabel.empty()) {
-        menu->addSection(Q(main.recentLabel));
+        menu->addSection(RibbonText(main.recentLabel));
         std::vector<std::string> files = host_.recentFiles ? host_.recentFiles() : std::vector<std::string>();
         for (std::size_t i = 0; i < files.size(); ++i) {
-            QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(kv::LiteralMenuText(Q(files[i]))));
+            QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(kv::LiteralMenuText(RibbonText(files[i]))));
             const UINT id = ID_FILE_MRU_FILE1 + UINT(i);
             a->setProperty(CommandProperty, id);
             a->setProperty(KeyTipProperty, QString::number(i + 1));
@@ -526,7 +523,7 @@ void CRibbonBarWidget::FillFileMenu(QMenu* menu)
     for (const CRibbonElement& e : main.bottomButtons) {
         QAction* a = menu->addAction(CommandIcon(e.id, e.text, 16), ButtonText(e.text));
         a->setProperty(CommandProperty, e.id);
-        a->setProperty(KeyTipProperty, Q(RibbonKeyTip(e.keyTip, e.text)));
+        a->setProperty(KeyTipProperty, RibbonText(RibbonKeyTip(e.keyTip, e.text)));
         const UINT id = e.id;
         connect(a, &QAction::triggered, this, [this, id] { Run(id); });
     }

@@ -1,4 +1,5 @@
 #include "RibbonKeyTips.h"
+#include "RibbonProperties.h"
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,10 +13,6 @@
 
 namespace {
 
-const char* const KeyTipProperty = "ribbonKeyTip";
-const char* const MenuKeyTipProperty = "ribbonMenuKeyTip";
-const char* const RunsOwnProperty = "ribbonRunsOwn";
-const char* const CommandProperty = "ribbonCommand";
 
 // The character a key stands for in a tip: letters and digits by their key,
 // whatever the modifiers, other characters by their text.

@@ -45,7 +45,7 @@ struct TestView : CView {
     void OnActivateView(BOOL on, CView*, CView*) override { activations += on ? 1 : 0; }
 };
 
-std::string ReadAll(const std::string& path)
+std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -178,10 +178,10 @@ TEST_F(DocViewTest, SaveModifiedQuestion)
     EXPECT_TRUE(d->IsModified());
     kvtest::Ui().QueueAnswer(IDNO);
     EXPECT_TRUE(d->SaveModified());
-    EXPECT_EQ(ReadAll(a), "old");
+    EXPECT_EQ(ReadWholeFile(a), "old");
     kvtest::Ui().QueueAnswer(IDYES);
     EXPECT_TRUE(d->SaveModified());
-    EXPECT_EQ(ReadAll(a), "new");
+    EXPECT_EQ(ReadWholeFile(a), "new");
     EXPECT_FALSE(d->IsModified());
 
     auto boxes = kvtest::Ui().EventsOf(Kind::MessageBox);
@@ -216,7 +216,7 @@ TEST_F(DocViewTest, AFailingSaveKeepsTheFileItReplaces)
     d->SetModifiedFlag();
     d->failSave = true;
     EXPECT_FALSE(d->DoFileSave());
-    EXPECT_EQ(ReadAll(a), "precious");
+    EXPECT_EQ(ReadWholeFile(a), "precious");
     EXPECT_TRUE(d->IsModified());
     EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 1) << "the failure is reported";
     for (const auto& e : fs::directory_iterator(dir))
@@ -246,7 +246,7 @@ TEST_F(DocViewTest, SaveAsPromptsWithTheTemplatesFilter)
     const std::string target = dir + "/saved.ak1";
     kvtest::Ui().QueueFile(target);
     EXPECT_TRUE(d->DoSave(std::string()));
-    EXPECT_EQ(ReadAll(target), "fresh");
+    EXPECT_EQ(ReadWholeFile(target), "fresh");
     EXPECT_EQ(d->GetPathName(), target);
     EXPECT_EQ(d->GetTitle(), "saved.ak1");
     auto prompts = kvtest::Ui().EventsOf(Kind::FilePrompt);

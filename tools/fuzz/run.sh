@@ -76,7 +76,8 @@ if command -v ld.lld >/dev/null 2>&1; then
   launcher+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 fi
 echo "fuzz: building with $cxx in $build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+# Combined units: a clean build of the whole tree in a fraction of the time.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_UNITY=ON \
   "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" \
   -DKV_FUZZ=ON -DKV_WERROR=ON -DKV_BUILD_TESTS="$([ "$whole" = 1 ] && echo ON || echo OFF)" \

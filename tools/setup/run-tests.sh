@@ -55,7 +55,8 @@ fuzz_dir="${FUZZ_BUILD_DIR:-$KV_ROOT/build-fuzzing}"
 logs="$KV_ROOT/build-logs"
 mkdir -p "$logs"
 
-common=(-DKV_WERROR=ON -DKV_BUILD_TESTS=ON $(kv_linker_options))
+# Combined units (KV_UNITY): a clean build in a fraction of the time.
+common=(-DKV_WERROR=ON -DKV_BUILD_TESTS=ON -DKV_UNITY=ON $(kv_linker_options))
 if command -v ccache >/dev/null 2>&1; then
   common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   # Paths below the tree are hashed relative to it, so another clone of the
@@ -139,7 +140,8 @@ if wants sanitize || wants x; then
     fi
     if wants x; then
       echo "== x: running the tests that need an X server with a window manager"
-      later x-tests suite "$san_build" -L xstage
+      ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}:suppressions=$KV_ROOT/tools/xstage/asan.supp" \
+        later x-tests suite "$san_build" -L xstage
     fi
   else
     show sanitize-build; status=1

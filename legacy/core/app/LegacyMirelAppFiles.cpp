@@ -17,7 +17,7 @@ namespace legacy {
 
 namespace {
 
-const char kTessarin[] = "Tessarin";
+const char kTessarinCaption[] = "Tessarin";
 
 bool HasExtension(const std::string& path, const char* ext)
 {
@@ -66,13 +66,13 @@ bool TMirelApp::OpenRecordingFile(const std::string& path)
     if (!file->IsOpen()) {
         // Nothing records now, and the caption says so.
         RecordingFileName.clear();
-        SetCaption(kTessarin);
-        legacy::MessageBox(WriteError(path) + "\n" + std::strerror(file->GetError()), kTessarin,
+        SetCaption(kTessarinCaption);
+        legacy::MessageBox(WriteError(path) + "\n" + std::strerror(file->GetError()), kTessarinCaption,
                            MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_recording = std::move(file);
-    SetCaption(FormatString("%s [%s]", kTessarin, DisplayName(path).c_str()));
+    SetCaption(FormatString("%s [%s]", kTessarinCaption, DisplayName(path).c_str()));
     SetLadFolder(path);
     RecordingFileName = path;
     return true;
@@ -82,7 +82,7 @@ void TMirelApp::CloseRecordingFile()
 {
     RecordingFileName.clear();
     m_recording.reset();
-    SetCaption(kTessarin);
+    SetCaption(kTessarinCaption);
 }
 
 void TMirelApp::RecordRawBlock(const char* block, int length)
@@ -95,7 +95,7 @@ void TMirelApp::RecordRawBlock(const char* block, int length)
     const std::string path = m_recording->GetPath();
     const int error = m_recording->GetError();
     CloseRecordingFile();
-    legacy::MessageBox(WriteError(path) + "\n" + std::strerror(error), kTessarin, MB_OK | MB_ICONEXCLAMATION);
+    legacy::MessageBox(WriteError(path) + "\n" + std::strerror(error), kTessarinCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---- replay ---------------------------------------------------------------------------
@@ -119,7 +119,7 @@ bool TMirelApp::StartReplay(const std::string& path)
         Beep(MB_ICONASTERISK);
         return false;
     }
-    SetCaption(FormatString("%s Read:[%s]", kTessarin, DisplayName(path).c_str()));
+    SetCaption(FormatString("%s Read:[%s]", kTessarinCaption, DisplayName(path).c_str()));
     if (m_replay) {
         m_replay.reset();
         ReplayFileName.clear();
@@ -149,7 +149,7 @@ bool TMirelApp::ReplayLine()
         return true;
     }
     Beep(MB_ICONASTERISK);
-    SetCaption(kTessarin);
+    SetCaption(kTessarinCaption);
     if (m_replayProgress)
         LegacyWindows().EndReplayProgress();
     m_replayProgress = false;
@@ -240,7 +240,7 @@ bool TMirelApp::WriteOnlineExport(int pack, const std::string& path, bool csv)
     try {
         kv::WriteFileSafely(path, [&out](CFile& file) { file.Write(out.data(), UINT(out.size())); });
     } catch (const CException&) {
-        legacy::MessageBox(WriteError(path), kTessarin, MB_OK | MB_ICONEXCLAMATION);
+        legacy::MessageBox(WriteError(path), kTessarinCaption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     return true;

@@ -20,7 +20,7 @@ int32_t MainMenuId = 100;
 namespace {
 
 constexpr std::size_t kReadBuffer = 260;
-const char kTessarin[] = "Tessarin";
+const char kTessarinPresets[] = "Tessarin";
 const char kPresets[] = "Presets";
 
 kv::IniFile& IniObject()
@@ -37,9 +37,9 @@ std::string Get(const char* section, const char* key, const std::string& def)
 // A folder text without the 260-character cut: too long a value is ignored.
 bool GetFolder(const char* key, std::string& folder)
 {
-    if (!Ini().HasKey(kTessarin, key))
+    if (!Ini().HasKey(kTessarinPresets, key))
         return false;
-    std::string text = Ini().GetString(kTessarin, key, std::string(), std::string::npos);
+    std::string text = Ini().GetString(kTessarinPresets, key, std::string(), std::string::npos);
     if (text.size() > MaxFolderLength)
         return false;
     folder = text;
@@ -261,7 +261,7 @@ void ReadPresets(AppPresets& app)
         app.autoSave = OneIfNonzero(v);
     if (PresetFlags[FlagDoNotSavePackFiles])
         app.autoSave = 0;
-    if (GetInt(kTessarin, "Splash", "1", v))
+    if (GetInt(kTessarinPresets, "Splash", "1", v))
         app.splash = OneIfNonzero(v);
     if (GetInt(kPresets, "TerminalMode", "0", v))
         app.terminalMode = OneIfNonzero(v);
@@ -295,8 +295,8 @@ bool WritePresets(const AppPresets& app)
             ini.WriteString(section, key, value);
         };
         // A folder that could not stand in the file as a value is not written.
-        put(kTessarin, "PackPath", PackPath);
-        put(kTessarin, "LadPath", LadPath);
+        put(kTessarinPresets, "PackPath", PackPath);
+        put(kTessarinPresets, "LadPath", LadPath);
         put(kPresets, "AutoWindowGraph",
             FormatString("%d %d %d", app.autoWindowGraph[0], app.autoWindowGraph[1], app.autoWindowGraph[2]));
         put(kPresets, "Grid", FormatString("%d %d %d %d %d", PresetFlags[0], PresetFlags[1], PresetFlags[2],

@@ -30,7 +30,7 @@ QLineEdit* Edit(QWidget* parent, int id, int maxChars)
     return edit;
 }
 
-QPushButton* Button(QWidget* parent, int id, const char* text)
+QPushButton* RecordButton(QWidget* parent, int id, const char* text)
 {
     auto* b = new QPushButton(QString::fromLatin1(text), parent);
     b->setObjectName(QStringLiteral("id%1").arg(id));
@@ -82,9 +82,9 @@ TEditAkkuDatenDlg::TEditAkkuDatenDlg(TDrawDocument* document, QWidget* parent, i
             grid->addWidget(new QLabel(QString::fromLatin1(Units[i]), this), i, 2);
         }
     }
-    m_setToAll = Button(this, 508, "Set &to All");
-    m_apply = Button(this, 507, "&Apply");
-    m_revert = Button(this, 509, "&Revert");
+    m_setToAll = RecordButton(this, 508, "Set &to All");
+    m_apply = RecordButton(this, 507, "&Apply");
+    m_revert = RecordButton(this, 509, "&Revert");
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("id1"));
     ok->setDefault(true);
@@ -233,8 +233,8 @@ TCrvInfoDlg::TCrvInfoDlg(TDrawDocument* document, QWidget* parent) : QDialog(par
         grid->addWidget(m_edits[i], i, 1);
     }
     m_edits[2]->setMinimumWidth(380);
-    auto* copy = Button(this, 301, "Copy");
-    auto* insert = Button(this, 302, "Insert");
+    auto* copy = RecordButton(this, 301, "Copy");
+    auto* insert = RecordButton(this, 302, "Insert");
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("id1"));
     ok->setDefault(true);

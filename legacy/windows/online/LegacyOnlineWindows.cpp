@@ -61,16 +61,16 @@ QFont ScreenFont(const TMyFontColor& font)
 }
 
 // A menu of command items; the chosen command or 0.
-struct MenuItem {
+struct OnlineMenuItem {
     int id;
     const char* text;
     bool enabled;
     bool checked;
 };
-int RunMenu(QWidget* owner, QPoint at, std::initializer_list<MenuItem> items)
+int RunMenu(QWidget* owner, QPoint at, std::initializer_list<OnlineMenuItem> items)
 {
     QMenu menu(owner);
-    for (const MenuItem& item : items) {
+    for (const OnlineMenuItem& item : items) {
         if (item.id == 0) {
             menu.addSeparator();
             continue;

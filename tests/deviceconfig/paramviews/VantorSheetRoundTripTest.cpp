@@ -18,7 +18,7 @@ using Fault = kvsim::SimController::Fault;
 namespace {
 
 // Notes whether a box or a beep came inside the engine tick.
-struct ProbeUi : kv::RecordingUiServices
+struct RoundTripUi : kv::RecordingUiServices
 {
     kvtest::TestFrame* frame = nullptr;
     int duringTick = 0;
@@ -86,7 +86,7 @@ public:
     int Boxes() { return probe.CountOf(kv::RecordingUiServices::Kind::MessageBox); }
     int Beeps() { return probe.CountOf(kv::RecordingUiServices::Kind::Beep); }
 
-    ProbeUi probe;
+    RoundTripUi probe;
     kv::UiServices* previous = nullptr;
     kvsim::SimDevice device;
     std::unique_ptr<kvsim::SimController> controller;

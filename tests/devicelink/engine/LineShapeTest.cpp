@@ -13,7 +13,7 @@ using namespace LineDispatch;
 
 namespace {
 int Header(const std::string& s) { return MatchHeaderLine(s.c_str(), static_cast<int>(s.size())); }
-std::string Pad(std::string s, size_t n, char c = '.') { s.resize(n, c); return s; }
+std::string PadLine(std::string s, size_t n, char c = '.') { s.resize(n, c); return s; }
 }
 
 TEST(LineShape, StatusLineNamesItsOutput)
@@ -42,17 +42,17 @@ TEST(LineShape, StatusLineNamesItsOutput)
 TEST(LineShape, HeaderLineLengthWindowAndPackWords)
 {
     // "Pack 2" at column 12 in a line of 35 characters.
-    std::string h = Pad("* 12.12.26  Pack 2", 35);
+    std::string h = PadLine("* 12.12.26  Pack 2", 35);
     EXPECT_EQ(Header(h), 2);
-    EXPECT_EQ(Header(Pad("* 12.12.26  Pack 2", 34)), 0);
-    EXPECT_EQ(Header(Pad("* 12.12.26  Pack 2", 69)), 0);
-    EXPECT_EQ(Header(Pad("* 12.12.26  Pack 2", 68)), 2);
+    EXPECT_EQ(Header(PadLine("* 12.12.26  Pack 2", 34)), 0);
+    EXPECT_EQ(Header(PadLine("* 12.12.26  Pack 2", 69)), 0);
+    EXPECT_EQ(Header(PadLine("* 12.12.26  Pack 2", 68)), 2);
     // Words are tried in order: "Akku3" found although "Bat1" comes later.
-    EXPECT_EQ(Header(Pad("* 1234567Bat1 Akku3", 40)), 3);
+    EXPECT_EQ(Header(PadLine("* 1234567Bat1 Akku3", 40)), 3);
     // Outside the searched columns a pack word is not seen, the OnLine form is.
-    EXPECT_EQ(Header(Pad("* ab", 40, ' ') + "Pack1"), 0);
-    EXPECT_EQ(Header(Pad("* OnLine batt2 12 rest", 40, ' ')), 2);
-    EXPECT_EQ(Header(Pad("* OnLine xxxx2 12 rest", 40, ' ')), 0);
+    EXPECT_EQ(Header(PadLine("* ab", 40, ' ') + "Pack1"), 0);
+    EXPECT_EQ(Header(PadLine("* OnLine batt2 12 rest", 40, ' ')), 2);
+    EXPECT_EQ(Header(PadLine("* OnLine xxxx2 12 rest", 40, ' ')), 0);
 }
 
 TEST(LineShape, Classification)

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kNone = NoValueMarker;
+constexpr int32_t kNoValue = NoValueMarker;
 
 // The controller settings an engine would hold, and the output's last record.
 struct Link {
@@ -55,7 +55,7 @@ std::vector<int32_t> Cells(const COnlineObj& o)
 std::vector<int32_t> CellList(std::initializer_list<int32_t> first)
 {
     std::vector<int32_t> v(first);
-    v.resize(14, kNone);
+    v.resize(14, kNoValue);
     return v;
 }
 
@@ -73,22 +73,22 @@ TEST(OnlineObjCharger, CellPlacesFollowTheLineLength)
         int32_t u12;
     };
     const Case cases[] = {
-        {kPrefix1, 20, CellList({}), kNone},
-        {kPrefix1 + "123", 20, CellList({}), kNone}, // 28 characters: no cells
+        {kPrefix1, 20, CellList({}), kNoValue},
+        {kPrefix1 + "123", 20, CellList({}), kNoValue}, // 28 characters: no cells
         // Seven values: seven cells, no U12.
-        {kPrefix1 + "3801;3802;3803;3804;3805;3806;3807;", 48, CellList({3801, 3802, 3803, 3804, 3805, 3806, 3807}), kNone},
+        {kPrefix1 + "3801;3802;3803;3804;3805;3806;3807;", 48, CellList({3801, 3802, 3803, 3804, 3805, 3806, 3807}), kNoValue},
         // The eighth value within 1000 mV of the pack voltage is U12.
         {kPrefix1 + "3801;3802;3803;3804;3805;3806;3807;12700;", 48,
          CellList({3801, 3802, 3803, 3804, 3805, 3806, 3807}), 12700},
         {kPrefix1 + "3801;3802;3803;3804;3805;3806;3807;0;", 48, CellList({3801, 3802, 3803, 3804, 3805, 3806, 3807}), 0},
         // Further away and not 0: cell 8.
         {kPrefix1 + "3801;3802;3803;3804;3805;3806;3807;3808;", 52,
-         CellList({3801, 3802, 3803, 3804, 3805, 3806, 3807, 3808}), kNone},
+         CellList({3801, 3802, 3803, 3804, 3805, 3806, 3807, 3808}), kNoValue},
         // More than 76 characters: fourteen values, the eighth is cell 8.
         {kPrefix1 + "3801;3802;3803;3804;3805;3806;3807;3808;3809;3810;3811;3812;3813;3814;", 76,
-         CellList({3801, 3802, 3803, 3804, 3805, 3806, 3807, 3808, 3809, 3810, 3811, 3812, 3813, 3814}), kNone},
+         CellList({3801, 3802, 3803, 3804, 3805, 3806, 3807, 3808, 3809, 3810, 3811, 3812, 3813, 3814}), kNoValue},
         // Fourteen places but only nine values and no second line: no cells at all.
-        {kPrefix1 + "3801;3802;3803;3804;3805;3806;3807;3808;3809;                        ", 76, CellList({}), kNone},
+        {kPrefix1 + "3801;3802;3803;3804;3805;3806;3807;3808;3809;                        ", 76, CellList({}), kNoValue},
     };
     for (const Case& c : cases) {
         Link link;
@@ -111,7 +111,7 @@ TEST(OnlineObjCharger, CellPlacesFollowTheLineLength)
             EXPECT_EQ(o.GetRow().col[CAkkuDataClw::ColCell1], c.cells[0]);
             EXPECT_EQ(o.GetCellInfo().value[0], c.cells[0]);
         } else {
-            EXPECT_EQ(block[PackRecord::CellIndex(0)], kNone);
+            EXPECT_EQ(block[PackRecord::CellIndex(0)], kNoValue);
             EXPECT_EQ(o.GetRow().col[CAkkuDataClw::ColU12], NoValueMarkerD);
         }
     }
@@ -130,9 +130,9 @@ TEST(OnlineObjCharger, HeadFields)
         {"1:00120:12600:02000:C025i", true, 1, 25, 'C', 'i'},
         {"3:00120:12600:-2000:D031 ", true, 3, 31, 'D', 0},   // a flag other than 'i' is 0
         {"2:00120:12600:02000:C200i", true, 2, 200, 'C', 'i'},   // 200 is still a temperature
-        {"2:00120:12600:02000:C201i", true, 2, kNone, 'C', 'i'}, // above 200: no value
-        {"1:00120:12600:02000", true, 1, kNone, ' ', 0},       // four fields
-        {"1:00120:12600:02000:C", true, 1, kNone, 'C', 0},     // six fields
+        {"2:00120:12600:02000:C201i", true, 2, kNoValue, 'C', 'i'}, // above 200: no value
+        {"1:00120:12600:02000", true, 1, kNoValue, ' ', 0},       // four fields
+        {"1:00120:12600:02000:C", true, 1, kNoValue, 'C', 0},     // six fields
         {"1:00120:12600", false, 0, 0, ' ', 0},                // three fields
         {"12:0120:12600:02000:C025i", false, 0, 0, ' ', 0},    // the output is one digit
         {"", false, 0, 0, ' ', 0},
@@ -203,7 +203,7 @@ TEST(OnlineObjCharger, OutputOneLineWithControllerValues)
     // Mode 'C' instead of 'E': no controller values.
     Link other(CVantorOutput::None, 0.5, 7);
     const COnlineObj c = other.Read("1:00120:12600:02000:C035i1500;0512;0040;0030;0800;0000;0000;0001;");
-    EXPECT_EQ(c.GetLineRecord().throttle, kNone);
+    EXPECT_EQ(c.GetLineRecord().throttle, kNoValue);
 }
 
 TEST(OnlineObjCharger, JoinedBalancerPair)
@@ -229,7 +229,7 @@ TEST(OnlineObjCharger, JoinedBalancerPair)
         const COnlineObj o = link.Read(first + second.substr(0, 40));
         ASSERT_TRUE(o.IsParsed());
         EXPECT_EQ(Cells(o), CellList({3801, 3802, 3803, 3804, 3805, 3806, 3807}));
-        EXPECT_EQ(o.GetLineRecord().eighth, kNone);
+        EXPECT_EQ(o.GetLineRecord().eighth, kNoValue);
     }
 }
 
@@ -310,9 +310,9 @@ TEST(OnlineObjAscii, ValueWindows)
         int32_t throttle, temperature, ctrlTemp, motorSpeed, hallSpeed, motorTemp, batteryTemp;
     };
     const Case cases[] = {
-        {"1.0:2000:100:300:12000:1234567:-5:-51:206;", 1020, 200, 205, 999999, kNone, kNone, 205},
-        {"1.0:-1:100:-50:12000:999999:0:-50:205;", kNone, -50, -50, 999999, 0, -50, 205},
-        {"1.0:0:100:-60:12000:5:5:20:20;", 0, kNone, kNone, 5, 5, 20, 20},
+        {"1.0:2000:100:300:12000:1234567:-5:-51:206;", 1020, 200, 205, 999999, kNoValue, kNoValue, 205},
+        {"1.0:-1:100:-50:12000:999999:0:-50:205;", kNoValue, -50, -50, 999999, 0, -50, 205},
+        {"1.0:0:100:-60:12000:5:5:20:20;", 0, kNoValue, kNoValue, 5, 5, 20, 20},
     };
     for (const Case& c : cases) {
         Link link(CVantorOutput::Ascii, 0.1);
@@ -327,7 +327,7 @@ TEST(OnlineObjAscii, ValueWindows)
     }
     Link cells(CVantorOutput::Ascii, 0.1, 3);
     const OnlineLineRecord r = cells.Read("1.0:10:100:20:12000:5:5:20:20;-1;10000;4000;").GetLineRecord();
-    EXPECT_EQ(r.cells[0], kNone);
+    EXPECT_EQ(r.cells[0], kNoValue);
     EXPECT_EQ(r.cells[1], 9999);
     EXPECT_EQ(r.cells[2], 4000);
     EXPECT_EQ(r.cellSlots, 7);
@@ -382,7 +382,7 @@ TEST(OnlineObjShort, ValuesAndScaling)
 
     // A motor period of 0 means no speed.
     Link still(CVantorOutput::Short, 0.1, 0, 100);
-    EXPECT_EQ(still.Read("80144B0C8000000100" "5A46").GetLineRecord().motorSpeed, kNone);
+    EXPECT_EQ(still.Read("80144B0C8000000100" "5A46").GetLineRecord().motorSpeed, kNoValue);
 
     struct Case {
         std::string line;
@@ -424,7 +424,7 @@ TEST(OnlineObjShort, CellBytesAndTheFourteenthCell)
     EXPECT_EQ(t.cells[0], 0);
     EXPECT_EQ(t.cells[1], 7946);
     EXPECT_EQ(t.cells[2], 3739); // 120 * 7946 / 255 = 3739.3
-    EXPECT_EQ(t.cells[3], kNone);
+    EXPECT_EQ(t.cells[3], kNoValue);
 }
 
 TEST(OnlineObjShort, ClockTicksAndSuppressedSamples)

@@ -164,7 +164,7 @@ TEST_F(InfoWindowsTest, ANewHeadlineClearsTheRowsTheSameOneDoesNot)
 
 TEST_F(InfoWindowsTest, CellValuesNeedSevenCells)
 {
-    CAkkuDataCellInfoData cells;
+    legacy::CAkkuDataCellInfoData cells;
     cells.time = -65;
     for (int k = 0; k < 7; ++k) {
         cells.cell[k] = 3600 + k;

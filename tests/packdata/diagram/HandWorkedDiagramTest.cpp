@@ -41,7 +41,7 @@ struct Diagram
     CAkkuGraph graph;
 };
 
-QRgb Rgb(COLORREF c)
+QRgb RgbOf(COLORREF c)
 {
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
 }
@@ -602,7 +602,7 @@ TEST(HandworkedMapping, CurvePixelsOfARenderedDiagram)
         for (size_t r = 0; r < rows.size(); ++r)
             EXPECT_EQ(d.graph.DrawRecord(&p, rows[r].data(), int(r), true, 1, 0), 1) << r;
     }
-    const QRgb green = Rgb(0x00D000);   // capacity, width 1
+    const QRgb green = RgbOf(0x00D000);   // capacity, width 1
     const QRgb white = qRgb(255, 255, 255);
     // t = 45 lies at 181.5 + 8 -> 190 right of the plot's left edge; capacity
     // 2000 at 285.5 + 6 -> 292 above its bottom.
@@ -616,7 +616,7 @@ TEST(HandworkedMapping, CurvePixelsOfARenderedDiagram)
     for (int y = 104; y < 686; ++y)
         ASSERT_EQ(image.pixel(145, y), white) << y;
     // Frame: with several axes only the right and the top side.
-    const QRgb frame = Rgb(0x010101);
+    const QRgb frame = RgbOf(0x010101);
     EXPECT_EQ(image.pixel(1004, 300), frame);
     EXPECT_EQ(image.pixel(1003, 300), white);
     EXPECT_EQ(image.pixel(600, 103), frame);
@@ -700,20 +700,20 @@ TEST(HandworkedMapping, CellCurvesAndTheHighlightedCell)
     // (t = 0 at x 69, t = 100 at 441.4 + 8 -> 510) and the first segment
     // runs from record 1 to record 2.
     const QRgb white = qRgb(255, 255, 255);
-    EXPECT_EQ(plain.pixel(69, 517), Rgb(0x004080));
-    EXPECT_EQ(plain.pixel(69, 313), Rgb(0x0000FF));
+    EXPECT_EQ(plain.pixel(69, 517), RgbOf(0x004080));
+    EXPECT_EQ(plain.pixel(69, 313), RgbOf(0x0000FF));
     EXPECT_EQ(plain.pixel(300, 517), white);
     EXPECT_EQ(plain.pixel(300, 313), white);
     EXPECT_EQ(plain.pixel(509, 517), white);
-    EXPECT_EQ(plain.pixel(510, 517), Rgb(0x004080));
-    EXPECT_EQ(plain.pixel(700, 517), Rgb(0x004080));
-    EXPECT_EQ(plain.pixel(700, 313), Rgb(0x0000FF));
+    EXPECT_EQ(plain.pixel(510, 517), RgbOf(0x004080));
+    EXPECT_EQ(plain.pixel(700, 517), RgbOf(0x004080));
+    EXPECT_EQ(plain.pixel(700, 313), RgbOf(0x0000FF));
     EXPECT_EQ(plain.pixel(700, 516), white);
     EXPECT_EQ(plain.pixel(700, 314), white);
     graph.SetHighlight(1);
     QImage lit = draw();
-    EXPECT_EQ(lit.pixel(700, 517), Rgb(0x004080 | 0xC0C0C0));   // lightened
-    EXPECT_EQ(lit.pixel(700, 313), Rgb(0x0000FF));
+    EXPECT_EQ(lit.pixel(700, 517), RgbOf(0x004080 | 0xC0C0C0));   // lightened
+    EXPECT_EQ(lit.pixel(700, 313), RgbOf(0x0000FF));
 }
 
 TEST(HandworkedMapping, TimeOnlyDiagramHasAClosedBox)
@@ -726,7 +726,7 @@ TEST(HandworkedMapping, TimeOnlyDiagramHasAClosedBox)
         QPainter p(&image);
         d.graph.DrawFrame(p, true);
     }
-    const QRgb frame = Rgb(0x010101);
+    const QRgb frame = RgbOf(0x010101);
     EXPECT_EQ(image.pixel(20, 400), frame);   // one pixel left of the plot
     EXPECT_EQ(image.pixel(21, 400), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(1004, 400), frame);
@@ -755,7 +755,7 @@ TEST(HandworkedMapping, TicksAndGridLinesOfTheAxes)
         QPainter p(&image);
         d.graph.DrawFrame(p, true);
     }
-    const QRgb blue = Rgb(0xFF0000);
+    const QRgb blue = RgbOf(0xFF0000);
     const QRgb white = qRgb(255, 255, 255);
     // Voltage axis 0..61: its line at x = 60; ticks every 57.1 pixels upwards
     // from 680; major tick 2 at nearest(565.8) = 566 reaches 6 to the left,
@@ -766,7 +766,7 @@ TEST(HandworkedMapping, TicksAndGridLinesOfTheAxes)
     EXPECT_EQ(image.pixel(54, 623), white);
     EXPECT_EQ(image.pixel(58, 600), white);
     // The grid: a dotted line at every major tick, lightened (colour OR 0x808080).
-    const QRgb grid = Rgb(0xFF0000 | 0x808080);
+    const QRgb grid = RgbOf(0xFF0000 | 0x808080);
     auto countIn = [&image](int y, QRgb c) {
         int n = 0;
         for (int x = 100; x < 1000; ++x)
@@ -779,7 +779,7 @@ TEST(HandworkedMapping, TicksAndGridLinesOfTheAxes)
     EXPECT_EQ(countIn(567, grid), 0);
     EXPECT_EQ(countIn(623, grid), 0);     // no grid at minor ticks
     // Time axis 61..1004: 14 ticks of 66.2 pixels from 69, downwards from 687.
-    const QRgb black = Rgb(0x010101);
+    const QRgb black = RgbOf(0x010101);
     EXPECT_EQ(image.pixel(500, 686), black);   // the axis line
     EXPECT_EQ(image.pixel(201, 690), black);   // major tick 2 at nearest(201.4)
     EXPECT_EQ(image.pixel(135, 689), black);   // minor tick 1 at nearest(135.2)

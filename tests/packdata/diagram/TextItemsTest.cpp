@@ -11,7 +11,7 @@
 
 namespace {
 
-struct ScriptedDialogs : FontColorDialogs
+struct TextScriptedDialogs : FontColorDialogs
 {
     bool ChooseFont(QWidget*, FontDescription& d, COLORREF& c, bool fixedOnly) override
     {
@@ -31,10 +31,10 @@ struct ScriptedDialogs : FontColorDialogs
     bool askedFixedOnly = false;
 };
 
-struct DialogScope
+struct TextDialogScope
 {
-    explicit DialogScope(FontColorDialogs* d) : previous(SetFontColorDialogService(d)) {}
-    ~DialogScope() { SetFontColorDialogService(previous); }
+    explicit TextDialogScope(FontColorDialogs* d) : previous(SetFontColorDialogService(d)) {}
+    ~TextDialogScope() { SetFontColorDialogService(previous); }
     FontColorDialogs* previous;
 };
 
@@ -49,8 +49,8 @@ TEST(FontColor, FontsResetTheColourAndDialogsFollowTheirRules)
     EXPECT_EQ(f.GetColor(), 0u);   // re-creating the font resets the colour
     EXPECT_GT(f.GetTextHeight(), 0);
 
-    ScriptedDialogs dialogs;
-    DialogScope scope(&dialogs);
+    TextScriptedDialogs dialogs;
+    TextDialogScope scope(&dialogs);
     f.SetColor(0x0000FF);
     f.SetFixedPitchOnly(1);
     EXPECT_TRUE(f.ChooseFont());

@@ -35,7 +35,7 @@ public:
     std::vector<std::pair<UINT, LPARAM>> got;
 };
 
-std::string TempFile(const std::string& name)
+std::string DocTempFile(const std::string& name)
 {
     return (kvtest::TempPath("packs") + "/").toStdString() + name;
 }
@@ -226,7 +226,7 @@ TEST_F(PackDocTest, SaveRules)
     EXPECT_FALSE(doc->IsModified());
 
     auto withPath = NewDoc(0);
-    withPath->SetPathName(TempFile("rules.ak1"), FALSE);
+    withPath->SetPathName(DocTempFile("rules.ak1"), FALSE);
     withPath->SetModifiedFlag(TRUE);
     EXPECT_TRUE(withPath->IsModified());
     withPath->SetModifiedFlag(FALSE);
@@ -243,7 +243,7 @@ TEST_F(PackDocTest, WrittenFileReadsBackToTheSameBytes)
     Bytes file = HeaderV83(19, 0, 0, "Lipo 4S \xB0", "text two");
     for (int r = 0; r < 5; ++r)
         Append(file, Record(19, r));
-    const std::string in = TempFile("in.ak1");
+    const std::string in = DocTempFile("in.ak1");
     WriteFile(in, file);
 
     auto doc = OpenDoc(in);
@@ -254,7 +254,7 @@ TEST_F(PackDocTest, WrittenFileReadsBackToTheSameBytes)
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetRecord(4)->GetValue(18), 418);
 
-    const std::string out = TempFile("out.ak1");
+    const std::string out = DocTempFile("out.ak1");
     ASSERT_TRUE(doc->OnSaveDocument(out));
     EXPECT_EQ(ReadFile(out), file);
 }
@@ -266,7 +266,7 @@ TEST_F(PackDocTest, PackNumberFromExtension)
     const struct { const char* name; int pack; } cases[] = {
         {"a.AK2", 2}, {"b.ak3", 3}, {"c.ak4", 0}, {"d.az1", 0}, {"e.Ak1", 1}};
     for (auto c : cases) {
-        const std::string path = TempFile(c.name);
+        const std::string path = DocTempFile(c.name);
         WriteFile(path, file);
         auto doc = OpenDoc(path);
         ASSERT_NE(doc, nullptr) << c.name;
@@ -281,8 +281,8 @@ TEST_F(PackDocTest, OlderVersionsLoadConverted)
     Bytes v82 = HeaderV82();
     for (int r = 0; r < 3; ++r)
         Append(v82, Record(4, r));
-    WriteFile(TempFile("old82.ak1"), v82);
-    auto doc = OpenDoc(TempFile("old82.ak1"));
+    WriteFile(DocTempFile("old82.ak1"), v82);
+    auto doc = OpenDoc(DocTempFile("old82.ak1"));
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetRecordCount(), 3);
     EXPECT_EQ(doc->GetHeader()->GetValueCount(), 4);
@@ -293,8 +293,8 @@ TEST_F(PackDocTest, OlderVersionsLoadConverted)
     // Version 8: 12-byte records are not read; the header opens alone.
     Bytes v8 = HeaderV8();
     Append(v8, Record(3, 0));
-    WriteFile(TempFile("old8.ak1"), v8);
-    auto doc8 = OpenDoc(TempFile("old8.ak1"));
+    WriteFile(DocTempFile("old8.ak1"), v8);
+    auto doc8 = OpenDoc(DocTempFile("old8.ak1"));
     ASSERT_NE(doc8, nullptr);
     EXPECT_EQ(doc8->GetRecordCount(), 0);
     EXPECT_EQ(doc8->GetHeader()->GetValueCount(), 3);
@@ -308,8 +308,8 @@ TEST_F(PackDocTest, TruncatedLastRecordIsDropped)
     Bytes half = Record(4, 3);
     half.resize(8);
     Append(file, half);
-    WriteFile(TempFile("short.ak1"), file);
-    auto doc = OpenDoc(TempFile("short.ak1"));
+    WriteFile(DocTempFile("short.ak1"), file);
+    auto doc = OpenDoc(DocTempFile("short.ak1"));
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->GetRecordCount(), 3);
     EXPECT_EQ(doc->GetRecord(2)->GetValue(3), 203);
@@ -328,9 +328,9 @@ TEST_F(PackDocTest, BrokenFilesDoNotOpen)
         {"short82.ak1", Cut(HeaderV82(), 500)},
     };
     for (const auto& c : cases) {
-        WriteFile(TempFile(c.name), c.bytes);
+        WriteFile(DocTempFile(c.name), c.bytes);
         ui_->Clear();
-        EXPECT_EQ(OpenDoc(TempFile(c.name)), nullptr) << c.name;
+        EXPECT_EQ(OpenDoc(DocTempFile(c.name)), nullptr) << c.name;
         // The failed-open report, not the text of a cause the refusal has not.
         const auto boxes = ui_->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
         ASSERT_EQ(boxes.size(), 1u) << c.name;
@@ -345,11 +345,11 @@ TEST_F(PackDocTest, AFileLargerThanMemoryFailsToOpen)
 {
     Bytes small = HeaderV83(4);
     Append(small, Record(4, 0));
-    WriteFile(TempFile("small.ak1"), small);
-    auto kept = OpenDoc(TempFile("small.ak1"));
+    WriteFile(DocTempFile("small.ak1"), small);
+    auto kept = OpenDoc(DocTempFile("small.ak1"));
     ASSERT_NE(kept, nullptr);
 
-    const std::string huge = TempFile("terabyte.ak1");
+    const std::string huge = DocTempFile("terabyte.ak1");
     WriteFile(huge, HeaderV83(4));
     std::filesystem::resize_file(huge, std::uintmax_t(1) << 40);
     ui_->Clear();
@@ -371,7 +371,7 @@ TEST_F(PackDocTest, LongerRecordRaisesTheFileRecordLength)
     doc->AddRecord(MakeRecord(76, 2));
     EXPECT_EQ(doc->GetRecordLength(), 76);
     EXPECT_EQ(doc->GetValueCount(), 19);
-    const std::string out = TempFile("mixed.ak1");
+    const std::string out = DocTempFile("mixed.ak1");
     ASSERT_TRUE(doc->OnSaveDocument(out));
     const Bytes b = ReadFile(out);
     ASSERT_EQ(b.size(), 766u + 2 * 76);
@@ -430,7 +430,7 @@ TEST_F(PackDocTest, ExportWritesTheFileAndRemembersTheType)
 {
     auto doc = NewDoc(0);
     doc->GetHeader()->SetText("Pack \xB0 text", 1);
-    const std::string empty = TempFile("empty.csv");
+    const std::string empty = DocTempFile("empty.csv");
     ExportFilterIndex = 0;
 
     // No records: the two marker lines and the two text lines only.
@@ -446,7 +446,7 @@ TEST_F(PackDocTest, ExportWritesTheFileAndRemembersTheType)
 
     // The second export offers the type chosen the first time: computed columns.
     doc->AddRecord(MakeRecord(16, 0, 12345, -1500));
-    const std::string full = TempFile("full.csv");
+    const std::string full = DocTempFile("full.csv");
     ui_->QueueFile(full);
     ASSERT_TRUE(doc->ExportCsv(nullptr, FALSE));
     prompts = ui_->EventsOf(kv::RecordingUiServices::Kind::FilePrompt);
@@ -469,7 +469,7 @@ TEST_F(PackDocTest, ExportWritesTheFileAndRemembersTheType)
 TEST_F(PackDocTest, ExportFileErrorIsReported)
 {
     auto doc = NewDoc(0);
-    ui_->QueueFile(TempFile("no/such/folder/x.csv"), 0);
+    ui_->QueueFile(DocTempFile("no/such/folder/x.csv"), 0);
     EXPECT_FALSE(doc->ExportCsv(nullptr, FALSE));
     EXPECT_EQ(ui_->CountOf(kv::RecordingUiServices::Kind::MessageBox), 1);
 }
@@ -510,7 +510,7 @@ TEST_F(PackDocTest, ExportDefaultNameAndTessarinColumns)
     CAkkuData r = MakeRecord(48, 0, 12000, 1000);
     r.SetValue(PackRecord::Voltage12, 8000);
     doc->AddRecord(r);
-    const std::string out = TempFile("tess.csv");
+    const std::string out = DocTempFile("tess.csv");
     kv::ScopedProgramVariant tess(kv::ProgramVariant::Tessarin());
     ui_->QueueFile(out, 1);
     ASSERT_TRUE(doc->ExportCsv(nullptr, FALSE));
