@@ -21,6 +21,7 @@
 #include "RibbonBarWidget.h"
 #include "SerComm.h"
 #include "Settings.h"
+#include "ScreenFit.h"
 #include "ShellCommandIds.h"
 #include "StatusBarPanes.h"
 #include "Strings.h"
@@ -542,16 +543,64 @@ void CMainFrame::LoadWorkspace()
     auto* window = qobject_cast<QMainWindow*>(GetWidget());
     if (!window)
         return;
-    std::vector<BYTE> data;
-    if (GetProfileBinary(Workspace, "WindowPlacement", data) && !data.empty())
-        window->restoreGeometry(QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())));
-    data.clear();
-    if (GetProfileBinary(Workspace, "DockingLayout", data) && !data.empty())
-        window->restoreState(QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())),
-                             GetLayoutRevision());
+    auto bytes = [](const std::vector<BYTE>& data) {
+        return QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    };
+    std::vector<BYTE> placement, layout;
+    GetProfileBinary(Workspace, "WindowPlacement", placement);
+    GetProfileBinary(Workspace, "DockingLayout", layout);
+    // The first layout, for a stored one that the window cannot take.
+    const QByteArray firstLayout = window->saveState(GetLayoutRevision());
+
+    // The window's place first, inside the screen's available area: once a
+    // floating pane of the layout shows, the window exists for the window
+    // manager, which would take a later place for the client area's.
+    const bool placed = !placement.empty() && window->restoreGeometry(bytes(placement));
+    const Qt::WindowStates states = window->windowState();
+    const Qt::WindowStates large = states & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const QMargins margins = kv::ExpectedFrameMargins(window);
+    const QRect area = kv::AvailableAreaFor(window->geometry().marginsAdded(margins));
+    if (!placed) {
+        // The first start: as large as the area lets it be; the window
+        // manager places it.
+        const QSize room = area.marginsRemoved(margins).size();
+        if (!area.isEmpty())
+            window->resize(window->size().boundedTo(room));
+    } else if (!large) {
+        // (A maximised window takes the area as it is shown.)
+        kv::PlaceFrameOnScreen(window, window->geometry().marginsAdded(margins));
+    }
+
+    // The docking goes in while the window is hidden at its normal size. A
+    // layout restored into a hidden window that is to be maximised is kept
+    // aside by the window and laid out again once it has its final size,
+    // with the panes' layout items as they stood; the collapsed panes leave
+    // the layout right after, which would leave that copy pointing at freed
+    // items when the window is first shown.
+    if (large)
+        window->setWindowState(states & ~large);
+    if (!layout.empty())
+        window->restoreState(bytes(layout), GetLayoutRevision());
     // The collapsed panes are not part of the window's layout; they follow it.
     if (docking_)
         docking_->RestoreAutoHide(GetProfileString(Workspace, "AutoHidePanes", ""));
+    // Only a layout whose panes need no more room than the screen has.
+    const QSize least = window->minimumSizeHint().grownBy(margins);
+    if (!area.isEmpty() && (least.width() > area.width() || least.height() > area.height())) {
+        if (docking_)
+            docking_->DockCollapsedPanes();
+        window->restoreState(firstLayout, GetLayoutRevision());
+    }
+    if (large)
+        window->setWindowState(states);
+
+    // A floating pane shows once the frame does, above it.
+    for (const auto& [id, pane] : panes_) {
+        if (pane->isFloating() && !pane->isHidden()) {
+            pane->hide();
+            floatingAtStart_.push_back(pane);
+        }
+    }
 }
 
 void CMainFrame::ActivateFrame(int showCommand)
@@ -571,6 +620,17 @@ void CMainFrame::ActivateFrame(int showCommand)
         w->hide();
     else
         w->show();
+    if (showCommand == SW_HIDE)
+        return;
+    // The floating panes the layout brought back, on the screen they were left on or onto this one.
+    for (QPointer<QDockWidget>& pane : floatingAtStart_) {
+        if (!pane || !pane->isFloating())
+            continue;
+        pane->show();
+        if (docking_)
+            docking_->KeepOnScreen(pane);
+    }
+    floatingAtStart_.clear();
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* cmdUI)

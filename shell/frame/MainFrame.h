@@ -253,6 +253,8 @@ private:
     QPointer<QWidget> replayWindow_;
     std::unique_ptr<CVantorSheet> vantorSheet_;
     QPointer<COutputWnd> outputPane_;
+    // Floating panes of the stored layout, shown with the frame.
+    std::vector<QPointer<QDockWidget>> floatingAtStart_;
     CDeviceSelDlg* deviceSelection_ = nullptr;
     bool tabbedMdi_ = false;
     bool created_ = false;

@@ -1,5 +1,6 @@
 #include "PaneDocking.h"
 #include "CNumber.h"
+#include "ScreenFit.h"
 #include "ShellFrameStringIds.h"
 #include "Strings.h"
 #include <QAbstractButton>
@@ -739,6 +740,26 @@ void CPaneDocking::RestoreAutoHide(const std::string& text)
         Collapse(*it, Qt::DockWidgetArea(side), std::clamp(size, 80, 4000), groups[group], shown != 0);
     }
     UpdateSideBars();
+}
+
+void CPaneDocking::DockCollapsedPanes()
+{
+    while (!collapsed_.empty())
+        SetAutoHide(collapsed_.front().pane, false);
+}
+
+void CPaneDocking::KeepOnScreen(QDockWidget* pane)
+{
+    if (!pane || !pane->isFloating())
+        return;
+    // A floating pane draws its own title: its frame is its geometry.
+    const QRect now = pane->frameGeometry();
+    const QRect fitted = kv::FitIntoArea(now, kv::AvailableAreaFor(now));
+    if (fitted == now)
+        return;
+    const QRect client = pane->geometry();
+    pane->setGeometry(kv::ClientOfFrame(fitted, QMargins(client.left() - now.left(), client.top() - now.top(),
+                                                         now.right() - client.right(), now.bottom() - client.bottom())));
 }
 
 // ---- smart docking -------------------------------------------------------------------------

@@ -59,6 +59,10 @@ public:
     // The collapsed panes as text for the profile, and back.
     std::string SaveAutoHide() const;
     void RestoreAutoHide(const std::string& text);
+    // Every collapsed pane docked again on its side.
+    void DockCollapsedPanes();
+    // A floating pane moved (and cut) into the available area of its screen.
+    void KeepOnScreen(QDockWidget* pane);
 
     // --- smart docking ---
     enum class Guide { None, Left, Right, Top, Bottom, Centre };
