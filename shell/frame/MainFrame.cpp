@@ -561,11 +561,11 @@ void CMainFrame::LoadWorkspace()
     const QMargins margins = kv::ExpectedFrameMargins(window);
     const QRect area = kv::AvailableAreaFor(window->geometry().marginsAdded(margins));
     if (!placed) {
-        // The first start: as large as the area lets it be; the window
-        // manager places it.
+        // The first start: tall enough for the panes' rows where the area
+        // lets it be; the window manager places it.
         const QSize room = area.marginsRemoved(margins).size();
         if (!area.isEmpty())
-            window->resize(window->size().boundedTo(room));
+            window->resize(window->size().expandedTo(QSize(0, window->sizeHint().height())).boundedTo(room));
     } else if (!large) {
         // (A maximised window takes the area as it is shown.)
         kv::PlaceFrameOnScreen(window, window->geometry().marginsAdded(margins));

@@ -99,12 +99,32 @@ public:
         row->addWidget(close_);
         SetPinned(true);
         QObject::connect(pane, &QDockWidget::windowTitleChanged, caption_, &QLabel::setText);
+        owner_ = owner;
         QObject::connect(pin_, &QToolButton::clicked, owner, [owner, pane] { owner->OnPin(pane); });
         QObject::connect(close_, &QToolButton::clicked, owner, [owner, pane] { owner->ClosePane(pane); });
         // A floating pane has no side to collapse to.
         QObject::connect(pane, &QDockWidget::topLevelChanged, pin_, [this](bool floating) { pin_->setVisible(!floating); });
     }
     void SetPinned(bool pinned) { pin_->setIcon(PinIcon(pinned, palette().color(QPalette::WindowText))); }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        // A double click floats a docked pane where it stands, kept on the
+        // screen, and docks a floating one where it was docked last.
+        auto* pane = static_cast<QDockWidget*>(parentWidget());
+        if (event->button() != Qt::LeftButton || owner_->IsAutoHidden(pane)
+            || !(pane->features() & QDockWidget::DockWidgetFloatable)) {
+            QWidget::mouseDoubleClickEvent(event);
+            return;
+        }
+        event->accept();
+        const bool floating = !pane->isFloating();
+        pane->setFloating(floating);
+        if (floating)
+            owner_->KeepOnScreen(pane);
+    }
+
     QSize sizeHint() const override { return QSize(60, std::max(caption_->sizeHint().height() + 4, 20)); }
     QSize minimumSizeHint() const override { return QSize(40, sizeHint().height()); }
 
@@ -119,6 +139,7 @@ protected:
     }
 
 private:
+    CPaneDocking* owner_ = nullptr;
     QLabel* caption_;
     QToolButton* pin_;
     QToolButton* close_;

@@ -95,6 +95,9 @@ protected:
         return *f;
     }
     CMainFrame& Frame() const { return *app->GetMainFrame(); }
+    // The frame's rectangle and state as the window manager has them.
+    QRect FrameOnScreen() const { return kvx::Current()->FrameRect(quint64(window->winId())); }
+    bool MaximisedOnScreen() const { return kvx::Current()->IsMaximized(quint64(window->winId())); }
     CPaneDocking& Docking() const { return *Frame().GetPaneDocking(); }
     QDockWidget* Pane(UINT id) const { return Frame().GetPane(id); }
     QToolButton* Pin(QDockWidget* pane) const { return pane->findChild<QToolButton*>("PanePin"); }

@@ -31,6 +31,9 @@ protected:
             kvx::Current()->MoveMouse(TitlePoint(output));
             kvx::Current()->Tool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
             ASSERT_TRUE(kvx::WaitUntil([&] { return output->isFloating() && output->isVisible(); }));
+            kvx::Pump(200);
+            EXPECT_TRUE(Available().contains(output->frameGeometry()))
+                << ::testing::PrintToString(output->frameGeometry());
             break;
         }
         case Left::Tabbed:
@@ -97,8 +100,8 @@ protected:
             FreshProfile();
             Start();
             // The first start's frame fits the screen, whose bottom the panes' rows once pushed it past.
-            EXPECT_TRUE(Available().contains(window->frameGeometry()))
-                << ::testing::PrintToString(window->frameGeometry());
+            EXPECT_TRUE(Available().contains(FrameOnScreen()))
+                << ::testing::PrintToString(FrameOnScreen());
             Leave(layout.what);
             if (maximised) {
                 DoubleClickFrameTitle();
@@ -112,9 +115,9 @@ protected:
             // The next start.
             Start();
             kvx::Current()->Screenshot(shot + "-again");
-            EXPECT_EQ(window->isMaximized(), maximised);
-            EXPECT_TRUE(Available().contains(window->frameGeometry()))
-                << ::testing::PrintToString(window->frameGeometry());
+            EXPECT_EQ(MaximisedOnScreen(), maximised);
+            EXPECT_TRUE(Available().contains(FrameOnScreen()))
+                << ::testing::PrintToString(FrameOnScreen());
             Check(layout.what);
             CloseFrame();
         }
