@@ -17,6 +17,8 @@
 #include "PackGlobals.h"
 #include "FrameAccelerators.h"
 #include "PaneDocking.h"
+#include "PanePictures.h"
+#include "Bitmaps.h"
 #include "Profile.h"
 #include "RibbonBarWidget.h"
 #include "SerComm.h"
@@ -503,11 +505,28 @@ bool CMainFrame::CreateDockingWindows()
         else if (auto* output = dynamic_cast<COutputWnd*>(dock))
             outputPane_ = output;
     }
+    SetDockingWindowIcons();
     if (firstLeft)
         firstLeft->raise();
     window->resizeDocks({panes_[ID_PANE_PACK1], panes_[ID_PANE_CURSOR]}, {136, 136}, Qt::Horizontal);
     window->resizeDocks({panes_[ID_PANE_OUTPUT]}, {150}, Qt::Vertical);
     return true;
+}
+
+void CMainFrame::SetDockingWindowIcons()
+{
+    using namespace kv::resources;
+    CTessarinApp* app = TheTessarinApp();
+    const bool highColour = !app || app->highColourIcons;
+    const std::pair<UINT, UINT> icons[] = {
+        {ID_PANE_PACK1, IDI_PACK1_INFO_WND},     {ID_PANE_PACK2, IDI_PACK1_INFO_WND + 1},
+        {ID_PANE_PACK3, IDI_PACK1_INFO_WND + 2}, {ID_PANE_CELL, IDI_CELL_INFO_WND},
+        {ID_PANE_CURSOR, IDI_CURSOR_INFO_WND},   {ID_PANE_OUTPUT, highColour ? IDI_OUTPUT_WND_HC : IDI_OUTPUT_WND}};
+    for (const auto& [paneId, iconId] : icons) {
+        QPixmap picture;
+        if (QDockWidget* pane = GetPane(paneId); pane && kv::LoadBitmap(iconId, picture))
+            pane->setWindowIcon(QIcon(picture));
+    }
 }
 
 QDockWidget* CMainFrame::GetPane(UINT paneId) const

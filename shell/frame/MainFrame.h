@@ -117,6 +117,8 @@ public:
     // Ribbon, status bar and panes of a program that has them, then the stored layout.
     bool CreateRibbonAndPanes(QMainWindow* window);
     bool CreateDockingWindows();
+    // The panes' small window icons (shown on their tabs).
+    void SetDockingWindowIcons();
     QDockWidget* GetPane(UINT paneId) const;
     // Auto-hide and smart docking of the panes (null without panes).
     CPaneDocking* GetPaneDocking() const { return docking_; }

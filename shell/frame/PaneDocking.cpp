@@ -105,9 +105,23 @@ public:
         // A floating pane has no side to collapse to.
         QObject::connect(pane, &QDockWidget::topLevelChanged, pin_, [this](bool floating) { pin_->setVisible(!floating); });
     }
-    void SetPinned(bool pinned) { pin_->setIcon(PinIcon(pinned, palette().color(QPalette::WindowText))); }
+    void SetPinned(bool pinned)
+    {
+        pinned_ = pinned;
+        pin_->setIcon(PinIcon(pinned, palette().color(QPalette::WindowText)));
+    }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        // A new look brings new colours: the buttons are drawn in its text colour.
+        if (event->type() == QEvent::PaletteChange) {
+            close_->setIcon(CloseIcon(palette().color(QPalette::WindowText)));
+            SetPinned(pinned_);
+        }
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         // A double click floats a docked pane where it stands, kept on the
@@ -140,6 +154,7 @@ protected:
 
 private:
     CPaneDocking* owner_ = nullptr;
+    bool pinned_ = true;
     QLabel* caption_;
     QToolButton* pin_;
     QToolButton* close_;
@@ -149,6 +164,8 @@ private:
 
 class CPaneDocking::SideTabButton : public QAbstractButton {
 public:
+    static constexpr int IconSize = 16;
+
     SideTabButton(QDockWidget* pane, Qt::DockWidgetArea side, CPaneDocking* owner, QWidget* parent)
         : QAbstractButton(parent), pane_(pane), side_(side), owner_(owner)
     {
@@ -167,7 +184,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(font());
-        const QSize s(fm.horizontalAdvance(text()) + 18, fm.height() + 8);
+        const int icon = pane_->windowIcon().isNull() ? 0 : IconSize + 4;
+        const QSize s(fm.horizontalAdvance(text()) + 18 + icon, std::max(fm.height(), IconSize) + 8);
         return IsVerticalSide(side_) ? s.transposed() : s;
     }
 
@@ -211,14 +229,24 @@ protected:
                                                            : QLine(1, 1, r.right() - 1, 1));
         }
         p.setPen(palette().color(QPalette::ButtonText));
-        if (IsVerticalSide(side_)) {
-            // Read from top to bottom on both sides.
+        // The pane's icon upright before its name, which reads from top to
+        // bottom on both upright sides.
+        const QPixmap icon = pane_->windowIcon().pixmap(IconSize, IconSize);
+        const int iconRoom = icon.isNull() ? 0 : IconSize + 4;
+        const bool upright = IsVerticalSide(side_);
+        const int along = upright ? height() : width(), across = upright ? width() : height();
+        const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
+        const int start = std::max(0, (along - iconRoom - textWidth) / 2);
+        if (!icon.isNull()) {
+            const int off = (across - IconSize) / 2;
+            p.drawPixmap(upright ? QPoint(off, start) : QPoint(start, off), icon);
+        }
+        if (upright) {
             p.translate(width(), 0);
             p.rotate(90);
-            p.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, text());
-        } else {
-            p.drawText(rect(), Qt::AlignCenter, text());
         }
+        p.drawText(QRect(start + iconRoom, 0, along - start - iconRoom, across), Qt::AlignLeft | Qt::AlignVCenter,
+                   text());
     }
 
 private:
@@ -1240,9 +1268,48 @@ void CPaneDocking::DockAt(QDockWidget* pane, Guide guide, Qt::DockWidgetArea sid
 
 // ---- events ---------------------------------------------------------------------------------
 
+// ---- tabs of panes sharing a place ---------------------------------------------------------
+
+void CPaneDocking::DressTabs(QTabBar* bar)
+{
+    if (!bar || bar->parentWidget() != window_)
+        return;
+    // Whole names, scrolled where the side is too narrow for all of them
+    // (cut to a letter or two, the names of the three packs look alike).
+    if (bar->elideMode() != Qt::ElideNone)
+        bar->setElideMode(Qt::ElideNone);
+    if (!bar->usesScrollButtons())
+        bar->setUsesScrollButtons(true);
+    // Each tab shows its pane's icon; the window keeps the tab's pane in its data.
+    for (int i = 0; i < bar->count(); ++i) {
+        const quintptr id = bar->tabData(i).value<quintptr>();
+        for (QDockWidget* p : panes_) {
+            if (reinterpret_cast<quintptr>(p) != id)
+                continue;
+            const QIcon icon = p->windowIcon();
+            if (bar->tabIcon(i).cacheKey() != icon.cacheKey())
+                bar->setTabIcon(i, icon);
+        }
+    }
+}
+
 bool CPaneDocking::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Paint: {
+        // The window makes its tab bars and tabs as its layout changes;
+        // they are dressed once it has.
+        auto* bar = qobject_cast<QTabBar*>(watched);
+        if (bar && bar->parentWidget() == window_ && !dressing_.contains(bar)) {
+            dressing_.insert(bar);
+            QPointer<QTabBar> later = bar;
+            QTimer::singleShot(0, this, [this, bar, later] {
+                dressing_.remove(bar);
+                DressTabs(later);
+            });
+        }
+        return false;
+    }
     case QEvent::Enter:
         if (watched == overlay_)
             slideInTimer_->stop();

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@ class QAbstractButton;
 class QMainWindow;
 class QPropertyAnimation;
 class QRubberBand;
+class QTabBar;
 class QTimer;
 class QToolBar;
 class QFrame;
@@ -63,6 +65,10 @@ public:
     void DockCollapsedPanes();
     // A floating pane moved (and cut) into the available area of its screen.
     void KeepOnScreen(QDockWidget* pane);
+
+    // --- tabs of panes that share a place ---
+    // Icons and whole names on the tabs (the window's own tab bars).
+    void DressTabs(QTabBar* bar);
 
     // --- smart docking ---
     enum class Guide { None, Left, Right, Top, Bottom, Centre };
@@ -155,4 +161,6 @@ private:
     GuideWidget* cross_ = nullptr;
     QPointer<QDockWidget> crossPane_;
     QRubberBand* preview_ = nullptr;
+    // Tab bars to dress once the window has laid them out.
+    QSet<QTabBar*> dressing_;
 };
