@@ -586,8 +586,9 @@ void CMainFrame::LoadWorkspace()
         if (!area.isEmpty())
             window->resize(window->size().expandedTo(QSize(0, window->sizeHint().height())).boundedTo(room));
     } else if (!large) {
-        // (A maximised window takes the area as it is shown.)
-        kv::PlaceFrameOnScreen(window, window->geometry().marginsAdded(margins));
+        // The stored place as it was, pulled onto the screen once framed
+        // where it no longer fits (a maximised window takes the area anyway).
+        kv::KeepFrameOnScreen(window);
     }
 
     // The docking goes in while the window is hidden at its normal size. A

@@ -279,8 +279,18 @@ public:
         }
     }
     bool IsCross() const { return single_ == Guide::Centre; }
+    // Whether the cross's middle takes a pane (over the documents it does not).
+    void SetMiddleAvailable(bool available)
+    {
+        if (available != middleAvailable_) {
+            middleAvailable_ = available;
+            update();
+        }
+    }
     void SetHighlight(Guide g)
     {
+        if (g == Guide::Centre && IsCross() && !middleAvailable_)
+            g = Guide::None;
         if (g != highlight_) {
             highlight_ = g;
             update();
@@ -337,6 +347,13 @@ private:
     {
         const QRectF r = QRectF(PartRect(g)).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool lit = g == highlight_;
+        if (g == Guide::Centre && IsCross() && !middleAvailable_) {
+            // Nothing goes there: an empty, greyed place.
+            p.setPen(QPen(QColor(170, 176, 190), 1));
+            p.setBrush(QColor(226, 229, 236));
+            p.drawRoundedRect(r, 3, 3);
+            return;
+        }
         p.setPen(QPen(QColor(70, 90, 130), 1));
         p.setBrush(lit ? QColor(255, 226, 140) : QColor(246, 247, 251));
         p.drawRoundedRect(r, 3, 3);
@@ -358,6 +375,7 @@ private:
 
     Guide single_;
     Guide highlight_ = Guide::None;
+    bool middleAvailable_ = true;
 };
 
 // ---- set-up ----------------------------------------------------------------------------------
@@ -936,6 +954,7 @@ void CPaneDocking::Drag(const QPoint& global)
         QPoint at;
         if (!crossOver.isEmpty() && CrossPlace(crossOver, &at)) {
             crossPane_ = target;
+            cross_->SetMiddleAvailable(target != nullptr);
             cross_->move(at);
             cross_->show();
             cross_->raise();

@@ -437,6 +437,28 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
     }
     EXPECT_FALSE(output->geometry().intersects(pack->geometry()));
 
+    // Over the documents the cross's middle takes nothing: it does not light
+    // up, shows no place, and the pane let go there floats.
+    DragTo(
+        output,
+        [&] {
+            MoveTo(DocumentsCentre());
+            EXPECT_TRUE(docking->CrossGuide()->isVisible());
+            EXPECT_EQ(docking->CrossTarget(), nullptr);
+            return GuideCentre(docking->CrossGuide());
+        },
+        "smartdock-cross-documents-middle",
+        [&] {
+            QWidget* cross = docking->CrossGuide();
+            const QImage picture = cross->grab().toImage();
+            const QColor middle = picture.pixelColor(cross->width() / 2 - 12, cross->height() / 2 - 12);
+            EXPECT_NE(middle, QColor(255, 226, 140)) << "not lit";
+            EXPECT_TRUE(docking->PreviewRect().isEmpty());
+        });
+    EXPECT_TRUE(output->isFloating());
+    output->setFloating(false);
+    kv::ProcessMessages(50);
+
     // Let go away from any guide: the pane floats there.
     DragTo(output, [&] { return DocumentsCentre() + QPoint(-200, -150); }, "smartdock-float");
     EXPECT_TRUE(output->isFloating());

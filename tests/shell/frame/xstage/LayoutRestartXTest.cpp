@@ -37,12 +37,16 @@ protected:
             break;
         }
         case Left::Tabbed:
-            // The second pack pane opens as a tab beside the first.
+            // The second pack pane and the cell pane open as tabs beside the first.
             f.ExecuteCommand(ID_PANE_PACK2);
-            ASSERT_TRUE(kvx::WaitUntil([&] { return f.IsPaneShown(ID_PANE_PACK2); }));
-            ASSERT_TRUE(window->tabifiedDockWidgets(pack1).contains(Pane(ID_PANE_PACK2)));
+            f.ExecuteCommand(ID_PANE_CELL);
+            ASSERT_TRUE(kvx::WaitUntil([&] { return f.IsPaneShown(ID_PANE_PACK2) && f.IsPaneShown(ID_PANE_CELL); }));
+            ASSERT_TRUE(window->tabifiedDockWidgets(Pane(ID_PANE_PACK2)).contains(Pane(ID_PANE_CELL)));
             break;
         case Left::Closed:
+            // The first pack pane, by its close box.
+            pack1->raise();
+            ASSERT_TRUE(kvx::WaitUntil([&] { return pack1->isVisible() && !pack1->visibleRegion().isEmpty(); }));
             kvx::Current()->Click(GlobalCentre(CloseBox(pack1)));
             ASSERT_TRUE(kvx::WaitUntil([&] { return !f.IsPaneShown(ID_PANE_PACK1); }));
             break;
@@ -73,16 +77,16 @@ protected:
             break;
         }
         case Left::Tabbed:
-            EXPECT_TRUE(window->tabifiedDockWidgets(Pane(ID_PANE_PACK1)).contains(Pane(ID_PANE_PACK2)));
-            EXPECT_TRUE(f.IsPaneShown(ID_PANE_PACK1));
+            EXPECT_TRUE(window->tabifiedDockWidgets(Pane(ID_PANE_PACK2)).contains(Pane(ID_PANE_CELL)));
             EXPECT_TRUE(f.IsPaneShown(ID_PANE_PACK2));
+            EXPECT_TRUE(f.IsPaneShown(ID_PANE_CELL));
             break;
         case Left::Closed:
             EXPECT_FALSE(f.IsPaneShown(ID_PANE_PACK1));
             break;
         }
         // Whatever is docked and shown lies inside the frame.
-        for (UINT id : {ID_PANE_PACK1, ID_PANE_PACK2, ID_PANE_CURSOR, ID_PANE_OUTPUT}) {
+        for (UINT id : {ID_PANE_PACK1, ID_PANE_PACK2, ID_PANE_CELL, ID_PANE_CURSOR, ID_PANE_OUTPUT}) {
             QDockWidget* p = Pane(id);
             if (p->isVisible() && !p->isFloating() && !Docking().IsAutoHidden(p) && !p->visibleRegion().isEmpty()) {
                 EXPECT_TRUE(GlobalRect(window).contains(GlobalRect(p))) << id;
@@ -92,8 +96,9 @@ protected:
 
     void LeaveEachLayoutAndStartAgain(bool maximised, const QString& name)
     {
-        const struct { Left what; const char* name; } layouts[] = {
-            {Left::Pinned, "pinned"}, {Left::Floating, "floating"}, {Left::Tabbed, "tabbed"}, {Left::Closed, "closed"}};
+        // A floating pane sits above the frame; the others share one layout.
+        const struct { std::vector<Left> left; const char* name; } layouts[] = {
+            {{Left::Pinned, Left::Tabbed, Left::Closed}, "pinned-tabbed-closed"}, {{Left::Floating}, "floating"}};
         for (const auto& layout : layouts) {
             SCOPED_TRACE(layout.name);
             const QString shot = name + "-" + layout.name;
@@ -102,7 +107,8 @@ protected:
             // The first start's frame fits the screen, whose bottom the panes' rows once pushed it past.
             EXPECT_TRUE(Available().contains(FrameOnScreen()))
                 << ::testing::PrintToString(FrameOnScreen());
-            Leave(layout.what);
+            for (Left what : layout.left)
+                Leave(what);
             if (maximised) {
                 DoubleClickFrameTitle();
                 ASSERT_TRUE(kvx::WaitUntil([&] { return window->isMaximized(); }));
@@ -118,7 +124,8 @@ protected:
             EXPECT_EQ(MaximisedOnScreen(), maximised);
             EXPECT_TRUE(Available().contains(FrameOnScreen()))
                 << ::testing::PrintToString(FrameOnScreen());
-            Check(layout.what);
+            for (Left what : layout.left)
+                Check(what);
             CloseFrame();
         }
     }
