@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QProxyStyle>
+#include <QStyleOptionTab>
 #include <QRubberBand>
 #include <QStatusBar>
 #include <QStyle>
@@ -75,6 +77,68 @@ QToolButton* TitleButton(QWidget* parent, const QString& name, const QString& ti
 }
 
 const int SlideMilliseconds = 150;
+
+// The tabs of panes sharing a place: where the side is too narrow for every
+// name, the pane in front shows its name (cut only where even that has no
+// room) and the others their icons only, with their names in their tips;
+// all tabs stay in sight.
+class PaneTabStyle : public QProxyStyle {
+public:
+    static PaneTabStyle* Instance()
+    {
+        static QPointer<PaneTabStyle> style;
+        if (!style) {
+            style = new PaneTabStyle;
+            style->setParent(qApp); // lives as long as the tab bars may
+        }
+        return style;
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        const QSize full = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_TabBarTab && IconOnly(option, widget))
+            return QSize(static_cast<const QStyleOptionTab*>(option)->iconSize.width() + 10, full.height());
+        return full;
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // Narrow sides: little room around a tab's icon and name.
+        if (metric == PM_TabBarTabHSpace)
+            return 10;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_TabBarTabLabel && IconOnly(option, widget)) {
+            QStyleOptionTab tab = *static_cast<const QStyleOptionTab*>(option);
+            tab.text.clear();
+            QProxyStyle::drawControl(element, &tab, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    // Whether the bar is too narrow for every tab's icon and name.
+    static bool Crowded(const QTabBar* bar)
+    {
+        const int pad = bar->style()->pixelMetric(PM_TabBarTabHSpace, nullptr, bar) + bar->iconSize().width() + 4;
+        int needed = 0;
+        for (int i = 0; i < bar->count(); ++i)
+            needed += bar->fontMetrics().size(Qt::TextShowMnemonic, bar->tabText(i)).width() + pad;
+        return needed > bar->width();
+    }
+
+private:
+    static bool IconOnly(const QStyleOption* option, const QWidget* widget)
+    {
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        const auto* bar = qobject_cast<const QTabBar*>(widget);
+        return tab && bar && !tab->icon.isNull() && !(tab->state & State_Selected) && Crowded(bar);
+    }
+};
 
 } // namespace
 
@@ -1293,12 +1357,11 @@ void CPaneDocking::DressTabs(QTabBar* bar)
 {
     if (!bar || bar->parentWidget() != window_)
         return;
-    // Whole names, scrolled where the side is too narrow for all of them
-    // (cut to a letter or two, the names of the three packs look alike).
-    if (bar->elideMode() != Qt::ElideNone)
-        bar->setElideMode(Qt::ElideNone);
-    if (!bar->usesScrollButtons())
-        bar->setUsesScrollButtons(true);
+    if (bar->style() != PaneTabStyle::Instance()) {
+        bar->setStyle(PaneTabStyle::Instance());
+        // The tab brought to the front takes its name, the one it replaced gives it up.
+        QObject::connect(bar, &QTabBar::currentChanged, bar, [bar] { bar->setIconSize(bar->iconSize()); });
+    }
     // Each tab shows its pane's icon; the window keeps the tab's pane in its data.
     for (int i = 0; i < bar->count(); ++i) {
         const quintptr id = bar->tabData(i).value<quintptr>();

@@ -67,7 +67,7 @@ public:
     void KeepOnScreen(QDockWidget* pane);
 
     // --- tabs of panes that share a place ---
-    // Icons and whole names on the tabs (the window's own tab bars).
+    // Icons on the tabs, and their names as far as the side has room (the window's own tab bars).
     void DressTabs(QTabBar* bar);
 
     // --- smart docking ---

@@ -329,27 +329,40 @@ TEST_F(PaneDockingTest, TabsOfPanesSharingAPlaceTellThemApart)
     }
     kvtest::SaveShot(window, "pane-tabs-two");
 
-    // Four in the narrow first width: each tab keeps its whole name, and the
-    // tabs scroll; the one brought to the front shows in full.
-    f.ExecuteCommand(ID_PANE_PACK3);
+    // Three and then four in the narrow first width: every tab stays in
+    // sight with its icon, the pane in front with its name, the others'
+    // names in their tips; a tab brought to the front shows its name.
     f.ExecuteCommand(ID_PANE_CELL);
     window->resizeDocks({f.GetPane(ID_PANE_PACK1)}, {136}, Qt::Horizontal);
-    ASSERT_TRUE(kv::ProcessMessagesUntil([&] {
-        bar = tabBar();
-        return bar && bar->count() == 4 && !bar->tabIcon(3).isNull();
-    }, 3000));
-    kv::ProcessMessages(50);
-    for (int i = 0; i < 4; ++i) {
-        auto* pane = reinterpret_cast<QDockWidget*>(bar->tabData(i).value<quintptr>());
-        EXPECT_EQ(bar->tabIcon(i).cacheKey(), pane->windowIcon().cacheKey()) << i;
-        EXPECT_TRUE(nameShown(bar, i, pane->windowTitle())) << bar->tabText(i).toStdString();
+    for (int count : {3, 4}) {
+        if (count == 4)
+            f.ExecuteCommand(ID_PANE_PACK3);
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] {
+            bar = tabBar();
+            return bar && bar->count() == count && !bar->tabIcon(count - 1).isNull();
+        }, 3000));
+        for (int front = 0; front < count; ++front) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(front).center());
+            kv::ProcessMessages(50);
+            ASSERT_EQ(bar->currentIndex(), front);
+            for (int i = 0; i < count; ++i) {
+                auto* pane = reinterpret_cast<QDockWidget*>(bar->tabData(i).value<quintptr>());
+                EXPECT_EQ(bar->tabIcon(i).cacheKey(), pane->windowIcon().cacheKey()) << i;
+                EXPECT_EQ(bar->tabToolTip(i), pane->windowTitle()) << i;
+                EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << count << " " << front << " " << i;
+                if (i != front) {
+                    EXPECT_GT(bar->tabRect(front).width(), bar->tabRect(i).width() + 30) << count << " " << front;
+                }
+            }
+            // Three tabs leave room for the whole name in front; four for most of it.
+            const QString name = reinterpret_cast<QDockWidget*>(bar->tabData(front).value<quintptr>())->windowTitle();
+            const QString part = count == 3 ? name : name.left(5);
+            EXPECT_TRUE(nameShown(bar, front, part) || (count == 4 && bar->tabRect(front).width()
+                        >= QFontMetrics(bar->font()).horizontalAdvance(part) + bar->iconSize().width()))
+                << name.toStdString();
+            kvtest::SaveShot(window, QString("pane-tabs-%1-front-%2").arg(count).arg(front));
+        }
     }
-    for (int i = 0; i < 4; ++i) {
-        bar->setCurrentIndex(i);
-        kv::ProcessMessages(30);
-        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << i;
-    }
-    kvtest::SaveShot(window, "pane-tabs-four");
 }
 
 TEST_F(PaneDockingTest, ThePinAndTheCloseBoxStandOutInEveryLook)
