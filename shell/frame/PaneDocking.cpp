@@ -146,7 +146,7 @@ private:
 
 class CPaneDocking::TitleBar : public QWidget {
 public:
-    TitleBar(QDockWidget* pane, CPaneDocking* owner) : QWidget(pane)
+    TitleBar(QDockWidget* pane, CPaneDocking* owner) : QWidget(pane), owner_(owner)
     {
         setObjectName("PaneTitle");
         auto* row = new QHBoxLayout(this);
@@ -163,7 +163,6 @@ public:
         row->addWidget(close_);
         SetPinned(true);
         QObject::connect(pane, &QDockWidget::windowTitleChanged, caption_, &QLabel::setText);
-        owner_ = owner;
         QObject::connect(pin_, &QToolButton::clicked, owner, [owner, pane] { owner->OnPin(pane); });
         QObject::connect(close_, &QToolButton::clicked, owner, [owner, pane] { owner->ClosePane(pane); });
         // A floating pane has no side to collapse to.
@@ -217,7 +216,7 @@ protected:
     }
 
 private:
-    CPaneDocking* owner_ = nullptr;
+    CPaneDocking* owner_;
     bool pinned_ = true;
     QLabel* caption_;
     QToolButton* pin_;
@@ -1349,8 +1348,6 @@ void CPaneDocking::DockAt(QDockWidget* pane, Guide guide, Qt::DockWidgetArea sid
     });
 }
 
-// ---- events ---------------------------------------------------------------------------------
-
 // ---- tabs of panes sharing a place ---------------------------------------------------------
 
 void CPaneDocking::DressTabs(QTabBar* bar)
@@ -1374,6 +1371,8 @@ void CPaneDocking::DressTabs(QTabBar* bar)
         }
     }
 }
+
+// ---- events ---------------------------------------------------------------------------------
 
 bool CPaneDocking::eventFilter(QObject* watched, QEvent* event)
 {
