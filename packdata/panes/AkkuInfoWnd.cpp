@@ -24,7 +24,7 @@ CAkkuInfoWnd::CAkkuInfoWnd(int pack, QWidget* parent)
     ++PackPanesBuilt;
     m_packValid = m_pack >= 1 && m_pack <= 3;
     m_rowCount = m_packValid ? InfoPaneText::PackRowCount : 10;
-    Client()->setMinimumSize(132, 10 + 20 * m_rowCount);
+    SetRowsSize(QSize(132, 10 + 20 * m_rowCount));
     // The redraw runs on the UI thread, where the statics live.
     m_timer = new QTimer(this);
     m_timer->setInterval(RedrawMs);

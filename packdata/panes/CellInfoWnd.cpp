@@ -12,7 +12,7 @@ int CellRowY(int row)
 
 CCellInfoWnd::CCellInfoWnd(QWidget* parent) : CWhiteDockablePane(QStringLiteral("Cell Info"), parent)
 {
-    Client()->setMinimumSize(132, CellRowY(InfoPaneText::CellRowCount));
+    SetRowsSize(QSize(132, CellRowY(InfoPaneText::CellRowCount)));
 }
 
 void CCellInfoWnd::BuildContents()

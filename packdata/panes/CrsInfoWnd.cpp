@@ -12,7 +12,7 @@ constexpr int CaptionLength = 79;
 
 CCrsInfoWnd::CCrsInfoWnd(QWidget* parent) : CWhiteDockablePane(QStringLiteral("Cursor Info"), parent)
 {
-    Client()->setMinimumSize(140, 30 + 20 * CAkkuInfo::Count);
+    SetRowsSize(QSize(140, 30 + 20 * CAkkuInfo::Count));
 }
 
 void CCrsInfoWnd::BuildContents()

@@ -5,20 +5,32 @@
 #include "UiServices.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 
 CWhiteDockablePane::CWhiteDockablePane(const QString& title, QWidget* parent) : QDockWidget(title, parent)
 {
     setObjectName(title);
-    m_client = new QWidget(this);
+    // The rows lie at fixed places; where the pane is lower than its rows
+    // they scroll, so that no pane makes the frame taller than a screen.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("PaneScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_client = new QWidget;
     m_client->setAutoFillBackground(true);
     // The rows are small: the dialog font of the window library.
     QFont f = m_client->font();
     f.setPixelSize(11);
     m_client->setFont(f);
-    setWidget(m_client);
+    scroller->setWidget(m_client);
+    setWidget(scroller);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                 QDockWidget::DockWidgetFloatable);
     UpdateColors();
@@ -37,6 +49,15 @@ void CWhiteDockablePane::UpdateColors()
     m_client->setPalette(pal);
     for (CColorStatic* s : m_client->findChildren<CColorStatic*>())
         s->UpdateSystemColors();
+}
+
+void CWhiteDockablePane::SetRowsSize(const QSize& size)
+{
+    m_client->setMinimumSize(size);
+    // As wide as the rows with the scroll bar beside them; as low as a few rows.
+    auto* scroller = static_cast<QScrollArea*>(widget());
+    const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
+    scroller->setMinimumSize(size.width() + bar, std::min(size.height(), MinimumRowsHeight));
 }
 
 void CWhiteDockablePane::MakeContents()

@@ -24,6 +24,10 @@ public:
     COLORREF GetBackground() const { return m_background; }
     QWidget* Client() const { return m_client; }
 
+    // The room the rows take; a pane lower than that scrolls them.
+    void SetRowsSize(const QSize& size);
+    static constexpr int MinimumRowsHeight = 60;
+
     // Makes the rows now unless they exist; every road to them goes here.
     void MakeContents();
     bool HasContents() const { return m_hasContents; }

@@ -1,5 +1,6 @@
 #include "ProgramPictures.h"
 #include "Bitmaps.h"
+#include "PanePictures.h"
 
 #include <QFont>
 #include <QLinearGradient>
@@ -215,6 +216,7 @@ void RegisterProgramPictures(const ProgramVariant& program)
     RegisterBitmap(IDB_DEVICE_CONTROLLER, [] { return DevicePicture(DeviceGlyph::Controller); });
     RegisterBitmap(IDB_DEVICE_RADIO, [] { return DevicePicture(DeviceGlyph::Radio); });
     RegisterBitmap(IDB_DEVICE_RECEIVER_BATTERY, [] { return DevicePicture(DeviceGlyph::ReceiverBattery); });
+    RegisterPanePictures();
 }
 
 } // namespace kv::resources

@@ -17,10 +17,13 @@
 #include "PackGlobals.h"
 #include "FrameAccelerators.h"
 #include "PaneDocking.h"
+#include "PanePictures.h"
+#include "Bitmaps.h"
 #include "Profile.h"
 #include "RibbonBarWidget.h"
 #include "SerComm.h"
 #include "Settings.h"
+#include "ScreenFit.h"
 #include "ShellCommandIds.h"
 #include "StatusBarPanes.h"
 #include "Strings.h"
@@ -502,11 +505,28 @@ bool CMainFrame::CreateDockingWindows()
         else if (auto* output = dynamic_cast<COutputWnd*>(dock))
             outputPane_ = output;
     }
+    SetDockingWindowIcons();
     if (firstLeft)
         firstLeft->raise();
     window->resizeDocks({panes_[ID_PANE_PACK1], panes_[ID_PANE_CURSOR]}, {136, 136}, Qt::Horizontal);
     window->resizeDocks({panes_[ID_PANE_OUTPUT]}, {150}, Qt::Vertical);
     return true;
+}
+
+void CMainFrame::SetDockingWindowIcons()
+{
+    using namespace kv::resources;
+    CTessarinApp* app = TheTessarinApp();
+    const bool highColour = !app || app->highColourIcons;
+    const std::pair<UINT, UINT> icons[] = {
+        {ID_PANE_PACK1, IDI_PACK1_INFO_WND},     {ID_PANE_PACK2, IDI_PACK1_INFO_WND + 1},
+        {ID_PANE_PACK3, IDI_PACK1_INFO_WND + 2}, {ID_PANE_CELL, IDI_CELL_INFO_WND},
+        {ID_PANE_CURSOR, IDI_CURSOR_INFO_WND},   {ID_PANE_OUTPUT, highColour ? IDI_OUTPUT_WND_HC : IDI_OUTPUT_WND}};
+    for (const auto& [paneId, iconId] : icons) {
+        QPixmap picture;
+        if (QDockWidget* pane = GetPane(paneId); pane && kv::LoadBitmap(iconId, picture))
+            pane->setWindowIcon(QIcon(picture));
+    }
 }
 
 QDockWidget* CMainFrame::GetPane(UINT paneId) const
@@ -542,16 +562,65 @@ void CMainFrame::LoadWorkspace()
     auto* window = qobject_cast<QMainWindow*>(GetWidget());
     if (!window)
         return;
-    std::vector<BYTE> data;
-    if (GetProfileBinary(Workspace, "WindowPlacement", data) && !data.empty())
-        window->restoreGeometry(QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())));
-    data.clear();
-    if (GetProfileBinary(Workspace, "DockingLayout", data) && !data.empty())
-        window->restoreState(QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())),
-                             GetLayoutRevision());
+    auto bytes = [](const std::vector<BYTE>& data) {
+        return QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    };
+    std::vector<BYTE> placement, layout;
+    GetProfileBinary(Workspace, "WindowPlacement", placement);
+    GetProfileBinary(Workspace, "DockingLayout", layout);
+    // The first layout, for a stored one that the window cannot take.
+    const QByteArray firstLayout = window->saveState(GetLayoutRevision());
+
+    // The window's place first, inside the screen's available area: once a
+    // floating pane of the layout shows, the window exists for the window
+    // manager, which would take a later place for the client area's.
+    const bool placed = !placement.empty() && window->restoreGeometry(bytes(placement));
+    const Qt::WindowStates states = window->windowState();
+    const Qt::WindowStates large = states & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const QMargins margins = kv::ExpectedFrameMargins(window);
+    const QRect area = kv::AvailableAreaFor(window->geometry().marginsAdded(margins));
+    if (!placed) {
+        // The first start: tall enough for the panes' rows where the area
+        // lets it be; the window manager places it.
+        const QSize room = area.marginsRemoved(margins).size();
+        if (!area.isEmpty())
+            window->resize(window->size().expandedTo(QSize(0, window->sizeHint().height())).boundedTo(room));
+    } else if (!large) {
+        // The stored place as it was, pulled onto the screen once framed
+        // where it no longer fits (a maximised window takes the area anyway).
+        kv::KeepFrameOnScreen(window);
+    }
+
+    // The docking goes in while the window is hidden at its normal size. A
+    // layout restored into a hidden window that is to be maximised is kept
+    // aside by the window and laid out again once it has its final size,
+    // with the panes' layout items as they stood; the collapsed panes leave
+    // the layout right after, which would leave that copy pointing at freed
+    // items when the window is first shown.
+    if (large)
+        window->setWindowState(states & ~large);
+    if (!layout.empty())
+        window->restoreState(bytes(layout), GetLayoutRevision());
     // The collapsed panes are not part of the window's layout; they follow it.
     if (docking_)
         docking_->RestoreAutoHide(GetProfileString(Workspace, "AutoHidePanes", ""));
+    // Only a layout whose panes need no more room than the screen has.
+    const QSize least = window->minimumSizeHint().grownBy(margins);
+    if (!area.isEmpty() && (least.width() > area.width() || least.height() > area.height())) {
+        if (docking_)
+            docking_->DockCollapsedPanes();
+        window->restoreState(firstLayout, GetLayoutRevision());
+    }
+    if (large)
+        window->setWindowState(states);
+
+    // A floating pane shows once the frame does, above it.
+    for (const auto& [id, pane] : panes_) {
+        if (pane->isFloating() && !pane->isHidden()) {
+            pane->hide();
+            floatingAtStart_.push_back(pane);
+        }
+    }
 }
 
 void CMainFrame::ActivateFrame(int showCommand)
@@ -571,6 +640,17 @@ void CMainFrame::ActivateFrame(int showCommand)
         w->hide();
     else
         w->show();
+    if (showCommand == SW_HIDE)
+        return;
+    // The floating panes the layout brought back, on the screen they were left on or onto this one.
+    for (QPointer<QDockWidget>& pane : floatingAtStart_) {
+        if (!pane || !pane->isFloating())
+            continue;
+        pane->show();
+        if (docking_)
+            docking_->KeepOnScreen(pane);
+    }
+    floatingAtStart_.clear();
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* cmdUI)

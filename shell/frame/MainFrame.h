@@ -117,6 +117,8 @@ public:
     // Ribbon, status bar and panes of a program that has them, then the stored layout.
     bool CreateRibbonAndPanes(QMainWindow* window);
     bool CreateDockingWindows();
+    // The panes' small window icons (shown on their tabs).
+    void SetDockingWindowIcons();
     QDockWidget* GetPane(UINT paneId) const;
     // Auto-hide and smart docking of the panes (null without panes).
     CPaneDocking* GetPaneDocking() const { return docking_; }
@@ -253,6 +255,8 @@ private:
     QPointer<QWidget> replayWindow_;
     std::unique_ptr<CVantorSheet> vantorSheet_;
     QPointer<COutputWnd> outputPane_;
+    // Floating panes of the stored layout, shown with the frame.
+    std::vector<QPointer<QDockWidget>> floatingAtStart_;
     CDeviceSelDlg* deviceSelection_ = nullptr;
     bool tabbedMdi_ = false;
     bool created_ = false;

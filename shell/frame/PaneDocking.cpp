@@ -1,5 +1,6 @@
 #include "PaneDocking.h"
 #include "CNumber.h"
+#include "ScreenFit.h"
 #include "ShellFrameStringIds.h"
 #include "Strings.h"
 #include <QAbstractButton>
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QProxyStyle>
+#include <QStyleOptionTab>
 #include <QRubberBand>
 #include <QStatusBar>
 #include <QStyle>
@@ -75,13 +78,75 @@ QToolButton* TitleButton(QWidget* parent, const QString& name, const QString& ti
 
 const int SlideMilliseconds = 150;
 
+// The tabs of panes sharing a place: where the side is too narrow for every
+// name, the pane in front shows its name (cut only where even that has no
+// room) and the others their icons only, with their names in their tips;
+// all tabs stay in sight.
+class PaneTabStyle : public QProxyStyle {
+public:
+    static PaneTabStyle* Instance()
+    {
+        static QPointer<PaneTabStyle> style;
+        if (!style) {
+            style = new PaneTabStyle;
+            style->setParent(qApp); // lives as long as the tab bars may
+        }
+        return style;
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        const QSize full = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_TabBarTab && IconOnly(option, widget))
+            return QSize(static_cast<const QStyleOptionTab*>(option)->iconSize.width() + 10, full.height());
+        return full;
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // Narrow sides: little room around a tab's icon and name.
+        if (metric == PM_TabBarTabHSpace)
+            return 10;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_TabBarTabLabel && IconOnly(option, widget)) {
+            QStyleOptionTab tab = *static_cast<const QStyleOptionTab*>(option);
+            tab.text.clear();
+            QProxyStyle::drawControl(element, &tab, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    // Whether the bar is too narrow for every tab's icon and name.
+    static bool Crowded(const QTabBar* bar)
+    {
+        const int pad = bar->style()->pixelMetric(PM_TabBarTabHSpace, nullptr, bar) + bar->iconSize().width() + 4;
+        int needed = 0;
+        for (int i = 0; i < bar->count(); ++i)
+            needed += bar->fontMetrics().size(Qt::TextShowMnemonic, bar->tabText(i)).width() + pad;
+        return needed > bar->width();
+    }
+
+private:
+    static bool IconOnly(const QStyleOption* option, const QWidget* widget)
+    {
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        const auto* bar = qobject_cast<const QTabBar*>(widget);
+        return tab && bar && !tab->icon.isNull() && !(tab->state & State_Selected) && Crowded(bar);
+    }
+};
+
 } // namespace
 
 // ---- the pane's title --------------------------------------------------------------------------
 
 class CPaneDocking::TitleBar : public QWidget {
 public:
-    TitleBar(QDockWidget* pane, CPaneDocking* owner) : QWidget(pane)
+    TitleBar(QDockWidget* pane, CPaneDocking* owner) : QWidget(pane), owner_(owner)
     {
         setObjectName("PaneTitle");
         auto* row = new QHBoxLayout(this);
@@ -103,7 +168,40 @@ public:
         // A floating pane has no side to collapse to.
         QObject::connect(pane, &QDockWidget::topLevelChanged, pin_, [this](bool floating) { pin_->setVisible(!floating); });
     }
-    void SetPinned(bool pinned) { pin_->setIcon(PinIcon(pinned, palette().color(QPalette::WindowText))); }
+    void SetPinned(bool pinned)
+    {
+        pinned_ = pinned;
+        pin_->setIcon(PinIcon(pinned, palette().color(QPalette::WindowText)));
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        // A new look brings new colours: the buttons are drawn in its text colour.
+        if (event->type() == QEvent::PaletteChange) {
+            close_->setIcon(CloseIcon(palette().color(QPalette::WindowText)));
+            SetPinned(pinned_);
+        }
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        // A double click floats a docked pane where it stands, kept on the
+        // screen, and docks a floating one where it was docked last.
+        auto* pane = static_cast<QDockWidget*>(parentWidget());
+        if (event->button() != Qt::LeftButton || owner_->IsAutoHidden(pane)
+            || !(pane->features() & QDockWidget::DockWidgetFloatable)) {
+            QWidget::mouseDoubleClickEvent(event);
+            return;
+        }
+        event->accept();
+        const bool floating = !pane->isFloating();
+        pane->setFloating(floating);
+        if (floating)
+            owner_->KeepOnScreen(pane);
+    }
+
     QSize sizeHint() const override { return QSize(60, std::max(caption_->sizeHint().height() + 4, 20)); }
     QSize minimumSizeHint() const override { return QSize(40, sizeHint().height()); }
 
@@ -118,6 +216,8 @@ protected:
     }
 
 private:
+    CPaneDocking* owner_;
+    bool pinned_ = true;
     QLabel* caption_;
     QToolButton* pin_;
     QToolButton* close_;
@@ -127,6 +227,8 @@ private:
 
 class CPaneDocking::SideTabButton : public QAbstractButton {
 public:
+    static constexpr int IconSize = 16;
+
     SideTabButton(QDockWidget* pane, Qt::DockWidgetArea side, CPaneDocking* owner, QWidget* parent)
         : QAbstractButton(parent), pane_(pane), side_(side), owner_(owner)
     {
@@ -145,7 +247,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(font());
-        const QSize s(fm.horizontalAdvance(text()) + 18, fm.height() + 8);
+        const int icon = pane_->windowIcon().isNull() ? 0 : IconSize + 4;
+        const QSize s(fm.horizontalAdvance(text()) + 18 + icon, std::max(fm.height(), IconSize) + 8);
         return IsVerticalSide(side_) ? s.transposed() : s;
     }
 
@@ -189,14 +292,24 @@ protected:
                                                            : QLine(1, 1, r.right() - 1, 1));
         }
         p.setPen(palette().color(QPalette::ButtonText));
-        if (IsVerticalSide(side_)) {
-            // Read from top to bottom on both sides.
+        // The pane's icon upright before its name, which reads from top to
+        // bottom on both upright sides.
+        const QPixmap icon = pane_->windowIcon().pixmap(IconSize, IconSize);
+        const int iconRoom = icon.isNull() ? 0 : IconSize + 4;
+        const bool upright = IsVerticalSide(side_);
+        const int along = upright ? height() : width(), across = upright ? width() : height();
+        const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
+        const int start = std::max(0, (along - iconRoom - textWidth) / 2);
+        if (!icon.isNull()) {
+            const int off = (across - IconSize) / 2;
+            p.drawPixmap(upright ? QPoint(off, start) : QPoint(start, off), icon);
+        }
+        if (upright) {
             p.translate(width(), 0);
             p.rotate(90);
-            p.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, text());
-        } else {
-            p.drawText(rect(), Qt::AlignCenter, text());
         }
+        p.drawText(QRect(start + iconRoom, 0, along - start - iconRoom, across), Qt::AlignLeft | Qt::AlignVCenter,
+                   text());
     }
 
 private:
@@ -229,8 +342,18 @@ public:
         }
     }
     bool IsCross() const { return single_ == Guide::Centre; }
+    // Whether the cross's middle takes a pane (over the documents it does not).
+    void SetMiddleAvailable(bool available)
+    {
+        if (available != middleAvailable_) {
+            middleAvailable_ = available;
+            update();
+        }
+    }
     void SetHighlight(Guide g)
     {
+        if (g == Guide::Centre && IsCross() && !middleAvailable_)
+            g = Guide::None;
         if (g != highlight_) {
             highlight_ = g;
             update();
@@ -287,6 +410,13 @@ private:
     {
         const QRectF r = QRectF(PartRect(g)).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool lit = g == highlight_;
+        if (g == Guide::Centre && IsCross() && !middleAvailable_) {
+            // Nothing goes there: an empty, greyed place.
+            p.setPen(QPen(QColor(170, 176, 190), 1));
+            p.setBrush(QColor(226, 229, 236));
+            p.drawRoundedRect(r, 3, 3);
+            return;
+        }
         p.setPen(QPen(QColor(70, 90, 130), 1));
         p.setBrush(lit ? QColor(255, 226, 140) : QColor(246, 247, 251));
         p.drawRoundedRect(r, 3, 3);
@@ -308,6 +438,7 @@ private:
 
     Guide single_;
     Guide highlight_ = Guide::None;
+    bool middleAvailable_ = true;
 };
 
 // ---- set-up ----------------------------------------------------------------------------------
@@ -741,6 +872,26 @@ void CPaneDocking::RestoreAutoHide(const std::string& text)
     UpdateSideBars();
 }
 
+void CPaneDocking::DockCollapsedPanes()
+{
+    while (!collapsed_.empty())
+        SetAutoHide(collapsed_.front().pane, false);
+}
+
+void CPaneDocking::KeepOnScreen(QDockWidget* pane)
+{
+    if (!pane || !pane->isFloating())
+        return;
+    // A floating pane draws its own title: its frame is its geometry.
+    const QRect now = pane->frameGeometry();
+    const QRect fitted = kv::FitIntoArea(now, kv::AvailableAreaFor(now));
+    if (fitted == now)
+        return;
+    const QRect client = pane->geometry();
+    pane->setGeometry(kv::ClientOfFrame(fitted, QMargins(client.left() - now.left(), client.top() - now.top(),
+                                                         now.right() - client.right(), now.bottom() - client.bottom())));
+}
+
 // ---- smart docking -------------------------------------------------------------------------
 
 QWidget* CPaneDocking::SideGuide(Qt::DockWidgetArea side) const
@@ -866,6 +1017,7 @@ void CPaneDocking::Drag(const QPoint& global)
         QPoint at;
         if (!crossOver.isEmpty() && CrossPlace(crossOver, &at)) {
             crossPane_ = target;
+            cross_->SetMiddleAvailable(target != nullptr);
             cross_->move(at);
             cross_->show();
             cross_->raise();
@@ -1196,11 +1348,49 @@ void CPaneDocking::DockAt(QDockWidget* pane, Guide guide, Qt::DockWidgetArea sid
     });
 }
 
+// ---- tabs of panes sharing a place ---------------------------------------------------------
+
+void CPaneDocking::DressTabs(QTabBar* bar)
+{
+    if (!bar || bar->parentWidget() != window_)
+        return;
+    if (bar->style() != PaneTabStyle::Instance()) {
+        bar->setStyle(PaneTabStyle::Instance());
+        // The tab brought to the front takes its name, the one it replaced gives it up.
+        QObject::connect(bar, &QTabBar::currentChanged, bar, [bar] { bar->setIconSize(bar->iconSize()); });
+    }
+    // Each tab shows its pane's icon; the window keeps the tab's pane in its data.
+    for (int i = 0; i < bar->count(); ++i) {
+        const quintptr id = bar->tabData(i).value<quintptr>();
+        for (QDockWidget* p : panes_) {
+            if (reinterpret_cast<quintptr>(p) != id)
+                continue;
+            const QIcon icon = p->windowIcon();
+            if (bar->tabIcon(i).cacheKey() != icon.cacheKey())
+                bar->setTabIcon(i, icon);
+        }
+    }
+}
+
 // ---- events ---------------------------------------------------------------------------------
 
 bool CPaneDocking::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Paint: {
+        // The window makes its tab bars and tabs as its layout changes;
+        // they are dressed once it has.
+        auto* bar = qobject_cast<QTabBar*>(watched);
+        if (bar && bar->parentWidget() == window_ && !dressing_.contains(bar)) {
+            dressing_.insert(bar);
+            QPointer<QTabBar> later = bar;
+            QTimer::singleShot(0, this, [this, bar, later] {
+                dressing_.remove(bar);
+                DressTabs(later);
+            });
+        }
+        return false;
+    }
     case QEvent::Enter:
         if (watched == overlay_)
             slideInTimer_->stop();

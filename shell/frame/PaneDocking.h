@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@ class QAbstractButton;
 class QMainWindow;
 class QPropertyAnimation;
 class QRubberBand;
+class QTabBar;
 class QTimer;
 class QToolBar;
 class QFrame;
@@ -59,6 +61,14 @@ public:
     // The collapsed panes as text for the profile, and back.
     std::string SaveAutoHide() const;
     void RestoreAutoHide(const std::string& text);
+    // Every collapsed pane docked again on its side.
+    void DockCollapsedPanes();
+    // A floating pane moved (and cut) into the available area of its screen.
+    void KeepOnScreen(QDockWidget* pane);
+
+    // --- tabs of panes that share a place ---
+    // Icons on the tabs, and their names as far as the side has room (the window's own tab bars).
+    void DressTabs(QTabBar* bar);
 
     // --- smart docking ---
     enum class Guide { None, Left, Right, Top, Bottom, Centre };
@@ -151,4 +161,6 @@ private:
     GuideWidget* cross_ = nullptr;
     QPointer<QDockWidget> crossPane_;
     QRubberBand* preview_ = nullptr;
+    // Tab bars to dress once the window has laid them out.
+    QSet<QTabBar*> dressing_;
 };

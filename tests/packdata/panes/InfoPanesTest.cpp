@@ -14,6 +14,8 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,37 @@ TEST_F(PackPane, TheMenuAsksTheMainFrameToToggleSeconds)
     EXPECT_EQ(commands[0], WPARAM(ID_PACKINFO_TIME_SEC));
     // The pane itself leaves the setting to the frame.
     EXPECT_EQ(PackInfoTimeSecSetting.GetValue(), 0);
+}
+
+// A pane lower than its rows keeps them readable by scrolling; it never asks
+// the frame for the height of all its rows.
+TEST_F(PackPane, APaneLowerThanItsRowsScrollsThem)
+{
+    CAkkuInfoWnd pack(1);
+    CCellInfoWnd cells;
+    CCrsInfoWnd cursor;
+    struct Case { CWhiteDockablePane* pane; int lastRow; const char* name; };
+    const Case cases[] = {{&pack, 23, "pack"}, {&cells, 21, "cells"}, {&cursor, 23, "cursor"}};
+    for (const Case& c : cases) {
+        CWhiteDockablePane& pane = *c.pane;
+        EXPECT_LE(pane.minimumSizeHint().height(), 120) << c.name;
+        pane.resize(160, 200);
+        pane.show();
+        kv::ProcessMessages(20);
+        auto* scroller = pane.findChild<QScrollArea*>();
+        ASSERT_NE(scroller, nullptr) << c.name;
+        ASSERT_TRUE(scroller->verticalScrollBar()->isVisible()) << c.name;
+        // Every value stays beside the scroll bar, not under it.
+        CColorStatic* last = pane.Value(c.lastRow);
+        const QRect value(last->mapTo(scroller->viewport(), QPoint()), last->size());
+        EXPECT_LE(value.right(), scroller->viewport()->width()) << c.name;
+        // Scrolled to its end, the last row shows.
+        scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+        kv::ProcessMessages(20);
+        const QRect shown(last->mapTo(scroller->viewport(), QPoint()), last->size());
+        EXPECT_TRUE(scroller->viewport()->rect().contains(shown)) << c.name;
+        SaveGrab(pane, QString("info-pane-scrolled-%1.png").arg(c.name));
+    }
 }
 
 TEST(CellPane, ValuesAndTheShortCellBlock)

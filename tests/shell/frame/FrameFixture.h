@@ -45,6 +45,8 @@ protected:
         frame = std::make_unique<CMainFrame>();
         CWnd::SetMainWnd(frame.get());
         EXPECT_TRUE(frame->LoadFrame());
+        // The size these tests were written for, on a screen smaller than it.
+        frame->GetWidget()->resize(1024, 768);
         return *frame;
     }
     std::unique_ptr<CMainFrame> frame;

@@ -2,14 +2,18 @@
 #include "ApplicationLooks.h"
 #include "CellInfoWnd.h"
 #include "ColorStatic.h"
+#include "DockPaneFactory.h"
 #include "FrameFixture.h"
+#include "PaneDocking.h"
 #include "ShellCommandIds.h"
 #include "StatusBarPanes.h"
 #include "WhiteDockablePane.h"
 #include <QDateTime>
 #include <QDockWidget>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -223,6 +227,47 @@ TEST_F(FrameTest, DockingLayoutIsKeptInTheWorkspace)
     Window(f)->show();
     EXPECT_FALSE(f.GetPane(ID_PANE_CURSOR)->isVisible());
     EXPECT_TRUE(f.GetPane(ID_PANE_CELL)->isVisible());
+}
+
+// A layout left on a larger screen (every pane in one column, one of them
+// collapsed) needs more height than this screen has: the frame starts with
+// its first layout instead of one that would reach past the screen.
+TEST_F(FrameTest, ALayoutTheScreenCannotHoldGivesWayToTheFirstOne)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Panes that need a good part of the screen's height each.
+    SetDockPaneContentFactory([&](const DockPaneSpec&, CMainFrame& frame) -> QWidget* {
+        auto* pane = new QDockWidget(frame.GetWidget());
+        auto* rows = new QWidget;
+        rows->setMinimumSize(120, area.height() / 4);
+        pane->setWidget(rows);
+        return pane;
+    });
+    struct Restore {
+        ~Restore() { SetDockPaneContentFactory({}); }
+    } restore;
+    {
+        CMainFrame& f = MakeFrame();
+        QMainWindow* window = Window(f);
+        window->show();
+        for (UINT id : {ID_PANE_PACK1, ID_PANE_PACK2, ID_PANE_PACK3, ID_PANE_CELL, ID_PANE_CURSOR, ID_PANE_OUTPUT}) {
+            window->addDockWidget(Qt::LeftDockWidgetArea, f.GetPane(id), Qt::Vertical);
+            f.GetPane(id)->show();
+        }
+        kv::ProcessMessages(50);
+        f.GetPaneDocking()->SetAutoHide(f.GetPane(ID_PANE_PACK3), true);
+        ASSERT_GT(window->minimumSizeHint().height(), area.height()) << "a layout this screen cannot hold";
+        f.DestroyWindow();
+    }
+    CMainFrame& f = MakeFrame();
+    QMainWindow* window = Window(f);
+    window->show();
+    kv::ProcessMessages(50);
+    EXPECT_LE(window->minimumSizeHint().height(), area.height());
+    EXPECT_EQ(window->dockWidgetArea(f.GetPane(ID_PANE_CURSOR)), Qt::RightDockWidgetArea);
+    EXPECT_EQ(window->dockWidgetArea(f.GetPane(ID_PANE_OUTPUT)), Qt::BottomDockWidgetArea);
+    EXPECT_FALSE(f.GetPaneDocking()->IsAutoHidden(f.GetPane(ID_PANE_PACK3)));
+    EXPECT_TRUE(window->tabifiedDockWidgets(f.GetPane(ID_PANE_PACK1)).contains(f.GetPane(ID_PANE_PACK2)));
 }
 
 TEST_F(FrameTest, ClosingTheWindowDestroysTheFrameAfterTheEvent)

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QPainter>
 #include <QTest>
 #include <QToolBar>
@@ -288,6 +289,108 @@ TEST_F(PaneDockingTest, TheViewCommandHidesACollapsedPaneWithItsTabAndTheStateIs
     kvtest::SaveShot(window, "autohide-kept");
 }
 
+TEST_F(PaneDockingTest, TabsOfPanesSharingAPlaceTellThemApart)
+{
+    CMainFrame& f = Open();
+    // Each pane has an icon of its own.
+    const UINT ids[] = {ID_PANE_PACK1, ID_PANE_PACK2, ID_PANE_PACK3, ID_PANE_CELL, ID_PANE_CURSOR, ID_PANE_OUTPUT};
+    std::vector<QImage> pictures;
+    for (UINT id : ids) {
+        const QIcon icon = f.GetPane(id)->windowIcon();
+        ASSERT_FALSE(icon.isNull()) << id;
+        pictures.push_back(icon.pixmap(16, 16).toImage());
+        for (std::size_t k = 0; k + 1 < pictures.size(); ++k)
+            EXPECT_NE(pictures[k], pictures.back()) << id;
+    }
+    auto tabBar = [&] {
+        for (QTabBar* bar : window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+            if (bar->isVisible() && bar->count() > 1)
+                return bar;
+        return static_cast<QTabBar*>(nullptr);
+    };
+    auto nameShown = [](QTabBar* bar, int i, const QString& name) {
+        return bar->tabText(i) == name
+               && bar->tabRect(i).width() >= QFontMetrics(bar->font()).horizontalAdvance(name) + bar->iconSize().width();
+    };
+
+    // Two packs side by side with room for both names.
+    f.ExecuteCommand(ID_PANE_PACK2);
+    window->resizeDocks({f.GetPane(ID_PANE_PACK1)}, {320}, Qt::Horizontal);
+    QTabBar* bar = nullptr;
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] {
+        bar = tabBar();
+        return bar && bar->count() == 2 && !bar->tabIcon(0).isNull() && !bar->tabIcon(1).isNull();
+    }, 3000));
+    kv::ProcessMessages(50);
+    for (int i = 0; i < 2; ++i) {
+        auto* pane = reinterpret_cast<QDockWidget*>(bar->tabData(i).value<quintptr>());
+        EXPECT_EQ(bar->tabIcon(i).cacheKey(), pane->windowIcon().cacheKey()) << i;
+        EXPECT_TRUE(nameShown(bar, i, pane->windowTitle())) << bar->tabText(i).toStdString();
+    }
+    kvtest::SaveShot(window, "pane-tabs-two");
+
+    // Three and then four in the narrow first width: every tab stays in
+    // sight with its icon, the pane in front with its name, the others'
+    // names in their tips; a tab brought to the front shows its name.
+    f.ExecuteCommand(ID_PANE_CELL);
+    window->resizeDocks({f.GetPane(ID_PANE_PACK1)}, {136}, Qt::Horizontal);
+    for (int count : {3, 4}) {
+        if (count == 4)
+            f.ExecuteCommand(ID_PANE_PACK3);
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] {
+            bar = tabBar();
+            return bar && bar->count() == count && !bar->tabIcon(count - 1).isNull();
+        }, 3000));
+        for (int front = 0; front < count; ++front) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(front).center());
+            kv::ProcessMessages(50);
+            ASSERT_EQ(bar->currentIndex(), front);
+            for (int i = 0; i < count; ++i) {
+                auto* pane = reinterpret_cast<QDockWidget*>(bar->tabData(i).value<quintptr>());
+                EXPECT_EQ(bar->tabIcon(i).cacheKey(), pane->windowIcon().cacheKey()) << i;
+                EXPECT_EQ(bar->tabToolTip(i), pane->windowTitle()) << i;
+                EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << count << " " << front << " " << i;
+                if (i != front) {
+                    EXPECT_GT(bar->tabRect(front).width(), bar->tabRect(i).width() + 30) << count << " " << front;
+                }
+            }
+            // Three tabs leave room for the whole name in front; four for most of it.
+            const QString name = reinterpret_cast<QDockWidget*>(bar->tabData(front).value<quintptr>())->windowTitle();
+            const QString part = count == 3 ? name : name.left(5);
+            EXPECT_TRUE(nameShown(bar, front, part) || (count == 4 && bar->tabRect(front).width()
+                        >= QFontMetrics(bar->font()).horizontalAdvance(part) + bar->iconSize().width()))
+                << name.toStdString();
+            kvtest::SaveShot(window, QString("pane-tabs-%1-front-%2").arg(count).arg(front));
+        }
+    }
+}
+
+TEST_F(PaneDockingTest, ThePinAndTheCloseBoxStandOutInEveryLook)
+{
+    CMainFrame& f = Open();
+    QDockWidget* pane = f.GetPane(ID_PANE_CURSOR);
+    auto luma = [](QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000; };
+    // How far the drawing on a button lies from the title's own colour.
+    auto contrast = [&](QWidget* button) {
+        const QImage picture = button->grab().toImage();
+        const int band = luma(pane->titleBarWidget()->grab().toImage().pixel(2, 2));
+        int most = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                most = std::max(most, std::abs(luma(picture.pixel(x, y)) - band));
+        return most;
+    };
+    const UINT looks[] = {ID_APP_LOOK_OFFICE_BLUE, ID_APP_LOOK_OFFICE_BLACK, ID_APP_LOOK_OFFICE_SILVER,
+                          ID_APP_LOOK_OFFICE_AQUA, ID_APP_LOOK_WINDOWS_7};
+    for (UINT look : looks) {
+        f.ExecuteCommand(look);
+        kv::ProcessMessages(30);
+        for (QToolButton* button : {Pin(pane), pane->findChild<QToolButton*>("PaneClose")})
+            EXPECT_GE(contrast(button), 100) << look << " " << button->objectName().toStdString();
+        kvtest::SaveShot(pane, QString("pane-title-look-%1").arg(look));
+    }
+}
+
 TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
 {
     CMainFrame& f = Open();
@@ -346,6 +449,28 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
         EXPECT_TRUE(window->rect().contains(p->geometry())) << p->windowTitle().toStdString();
     }
     EXPECT_FALSE(output->geometry().intersects(pack->geometry()));
+
+    // Over the documents the cross's middle takes nothing: it does not light
+    // up, shows no place, and the pane let go there floats.
+    DragTo(
+        output,
+        [&] {
+            MoveTo(DocumentsCentre());
+            EXPECT_TRUE(docking->CrossGuide()->isVisible());
+            EXPECT_EQ(docking->CrossTarget(), nullptr);
+            return GuideCentre(docking->CrossGuide());
+        },
+        "smartdock-cross-documents-middle",
+        [&] {
+            QWidget* cross = docking->CrossGuide();
+            const QImage picture = cross->grab().toImage();
+            const QColor middle = picture.pixelColor(cross->width() / 2 - 12, cross->height() / 2 - 12);
+            EXPECT_NE(middle, QColor(255, 226, 140)) << "not lit";
+            EXPECT_TRUE(docking->PreviewRect().isEmpty());
+        });
+    EXPECT_TRUE(output->isFloating());
+    output->setFloating(false);
+    kv::ProcessMessages(50);
 
     // Let go away from any guide: the pane floats there.
     DragTo(output, [&] { return DocumentsCentre() + QPoint(-200, -150); }, "smartdock-float");
