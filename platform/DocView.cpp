@@ -133,6 +133,33 @@ public:
     ~WaitCursor() { kv::Ui().EndWaitCursor(); }
 };
 
+// A document window's close box (and a tab's close button, and the window's
+// own menu) asks its child frame, as the window library's WM_CLOSE does: the
+// frame closes its view and, with the last view, its document after the save
+// question. Left to Qt, the window would only hide while its view and
+// document stay open and the commands still go to them.
+class ChildCloseBox : public QObject {
+public:
+    ChildCloseBox(QMdiSubWindow* sub, CMDIChildWnd* child) : QObject(sub), handle_(child->GetHandle())
+    {
+        sub->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        // The frame decides after the event; until then the window stays.
+        event->ignore();
+        handle_->Post(WM_CLOSE);
+        return true;
+    }
+
+private:
+    std::shared_ptr<WndHandle> handle_;
+};
+
 } // namespace
 
 // ---- CDocument -------------------------------------------------------------------------
@@ -521,6 +548,15 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible)
     OnUpdateFrameTitle(TRUE);
 }
 
+LRESULT CFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) {
+        OnClose();
+        return 0;
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
 BOOL CFrameWnd::OnClose()
 {
     CDocument* doc = GetActiveDocument();
@@ -658,6 +694,7 @@ void CMDIFrameWnd::AddChild(CMDIChildWnd* child)
             content = new QWidget;
         QMdiSubWindow* sub = mdiArea_->addSubWindow(content);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        new ChildCloseBox(sub, child);
         child->SetWidget(sub);
         sub->show();
     }
@@ -672,14 +709,32 @@ void CMDIFrameWnd::DestroyChild(CMDIChildWnd* child)
     children_.erase(it);
     child->mdiFrame_ = nullptr;
     bool wasActive = active_ == child;
+    auto* sub = qobject_cast<QMdiSubWindow*>(child->GetWidget());
+    const bool wasMaximized = sub && sub->isMaximized();
+    // The window in front of the others takes over, as in the window library's MDI.
+    CMDIChildWnd* next = nullptr;
+    if (wasActive && mdiArea_) {
+        const QList<QMdiSubWindow*> order = mdiArea_->subWindowList(QMdiArea::StackingOrder);
+        for (auto w = order.rbegin(); w != order.rend() && !next; ++w)
+            if (*w != sub && !(*w)->isHidden())
+                for (CMDIChildWnd* c : children_)
+                    if (c->GetWidget() == *w)
+                        next = c;
+    }
     if (wasActive)
         active_ = nullptr;
     child->CFrameWnd::DestroyWindow();
     delete child;
-    if (wasActive && !children_.empty())
-        MDIActivate(children_.back());
-    else if (children_.empty())
+    if (wasActive && !children_.empty()) {
+        if (!next)
+            next = children_.back();
+        MDIActivate(next);
+        // A maximised window hands its state on.
+        if (auto* nextSub = qobject_cast<QMdiSubWindow*>(next->GetWidget()); nextSub && wasMaximized)
+            nextSub->showMaximized();
+    } else if (children_.empty()) {
         OnUpdateFrameTitle(TRUE);
+    }
 }
 
 void CMDIFrameWnd::ForgetChild(CMDIChildWnd* child)

@@ -147,6 +147,8 @@ public:
     // The frame was asked to close (close box / Close command): asks the
     // document and closes when allowed. Returns TRUE when closed.
     virtual BOOL OnClose();
+    // WM_CLOSE (a close box) runs OnClose.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Routing: active view (then its document and template), this frame, the application.
     BOOL OnCmdMsg(UINT id, CCmdUI* cmdUI) override;

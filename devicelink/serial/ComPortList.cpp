@@ -88,8 +88,19 @@ void CComPortList::Reset()
 
 void CComPortList::Refresh()
 {
+    // A new reading must not forget the port the program holds open: the
+    // status pane and the port page tell "connected" by its mark, and a held
+    // port that sysfs does not list (a pty) would otherwise drop out.
+    std::vector<std::string> held;
+    for (std::size_t i = 1; i < m_entries.size(); ++i)
+        if (m_entries[i].IsConnected())
+            held.push_back(m_entries[i].GetPortName());
     Reset();
     Enumerate();
+    for (const std::string& name : held) {
+        CComPort* entry = FindPortAny(name);
+        (entry ? *entry : AddPort(name)).SetConnected(true);
+    }
 }
 
 void CComPortList::Enumerate()

@@ -60,7 +60,8 @@ public:
     const std::string& GetDevRoot() const { return m_devRoot; }
 
     void Reset();
-    // Reset, then read the ports from sysfs.
+    // Reset, then read the ports from sysfs; a port marked connected keeps
+    // its mark (and its entry, where sysfs does not list it).
     void Refresh();
 
     int GetCount() const { return static_cast<int>(m_entries.size()); }

@@ -176,6 +176,10 @@ void CTessarinApp::ShowSplash()
     splash_ = Splash()(*mainFrame_);
     if (!splash_)
         return;
+    // The picture only lies over the frame: the keys stay with the frame,
+    // whose first key closes the picture and goes on to the frame's commands.
+    splash_->setAttribute(Qt::WA_ShowWithoutActivating);
+    splash_->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     splash_->show();
     splash_->repaint();
     splashCloser_ = std::make_unique<SplashCloser>(*this);

@@ -15,11 +15,12 @@ void InstallProgramWindows()
                 app.deviceDialog = std::make_unique<CDeviceSelDlg>();
             frame.SetDeviceSelection(app.deviceDialog.get());
             app.deviceDialog->SetSettings(&settings);
-            app.deviceDialog->Show(frame.GetWidget(), true);
             // Started minimised or automated, or asked not to show it: the
             // dialog confirms the stored device by itself.
             if (confirmAtOnce)
-                app.deviceDialog->PostOK();
+                app.deviceDialog->ConfirmAtOnce(frame.GetWidget(), true);
+            else
+                app.deviceDialog->Show(frame.GetWidget(), true);
         });
     CTessarinApp::SetAboutBox([] {
         CWnd* main = AfxGetMainWnd();

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +70,15 @@ protected:
                 owner_.OnItemActivate(owner_.m_list->currentRow(), false);
                 return true;
             }
+            // With nothing chosen yet, the first arrow chooses the item with
+            // the focus (the first), as a list of the window library does.
+            const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right
+                               || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+            const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            if (arrow && plain && owner_.m_list->selectedItems().isEmpty()) {
+                owner_.m_list->setCurrentRow(std::max(owner_.m_list->currentRow(), 0));
+                return true;
+            }
         }
         if (watched == owner_.m_logo && event->type() == QEvent::MouseButtonRelease)
             owner_.OnClickedLogo();
@@ -116,9 +126,31 @@ void CDeviceSelDlg::Show(QWidget* parent, bool startupMode)
     m_startupMode = startupMode;
     if (!m_window)
         BuildWindow(parent);
+    ShowWindow();
+}
+
+void CDeviceSelDlg::ShowWindow()
+{
+    // The arrows choose a device at once, as in a list that has the focus.
+    m_list->setFocus();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+void CDeviceSelDlg::ConfirmAtOnce(QWidget* parent, bool startupMode)
+{
+    m_startupMode = startupMode;
+    if (!m_window)
+        BuildWindow(parent);
+    // The window shows only when OK finds nothing to confirm. Shown and gone
+    // again before the window manager has mapped it, it would draw the
+    // keyboard away from the frame once mapped.
+    QTimer::singleShot(0, m_window.data(), [this] {
+        OnOK();
+        if (m_window)
+            ShowWindow();
+    });
 }
 
 void CDeviceSelDlg::BuildWindow(QWidget* parent)
@@ -211,6 +243,11 @@ void CDeviceSelDlg::OnInitDialog()
         box->setChecked(setting->GetValue() == 1);
         box->setEnabled(setting->IsEnabled() != FALSE);
         box->setVisible(i == 0);
+        // The controller box comes and goes in its own place: OK and Cancel
+        // beside it stay where they are.
+        QSizePolicy policy = box->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        box->setSizePolicy(policy);
     }
     // 4. Label style.
     ApplyLabelStyle();

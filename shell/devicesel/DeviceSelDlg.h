@@ -44,6 +44,9 @@ public:
     // and shows it; startupMode: Cancel ends the program and the stored kind
     // is announced at once.
     void Show(QWidget* parent, bool startupMode);
+    // As Show, but the window confirms the stored entry by itself (OK is
+    // queued) and shows only when there is none to confirm.
+    void ConfirmAtOnce(QWidget* parent, bool startupMode);
     bool IsShown() const;
     // Destroys the window without an answer (the frame's command).
     void Close();
@@ -81,6 +84,7 @@ public:
 private:
     class DialogWindow;
     void BuildWindow(QWidget* parent);
+    void ShowWindow();
     void Destroy();
     // The first two entries of the settings list that are bool settings.
     CBoolSetting* BoolSetting(int i) const;

@@ -61,6 +61,49 @@ int& CurrentLook()
 
 const char* const Workspace = "Workspace";
 
+// Gives a new document window most of the area. The area has its size only
+// once the frame shows: a window opened before (a file named at start) is
+// placed when the area shows, not made as small as the hidden area.
+class NewWindowPlacement : public QObject {
+public:
+    explicit NewWindowPlacement(QMdiArea* area) : QObject(area), area_(area)
+    {
+        area->installEventFilter(this);
+        QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+            if (sub && area_->isVisible())
+                Place(sub);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == area_ && event->type() == QEvent::Show)
+            for (QMdiSubWindow* sub : area_->subWindowList())
+                Place(sub);
+        return false;
+    }
+
+private:
+    void Place(QMdiSubWindow* sub)
+    {
+        if (sub->property("kvPlaced").toBool())
+            return;
+        sub->setProperty("kvPlaced", true);
+        if (sub->isMinimized() || sub->isMaximized())
+            return;
+        const QSize room = area_->viewport()->size();
+        const QSize size(std::min(room.width(), std::max(sub->width(), room.width() * 3 / 4)),
+                         std::min(room.height(), std::max(sub->height(), room.height() * 3 / 4)));
+        // Where the area placed it, as far as it fits.
+        const QPoint at(std::clamp(sub->x(), 0, room.width() - size.width()),
+                        std::clamp(sub->y(), 0, room.height() - size.height()));
+        sub->setGeometry(QRect(at, size));
+    }
+
+    QMdiArea* area_;
+};
+
 } // namespace
 
 void CPersistentMDIFrameWnd::SetLayoutRevision(int revision)
@@ -343,22 +386,8 @@ int CMainFrame::OnCreate()
     }
     // A new document window takes most of the area, as a new MDI window
     // does, instead of its contents' smallest size.
-    if (QMdiArea* area = GetMdiArea()) {
-        QObject::connect(area, &QMdiArea::subWindowActivated, window, [area](QMdiSubWindow* sub) {
-            if (!sub || sub->property("kvPlaced").toBool())
-                return;
-            sub->setProperty("kvPlaced", true);
-            if (sub->isMinimized() || sub->isMaximized())
-                return;
-            const QSize room = area->viewport()->size();
-            const QSize size(std::min(room.width(), std::max(sub->width(), room.width() * 3 / 4)),
-                             std::min(room.height(), std::max(sub->height(), room.height() * 3 / 4)));
-            // Where the area placed it, as far as it fits.
-            const QPoint at(std::clamp(sub->x(), 0, room.width() - size.width()),
-                            std::clamp(sub->y(), 0, room.height() - size.height()));
-            sub->setGeometry(QRect(at, size));
-        });
-    }
+    if (QMdiArea* area = GetMdiArea())
+        new NewWindowPlacement(area);
 
     if (layer_) {
         if (!layer_->Create())

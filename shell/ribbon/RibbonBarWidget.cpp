@@ -12,6 +12,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QMouseEvent>
+#include <QKeyEvent>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QCursor>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -92,6 +97,77 @@ bool HasCommand(const std::vector<CRibbonElement>& items, UINT id)
 class CRibbonCmdUI : public CCmdUI {
 public:
     using CCmdUI::CCmdUI;
+};
+
+// A button with a command of its own and a menu behind its arrow: the two
+// parts follow their own states. While the command cannot run, its part is
+// drawn disabled and a click on it does nothing; the arrow opens the menu.
+class SplitToolButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    bool IsOwnEnabled() const { return own_; }
+    void SetOwnEnabled(bool on)
+    {
+        if (own_ == on)
+            return;
+        own_ = on;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (own_ || !isEnabled()) {
+            QToolButton::paintEvent(event);
+            return;
+        }
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        const QRect arrow = ArrowRect(opt);
+        const bool overArrow = underMouse() && arrow.contains(mapFromGlobal(QCursor::pos()));
+        if (!overArrow)
+            opt.state &= ~QStyle::State_MouseOver;
+        QStyleOptionToolButton own = opt;
+        own.state &= ~(QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On);
+        own.palette.setCurrentColorGroup(QPalette::Disabled);
+        p.save();
+        p.setClipRegion(QRegion(rect()).subtracted(QRegion(arrow)));
+        p.drawComplexControl(QStyle::CC_ToolButton, own);
+        p.restore();
+        p.setClipRect(arrow);
+        p.drawComplexControl(QStyle::CC_ToolButton, opt);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!own_ && event->button() == Qt::LeftButton) {
+            QStyleOptionToolButton opt;
+            initStyleOption(&opt);
+            if (!ArrowRect(opt).contains(event->position().toPoint())) {
+                event->ignore();
+                return;
+            }
+        }
+        QToolButton::mousePressEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if (!own_ && (key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            showMenu();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
+    }
+
+private:
+    QRect ArrowRect(const QStyleOptionToolButton& opt) const
+    {
+        return style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, this);
+    }
+
+    bool own_ = true;
 };
 
 } // namespace
@@ -354,10 +430,16 @@ QWidget* CRibbonBarWidget::BuildPanel(const CRibbonPanel& panel, QWidget* parent
     grid->setContentsMargins(0, 0, 0, 0);
     // Large elements take a column of their own; small ones stack three high.
     int column = 0, row = 0;
+    // The key tip of an element with text only hangs past its right end
+    // (Place in RibbonKeyTips); its column keeps room for it.
+    int tipRoom = 0;
     auto closeSmallColumn = [&] {
         if (row > 0) {
             ++column;
             row = 0;
+            if (tipRoom > 0)
+                grid->addItem(new QSpacerItem(tipRoom, 1, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, column++);
+            tipRoom = 0;
         }
     };
     for (const CRibbonElement& e : panel.elements) {
@@ -375,10 +457,14 @@ QWidget* CRibbonBarWidget::BuildPanel(const CRibbonPanel& panel, QWidget* parent
             grid->addWidget(b, 0, column++, 3, 1, Qt::AlignTop);
         } else {
             grid->addWidget(b, row, column, Qt::AlignLeft);
+            auto* tool = qobject_cast<QToolButton*>(b);
+            if (tool && tool->toolButtonStyle() == Qt::ToolButtonTextOnly)
+                tipRoom = std::max(tipRoom, CRibbonKeyTips::TipSize(Q(RibbonKeyTip(e.keyTip, e.text))).width());
             if (++row == 3)
                 closeSmallColumn();
         }
     }
+    closeSmallColumn();
     v->addLayout(grid);
     v->addStretch(1);
     auto* caption = new QLabel(RibbonText(panel.name), box);
@@ -405,7 +491,8 @@ QAbstractButton* CRibbonBarWidget::BuildElement(const CRibbonElement& e, QWidget
         AddKeyTipTargets(e, c);
         return c;
     }
-    auto* b = new QToolButton(parent);
+    const bool split = e.HasMenu() && e.defaultCommand && e.id != 0;
+    QToolButton* b = split ? new SplitToolButton(parent) : new QToolButton(parent);
     b->setAutoRaise(true);
     b->setText(ButtonText(e.text));
     b->setToolTip(RibbonText(!e.toolTip.empty() ? e.toolTip : RibbonCompareName(e.text)));
@@ -432,7 +519,7 @@ QAbstractButton* CRibbonBarWidget::BuildElement(const CRibbonElement& e, QWidget
     if (e.HasMenu()) {
         QMenu* menu = BuildMenu(e.menu, b);
         b->setMenu(menu);
-        b->setPopupMode(e.defaultCommand && e.id != 0 ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
+        b->setPopupMode(split ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
         // Room for the text beside the menu arrow, so the style never shortens it.
         if (e.kind == RibbonElementKind::LargeButton) {
             const int text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
@@ -441,7 +528,11 @@ QAbstractButton* CRibbonBarWidget::BuildElement(const CRibbonElement& e, QWidget
     }
     if (e.id != 0 && (!e.HasMenu() || e.defaultCommand)) {
         const UINT id = e.id;
-        connect(b, &QToolButton::clicked, this, [this, id] { Run(id); });
+        connect(b, &QToolButton::clicked, this, [this, id, b] {
+            if (auto* s = dynamic_cast<SplitToolButton*>(b); s && !s->IsOwnEnabled())
+                return;
+            Run(id);
+        });
     }
     if (e.id != 0)
         buttons_.emplace(e.id, b);
@@ -541,8 +632,10 @@ void CRibbonBarWidget::UpdateMenu(QMenu* menu)
         host_.updateCommand(ui);
         // An item that leads a menu stays usable for its menu.
         a->setEnabled(ui.m_enabled || a->menu());
+        // A menu item shows its mark while it is checked and nothing else:
+        // a command whose rule clears the mark is no check box.
         if (ui.m_checkChanged) {
-            a->setCheckable(true);
+            a->setCheckable(ui.m_check != 0);
             a->setChecked(ui.m_check != 0);
         }
     }
@@ -563,6 +656,8 @@ void CRibbonBarWidget::UpdateStates()
         const CCmdUI& ui = it->second;
         // A button with a menu stays usable for its menu.
         auto* tool = qobject_cast<QToolButton*>(button);
+        if (auto* split = dynamic_cast<SplitToolButton*>(button))
+            split->SetOwnEnabled(ui.m_enabled);
         button->setEnabled(ui.m_enabled || (tool && tool->menu()));
         if (ui.m_checkChanged) {
             button->setCheckable(true);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -55,6 +56,12 @@ QLabel* MakeBadge(const QString& text, QWidget* parent)
 }
 
 } // namespace
+
+QSize CRibbonKeyTips::TipSize(const QString& keys)
+{
+    const std::unique_ptr<QLabel> badge(MakeBadge(keys, nullptr));
+    return badge->size();
+}
 
 CRibbonKeyTips::CRibbonKeyTips(CRibbonBarWidget* ribbon) : QObject(ribbon), ribbon_(ribbon)
 {
@@ -235,8 +242,9 @@ void CRibbonKeyTips::Place()
             // Large buttons: on the middle of their picture.
             at = QPoint(target.center().x() - size.width() / 2, target.top() + 19 - size.height() / 2);
         } else if (tool && tool->toolButtonStyle() == Qt::ToolButtonTextOnly) {
-            // Text without a picture: at the right end, where the dots or the arrow are.
-            at = QPoint(target.right() - size.width() + 5, target.center().y() - size.height() / 2);
+            // Text without a picture: hanging past the right end, clear of the
+            // text and the arrow, into the room its column keeps for it.
+            at = QPoint(target.right() - 2, target.center().y() - size.height() / 2);
         } else {
             // Small pictures and check boxes: on the picture or the box, on the element's middle.
             at = QPoint(target.left() - 2, target.center().y() - size.height() / 2);

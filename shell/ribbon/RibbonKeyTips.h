@@ -43,6 +43,8 @@ public:
         QRect targetRect; // global: the element the tip belongs to
     };
     std::vector<Shown> ShownTips() const;
+    // The size of the tip `keys` as it is shown.
+    static QSize TipSize(const QString& keys);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

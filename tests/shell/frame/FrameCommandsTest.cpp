@@ -13,6 +13,7 @@
 #include "UCLevelDlg.h"
 #include "CrvSelDlg.h"
 #include "DocumentFactories.h"
+#include "RibbonBarWidget.h"
 #include "ShellCommandIds.h"
 #include "SimDevice.h"
 #include "OutputEdit.h"
@@ -23,6 +24,8 @@
 #include "WindowsDlg.h"
 #include "TessarinView.h"
 #include <QCheckBox>
+#include <QMenu>
+#include <QToolButton>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QFileInfo>
@@ -492,3 +495,52 @@ TEST_F(CommandFrameTest, TheWindowsDialogActsOnTheChosenWindows)
 }
 
 } // namespace
+
+namespace {
+
+// The ribbon's menu item of a command in `menu` or the menus below it, with
+// its update run as the menu's opening runs it.
+QAction* MenuItem(QMenu* menu, UINT id)
+{
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+        if (a->property("ribbonCommand").toUInt() == id && !a->menu())
+            return a;
+        if (a->menu())
+            if (QAction* found = MenuItem(a->menu(), id))
+                return found;
+    }
+    return nullptr;
+}
+
+// A menu item shows a mark only while it is checked: Print Preview, a
+// command whose rule clears the mark while no preview is shown, shows no
+// check box; the current look has its mark and the other looks none.
+TEST_F(CommandFrameTest, MenuItemsShowAMarkOnlyWhileChecked)
+{
+    CMainFrame& f = MakeFrame();
+    ASSERT_NE(StartLivePack(), nullptr);
+    CRibbonBarWidget* ribbon = f.GetRibbonWidget();
+    std::unique_ptr<QMenu> file(ribbon->BuildFileMenu());
+    QAction* preview = MenuItem(file.get(), ID_FILE_PRINT_PREVIEW);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isEnabled());
+    EXPECT_FALSE(preview->isCheckable()) << "a command shows no check box";
+
+    QMenu* style = nullptr;
+    for (QToolButton* b : ribbon->findChildren<QToolButton*>())
+        if (b->menu() && MenuItem(b->menu(), ID_APP_LOOK_OFFICE_BLUE))
+            style = b->menu();
+    ASSERT_NE(style, nullptr);
+    f.ExecuteCommand(ID_APP_LOOK_OFFICE_SILVER);
+    for (UINT look = ID_APP_LOOK_OFFICE_BLUE; look <= ID_APP_LOOK_WINDOWS_7; ++look) {
+        QAction* item = MenuItem(style, look);
+        ASSERT_NE(item, nullptr) << look;
+        const bool current = look == ID_APP_LOOK_OFFICE_SILVER;
+        EXPECT_EQ(item->isCheckable(), current) << look;
+        EXPECT_EQ(item->isChecked(), current) << look;
+    }
+}
+
+} // namespace
+

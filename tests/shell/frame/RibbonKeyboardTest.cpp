@@ -4,6 +4,8 @@
 #include "RibbonBarWidget.h"
 #include "RibbonKeyTips.h"
 #include "ShellCommandIds.h"
+#include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -51,7 +53,8 @@ protected:
             texts.insert(s.text.toStdString());
         return texts;
     }
-    // Every tip sits on its element, and no two tips cover each other.
+    // Every tip sits on its element, no two tips cover each other, and no
+    // tip covers the text of an element.
     void ExpectTipsPlaced(const std::string& what) const
     {
         const auto shown = tips->ShownTips();
@@ -62,6 +65,28 @@ protected:
             for (std::size_t j = i + 1; j < shown.size(); ++j)
                 EXPECT_FALSE(shown[i].badgeRect.intersects(shown[j].badgeRect))
                     << what << ": " << shown[i].text.toStdString() << " covers " << shown[j].text.toStdString();
+        }
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || b->text().isEmpty())
+                continue;
+            // The pixels of the element's text: where it looks otherwise without it.
+            const QImage with = b->grab().toImage();
+            const QString text = b->text();
+            b->setText(QString());
+            const QImage without = b->grab().toImage();
+            b->setText(text);
+            for (const auto& tip : shown) {
+                if (!tip.badge || tip.badge->window() != b->window())
+                    continue; // a menu's tips lie on the menu
+                const QRect over = QRect(b->mapFromGlobal(tip.badgeRect.topLeft()), tip.badgeRect.size()) & b->rect();
+                int covered = 0;
+                for (int y = over.top(); y <= over.bottom(); ++y)
+                    for (int x = over.left(); x <= over.right(); ++x)
+                        covered += with.pixel(x * with.width() / b->width(), y * with.height() / b->height())
+                                   != without.pixel(x * with.width() / b->width(), y * with.height() / b->height());
+                EXPECT_EQ(covered, 0) << what << ": " << tip.text.toStdString() << " covers the text of "
+                                      << RibbonCompareName(text.toStdString());
+            }
         }
     }
     // A handler of the frame that counts, enabled unless told otherwise.

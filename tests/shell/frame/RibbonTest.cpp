@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <algorithm>
 
 namespace {
@@ -239,6 +242,76 @@ TEST_F(FrameTest, RibbonWidgetShowsUpdateStatesAndSendsCommands)
         f.GetRibbon().SetActiveCategory(i);
         kv::ProcessMessages(30);
         kvtest::SaveShot(ribbon, QString("ribbon-category-%1").arg(i));
+    }
+}
+
+// A split button whose own command cannot run (New Window without a
+// document, Help while Help Topics is off) draws its own part as a disabled
+// button does and runs nothing from it; its arrow stays live for the menu.
+TEST_F(FrameTest, ASplitButtonShowsAndActsByItsOwnCommandAndKeepsItsArrow)
+{
+    CMainFrame& f = MakeFrame();
+    auto* w = qobject_cast<QMainWindow*>(f.GetWidget());
+    w->resize(1600, 900);
+    w->show();
+    f.GetRibbon().SetActiveCategory(2);
+    kv::ProcessMessages(30);
+    CRibbonBarWidget* ribbon = f.GetRibbonWidget();
+    for (const UINT id : {UINT(ID_WINDOW_NEW), ID_HELP_FINDER}) {
+        bool enabled = false;
+        int runs = 0;
+        f.OnCommandId(id, [&] { ++runs; });
+        f.OnUpdateCommandId(id, [&](CCmdUI* ui) { ui->Enable(enabled ? TRUE : FALSE); });
+        ribbon->UpdateStates();
+        std::vector<QAbstractButton*> found = ribbon->FindButtons(id);
+        ASSERT_EQ(found.size(), 1u) << id;
+        auto* button = qobject_cast<QToolButton*>(found[0]);
+        ASSERT_NE(button, nullptr);
+        ASSERT_EQ(button->popupMode(), QToolButton::MenuButtonPopup) << id;
+        QStyleOptionToolButton opt;
+        opt.initFrom(button);
+        opt.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
+        opt.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+        const QRect arrow = button->style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, button);
+        const QRect own = button->rect().adjusted(0, 0, arrow.left() >= button->width() / 2 ? -arrow.width() : 0,
+                                                  arrow.top() >= button->height() / 2 ? -arrow.height() : 0);
+        ASSERT_FALSE(own.intersects(arrow)) << id;
+
+        // The own part looks as the button does when it is disabled.
+        const auto same = [](const QImage& a, const QImage& b, const QRect& r) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (a.pixel(x, y) != b.pixel(x, y))
+                        return false;
+            return true;
+        };
+        const QImage split = button->grab().toImage();
+        button->setEnabled(false);
+        const QImage disabled = button->grab().toImage();
+        ribbon->UpdateStates();
+        ASSERT_TRUE(button->isEnabled()) << id << ": the arrow stays usable";
+        EXPECT_TRUE(same(split, disabled, own)) << id << ": the own part looks disabled";
+        kvtest::SaveShot(button, QString("ribbon-split-%1-off").arg(id));
+
+        // A click on the own part runs nothing; the arrow opens the menu.
+        QTest::mouseClick(button, Qt::LeftButton, {}, own.center());
+        kv::ProcessMessages(30);
+        EXPECT_EQ(runs, 0) << id;
+        bool menuShown = false;
+        QTimer::singleShot(100, button, [&] {
+            menuShown = button->menu()->isVisible();
+            button->menu()->hide();
+        });
+        QTest::mouseClick(button, Qt::LeftButton, {}, arrow.center());
+        kv::ProcessMessagesUntil([&] { return menuShown; }, 2000);
+        EXPECT_TRUE(menuShown) << id;
+
+        // Once the command can run, the own part shows it and runs it.
+        enabled = true;
+        ribbon->UpdateStates();
+        EXPECT_FALSE(same(button->grab().toImage(), disabled, own)) << id;
+        QTest::mouseClick(button, Qt::LeftButton, {}, own.center());
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return runs == 1; }, 3000)) << id;
     }
 }
 
