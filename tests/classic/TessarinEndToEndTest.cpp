@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -120,6 +121,23 @@ protected:
             if (w->isVisible())
                 out.push_back(w);
         return out;
+    }
+    // The items of a menu of the menu bar as it is when it opens.
+    QStringList MenuTexts(const QString& title)
+    {
+        QStringList items;
+        for (QAction* popup : Window()->menuBar()->actions()) {
+            QMenu* menu = popup->menu();
+            if (!menu || popup->text().remove('&') != title)
+                continue;
+            menu->popup(Window()->mapToGlobal(QPoint(10, 10)));
+            kv::ProcessMessagesUntil([&] { return menu->isVisible(); }, 2000);
+            for (QAction* a : menu->actions())
+                items << a->text();
+            kvtest::SaveClassicShot(menu, "menu-" + title.toLower());
+            menu->hide();
+        }
+        return items;
     }
     std::vector<QWidget*> Dialogs()
     {
@@ -374,30 +392,75 @@ TEST_F(TessarinEndToEnd, AnAmpersandOfAFileNameIsShownAsItself)
     ASSERT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
     kv::ProcessMessages(50);
 
-    // Each menu as it is when it opens.
-    auto texts = [&](const QString& title) {
-        QStringList items;
-        for (QAction* popup : Window()->menuBar()->actions()) {
-            QMenu* menu = popup->menu();
-            if (!menu || popup->text().remove('&') != title)
-                continue;
-            menu->popup(Window()->mapToGlobal(QPoint(10, 10)));
-            kv::ProcessMessagesUntil([&] { return menu->isVisible(); }, 2000);
-            for (QAction* a : menu->actions())
-                items << a->text();
-            kvtest::SaveClassicShot(menu, "ampersand-" + title.toLower() + "-menu");
-            menu->hide();
-        }
-        return items;
-    };
     auto startsOne = [](const QStringList& items, const QString& start) {
         return std::any_of(items.begin(), items.end(), [&](const QString& t) { return t.startsWith(start); });
     };
-    const QStringList file = texts("File");
+    const QStringList file = MenuTexts("File");
     EXPECT_TRUE(file.contains("&1 R&&D.ak1")) << file.join("|").toStdString();
     EXPECT_TRUE(startsOne(file, "&Save R&&D.ak1")) << file.join("|").toStdString();
-    const QStringList windows = texts("Window");
+    const QStringList windows = MenuTexts("Window");
     EXPECT_TRUE(startsOne(windows, "&1 R&&D.ak1")) << windows.join("|").toStdString();
+}
+
+// Two windows of one pack are told apart by their number, in their title
+// bars and in the Window menu, while the pack's own title changes; the last
+// one left carries the pack's title alone again.
+TEST_F(TessarinEndToEnd, WindowsOfOnePackAreNumbered)
+{
+    kvsim::SimDevice charger;
+    ASSERT_TRUE(charger.IsValid());
+    WriteProfileString("CommPort", "CommPort", charger.SlavePath());
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    CMainFrame& frame = Start();
+    const kvtest::Charge charge = kvtest::MakeCharge(6, 2);
+    charger.Send(charge.start + charge.firstHalf);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return PackDocSlotTable[1] && PackDocSlotTable[1]->GetRecordCount() == 3; },
+                                         10000));
+    CTessarinDoc* pack2 = PackDocSlotTable[1];
+    Frame().MDIActivate(dynamic_cast<CMDIChildWnd*>(DiagramOf(pack2)->GetParentFrame()));
+    frame.ExecuteCommand(ID_WINDOW_NEW);
+    frame.ExecuteCommand(ID_NEW_LIST_WINDOW);
+    std::vector<QMdiSubWindow*> windows;
+    for (CView* view : pack2->GetViews())
+        windows.push_back(qobject_cast<QMdiSubWindow*>(view->GetParentFrame()->GetWidget()));
+    ASSERT_EQ(windows.size(), 3u);
+
+    // The titles one a line, for a readable report.
+    auto titles = [&] {
+        QStringList t;
+        for (QMdiSubWindow* w : windows)
+            t << (w ? w->windowTitle() : QString());
+        return t.join('\n').toStdString();
+    };
+    auto numbered = [](const QString& title, int count) {
+        QStringList t;
+        for (int i = 1; i <= count; ++i)
+            t << QStringLiteral("%1:%2").arg(title).arg(i);
+        return t.join('\n').toStdString();
+    };
+    const QString title = QString::fromStdString(pack2->GetTitle());
+    EXPECT_EQ(titles(), numbered(title, 3));
+    const QStringList menu = MenuTexts("Window");
+    for (const QString& t : QString::fromStdString(titles()).split('\n'))
+        EXPECT_EQ(menu.filter(t).size(), 1) << t.toStdString() << " in " << menu.join("|").toStdString();
+
+    // The charge ends: the pack's title changes, the numbers stay.
+    charger.Send(charge.secondHalf + charge.end);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return pack2->GetTitle() != title.toStdString(); }, 10000));
+    const QString ended = QString::fromStdString(pack2->GetTitle());
+    EXPECT_EQ(titles(), numbered(ended, 3));
+
+    // Closed down to one (the handling behind a window's close box).
+    std::vector<CFrameWnd*> frames;
+    for (CView* view : pack2->GetViews())
+        frames.push_back(view->GetParentFrame());
+    frames[0]->OnClose();
+    windows.erase(windows.begin());
+    EXPECT_EQ(titles(), numbered(ended, 2));
+    frames[2]->OnClose();
+    windows.pop_back();
+    EXPECT_EQ(titles(), ended.toStdString());
+    kvtest::SaveDesktopShot(Window(), {}, "one-pack-numbered");
 }
 
 } // namespace
