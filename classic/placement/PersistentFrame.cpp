@@ -28,8 +28,12 @@ void CPersistentFramePlacement::ActivateFrame(ShowCommand show, int layoutRevisi
         if (!text.empty())
             window_.restoreState(QByteArray::fromBase64(QByteArray::fromStdString(text)), layoutRevision);
     }
-    // Without a stored rectangle the window keeps the size and place it has.
-    ApplyPlacement(window_, stored.rect, plan);
+    // Without a stored rectangle the window keeps the size it has, and the
+    // place the window manager gives it, as far as they fit the screen.
+    const ScreenPlace place = FitOntoScreens(window_, stored.rect ? *stored.rect : NormalRect(window_));
+    const bool placed = stored.rect || !place.frame.isEmpty();
+    ApplyPlacement(window_, placed ? std::optional<QRect>(place.client) : std::nullopt, plan,
+                   [&] { KeepOnScreen(window_, place); });
 }
 
 void CPersistentFramePlacement::SavePlacement(int layoutRevision)

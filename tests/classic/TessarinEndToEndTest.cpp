@@ -26,6 +26,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -297,9 +299,11 @@ TEST_F(TessarinEndToEnd, DialogsFollowTheChargeAndComeBackWhereTheyWereLeft)
     QApplication::sendEvent(online->Terminal(), &key);
     EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return charger.ReceivedText().find('q') != std::string::npos; }, 3000));
 
-    // The user places the dialogs (on the offscreen screen of 800 by 600) and moves the Diagram area bar to the left.
-    const QRect places[] = {QRect(20, 420, 0, 0), QRect(190, 420, 0, 0), QRect(360, 420, 0, 0),
-                            QRect(530, 420, 0, 0), QRect(700, 420, 0, 0), QRect(370, 60, 420, 300)};
+    // The user places the dialogs on the offscreen screen of 800 by 600
+    // (inside it: a place off the screen comes back on it) and moves the
+    // Diagram area bar to the left.
+    const QRect places[] = {QRect(10, 40, 0, 0), QRect(160, 40, 0, 0), QRect(310, 40, 0, 0),
+                            QRect(460, 40, 0, 0), QRect(620, 40, 0, 0), QRect(360, 300, 420, 280)};
     std::vector<QRect> left;
     for (std::size_t i = 0; i < Dialogs().size(); ++i) {
         QWidget* d = Dialogs()[i];
@@ -461,6 +465,45 @@ TEST_F(TessarinEndToEnd, WindowsOfOnePackAreNumbered)
     windows.pop_back();
     EXPECT_EQ(titles(), ended.toStdString());
     kvtest::SaveDesktopShot(Window(), {}, "one-pack-numbered");
+}
+
+// A profile the user made read-only (the file, or its folder) is not
+// replaced: the session's settings stay in effect, and the user is told
+// once that they could not be kept, and where.
+TEST_F(TessarinEndToEnd, ASessionWhoseProfileCannotBeWrittenSaysSoOnce)
+{
+    const std::string path = kv::Profile::Current().FilePath();
+    const QString folder = QFileInfo(QString::fromStdString(path)).path();
+    const auto read = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto enter = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    struct Case {
+        const char* what;
+        QString readOnly;
+        QFileDevice::Permissions permissions;
+    };
+    for (const Case& c : {Case{"a read-only file", QString::fromStdString(path), read},
+                          Case{"a read-only folder", folder, read | enter}}) {
+        SCOPED_TRACE(c.what);
+        Ui().Clear();
+        WriteProfileString("Window size", "Rect", "0010 0020 0610 0420");
+        const std::string before = kvtest::ReadWholeFile(path);
+        ASSERT_FALSE(before.empty());
+        QFile::setPermissions(c.readOnly, c.permissions);
+
+        Start();
+        Window()->setGeometry(30, 40, 500, 350);
+        Frame().ExecuteCommand(ID_PACK_INFO_TIME_SEC);
+        Close();
+        const auto boxes = Ui().EventsOf(Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u) << "told once";
+        EXPECT_NE(boxes[0].text.find(path), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("cannot be saved"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(kvtest::ReadWholeFile(path), before) << "the file is as the user left it";
+        EXPECT_EQ(GetProfileString("Window size", "Rect"), "0030 0040 0530 0390") << "kept while the program runs";
+
+        QFile::setPermissions(c.readOnly, c.permissions | QFileDevice::WriteOwner);
+        kv::Profile::Current().SetRegistryKey(root, "Tessarin");
+    }
 }
 
 } // namespace

@@ -42,6 +42,7 @@ TEST_F(TessarinKeysX, TheMainWindowsKeysWorkFromEachModelessWindowJustOpened)
     const std::string pack = File("keys.ak1");
     kvtest::WritePackFile(pack, 30);
     CMainFrame& frame = Start();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Window()->isActiveWindow(); }));
     Ui().QueueFile(pack);
     kvx::SendKeys("ctrl+o");
     ASSERT_TRUE(kvx::WaitUntil([&] { return app->m_pDocManager->GetOpenDocumentCount() == 1; }));
@@ -94,6 +95,7 @@ TEST_F(TessarinKeysX, AKeyRunsItsCommandByTheRuleOfTheMomentNotByTheMenuLastShow
     ASSERT_TRUE(charger->IsValid());
     WriteProfileString("CommPort", "CommPort", charger->SlavePath());
     CMainFrame& frame = Start();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Window()->isActiveWindow(); }));
     ASSERT_TRUE(frame.IsPortOpen());
 
     // File > Start Recording... by the keyboard; Print is grey in that menu.

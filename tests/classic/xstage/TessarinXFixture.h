@@ -5,6 +5,7 @@
 #include "ClassicFrameLayer.h"
 #include "MainCom.h"
 #include "MainFrame.h"
+#include "PackGlobals.h"
 #include "PackWindowProbes.h"
 #include "ProgramVariant.h"
 #include "ProgramWindows.h"
@@ -25,6 +26,12 @@
 #include <string>
 
 namespace kvtest {
+
+// A window of this process that the window manager has framed.
+inline bool Framed(const QWidget* w)
+{
+    return w && w->isVisible() && w->frameGeometry() != w->geometry();
+}
 
 class TessarinX : public ::testing::Test {
 protected:
@@ -58,13 +65,13 @@ protected:
         kv::Profile::Current().SetRegistryKey("Korvath", "Corvane");
     }
 
-    // Started, shown by the window manager and through its first tick.
+    // Started, framed by the window manager and through its first tick.
     CMainFrame& Start()
     {
         app = std::make_unique<CTessarinApp>(kv::ProgramVariant::Tessarin());
         app->SetCommandLine({});
         EXPECT_TRUE(app->InitInstance());
-        EXPECT_TRUE(kvx::WaitUntil([&] { return Layer().IsFirstTickDone() && Window()->isActiveWindow(); }));
+        EXPECT_TRUE(kvx::WaitUntil([&] { return Layer().IsFirstTickDone() && Framed(Window()); }));
         return Frame();
     }
     CMainFrame& Frame() { return *app->GetMainFrame(); }
@@ -78,12 +85,6 @@ protected:
     std::unique_ptr<TestDesktop> desktop;
     std::unique_ptr<CTessarinApp> app;
 };
-
-// The frame a window manager put around a widget of this process is framed.
-inline bool Framed(const QWidget* w)
-{
-    return w && w->isVisible() && w->frameGeometry() != w->geometry();
-}
 
 // Tessarin as a program of its own on an X server, with a profile folder of
 // its own that the test may fill before the start.

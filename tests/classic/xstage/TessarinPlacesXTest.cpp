@@ -1,0 +1,183 @@
+// Where Tessarin's windows come up under a window manager: the first start
+// and every stored place (main window and modeless dialogs) with the frame
+// inside the screen's available area, a stored place that fits exactly where
+// it was, and what the close stores is the place the window had on the
+// screen, so the next start is on the screen too.
+#include "AkkuInfoDlg.h"
+#include "CellInfoDlg.h"
+#include "ClassicCommandIds.h"
+#include "CrsInfoDlg.h"
+#include "OnlineDlg.h"
+#include "TessarinXFixture.h"
+#include "WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+
+namespace {
+
+using kv::placement::ParseRectText;
+using kvtest::TessarinProgram;
+
+// The "Rect" of a section of a profile's text.
+std::optional<QRect> StoredRect(const QByteArray& profile, const QString& section)
+{
+    const QString text = QString::fromUtf8(profile);
+    const int at = text.indexOf("[" + section + "]");
+    if (at < 0)
+        return std::nullopt;
+    const QRegularExpression rect("\nRect=sz:([^\n]*)");
+    const QRegularExpressionMatch m = rect.match(text, at);
+    const int next = text.indexOf("\n[", at + 1);
+    if (!m.hasMatch() || (next >= 0 && m.capturedStart() > next))
+        return std::nullopt;
+    return ParseRectText(m.captured(1).toStdString());
+}
+
+struct StoredPlace {
+    const char* rect;   // "Rect" as the profile holds it
+    const char* why;
+    bool kept;          // a place that fits comes back as it was
+};
+
+// Starts the program with each stored place, looks at its frame, closes it
+// by its close box and reads what it stored.
+void StartWithEachPlace(const kvx::XServer& x, const std::vector<StoredPlace>& places, const QString& size)
+{
+    const QRect area = x.WorkArea();
+    int n = 0;
+    for (const StoredPlace& p : places) {
+        SCOPED_TRACE(p.why);
+        TessarinProgram program(x, QString("%1-%2").arg(size).arg(n++));
+        program.WriteProfile(QByteArray("[Window size]\nRect=sz:") + p.rect + "\nicon=dword:00000000\nmax=dword:00000000\n");
+        const quint64 window = program.Start();
+        ASSERT_NE(window, 0u);
+        // The window manager has framed it; the program may still pull it in.
+        kvx::WaitUntil([&] { return area.contains(x.FrameRect(window)); }, 5000);
+        kvx::Pump(300);
+        const QRect frame = x.FrameRect(window), client = x.ClientRect(window);
+        x.Screenshot(QString("tessarin-place-%1-%2").arg(size).arg(n));
+        EXPECT_TRUE(area.contains(frame)) << ::testing::PrintToString(frame) << " in " << ::testing::PrintToString(area);
+        const QRect stored = *ParseRectText(p.rect);
+        if (p.kept) {
+            EXPECT_EQ(client, stored);
+        } else if (stored.width() > area.width() || stored.height() > area.height()) {
+            EXPECT_EQ(frame.size(), area.size()) << "cut to the area, not smaller";
+        } else {
+            EXPECT_EQ(client.size(), stored.size()) << "moved, its size kept";
+        }
+        ASSERT_TRUE(program.Close());
+        EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), client) << "the place it had is stored";
+    }
+}
+
+TEST(TessarinPlacesX, StoredPlacesOfTheMainWindowComeBackOnTheScreen)
+{
+    StartWithEachPlace(*kvx::Current(),
+                       {{"0040 0030 2600 1430", "from a larger monitor", false},
+                        {"5000 4000 5800 4600", "far off the screen", false},
+                        {"-900 0100 -100 0700", "on a monitor left of this one, no longer there", false},
+                        {"0200 0150 1000 0750", "a place that fits", true}},
+                       "1600x1000");
+}
+
+TEST(TessarinPlacesX_1366x768, AFirstStartAndAPlaceFromALargerMonitorFitTheScreen)
+{
+    const kvx::XServer& x = *kvx::Current();
+    const QRect area = x.WorkArea();
+    {
+        TessarinProgram program(x, "first");
+        program.WriteProfile(QByteArray()); // only the port, none of the machine's
+        const quint64 window = program.Start();
+        ASSERT_NE(window, 0u);
+        kvx::WaitUntil([&] { return area.contains(x.FrameRect(window)); }, 5000);
+        kvx::Pump(300);
+        x.Screenshot("tessarin-first-start-1366x768");
+        EXPECT_TRUE(area.contains(x.FrameRect(window))) << ::testing::PrintToString(x.FrameRect(window));
+        const QRect client = x.ClientRect(window);
+        ASSERT_TRUE(program.Close());
+        EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), client);
+    }
+    StartWithEachPlace(x, {{"0040 0030 2600 1430", "from a larger monitor", false}}, "1366x768");
+}
+
+TEST(TessarinPlacesX, AFirstStartAtTwiceTheScaleFitsTheScreen)
+{
+    kvx::XServer x(2560, 1440);
+    ASSERT_TRUE(x.Ok()) << x.Error().toStdString();
+    TessarinProgram program(x, "scale2", {"QT_SCALE_FACTOR=2"});
+    program.WriteProfile(QByteArray());
+    const quint64 window = program.Start();
+    ASSERT_NE(window, 0u);
+    kvx::WaitUntil([&] { return x.WorkArea().contains(x.FrameRect(window)); }, 5000);
+    kvx::Pump(300);
+    x.Screenshot("tessarin-first-start-2560x1440-scale2");
+    EXPECT_TRUE(x.WorkArea().contains(x.FrameRect(window))) << ::testing::PrintToString(x.FrameRect(window));
+    ASSERT_TRUE(program.Close());
+}
+
+class TessarinDialogPlacesX_1366x768 : public kvtest::TessarinX {};
+
+// The modeless dialogs: stored places that do not fit and the default place
+// of one never stored come up with their frame on the screen, one that fits
+// comes up as it was; the close stores where they were.
+TEST_F(TessarinDialogPlacesX_1366x768, DialogsComeUpWithTheirFrameOnTheScreen)
+{
+    struct Case {
+        const char* section;
+        const char* rect; // null: nothing stored, shown by its View command
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Cursor Info", "0040 0030 2600 1430", false},
+        {"Cells Info", "5000 4000 5140 4478", false},
+        {"Online Info", "0300 0200 0700 0375", true},
+        {"Pack1 Info", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        if (!c.rect)
+            continue;
+        WriteProfileString(c.section, "Rect", c.rect);
+        WriteProfileInt(c.section, "Visible", 1);
+    }
+    CMainFrame& frame = Start();
+    frame.PostMessage(WM_COMMAND, ID_INFO_PACK1);
+    auto dialog = [&](const std::string& section) -> QWidget* {
+        if (section == "Cursor Info")
+            return Layer().GetCursorDialog();
+        if (section == "Cells Info")
+            return Layer().GetCellDialog();
+        if (section == "Online Info")
+            return Layer().GetOnlineDialog();
+        return Layer().GetPackDialog(0);
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        ASSERT_TRUE(kvx::WaitUntil([&] { return kvtest::Framed(dialog(c.section)); }));
+        kvx::WaitUntil([&] { return area.contains(dialog(c.section)->frameGeometry()); }, 5000);
+    }
+    kvx::Pump(300);
+    kvx::Current()->Screenshot("tessarin-dialog-places-1366x768");
+    std::map<std::string, QRect> shown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        QWidget* d = dialog(c.section);
+        EXPECT_TRUE(area.contains(d->frameGeometry())) << ::testing::PrintToString(d->frameGeometry());
+        if (c.kept) {
+            EXPECT_EQ(d->geometry(), *ParseRectText(c.rect));
+        }
+        shown[c.section] = d->geometry();
+    }
+    bool gone = false;
+    Frame().onDestroyed = [&] { gone = true; };
+    Window()->close();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return gone; }));
+    app->ExitInstance();
+    app.reset();
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseRectText(GetProfileString(c.section, "Rect")), shown[c.section]) << c.section;
+}
+
+} // namespace
