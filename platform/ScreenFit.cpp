@@ -53,6 +53,12 @@ public:
         m_check.setSingleShot(true);
         m_check.setInterval(0);
         connect(&m_check, &QTimer::timeout, this, [this] { Check(); });
+        // A window that the window manager puts exactly where it asked to be
+        // neither moves nor resizes once framed: no event tells of its frame,
+        // so a shown window that is not framed yet is looked at again.
+        m_poll.setSingleShot(true);
+        m_poll.setInterval(20);
+        connect(&m_poll, &QTimer::timeout, this, [this] { Seen(); });
         // A platform without a window manager never frames the window; the
         // watch must not outlive the first moments of the window either way.
         QTimer::singleShot(10000, this, [this] { Done(); });
@@ -72,12 +78,26 @@ protected:
         default:
             return false;
         }
+        if (event->type() == QEvent::Show)
+            m_poll.start();
+        Seen();
+        return false;
+    }
+
+private:
+    void Seen()
+    {
+        if (!m_window || m_done)
+            return;
         if (LeftToItsState(m_window)) {
             Done();
-            return false;
+            return;
         }
-        if (!Framed(m_window))
-            return false;
+        if (!Framed(m_window)) {
+            if (m_window->isVisible())
+                m_poll.start();
+            return;
+        }
         if (!m_settling) {
             m_settling = true;
             QTimer::singleShot(SettleMs, this, [this] { Done(); });
@@ -85,10 +105,8 @@ protected:
         // Outside the event that reported the frame: the window manager may
         // still be answering the window's own requests.
         m_check.start();
-        return false;
     }
 
-private:
     void Check()
     {
         if (!m_window || m_done)
@@ -125,6 +143,7 @@ private:
     QPointer<QWidget> m_window;
     QRect m_wanted;
     QTimer m_check;
+    QTimer m_poll;
     bool m_settling = false;
     bool m_done = false;
 };

@@ -285,8 +285,13 @@ void UpdateItems(QMenu& menu, const std::function<void(CCmdUI&)>& update)
             a->setCheckable(true);
             a->setChecked(ui.m_check != 0);
         }
-        if (ui.m_textChanged)
-            a->setText(QString::fromStdString(ui.m_text) + a->property(KeyTextProperty).toString());
+        if (ui.m_textChanged) {
+            // A text that names no key keeps the item's.
+            QString text = QString::fromStdString(ui.m_text);
+            if (!text.contains(QLatin1Char('\t')))
+                text += a->property(KeyTextProperty).toString();
+            a->setText(text);
+        }
     }
 }
 

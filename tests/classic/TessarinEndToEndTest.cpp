@@ -401,7 +401,7 @@ TEST_F(TessarinEndToEnd, AnAmpersandOfAFileNameIsShownAsItself)
     };
     const QStringList file = MenuTexts("File");
     EXPECT_TRUE(file.contains("&1 R&&D.ak1")) << file.join("|").toStdString();
-    EXPECT_TRUE(startsOne(file, "&Save R&&D.ak1")) << file.join("|").toStdString();
+    EXPECT_TRUE(file.contains("&Save R&&D.ak1\tCtrl+S")) << file.join("|").toStdString();
     const QStringList windows = MenuTexts("Window");
     EXPECT_TRUE(startsOne(windows, "&1 R&&D.ak1")) << windows.join("|").toStdString();
 }

@@ -62,10 +62,21 @@ void StartWithEachPlace(const kvx::XServer& x, const std::vector<StoredPlace>& p
         const QRect stored = *ParseRectText(p.rect);
         if (p.kept) {
             EXPECT_EQ(client, stored);
-        } else if (stored.width() > area.width() || stored.height() > area.height()) {
-            EXPECT_EQ(frame.size(), area.size()) << "cut to the area, not smaller";
         } else {
-            EXPECT_EQ(client.size(), stored.size()) << "moved, its size kept";
+            // A side that does not fit is cut to the area, not smaller; a
+            // place that is only moved keeps its size.
+            const QSize framing = frame.size() - client.size();
+            const bool wide = stored.width() + framing.width() > area.width();
+            const bool tall = stored.height() + framing.height() > area.height();
+            if (wide) {
+                EXPECT_EQ(frame.width(), area.width());
+            }
+            if (tall) {
+                EXPECT_EQ(frame.height(), area.height());
+            }
+            if (!wide && !tall) {
+                EXPECT_EQ(client.size(), stored.size());
+            }
         }
         ASSERT_TRUE(program.Close());
         EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), client) << "the place it had is stored";
@@ -78,6 +89,7 @@ TEST(TessarinPlacesX, StoredPlacesOfTheMainWindowComeBackOnTheScreen)
                        {{"0040 0030 2600 1430", "from a larger monitor", false},
                         {"5000 4000 5800 4600", "far off the screen", false},
                         {"-900 0100 -100 0700", "on a monitor left of this one, no longer there", false},
+                        {"0300 0000 1100 0600", "inside, its title bar above the screen", false},
                         {"0200 0150 1000 0750", "a place that fits", true}},
                        "1600x1000");
 }
@@ -99,7 +111,10 @@ TEST(TessarinPlacesX_1366x768, AFirstStartAndAPlaceFromALargerMonitorFitTheScree
         ASSERT_TRUE(program.Close());
         EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), client);
     }
-    StartWithEachPlace(x, {{"0040 0030 2600 1430", "from a larger monitor", false}}, "1366x768");
+    StartWithEachPlace(x,
+                       {{"0040 0030 2600 1430", "from a larger monitor", false},
+                        {"0288 0123 1312 0891", "from a larger monitor, the same size", false}},
+                       "1366x768");
 }
 
 TEST(TessarinPlacesX, AFirstStartAtTwiceTheScaleFitsTheScreen)
