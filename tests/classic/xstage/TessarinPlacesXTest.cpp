@@ -195,4 +195,49 @@ TEST_F(TessarinDialogPlacesX_1366x768, DialogsComeUpWithTheirFrameOnTheScreen)
         EXPECT_EQ(ParseRectText(GetProfileString(c.section, "Rect")), shown[c.section]) << c.section;
 }
 
+class TessarinBarsX : public kvtest::TessarinX {};
+
+// A tool bar the user dragged out of the window partly off the screen comes
+// back floating, inside the screen, at the next start.
+TEST_F(TessarinBarsX, AFloatingBarLeftPartlyOffTheScreenComesBackOnIt)
+{
+    Start();
+    CClassicToolBar* bar = Layer().GetBar(ID_BAR_DIAGRAM);
+    ASSERT_TRUE(bar && bar->isVisible());
+    kvx::XServer& x = *kvx::Current();
+    // Dragged by its handle towards the screen's lower right corner.
+    const QPoint handle = bar->mapToGlobal(QPoint(bar->width() / 2, 6));
+    x.MoveMouse(handle);
+    kvx::Pump(200);
+    x.ButtonDown();
+    for (const QPoint to : {handle + QPoint(-20, 20), QPoint(1300, 500), QPoint(1500, 850), QPoint(1580, 940)}) {
+        kvx::Pump(200);
+        x.MoveMouse(to);
+    }
+    kvx::Pump(200);
+    x.ButtonUp();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return bar->isFloating(); }));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    kvx::WaitUntil([&] { return !area.contains(bar->frameGeometry()); }, 3000);
+    ASSERT_FALSE(area.contains(bar->frameGeometry())) << "the drag left it partly off the screen";
+    const QSize size = bar->size();
+    x.Screenshot("tessarin-bar-floating-off");
+
+    bool gone = false;
+    Frame().onDestroyed = [&] { gone = true; };
+    Window()->close();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return gone; }));
+    app->ExitInstance();
+    app.reset();
+    CWnd::SetMainWnd(nullptr);
+
+    Start();
+    bar = Layer().GetBar(ID_BAR_DIAGRAM);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); }));
+    kvx::Pump(300);
+    x.Screenshot("tessarin-bar-floating-back");
+    EXPECT_TRUE(area.contains(bar->frameGeometry())) << ::testing::PrintToString(bar->frameGeometry());
+    EXPECT_EQ(bar->size(), size);
+}
+
 } // namespace
