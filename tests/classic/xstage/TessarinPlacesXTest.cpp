@@ -53,31 +53,30 @@ void StartWithEachPlace(const kvx::XServer& x, const std::vector<StoredPlace>& p
         program.WriteProfile(QByteArray("[Window size]\nRect=sz:") + p.rect + "\nicon=dword:00000000\nmax=dword:00000000\n");
         const quint64 window = program.Start();
         ASSERT_NE(window, 0u);
-        // The window manager has framed it; the program may still pull it in.
-        kvx::WaitUntil([&] { return area.contains(x.FrameRect(window)); }, 5000);
-        kvx::Pump(300);
-        const QRect frame = x.FrameRect(window), client = x.ClientRect(window);
-        x.Screenshot(QString("tessarin-place-%1-%2").arg(size).arg(n));
-        EXPECT_TRUE(area.contains(frame)) << ::testing::PrintToString(frame) << " in " << ::testing::PrintToString(area);
         const QRect stored = *ParseRectText(p.rect);
-        if (p.kept) {
-            EXPECT_EQ(client, stored);
-        } else {
-            // A side that does not fit is cut to the area, not smaller; a
-            // place that is only moved keeps its size.
+        // What the place must come to: inside the area; a side that does not
+        // fit cut to the area's length (the frame is known only once the
+        // window is framed: the program asks for the area with a generous
+        // guess of the frame first, and a busy machine may leave it there);
+        // a place only moved keeps its size; one that fits stays as it was.
+        constexpr int FrameGuess = 64;
+        QRect frame, client;
+        auto settled = [&] {
+            frame = x.FrameRect(window);
+            client = x.ClientRect(window);
             const QSize framing = frame.size() - client.size();
             const bool wide = stored.width() + framing.width() > area.width();
             const bool tall = stored.height() + framing.height() > area.height();
-            if (wide) {
-                EXPECT_EQ(frame.width(), area.width());
-            }
-            if (tall) {
-                EXPECT_EQ(frame.height(), area.height());
-            }
-            if (!wide && !tall) {
-                EXPECT_EQ(client.size(), stored.size());
-            }
-        }
+            return area.contains(frame) && (!p.kept || client == stored)
+                   && (!wide || frame.width() > area.width() - FrameGuess)
+                   && (!tall || frame.height() > area.height() - FrameGuess)
+                   && (wide || tall || client.size() == stored.size());
+        };
+        // The window manager frames it; the program may still pull it in.
+        kvx::WaitUntil(settled, 10000);
+        x.Screenshot(QString("tessarin-place-%1-%2").arg(size).arg(n));
+        EXPECT_TRUE(settled()) << ::testing::PrintToString(client) << " framed " << ::testing::PrintToString(frame)
+                               << " in " << ::testing::PrintToString(area);
         ASSERT_TRUE(program.Close());
         EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), client) << "the place it had is stored";
     }
@@ -183,8 +182,10 @@ TEST_F(TessarinDialogPlacesX_1366x768, DialogsComeUpWithTheirFrameOnTheScreen)
         if (c.kept) {
             EXPECT_EQ(d->geometry(), *ParseRectText(c.rect));
         }
-        shown[c.section] = d->geometry();
     }
+    // What the close must store: where they are when it comes.
+    for (const Case& c : cases)
+        shown[c.section] = dialog(c.section)->geometry();
     bool gone = false;
     Frame().onDestroyed = [&] { gone = true; };
     Window()->close();

@@ -134,7 +134,21 @@ public:
         process_.start(QString(KV_BINARY_DIR "/apps/tessarin"), {});
         if (!process_.waitForStarted(10000))
             return 0;
-        window_ = x_.WaitForWindow(process_.processId(), "^Tessarin$", 60000);
+        // The start-up picture may carry the program's name too: the main
+        // window is the framed one with room for its menus and bars.
+        const qint64 pid = process_.processId();
+        window_ = 0;
+        kvx::WaitUntil(
+            [&] {
+                for (quint64 id : x_.WindowsOf(pid, "Tessarin$")) {
+                    const QRect client = x_.ClientRect(id);
+                    if ((x_.FrameRect(id) != client || x_.IsMaximized(id)) && client.width() >= 600
+                        && client.height() >= 400)
+                        window_ = id;
+                }
+                return window_ != 0;
+            },
+            60000);
         return window_;
     }
     // Closed by its close box; true when the program ended.
