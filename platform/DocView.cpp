@@ -544,7 +544,11 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible)
         v->OnInitialUpdate();
     if (makeVisible)
         ActivateFrame();
-    (void)doc;
+    // A new window of a document numbers its other windows too.
+    std::vector<CFrameWnd*> frames = doc ? FramesOf(doc) : std::vector<CFrameWnd*>();
+    for (CFrameWnd* f : frames)
+        if (f != this)
+            f->OnUpdateFrameTitle(TRUE);
     OnUpdateFrameTitle(TRUE);
 }
 
@@ -663,7 +667,16 @@ BOOL CMDIChildWnd::OnClose()
 void CMDIChildWnd::OnUpdateFrameTitle(BOOL)
 {
     CDocument* doc = GetActiveDocument();
-    SetWindowText(doc ? doc->GetTitle() : std::string());
+    std::string title = doc ? doc->GetTitle() : std::string();
+    // Windows of one document are told apart by their number (":1", ":2"),
+    // counted in the order of the document's views; a single one has none.
+    if (doc) {
+        const std::vector<CFrameWnd*> frames = FramesOf(doc);
+        const auto at = std::find(frames.begin(), frames.end(), this);
+        if (frames.size() > 1 && at != frames.end())
+            title += ":" + std::to_string(at - frames.begin() + 1);
+    }
+    SetWindowText(title);
     if (mdiFrame_ && mdiFrame_->MDIGetActive() == this)
         mdiFrame_->OnUpdateFrameTitle(TRUE);
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -148,7 +149,8 @@ struct Profile::Impl {
     bool coalesce = false;     // writes wait for the end of the event-loop turn
     bool flushPosted = false;  // and that flush is on its way
     bool refused = false;   // a write found the file unreadable
-    bool reported = false;  // and the user has been told
+    std::string unwritable; // why the last write could not replace the file
+    bool reported = false;  // and the user has been told (once for the run)
 
     std::string Path() const
     {
@@ -315,11 +317,41 @@ struct Profile::Impl {
         // Values written again as they stand (a list rewritten whole, a
         // setting saved unchanged at exit) leave the file alone.
         const bool unchanged = after == before && fs::exists(path, ec);
-        if (!unchanged && !ReplaceFileContents(path, after, 0600, crashAfter))
+        // A file or folder made read-only is not replaced behind the user's
+        // back either.
+        if (!unchanged) {
+            if (const std::string why = WhyNotWritable(path); !why.empty()) {
+                unwritable = why;
+                return false;
+            }
+        }
+        if (!unchanged && !ReplaceFileContents(path, after, 0600, crashAfter)) {
+            const int error = errno;
+            unwritable = std::strerror(error ? error : EIO);
             return false;
+        }
+        unwritable.clear();
         sections = std::move(merged);
         pending.clear();
         return true;
+    }
+
+    // Empty when the profile's folder and file (where it exists) may be
+    // written; else why not. A folder or file without any write permission
+    // counts as read-only also for a user whom the system would let write.
+    static std::string WhyNotWritable(const std::string& path)
+    {
+        const fs::path folder = fs::path(path).parent_path();
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0)
+            return std::strerror(errno);
+        if (!S_ISDIR(st.st_mode))
+            return std::strerror(ENOTDIR);
+        if ((st.st_mode & 0222) == 0 || ::access(folder.c_str(), W_OK | X_OK) != 0)
+            return "its folder is read-only";
+        if (::stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+            return "the file is read-only";
+        return std::string();
     }
 
     // The end of the event-loop turn writes what this turn changed. False
@@ -370,10 +402,14 @@ bool Profile::Impl::PostFlush()
 }
 
 namespace {
+// Set once the application is going away: no window may be shown any more.
+std::atomic<bool> exiting{false};
+
 // Whatever waits for the end of a turn when the application goes away (its
 // destructor) or the process ends without it.
 void FlushAtExit()
 {
+    exiting = true;
     Profile::Current().Flush();
 }
 } // namespace
@@ -393,19 +429,27 @@ bool Profile::Modify(const std::function<bool(Impl&)>& change)
 
 void Profile::ReportRefusedWrite()
 {
-    std::string path;
+    std::string text;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        if (!d->refused || d->reported)
+        if ((!d->refused && d->unwritable.empty()) || d->reported)
             return;
         d->reported = true;
-        path = d->Path();
+        const std::string path = d->Path();
+        text = d->refused ? "The settings file " + path +
+                                " cannot be read, so it is not written either. The settings of this session are "
+                                "kept until the program ends, but they are not saved."
+                          : "The settings cannot be saved to " + path + " (" + d->unwritable +
+                                "). The settings of this session are kept until the program ends, but they are "
+                                "not saved.";
+    }
+    // When the application is gone nothing can be shown any more.
+    if (exiting || !QCoreApplication::instance()) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return;
     }
     // Outside the lock: the message box runs an event loop.
-    kv::Ui().MessageBox("The settings file " + path +
-                            " cannot be read, so it is not written either. The settings of this session are "
-                            "kept until the program ends, but they are not saved.",
-                        std::string(), MB_OK | MB_ICONEXCLAMATION);
+    kv::Ui().MessageBox(text, std::string(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 Profile& Profile::Current()
@@ -435,6 +479,10 @@ void Profile::SetRegistryKey(const std::string& root, const std::string& profile
     }
     d->root = root;
     d->profile = profileName;
+    // Another file: whether it can be read and written is told anew.
+    d->refused = false;
+    d->unwritable.clear();
+    d->reported = false;
     d->LoadLocked();
 }
 

@@ -10,8 +10,9 @@
 // applies this process's changes to the file as it is at that moment (under
 // a lock on the folder), so another program on the same profile keeps the
 // values it wrote. A profile that exists but cannot be read is never
-// written: this run's values stay in memory and the user is told once. All
-// functions are thread-safe.
+// written, nor one that cannot be written (a read-only file or folder): this
+// run's values stay in memory and the user is told once where they could not
+// be kept. All functions are thread-safe.
 #include "WinTypes.h"
 #include <functional>
 #include <string>
@@ -92,7 +93,8 @@ private:
     ~Profile() = delete;
     // Runs a change under the lock, then reports a refused write.
     bool Modify(const std::function<bool(Impl&)>& change);
-    // Once per run, after a write refused because the file cannot be read.
+    // Once per run, after a write refused because the file cannot be read or
+    // written.
     void ReportRefusedWrite();
     Impl* d;
 };

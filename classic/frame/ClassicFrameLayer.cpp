@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 
@@ -159,6 +160,16 @@ void CClassicFrameLayer::BuildMenuBar()
     bar->clear();
     ClassicMenus::FillMenuBar(
         *bar, menu_, [this](CCmdUI& ui) { frame_.UpdateCommandUI(ui); }, [this](UINT id) { RunCommand(id); });
+
+    // The keys the menus name work wherever the keyboard is in the program
+    // (the frame, a modeless dialog, the online view) unless a modal dialog
+    // holds it, and each runs its command only while its rule enables it
+    // at the moment of the key.
+    for (const ClassicMenus::Accelerator& a : ClassicMenus::Accelerators(menu_)) {
+        auto* shortcut = new QShortcut(a.key, window_);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id = a.id] { frame_.RunAccelerator(id); });
+    }
 
     const QList<QAction*> popups = bar->actions();
     // The recent files above Exit, and the open windows below the Window

@@ -16,6 +16,9 @@ namespace ClassicMenus {
 
 namespace {
 
+// The "\tKey" part of an item's text, kept when an update handler renames it.
+constexpr const char* KeyTextProperty = "keyText";
+
 ClassicMenuItem Item(UINT id, const char* text, UINT image = 0)
 {
     ClassicMenuItem item;
@@ -119,11 +122,14 @@ QAction* AddItem(QMenu& menu, const ClassicMenuItem& item, const std::function<v
         AddItems(*sub, item.items, run);
         return sub->menuAction();
     }
-    // "Text\tKey": the key works while the main window is active.
+    // "Text\tKey": the menu shows the key; the key itself is the main
+    // window's accelerator (Accelerators), not the item's, so it works from
+    // every window of the program and by the rule of the moment, not by the
+    // state the item had when its menu last opened.
+    QAction* a = menu.addAction(item.text);
     const qsizetype tab = item.text.indexOf(QLatin1Char('\t'));
-    QAction* a = menu.addAction(tab < 0 ? item.text : item.text.left(tab));
-    if (tab >= 0 && run)
-        a->setShortcut(QKeySequence(item.text.mid(tab + 1)));
+    if (tab >= 0)
+        a->setProperty(KeyTextProperty, item.text.mid(tab));
     a->setData(int(item.id));
     if (item.image)
         a->setIcon(kv::classic::MenuImage(item.image));
@@ -240,6 +246,19 @@ bool Contains(const ClassicMenu& menu, UINT id)
     return false;
 }
 
+std::vector<Accelerator> Accelerators(const ClassicMenu& menu)
+{
+    std::vector<Accelerator> keys;
+    for (const ClassicMenuItem& item : menu) {
+        const qsizetype tab = item.text.indexOf(QLatin1Char('\t'));
+        if (item.id != 0 && tab >= 0)
+            keys.push_back({QKeySequence(item.text.mid(tab + 1)), item.id});
+        for (const Accelerator& k : Accelerators(item.items))
+            keys.push_back(k);
+    }
+    return keys;
+}
+
 std::vector<UINT> Ids(const ClassicMenu& menu)
 {
     std::vector<UINT> ids;
@@ -266,8 +285,13 @@ void UpdateItems(QMenu& menu, const std::function<void(CCmdUI&)>& update)
             a->setCheckable(true);
             a->setChecked(ui.m_check != 0);
         }
-        if (ui.m_textChanged)
-            a->setText(QString::fromStdString(ui.m_text));
+        if (ui.m_textChanged) {
+            // A text that names no key keeps the item's.
+            QString text = QString::fromStdString(ui.m_text);
+            if (!text.contains(QLatin1Char('\t')))
+                text += a->property(KeyTextProperty).toString();
+            a->setText(text);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 // frame's update handlers when they open.
 #include "WinTypes.h"
 
+#include <QKeySequence>
 #include <QString>
 
 #include <functional>
@@ -41,6 +42,12 @@ ClassicMenu NewWindowMenu();
 
 // Whether the menu (at any depth) holds the command.
 bool Contains(const ClassicMenu& menu, UINT id);
+// The keys the items name after their tab ("&Open...\tCtrl+O"), with their commands.
+struct Accelerator {
+    QKeySequence key;
+    UINT id;
+};
+std::vector<Accelerator> Accelerators(const ClassicMenu& menu);
 // The command ids and separators ("-") of a popup, in order (tests, pictures).
 std::vector<UINT> Ids(const ClassicMenu& menu);
 

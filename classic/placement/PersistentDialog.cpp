@@ -44,9 +44,22 @@ BOOL CPersistentDialog::OnInitDialog()
     using namespace kv::placement;
     const SectionPlacement stored = ReadPlacement(section_);
     const bool visible = GetProfileInt(section_, "Visible", 0) != 0;
-    ApplyPlacement(*this, stored.rect ? stored.rect : std::optional<QRect>(defaultRect_),
-                   DialogRestorePlan(stored.state.icon != 0, stored.state.max != 0, visible));
+    // A place stored on a larger or another monitor comes back on this screen.
+    place_ = FitOntoScreens(*this, stored.rect ? *stored.rect : defaultRect_);
+    ApplyPlacement(*this, place_.client, DialogRestorePlan(stored.state.icon != 0, stored.state.max != 0, visible));
     return TRUE;
+}
+
+void CPersistentDialog::setVisible(bool visible)
+{
+    // Its first showing, now or when the frame shows it later, keeps its
+    // frame on the screen; later the places are the user's.
+    if (visible && created_ && !shownOnce_ && !isVisible()) {
+        shownOnce_ = true;
+        if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+            kv::placement::KeepOnScreen(*this, place_);
+    }
+    QDialog::setVisible(visible);
 }
 
 void CPersistentDialog::StorePlacement()

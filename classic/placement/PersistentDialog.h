@@ -6,6 +6,7 @@
 // is painted in the system's window colour (the info dialogs), and Enter and
 // Escape never close it.
 #include "Window.h"
+#include "WindowPlacement.h"
 
 #include <QDialog>
 #include <QRect>
@@ -36,6 +37,7 @@ public:
 
     // Dialog results mean nothing to a window that lives for the whole run.
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,6 +48,8 @@ private:
     bool restorePending_ = true;
     bool created_ = false;
     bool stored_ = false;
+    bool shownOnce_ = false;
+    kv::placement::ScreenPlace place_;
     QRect defaultRect_{10, 10, 630, 470};
 };
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QToolBar>
 
 using namespace kv::placement;
 
@@ -25,11 +26,21 @@ void CPersistentFramePlacement::ActivateFrame(ShowCommand show, int layoutRevisi
     const std::string summary = SummarySection();
     if (int(GetProfileInt(summary, RevisionEntry, 0)) == layoutRevision) {
         const std::string text = GetProfileString(summary, BarStateEntry, std::string());
-        if (!text.empty())
-            window_.restoreState(QByteArray::fromBase64(QByteArray::fromStdString(text)), layoutRevision);
+        if (!text.empty() && window_.restoreState(QByteArray::fromBase64(QByteArray::fromStdString(text)),
+                                                  layoutRevision)) {
+            // A bar left floating (it has no frame of its own) comes back on
+            // the screen as the windows do.
+            for (QToolBar* bar : window_.findChildren<QToolBar*>())
+                if (bar->isFloating())
+                    bar->setGeometry(FitOntoScreens(bar->geometry(), QMargins(), ScreenAreas()).client);
+        }
     }
-    // Without a stored rectangle the window keeps the size and place it has.
-    ApplyPlacement(window_, stored.rect, plan);
+    // Without a stored rectangle the window keeps the size it has, and the
+    // place the window manager gives it, as far as they fit the screen.
+    const ScreenPlace place = FitOntoScreens(window_, stored.rect ? *stored.rect : NormalRect(window_));
+    const bool placed = stored.rect || !place.frame.isEmpty();
+    ApplyPlacement(window_, placed ? std::optional<QRect>(place.client) : std::nullopt, plan,
+                   [&] { KeepOnScreen(window_, place); });
 }
 
 void CPersistentFramePlacement::SavePlacement(int layoutRevision)

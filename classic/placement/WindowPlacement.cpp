@@ -1,6 +1,7 @@
 #include "WindowPlacement.h"
 #include "CNumber.h"
 #include "Profile.h"
+#include "ScreenFit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -35,6 +36,12 @@ bool ReadField(const std::string& text, std::size_t at, int& value)
         v = std::min<long long>(v * 10 + (text[i] - '0'), INT_MAX);
     value = int(negative ? -v : v);
     return true;
+}
+
+long long Overlap(const QRect& a, const QRect& b)
+{
+    const QRect i = a.intersected(b);
+    return i.isEmpty() ? 0 : (long long)i.width() * i.height();
 }
 
 long long Distance(const QRect& a, const QRect& b)
@@ -89,33 +96,32 @@ StoredState StateOf(Qt::WindowStates states)
     return {0, 0};
 }
 
-QRect MoveOntoScreens(const QRect& rect, const std::vector<QRect>& screens)
+ScreenPlace FitOntoScreens(const QRect& client, const QMargins& margins, const std::vector<QRect>& areas)
 {
-    if (screens.empty())
-        return rect;
-    const QRect* nearest = nullptr;
-    long long best = 0;
-    for (const QRect& s : screens) {
-        if (s.intersects(rect))
-            return rect;
-        const long long d = Distance(rect, s);
-        if (!nearest || d < best) {
-            nearest = &s;
-            best = d;
+    if (areas.empty() || std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(client); }))
+        return {client, QRect()};
+    const QRect frame = client.marginsAdded(margins);
+    const QRect* best = nullptr;
+    long long bestOverlap = 0;
+    for (const QRect& a : areas) {
+        const long long overlap = Overlap(frame, a);
+        if (overlap > bestOverlap) {
+            best = &a;
+            bestOverlap = overlap;
         }
     }
-    QRect moved = rect;
-    // Into the screen along each axis; a window larger than the screen keeps
-    // its top left corner on it.
-    if (moved.right() > nearest->right())
-        moved.moveRight(nearest->right());
-    if (moved.left() < nearest->left())
-        moved.moveLeft(nearest->left());
-    if (moved.bottom() > nearest->bottom())
-        moved.moveBottom(nearest->bottom());
-    if (moved.top() < nearest->top())
-        moved.moveTop(nearest->top());
-    return moved;
+    if (!best) {
+        long long bestDistance = 0;
+        for (const QRect& a : areas) {
+            const long long d = Distance(frame, a);
+            if (!best || d < bestDistance) {
+                best = &a;
+                bestDistance = d;
+            }
+        }
+    }
+    const QRect fitted = kv::FitIntoArea(frame, *best);
+    return {kv::ClientOfFrame(fitted, margins), fitted.size() == frame.size() ? QRect() : fitted};
 }
 
 std::vector<QRect> ScreenAreas()
@@ -126,6 +132,19 @@ std::vector<QRect> ScreenAreas()
     return areas;
 }
 
+ScreenPlace FitOntoScreens(const QWidget& window, const QRect& client)
+{
+    return FitOntoScreens(client, kv::ExpectedFrameMargins(&window), ScreenAreas());
+}
+
+void KeepOnScreen(QWidget& window, const ScreenPlace& place)
+{
+    if (place.frame.isEmpty())
+        kv::KeepFrameOnScreen(&window);
+    else
+        kv::PlaceFrameOnScreen(&window, place.frame);
+}
+
 QRect NormalRect(const QWidget& window)
 {
     // A window that was never shown has no normal geometry of its own yet.
@@ -133,14 +152,17 @@ QRect NormalRect(const QWidget& window)
     return normal.isValid() ? normal : window.geometry();
 }
 
-void ApplyPlacement(QWidget& window, const std::optional<QRect>& normal, const RestorePlan& plan)
+void ApplyPlacement(QWidget& window, const std::optional<QRect>& normal, const RestorePlan& plan,
+                    const std::function<void()>& beforeShow)
 {
     if (normal) {
         // The normal rectangle belongs to the normal state: set it there.
         if (window.windowState() != Qt::WindowNoState)
             window.setWindowState(Qt::WindowNoState);
-        window.setGeometry(MoveOntoScreens(*normal, ScreenAreas()));
+        window.setGeometry(*normal);
     }
+    if (plan.show != ShowCommand::Hide && beforeShow)
+        beforeShow();
     const Qt::WindowStates maximized = plan.restoreToMaximized ? Qt::WindowMaximized : Qt::WindowNoState;
     switch (plan.show) {
     case ShowCommand::Hide:

@@ -2,12 +2,16 @@
 // The placement of a top-level window as Tessarin keeps it in the profile:
 // "Rect" (left, top, right, bottom of the normal, restored rectangle, right
 // and bottom just outside), "icon" (minimised) and "max" (maximised, or
-// minimised from the maximised state). The rectangle is Qt's normal geometry,
-// so a stored value comes back unchanged; profiles do not travel between
-// systems, so there is nothing to convert.
+// minimised from the maximised state). The rectangle is Qt's normal geometry
+// (the area inside the frame), so a stored value that fits the screen comes
+// back unchanged; one that does not (a profile from a larger monitor, a
+// monitor no longer there) is pulled onto the screen and into its size, as
+// the system's own placement does.
+#include <QMargins>
 #include <QRect>
 #include <Qt>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,19 +53,34 @@ struct StoredState {
 // "icon" and "max" of a window state.
 StoredState StateOf(Qt::WindowStates states);
 
-// A rectangle that meets no screen is moved onto the nearest one (kept
-// whole on it where it fits), as the system's placement call does; one that
-// meets a screen stays where it is. No screens: unchanged.
-QRect MoveOntoScreens(const QRect& rect, const std::vector<QRect>& screens);
+// Where a window with the normal rectangle `client` goes on screens with
+// the available areas `areas`, its frame being `margins` around it.
+struct ScreenPlace {
+    QRect client; // the normal rectangle the window gets
+    QRect frame;  // the frame it was cut to; empty when it kept its size
+};
+// A rectangle inside one of the areas stays as it is. Any other has its
+// frame cut to the size of the area it overlaps most (else the nearest one)
+// where it is larger, and moved the least that puts it inside. No areas:
+// unchanged.
+ScreenPlace FitOntoScreens(const QRect& client, const QMargins& margins, const std::vector<QRect>& areas);
 // The available areas of the screens the program has.
 std::vector<QRect> ScreenAreas();
+// The place a window's normal rectangle gets on the program's screens.
+ScreenPlace FitOntoScreens(const QWidget& window, const QRect& client);
+// Watches a window that is about to show until the window manager has
+// framed it: a place cut to an area gets that frame exactly (the real frame
+// is known only then), any other is kept inside the available area.
+void KeepOnScreen(QWidget& window, const ScreenPlace& place);
 
 // The window's normal (restored) rectangle, also while it is hidden,
 // minimised or maximised.
 QRect NormalRect(const QWidget& window);
-// Applies a placement: the normal rectangle when given (moved on screen),
-// then the state and the visibility of the plan.
-void ApplyPlacement(QWidget& window, const std::optional<QRect>& normal, const RestorePlan& plan);
+// Applies a placement: the normal rectangle when given (as it is: fit it
+// first), then the state and the visibility of the plan. `beforeShow` runs
+// once the rectangle is set, when the plan shows the window.
+void ApplyPlacement(QWidget& window, const std::optional<QRect>& normal, const RestorePlan& plan,
+                    const std::function<void()>& beforeShow = {});
 
 // The three values of a profile section, read and written together.
 struct SectionPlacement {

@@ -338,6 +338,9 @@ TEST_F(ClassicFrameTest, NewButtonMenuGraysAnEmptyOnlinePackAndTheBusyParameterD
 TEST_F(ClassicFrameTest, ARightClickOnABarOffersTheBarsWithoutZoomBox)
 {
     Make();
+    // The window settles on the screen (its size fitted to it) before the
+    // places are taken.
+    kv::ProcessMessages(50);
     struct Place { QWidget* target; QPoint pos; bool menu; const char* what; };
     QMainWindow* w = Window();
     const QPoint emptyTop(w->width() - 5, Layer().GetBar(ID_BAR_STANDARD)->geometry().center().y());

@@ -82,21 +82,32 @@ TEST(RestoreTable, DialogsAndTheMainWindow)
         EXPECT_EQ(StateOf(s.states), s.stored) << int(s.states);
 }
 
-TEST(OffScreen, ARectangleThatMeetsNoScreenMovesOntoTheNearest)
+// A stored rectangle lies inside a screen's area, or its frame is moved into
+// the area it overlaps most (else the nearest), cut to its size where larger.
+TEST(OffScreen, AStoredRectangleComesBackInsideAScreen)
 {
     const std::vector<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
-    struct Case { QRect in; QRect out; const char* why; };
+    const QMargins frame(1, 20, 1, 1);
+    struct Case { QRect in; QRect out; QRect cut; const char* why; };
     const Case cases[] = {
-        {QRect(10, 10, 400, 175), QRect(10, 10, 400, 175), "on the first screen"},
-        {QRect(-300, 10, 400, 175), QRect(-300, 10, 400, 175), "partly on a screen stays"},
-        {QRect(5000, 100, 400, 175), QRect(2800, 100, 400, 175), "right of everything: onto the second"},
-        {QRect(100, -900, 400, 175), QRect(100, 0, 400, 175), "above the first"},
-        {QRect(-5000, 2000, 400, 175), QRect(0, 905, 400, 175), "below left: into the first's corner"},
-        {QRect(9000, 9000, 3000, 2000), QRect(1920, 0, 3000, 2000), "larger than the screen: its corner on it"},
+        {QRect(10, 10, 400, 175), QRect(10, 10, 400, 175), QRect(), "inside the first: as it is"},
+        {QRect(2000, 500, 400, 175), QRect(2000, 500, 400, 175), QRect(), "inside the second: as it is"},
+        {QRect(-300, 10, 400, 175), QRect(1, 20, 400, 175), QRect(), "partly off: its frame moved in"},
+        {QRect(1800, 100, 400, 175), QRect(1921, 100, 400, 175), QRect(), "across both: onto the one it covers most"},
+        {QRect(5000, 100, 400, 175), QRect(2799, 100, 400, 175), QRect(), "right of everything: onto the second"},
+        {QRect(100, -900, 400, 175), QRect(100, 20, 400, 175), QRect(), "above the first"},
+        {QRect(-5000, 2000, 400, 175), QRect(1, 904, 400, 175), QRect(), "below left: into the first's corner"},
+        {QRect(40, 30, 2560, 1400), QRect(1, 20, 1918, 1059), QRect(0, 0, 1920, 1080),
+         "larger than the screen: cut to its area"},
+        {QRect(9000, 9000, 3000, 2000), QRect(1921, 20, 1278, 1003), QRect(1920, 0, 1280, 1024),
+         "larger and far off: the nearest screen's area"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(MoveOntoScreens(c.in, screens), c.out) << c.why;
-    EXPECT_EQ(MoveOntoScreens(QRect(5000, 5000, 10, 10), {}), QRect(5000, 5000, 10, 10)) << "no screens";
+    for (const Case& c : cases) {
+        const ScreenPlace place = FitOntoScreens(c.in, frame, screens);
+        EXPECT_EQ(place.client, c.out) << c.why;
+        EXPECT_EQ(place.frame, c.cut) << c.why;
+    }
+    EXPECT_EQ(FitOntoScreens(QRect(5000, 5000, 10, 10), frame, {}).client, QRect(5000, 5000, 10, 10)) << "no screens";
 }
 
 // A dialog of the classic windows with a section of its own.
@@ -211,11 +222,12 @@ TEST_F(ClassicTest, TheCloseBoxHidesAndEnterOrEscapeDoNothing)
     EXPECT_EQ(d.palette().color(QPalette::Window), d.GetBackgroundColor());
 }
 
-// The main window with two bars, as the classic frame has them.
+// The main window with two bars, as the classic frame has them, inside the
+// offscreen screen of 800 by 600.
 struct FrameWindow {
     FrameWindow()
     {
-        window.setGeometry(50, 60, 800, 600);
+        window.setGeometry(50, 60, 600, 400);
         standard = window.addToolBar(QStringLiteral("Standard"));
         standard->setObjectName(QStringLiteral("Bar59392"));
         diagram = new QToolBar(QStringLiteral("Diagram area"), &window);
@@ -235,14 +247,14 @@ TEST_F(ClassicTest, TheMainWindowKeepsItsPlacementAndBarsOfTheSameRevision)
         CPersistentFramePlacement placement(f.window);
         placement.ActivateFrame(ShowCommand::Show, 1);
         EXPECT_TRUE(f.window.isVisible());
-        EXPECT_EQ(f.window.geometry(), QRect(50, 60, 800, 600));
+        EXPECT_EQ(f.window.geometry(), QRect(50, 60, 600, 400));
         EXPECT_EQ(f.window.toolBarArea(f.diagram), Qt::RightToolBarArea);
         // The user moves a bar and the window; the close stores both.
         f.window.addToolBar(Qt::BottomToolBarArea, f.diagram);
-        f.window.setGeometry(70, 80, 900, 500);
+        f.window.setGeometry(70, 80, 500, 300);
         placement.SavePlacement(1);
     }
-    EXPECT_EQ(GetProfileString("Window size", "Rect"), "0070 0080 0970 0580");
+    EXPECT_EQ(GetProfileString("Window size", "Rect"), "0070 0080 0570 0380");
     EXPECT_EQ(int(GetProfileInt("Tessarin-Summary", "Revision", 0)), 1);
     EXPECT_FALSE(GetProfileString("Tessarin-Summary", "BarState").empty());
 
@@ -252,7 +264,7 @@ TEST_F(ClassicTest, TheMainWindowKeepsItsPlacementAndBarsOfTheSameRevision)
         FrameWindow f;
         CPersistentFramePlacement placement(f.window);
         placement.ActivateFrame(ShowCommand::Show, c.revision);
-        EXPECT_EQ(f.window.geometry(), QRect(70, 80, 900, 500)) << c.why;
+        EXPECT_EQ(f.window.geometry(), QRect(70, 80, 500, 300)) << c.why;
         EXPECT_EQ(f.window.toolBarArea(f.diagram), c.area) << c.why;
     }
 
@@ -262,9 +274,9 @@ TEST_F(ClassicTest, TheMainWindowKeepsItsPlacementAndBarsOfTheSameRevision)
     CPersistentFramePlacement placement(f.window);
     placement.ActivateFrame(ShowCommand::Show, 1);
     EXPECT_TRUE(f.window.isMaximized());
-    EXPECT_EQ(NormalRect(f.window), QRect(70, 80, 900, 500));
+    EXPECT_EQ(NormalRect(f.window), QRect(70, 80, 500, 300));
     placement.SavePlacement(1);
-    EXPECT_EQ(GetProfileString("Window size", "Rect"), "0070 0080 0970 0580");
+    EXPECT_EQ(GetProfileString("Window size", "Rect"), "0070 0080 0570 0380");
     EXPECT_EQ(int(GetProfileInt("Window size", "max", 0)), 1);
 }
 

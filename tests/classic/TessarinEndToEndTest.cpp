@@ -26,9 +26,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -120,6 +123,23 @@ protected:
             if (w->isVisible())
                 out.push_back(w);
         return out;
+    }
+    // The items of a menu of the menu bar as it is when it opens.
+    QStringList MenuTexts(const QString& title)
+    {
+        QStringList items;
+        for (QAction* popup : Window()->menuBar()->actions()) {
+            QMenu* menu = popup->menu();
+            if (!menu || popup->text().remove('&') != title)
+                continue;
+            menu->popup(Window()->mapToGlobal(QPoint(10, 10)));
+            kv::ProcessMessagesUntil([&] { return menu->isVisible(); }, 2000);
+            for (QAction* a : menu->actions())
+                items << a->text();
+            kvtest::SaveClassicShot(menu, "menu-" + title.toLower());
+            menu->hide();
+        }
+        return items;
     }
     std::vector<QWidget*> Dialogs()
     {
@@ -279,9 +299,11 @@ TEST_F(TessarinEndToEnd, DialogsFollowTheChargeAndComeBackWhereTheyWereLeft)
     QApplication::sendEvent(online->Terminal(), &key);
     EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return charger.ReceivedText().find('q') != std::string::npos; }, 3000));
 
-    // The user places the dialogs (on the offscreen screen of 800 by 600) and moves the Diagram area bar to the left.
-    const QRect places[] = {QRect(20, 420, 0, 0), QRect(190, 420, 0, 0), QRect(360, 420, 0, 0),
-                            QRect(530, 420, 0, 0), QRect(700, 420, 0, 0), QRect(370, 60, 420, 300)};
+    // The user places the dialogs on the offscreen screen of 800 by 600
+    // (inside it: a place off the screen comes back on it) and moves the
+    // Diagram area bar to the left.
+    const QRect places[] = {QRect(10, 40, 0, 0), QRect(160, 40, 0, 0), QRect(310, 40, 0, 0),
+                            QRect(460, 40, 0, 0), QRect(620, 40, 0, 0), QRect(360, 300, 420, 280)};
     std::vector<QRect> left;
     for (std::size_t i = 0; i < Dialogs().size(); ++i) {
         QWidget* d = Dialogs()[i];
@@ -374,30 +396,114 @@ TEST_F(TessarinEndToEnd, AnAmpersandOfAFileNameIsShownAsItself)
     ASSERT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
     kv::ProcessMessages(50);
 
-    // Each menu as it is when it opens.
-    auto texts = [&](const QString& title) {
-        QStringList items;
-        for (QAction* popup : Window()->menuBar()->actions()) {
-            QMenu* menu = popup->menu();
-            if (!menu || popup->text().remove('&') != title)
-                continue;
-            menu->popup(Window()->mapToGlobal(QPoint(10, 10)));
-            kv::ProcessMessagesUntil([&] { return menu->isVisible(); }, 2000);
-            for (QAction* a : menu->actions())
-                items << a->text();
-            kvtest::SaveClassicShot(menu, "ampersand-" + title.toLower() + "-menu");
-            menu->hide();
-        }
-        return items;
-    };
     auto startsOne = [](const QStringList& items, const QString& start) {
         return std::any_of(items.begin(), items.end(), [&](const QString& t) { return t.startsWith(start); });
     };
-    const QStringList file = texts("File");
+    const QStringList file = MenuTexts("File");
     EXPECT_TRUE(file.contains("&1 R&&D.ak1")) << file.join("|").toStdString();
-    EXPECT_TRUE(startsOne(file, "&Save R&&D.ak1")) << file.join("|").toStdString();
-    const QStringList windows = texts("Window");
+    EXPECT_TRUE(file.contains("&Save R&&D.ak1\tCtrl+S")) << file.join("|").toStdString();
+    const QStringList windows = MenuTexts("Window");
     EXPECT_TRUE(startsOne(windows, "&1 R&&D.ak1")) << windows.join("|").toStdString();
+}
+
+// Two windows of one pack are told apart by their number, in their title
+// bars and in the Window menu, while the pack's own title changes; the last
+// one left carries the pack's title alone again.
+TEST_F(TessarinEndToEnd, WindowsOfOnePackAreNumbered)
+{
+    kvsim::SimDevice charger;
+    ASSERT_TRUE(charger.IsValid());
+    WriteProfileString("CommPort", "CommPort", charger.SlavePath());
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    CMainFrame& frame = Start();
+    const kvtest::Charge charge = kvtest::MakeCharge(6, 2);
+    charger.Send(charge.start + charge.firstHalf);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return PackDocSlotTable[1] && PackDocSlotTable[1]->GetRecordCount() == 3; },
+                                         10000));
+    CTessarinDoc* pack2 = PackDocSlotTable[1];
+    Frame().MDIActivate(dynamic_cast<CMDIChildWnd*>(DiagramOf(pack2)->GetParentFrame()));
+    frame.ExecuteCommand(ID_WINDOW_NEW);
+    frame.ExecuteCommand(ID_NEW_LIST_WINDOW);
+    std::vector<QMdiSubWindow*> windows;
+    for (CView* view : pack2->GetViews())
+        windows.push_back(qobject_cast<QMdiSubWindow*>(view->GetParentFrame()->GetWidget()));
+    ASSERT_EQ(windows.size(), 3u);
+
+    // The titles one a line, for a readable report.
+    auto titles = [&] {
+        QStringList t;
+        for (QMdiSubWindow* w : windows)
+            t << (w ? w->windowTitle() : QString());
+        return t.join('\n').toStdString();
+    };
+    auto numbered = [](const QString& title, int count) {
+        QStringList t;
+        for (int i = 1; i <= count; ++i)
+            t << QStringLiteral("%1:%2").arg(title).arg(i);
+        return t.join('\n').toStdString();
+    };
+    const QString title = QString::fromStdString(pack2->GetTitle());
+    EXPECT_EQ(titles(), numbered(title, 3));
+    const QStringList menu = MenuTexts("Window");
+    for (const QString& t : QString::fromStdString(titles()).split('\n'))
+        EXPECT_EQ(menu.filter(t).size(), 1) << t.toStdString() << " in " << menu.join("|").toStdString();
+
+    // The charge ends: the pack's title changes, the numbers stay.
+    charger.Send(charge.secondHalf + charge.end);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return pack2->GetTitle() != title.toStdString(); }, 10000));
+    const QString ended = QString::fromStdString(pack2->GetTitle());
+    EXPECT_EQ(titles(), numbered(ended, 3));
+
+    // Closed down to one (the handling behind a window's close box).
+    std::vector<CFrameWnd*> frames;
+    for (CView* view : pack2->GetViews())
+        frames.push_back(view->GetParentFrame());
+    frames[0]->OnClose();
+    windows.erase(windows.begin());
+    EXPECT_EQ(titles(), numbered(ended, 2));
+    frames[2]->OnClose();
+    windows.pop_back();
+    EXPECT_EQ(titles(), ended.toStdString());
+    kvtest::SaveDesktopShot(Window(), {}, "one-pack-numbered");
+}
+
+// A profile the user made read-only (the file, or its folder) is not
+// replaced: the session's settings stay in effect, and the user is told
+// once that they could not be kept, and where.
+TEST_F(TessarinEndToEnd, ASessionWhoseProfileCannotBeWrittenSaysSoOnce)
+{
+    const std::string path = kv::Profile::Current().FilePath();
+    const QString folder = QFileInfo(QString::fromStdString(path)).path();
+    const auto read = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto enter = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    struct Case {
+        const char* what;
+        QString readOnly;
+        QFileDevice::Permissions permissions;
+    };
+    for (const Case& c : {Case{"a read-only file", QString::fromStdString(path), read},
+                          Case{"a read-only folder", folder, read | enter}}) {
+        SCOPED_TRACE(c.what);
+        Ui().Clear();
+        WriteProfileString("Window size", "Rect", "0010 0020 0610 0420");
+        const std::string before = kvtest::ReadWholeFile(path);
+        ASSERT_FALSE(before.empty());
+        QFile::setPermissions(c.readOnly, c.permissions);
+
+        Start();
+        Window()->setGeometry(30, 40, 500, 350);
+        Frame().ExecuteCommand(ID_PACK_INFO_TIME_SEC);
+        Close();
+        const auto boxes = Ui().EventsOf(Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u) << "told once";
+        EXPECT_NE(boxes[0].text.find(path), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("cannot be saved"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(kvtest::ReadWholeFile(path), before) << "the file is as the user left it";
+        EXPECT_EQ(GetProfileString("Window size", "Rect"), "0030 0040 0530 0390") << "kept while the program runs";
+
+        QFile::setPermissions(c.readOnly, c.permissions | QFileDevice::WriteOwner);
+        kv::Profile::Current().SetRegistryKey(root, "Tessarin");
+    }
 }
 
 } // namespace

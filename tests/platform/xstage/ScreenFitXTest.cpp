@@ -71,4 +71,27 @@ TEST(ScreenFitX, AWindowPlacedByItsClientAreaKeepsItsTitleBarOnTheScreen)
     EXPECT_TRUE(Available().contains(dialog.frameGeometry())) << ::testing::PrintToString(dialog.frameGeometry());
 }
 
+// A window put where it asks to be never moves or resizes once framed, so
+// nothing tells it that its title bar lies above the screen: the watch must
+// look at the frame once the window manager has put it there.
+TEST(ScreenFitX, AWindowShownWhereItAskedHasItsTitleBarPulledOntoTheScreen)
+{
+    struct Case { QRect client; const char* why; };
+    for (const Case& c : {Case{QRect(300, 0, 400, 300), "kept on the screen"},
+                          Case{QRect(200, 150, 1200, 1200), "taller than the screen, cut to it"}}) {
+        SCOPED_TRACE(c.why);
+        QWidget w;
+        w.setWindowTitle("At the top edge");
+        w.setGeometry(c.client);
+        if (Available().contains(c.client))
+            kv::KeepFrameOnScreen(&w);
+        else
+            kv::PlaceFrameOnScreen(&w, kv::FitIntoArea(c.client.marginsAdded(kv::ExpectedFrameMargins(&w)), Available()));
+        w.show();
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(w); }));
+        kvx::WaitUntil([&] { return Available().contains(w.frameGeometry()); }, 5000);
+        EXPECT_TRUE(Available().contains(w.frameGeometry())) << ::testing::PrintToString(w.frameGeometry());
+    }
+}
+
 } // namespace

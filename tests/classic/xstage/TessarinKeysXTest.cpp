@@ -1,0 +1,158 @@
+// Tessarin's keys as a user presses them, under a window manager that gives
+// the keyboard to whichever window is active: the main window's keys work
+// from each of its modeless windows, and a key runs its command by the rule
+// of that moment, whatever its menu showed when it was last opened.
+#include "AkkuInfoDlg.h"
+#include "CellInfoDlg.h"
+#include "ClassicCommandIds.h"
+#include "CrsInfoDlg.h"
+#include "OnlineDlg.h"
+#include "PackGlobals.h"
+#include "SimDevice.h"
+#include "TessarinXFixture.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include <functional>
+
+namespace {
+
+using Kind = kv::RecordingUiServices::Kind;
+using kvtest::Ui;
+
+class TessarinKeysX : public kvtest::TessarinX {};
+
+// What a key did: the prompts and dialogs it asked for so far.
+int Prompts()
+{
+    return Ui().CountOf(Kind::FilePrompt);
+}
+
+int PrintDialogs()
+{
+    int n = 0;
+    for (const auto& e : Ui().EventsOf(Kind::Modal))
+        n += e.text == "PrintDialog" ? 1 : 0;
+    return n;
+}
+
+TEST_F(TessarinKeysX, TheMainWindowsKeysWorkFromEachModelessWindowJustOpened)
+{
+    const std::string pack = File("keys.ak1");
+    kvtest::WritePackFile(pack, 30);
+    CMainFrame& frame = Start();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Window()->isActiveWindow(); }));
+    Ui().QueueFile(pack);
+    kvx::SendKeys("ctrl+o");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return app->m_pDocManager->GetOpenDocumentCount() == 1; }));
+
+    struct Case {
+        UINT command;
+        const char* name;
+        std::function<QWidget*()> window;
+    };
+    const Case cases[] = {
+        {ID_INFO_PACK1, "Info Pack1", [&] { return Layer().GetPackDialog(0); }},
+        {ID_INFO_CELL, "Info Cell", [&] { return Layer().GetCellDialog(); }},
+        {ID_INFO_CURSOR, "Cursor Info", [&] { return Layer().GetCursorDialog(); }},
+        {ID_INFO_ONLINE, "Online Info", [&] { return Layer().GetOnlineDialog(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Opened from the View menu, as a user opens it.
+        frame.PostMessage(WM_COMMAND, c.command);
+        ASSERT_TRUE(kvx::WaitUntil([&] { return c.window() && c.window()->isActiveWindow(); }))
+            << "the window just opened has the keyboard";
+        kvx::Current()->Screenshot(QString("tessarin-keys-") + c.name);
+
+        const int prompts = Prompts(), prints = PrintDialogs();
+        kvx::SendKeys("ctrl+o");
+        EXPECT_TRUE(kvx::WaitUntil([&] { return Prompts() == prompts + 1; })) << "Ctrl+O opens the Open prompt";
+        EXPECT_EQ(Ui().Events().back().prompt.open, true);
+        kvx::SendKeys("ctrl+p");
+        EXPECT_TRUE(kvx::WaitUntil([&] { return PrintDialogs() == prints + 1; })) << "Ctrl+P prints the diagram";
+        kvx::SendKeys("ctrl+l");
+        EXPECT_TRUE(kvx::WaitUntil([&] { return Prompts() == prompts + 2; })) << "Ctrl+L asks for online data";
+        EXPECT_TRUE(c.window()->isVisible());
+        // Hidden again, the next window opens as the only one.
+        c.window()->hide();
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Window()->isActiveWindow(); }));
+    }
+}
+
+// A live session: recording started from the File menu while no pack was
+// open, two packs arriving, the charger pulled and plugged in again, a pack
+// opened with Ctrl+O, and Ctrl+P: it prints, though the File menu has not
+// been opened since Print was grey in it. And the other way round: a key
+// whose command can no longer run does nothing, though its menu last
+// showed it enabled.
+TEST_F(TessarinKeysX, AKeyRunsItsCommandByTheRuleOfTheMomentNotByTheMenuLastShown)
+{
+    const std::string pack = File("stored.ak1");
+    kvtest::WritePackFile(pack, 30);
+    auto charger = std::make_unique<kvsim::SimDevice>();
+    ASSERT_TRUE(charger->IsValid());
+    WriteProfileString("CommPort", "CommPort", charger->SlavePath());
+    CMainFrame& frame = Start();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Window()->isActiveWindow(); }));
+    ASSERT_TRUE(frame.IsPortOpen());
+
+    // File > Start Recording... by the keyboard; Print is grey in that menu.
+    QMenu* file = Window()->menuBar()->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    QAction* print = nullptr;
+    QAction* record = nullptr;
+    for (QAction* a : file->actions()) {
+        if (UINT(a->data().toInt()) == ID_FILE_PRINT)
+            print = a;
+        if (UINT(a->data().toInt()) == ID_START_RECORDING)
+            record = a;
+    }
+    ASSERT_TRUE(print && record);
+    kvx::SendKeys("alt+f");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return file->isVisible(); }));
+    EXPECT_FALSE(print->isEnabled());
+    Ui().QueueFile(File("session.lad"));
+    file->setActiveAction(record);
+    kvx::SendKeys("Return");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return !RecordingFilePath.empty(); }));
+
+    const kvtest::Charge charge = kvtest::MakeCharge(20, 2);
+    charger->Send(charge.start + charge.firstHalf);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return PackDocSlotTable[0] && PackDocSlotTable[1]; }));
+    // Pulled and plugged in again, as the system tells it.
+    const CPortChange port{DBT_DEVTYP_PORT, charger->SlavePath(), 0, 0};
+    frame.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, port);
+    ASSERT_FALSE(frame.IsPortOpen());
+    frame.OnDeviceChange(DBT_DEVICEARRIVAL, port);
+    ASSERT_TRUE(frame.IsPortOpen());
+    charger->Send(charge.secondHalf);
+
+    Ui().QueueFile(pack);
+    kvx::SendKeys("ctrl+o");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return app->m_pDocManager->GetOpenDocumentCount() == 3; }));
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Window()->isActiveWindow(); }));
+    kvx::SendKeys("ctrl+p");
+    EXPECT_TRUE(kvx::WaitUntil([&] { return PrintDialogs() == 1; })) << "Ctrl+P prints the pack just opened";
+    kvx::Current()->Screenshot("tessarin-keys-live-session");
+
+    // Every window closed: Print is no longer possible, though the File
+    // menu showed it enabled when it was last opened.
+    kvx::SendKeys("alt+f");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return file->isVisible(); }));
+    EXPECT_TRUE(print->isEnabled());
+    kvx::SendKeys("Escape");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return !file->isVisible(); }));
+    frame.PostMessage(WM_COMMAND, ID_FILE_CLOSE_ALL_NO_SAVE);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return app->m_pDocManager->GetOpenDocumentCount() == 0; }));
+    const int modals = Ui().CountOf(Kind::Modal);
+    kvx::SendKeys("ctrl+p");
+    kvx::Pump(300);
+    EXPECT_EQ(Ui().CountOf(Kind::Modal), modals) << "nothing to print, nothing asked";
+    // The recording goes on to the end without a question.
+    frame.PostMessage(WM_COMMAND, ID_CLOSE_RECORDING);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return RecordingFilePath.empty(); }));
+}
+
+} // namespace

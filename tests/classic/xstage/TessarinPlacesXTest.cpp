@@ -1,0 +1,244 @@
+// Where Tessarin's windows come up under a window manager: the first start
+// and every stored place (main window and modeless dialogs) with the frame
+// inside the screen's available area, a stored place that fits exactly where
+// it was, and what the close stores is the place the window had on the
+// screen, so the next start is on the screen too.
+#include "AkkuInfoDlg.h"
+#include "CellInfoDlg.h"
+#include "ClassicCommandIds.h"
+#include "CrsInfoDlg.h"
+#include "OnlineDlg.h"
+#include "TessarinXFixture.h"
+#include "WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+
+namespace {
+
+using kv::placement::ParseRectText;
+using kvtest::TessarinProgram;
+
+// The "Rect" of a section of a profile's text.
+std::optional<QRect> StoredRect(const QByteArray& profile, const QString& section)
+{
+    const QString text = QString::fromUtf8(profile);
+    const int at = text.indexOf("[" + section + "]");
+    if (at < 0)
+        return std::nullopt;
+    const QRegularExpression rect("\nRect=sz:([^\n]*)");
+    const QRegularExpressionMatch m = rect.match(text, at);
+    const int next = text.indexOf("\n[", at + 1);
+    if (!m.hasMatch() || (next >= 0 && m.capturedStart() > next))
+        return std::nullopt;
+    return ParseRectText(m.captured(1).toStdString());
+}
+
+struct StoredPlace {
+    const char* rect;   // "Rect" as the profile holds it
+    const char* why;
+    bool kept;          // a place that fits comes back as it was
+};
+
+// Starts the program with each stored place, looks at its frame, closes it
+// by its close box and reads what it stored.
+void StartWithEachPlace(const kvx::XServer& x, const std::vector<StoredPlace>& places, const QString& size)
+{
+    const QRect area = x.WorkArea();
+    int n = 0;
+    for (const StoredPlace& p : places) {
+        SCOPED_TRACE(p.why);
+        TessarinProgram program(x, QString("%1-%2").arg(size).arg(n++));
+        program.WriteProfile(QByteArray("[Window size]\nRect=sz:") + p.rect + "\nicon=dword:00000000\nmax=dword:00000000\n");
+        const quint64 window = program.Start();
+        ASSERT_NE(window, 0u);
+        const QRect stored = *ParseRectText(p.rect);
+        // What the place must come to: inside the area; a side that does not
+        // fit cut to the area's length (the frame is known only once the
+        // window is framed: the program asks for the area with a generous
+        // guess of the frame first, and a busy machine may leave it there);
+        // a place only moved keeps its size; one that fits stays as it was.
+        constexpr int FrameGuess = 64;
+        QRect frame, client;
+        auto settled = [&] {
+            frame = x.FrameRect(window);
+            client = x.ClientRect(window);
+            const QSize framing = frame.size() - client.size();
+            const bool wide = stored.width() + framing.width() > area.width();
+            const bool tall = stored.height() + framing.height() > area.height();
+            return area.contains(frame) && (!p.kept || client == stored)
+                   && (!wide || frame.width() > area.width() - FrameGuess)
+                   && (!tall || frame.height() > area.height() - FrameGuess)
+                   && (wide || tall || client.size() == stored.size());
+        };
+        // The window manager frames it; the program may still pull it in.
+        kvx::WaitUntil(settled, 10000);
+        x.Screenshot(QString("tessarin-place-%1-%2").arg(size).arg(n));
+        EXPECT_TRUE(settled()) << ::testing::PrintToString(client) << " framed " << ::testing::PrintToString(frame)
+                               << " in " << ::testing::PrintToString(area);
+        ASSERT_TRUE(program.Close());
+        EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), client) << "the place it had is stored";
+    }
+}
+
+TEST(TessarinPlacesX, StoredPlacesOfTheMainWindowComeBackOnTheScreen)
+{
+    StartWithEachPlace(*kvx::Current(),
+                       {{"0040 0030 2600 1430", "from a larger monitor", false},
+                        {"5000 4000 5800 4600", "far off the screen", false},
+                        {"-900 0100 -100 0700", "on a monitor left of this one, no longer there", false},
+                        {"0300 0000 1100 0600", "inside, its title bar above the screen", false},
+                        {"0200 0150 1000 0750", "a place that fits", true}},
+                       "1600x1000");
+}
+
+TEST(TessarinPlacesX_1366x768, AFirstStartAndAPlaceFromALargerMonitorFitTheScreen)
+{
+    const kvx::XServer& x = *kvx::Current();
+    const QRect area = x.WorkArea();
+    {
+        TessarinProgram program(x, "first");
+        program.WriteProfile(QByteArray()); // only the port, none of the machine's
+        const quint64 window = program.Start();
+        ASSERT_NE(window, 0u);
+        kvx::WaitUntil([&] { return area.contains(x.FrameRect(window)); }, 5000);
+        kvx::Pump(300);
+        x.Screenshot("tessarin-first-start-1366x768");
+        EXPECT_TRUE(area.contains(x.FrameRect(window))) << ::testing::PrintToString(x.FrameRect(window));
+        const QRect client = x.ClientRect(window);
+        ASSERT_TRUE(program.Close());
+        EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), client);
+    }
+    StartWithEachPlace(x,
+                       {{"0040 0030 2600 1430", "from a larger monitor", false},
+                        {"0288 0123 1312 0891", "from a larger monitor, the same size", false}},
+                       "1366x768");
+}
+
+TEST(TessarinPlacesX, AFirstStartAtTwiceTheScaleFitsTheScreen)
+{
+    kvx::XServer x(2560, 1440);
+    ASSERT_TRUE(x.Ok()) << x.Error().toStdString();
+    TessarinProgram program(x, "scale2", {"QT_SCALE_FACTOR=2"});
+    program.WriteProfile(QByteArray());
+    const quint64 window = program.Start();
+    ASSERT_NE(window, 0u);
+    kvx::WaitUntil([&] { return x.WorkArea().contains(x.FrameRect(window)); }, 5000);
+    kvx::Pump(300);
+    x.Screenshot("tessarin-first-start-2560x1440-scale2");
+    EXPECT_TRUE(x.WorkArea().contains(x.FrameRect(window))) << ::testing::PrintToString(x.FrameRect(window));
+    ASSERT_TRUE(program.Close());
+}
+
+class TessarinDialogPlacesX_1366x768 : public kvtest::TessarinX {};
+
+// The modeless dialogs: stored places that do not fit and the default place
+// of one never stored come up with their frame on the screen, one that fits
+// comes up as it was; the close stores where they were.
+TEST_F(TessarinDialogPlacesX_1366x768, DialogsComeUpWithTheirFrameOnTheScreen)
+{
+    struct Case {
+        const char* section;
+        const char* rect; // null: nothing stored, shown by its View command
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Cursor Info", "0040 0030 2600 1430", false},
+        {"Cells Info", "5000 4000 5140 4478", false},
+        {"Online Info", "0300 0200 0700 0375", true},
+        {"Pack1 Info", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        if (!c.rect)
+            continue;
+        WriteProfileString(c.section, "Rect", c.rect);
+        WriteProfileInt(c.section, "Visible", 1);
+    }
+    CMainFrame& frame = Start();
+    frame.PostMessage(WM_COMMAND, ID_INFO_PACK1);
+    auto dialog = [&](const std::string& section) -> QWidget* {
+        if (section == "Cursor Info")
+            return Layer().GetCursorDialog();
+        if (section == "Cells Info")
+            return Layer().GetCellDialog();
+        if (section == "Online Info")
+            return Layer().GetOnlineDialog();
+        return Layer().GetPackDialog(0);
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        ASSERT_TRUE(kvx::WaitUntil([&] { return kvtest::Framed(dialog(c.section)); }));
+        kvx::WaitUntil([&] { return area.contains(dialog(c.section)->frameGeometry()); }, 5000);
+    }
+    kvx::Pump(300);
+    kvx::Current()->Screenshot("tessarin-dialog-places-1366x768");
+    std::map<std::string, QRect> shown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        QWidget* d = dialog(c.section);
+        EXPECT_TRUE(area.contains(d->frameGeometry())) << ::testing::PrintToString(d->frameGeometry());
+        if (c.kept) {
+            EXPECT_EQ(d->geometry(), *ParseRectText(c.rect));
+        }
+    }
+    // What the close must store: where they are when it comes.
+    for (const Case& c : cases)
+        shown[c.section] = dialog(c.section)->geometry();
+    bool gone = false;
+    Frame().onDestroyed = [&] { gone = true; };
+    Window()->close();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return gone; }));
+    app->ExitInstance();
+    app.reset();
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseRectText(GetProfileString(c.section, "Rect")), shown[c.section]) << c.section;
+}
+
+class TessarinBarsX : public kvtest::TessarinX {};
+
+// A tool bar the user dragged out of the window partly off the screen comes
+// back floating, inside the screen, at the next start.
+TEST_F(TessarinBarsX, AFloatingBarLeftPartlyOffTheScreenComesBackOnIt)
+{
+    Start();
+    CClassicToolBar* bar = Layer().GetBar(ID_BAR_DIAGRAM);
+    ASSERT_TRUE(bar && bar->isVisible());
+    kvx::XServer& x = *kvx::Current();
+    // Dragged by its handle towards the screen's lower right corner.
+    const QPoint handle = bar->mapToGlobal(QPoint(bar->width() / 2, 6));
+    x.MoveMouse(handle);
+    kvx::Pump(200);
+    x.ButtonDown();
+    for (const QPoint to : {handle + QPoint(-20, 20), QPoint(1300, 500), QPoint(1500, 850), QPoint(1580, 940)}) {
+        kvx::Pump(200);
+        x.MoveMouse(to);
+    }
+    kvx::Pump(200);
+    x.ButtonUp();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return bar->isFloating(); }));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    kvx::WaitUntil([&] { return !area.contains(bar->frameGeometry()); }, 3000);
+    ASSERT_FALSE(area.contains(bar->frameGeometry())) << "the drag left it partly off the screen";
+    const QSize size = bar->size();
+    x.Screenshot("tessarin-bar-floating-off");
+
+    bool gone = false;
+    Frame().onDestroyed = [&] { gone = true; };
+    Window()->close();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return gone; }));
+    app->ExitInstance();
+    app.reset();
+    CWnd::SetMainWnd(nullptr);
+
+    Start();
+    bar = Layer().GetBar(ID_BAR_DIAGRAM);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); }));
+    kvx::Pump(300);
+    x.Screenshot("tessarin-bar-floating-back");
+    EXPECT_TRUE(area.contains(bar->frameGeometry())) << ::testing::PrintToString(bar->frameGeometry());
+    EXPECT_EQ(bar->size(), size);
+}
+
+} // namespace
