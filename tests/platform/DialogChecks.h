@@ -2,10 +2,11 @@
 // What a user meets in every dialog, checked the same way for the three
 // programs: no label shows an "&" (a marked letter is underlined and moves
 // the focus to the control the label names), and a dialog's title bar asks
-// for a close box only. DialogSweep walks a program's dialogs: every modal
+// for a close box only and has room for the whole title. DialogSweep walks a program's dialogs: every modal
 // dialog the program runs comes through the UI seam, is checked, and has its
 // "..." buttons pressed for the dialogs behind them; modeless windows are
 // checked when they appear. Each dialog's picture goes to the artifacts.
+#include "DialogTitle.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 
@@ -14,6 +15,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QWidget>
@@ -78,7 +81,8 @@ inline std::vector<std::string> LabelFaults(QWidget& window)
 }
 
 // A dialog's title bar: a title with the system menu and the close box, no
-// minimise or maximise box; a dialog or a tool window, not a frame.
+// minimise or maximise box; a dialog or a tool window, not a frame; and wide
+// enough for its whole title where a window manager adds its own boxes.
 inline std::vector<std::string> FrameFaults(QWidget& window)
 {
     std::vector<std::string> faults;
@@ -93,6 +97,9 @@ inline std::vector<std::string> FrameFaults(QWidget& window)
         faults.push_back(Name(window) + ": asks for a maximise box");
     if (!(flags & Qt::WindowCloseButtonHint))
         faults.push_back(Name(window) + ": has no close box");
+    if (window.isVisible() && window.width() < kv::TitleRoomWidth(window))
+        faults.push_back(Name(window) + ": too narrow for its title (" + std::to_string(window.width()) + " of " +
+                         std::to_string(kv::TitleRoomWidth(window)) + " pixels)");
     return faults;
 }
 
@@ -138,10 +145,25 @@ public:
     {
         // As the user meets it: shown, after what its showing sets up.
         const bool wasVisible = dialog.isVisible();
+        const bool tour = qEnvironmentVariableIsSet("KV_TOUR");
         if (!wasVisible) {
-            dialog.setAttribute(Qt::WA_DontShowOnScreen, true);
+            if (!tour)
+                dialog.setAttribute(Qt::WA_DontShowOnScreen, true);
             dialog.show();
             QApplication::processEvents();
+        }
+        if (tour) {
+            dialog.raise();
+            dialog.activateWindow();
+            for (int i = 0; i < 100 && dialog.frameGeometry() == dialog.geometry(); ++i) {
+                QApplication::processEvents();
+                QThread::msleep(20);
+            }
+            for (int i = 0; i < 20; ++i) { QApplication::processEvents(); QThread::msleep(20); }
+            QString name = QString::fromStdString(m_program + "-" + dialog.windowTitle().toStdString());
+            name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+            const QRect f = dialog.frameGeometry().adjusted(-4, -4, 4, 4);
+            QProcess::execute("import", {"-window", "root", "-crop", QString("%1x%2+%3+%4").arg(f.width()).arg(f.height()).arg(std::max(0, f.x())).arg(std::max(0, f.y())), "/tmp/tour/" + name + ".png"});
         }
         const std::string title = dialog.windowTitle().toStdString();
         m_seen.insert(title);
