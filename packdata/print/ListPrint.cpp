@@ -35,42 +35,20 @@ QFont Scaled(QFont f, double factor)
     return f;
 }
 
-// Per column the longest text of the header and of every line: the widths
-// are the same on every page.
-struct LongestTexts
-{
-    std::vector<QString> header;
-    std::vector<QString> cell;
-};
-
-LongestTexts Collect(const TableSource& source)
-{
-    LongestTexts t;
-    const int columns = source.ColumnCount();
-    t.header.resize(size_t(columns));
-    t.cell.resize(size_t(columns));
-    for (int c = 0; c < columns; ++c)
-        t.header[size_t(c)] = source.HeaderText(c);
-    const int rows = source.RowCount();
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            QString text = source.CellText(r, c);
-            if (text.size() > t.cell[size_t(c)].size())
-                t.cell[size_t(c)] = std::move(text);
-        }
-    return t;
-}
-
-std::vector<double> Widths(const LongestTexts& t, const QFont& font, double padding)
+std::vector<double> Widths(const std::vector<QString>& headers, const std::vector<QStringList>& longest,
+                           const QFont& font, double padding)
 {
     const QFontMetricsF plain(font), bold(Bold(font));
     // A wider digit than the longest text's own may turn up on another line.
     const double digitGap = plain.horizontalAdvance(QStringLiteral("0"));
     std::vector<double> widths;
-    for (size_t c = 0; c < t.header.size(); ++c)
-        widths.push_back(std::max(bold.horizontalAdvance(t.header[c]),
-                                  plain.horizontalAdvance(t.cell[c]) + digitGap) +
-                         2 * padding);
+    for (size_t c = 0; c < headers.size(); ++c) {
+        double cell = 0;
+        if (c < longest.size())
+            for (const QString& text : longest[c])
+                cell = std::max(cell, plain.horizontalAdvance(text));
+        widths.push_back(std::max(bold.horizontalAdvance(headers[c]), cell + digitGap) + 2 * padding);
+    }
     return widths;
 }
 
@@ -84,6 +62,23 @@ double Sum(const std::vector<double>& v)
 
 } // namespace
 
+std::vector<QStringList> TableSource::LongestTexts() const
+{
+    const int columns = ColumnCount();
+    std::vector<QString> longest(size_t(std::max(columns, 0)));
+    const int rows = RowCount();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            QString text = CellText(r, c);
+            if (text.size() > longest[size_t(c)].size())
+                longest[size_t(c)] = std::move(text);
+        }
+    std::vector<QStringList> result;
+    for (QString& text : longest)
+        result.push_back(QStringList{std::move(text)});
+    return result;
+}
+
 QString PageNumberText(int page, int count)
 {
     return QString::fromStdString(kv::LoadString(kv::resources::IDS_LIST_PAGE_NUMBER)).arg(page).arg(count);
@@ -93,17 +88,20 @@ Layout Plan(const TableSource& source, const QRectF& page, int dpi)
 {
     Layout l;
     dpi = std::max(dpi, 1);
-    const LongestTexts longest = Collect(source);
+    std::vector<QString> headers;
+    for (int c = 0; c < source.ColumnCount(); ++c)
+        headers.push_back(source.HeaderText(c));
+    const std::vector<QStringList> longest = source.LongestTexts();
     double points = MaxPoints;
     l.font = TableFont(points, dpi);
     l.padding = 3.0 * dpi / 72.0;
-    l.widths = Widths(longest, l.font, l.padding);
+    l.widths = Widths(headers, longest, l.font, l.padding);
     const double total = Sum(l.widths);
     if (total > page.width() && total > 0) {
         points = std::max(MinPoints, MaxPoints * page.width() / total);
         l.font = TableFont(points, dpi);
         l.padding = 2.0 * dpi / 72.0;
-        l.widths = Widths(longest, l.font, l.padding);
+        l.widths = Widths(headers, longest, l.font, l.padding);
     }
 
     // Columns across: as many as fit, each further band starting again with
@@ -217,11 +215,21 @@ bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPain
 bool Print(QPrinter& printer, const TableSource& source, const PageTexts& texts)
 {
     const int dpi = printer.resolution();
-    const QRectF page(QPointF(0, 0), QSizeF(printer.pageLayout().paintRectPixels(dpi).size()));
-    const Layout layout = Plan(source, page, dpi);
-    return PrintPages(printer, layout.PageCount(), [&](QPainter& painter, int index) {
-        PaintPage(painter, source, layout, page, index, texts);
-    });
+    TablePages pages(source, texts);
+    const int count = pages.Plan(QSizeF(printer.pageLayout().paintRectPixels(dpi).size()), dpi);
+    return PrintPages(printer, count, [&](QPainter& painter, int index) { pages.PaintPage(painter, index); });
+}
+
+int TablePages::Plan(const QSizeF& area, int dpi)
+{
+    m_page = QRectF(QPointF(0, 0), area);
+    m_layout = ListPrint::Plan(m_source, m_page, dpi);
+    return m_layout.PageCount();
+}
+
+void TablePages::PaintPage(QPainter& painter, int index)
+{
+    ListPrint::PaintPage(painter, m_source, m_layout, m_page, index, m_texts);
 }
 
 } // namespace ListPrint

@@ -6,9 +6,12 @@
 // Tables wider than a page first get a smaller font (down to MinPoints);
 // what still does not fit goes on further pages of the same lines, each
 // starting again with the first column, so every line keeps its time.
+#include "PageSource.h"
+
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -30,6 +33,11 @@ public:
     virtual int ColumnCount() const = 0;
     virtual QString HeaderText(int column) const = 0;
     virtual QString CellText(int row, int column) const = 0;
+    // Per column, texts as long as the column's longest cell text; the
+    // column is planned as wide as the widest of them. By default every cell
+    // is read and the first longest text kept; a source that knows how its
+    // texts are formed answers from far fewer.
+    virtual std::vector<QStringList> LongestTexts() const;
 };
 
 // The texts above the table on every page.
@@ -55,6 +63,7 @@ struct Layout
 };
 
 // Plans the pages for a page of `page` (device pixels) on a device of `dpi`.
+// The source's rows are read only for their longest texts.
 Layout Plan(const TableSource& source, const QRectF& page, int dpi);
 // Paints page `index` (0-based) of the plan.
 void PaintPage(QPainter& p, const TableSource& source, const Layout& layout, const QRectF& page, int index,
@@ -68,5 +77,21 @@ bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPain
 // Prints every page, or the pages the printer's range names; false when the
 // printer could not be started or written.
 bool Print(QPrinter& printer, const TableSource& source, const PageTexts& texts);
+
+// The table's pages as the print job and the preview take them.
+class TablePages : public PageSource
+{
+public:
+    TablePages(const TableSource& source, PageTexts texts) : m_source(source), m_texts(std::move(texts)) {}
+    int Plan(const QSizeF& area, int dpi) override;
+    void PaintPage(QPainter& painter, int index) override;
+    const Layout& GetLayout() const { return m_layout; }
+
+private:
+    const TableSource& m_source;
+    PageTexts m_texts;
+    Layout m_layout;
+    QRectF m_page;
+};
 
 } // namespace ListPrint

@@ -1,5 +1,6 @@
 #include "ViewPrinting.h"
 
+#include "PrintPreview.h"
 #include "UiServices.h"
 
 #include <QFileInfo>
@@ -24,12 +25,17 @@ void WithDialog(QWidget* parent, int pages, const PrintFunction& print)
 {
     QPrinter printer(QPrinter::HighResolution);
     Prepare(printer, pages);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("PrintDialog"));
-    if (pages > 0)
-        dialog.setMinMax(1, pages);
-    if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
-        return;
+    {
+        // Gone before the pages are printed: its file field watches the
+        // folder of the file being written and would look at it anew after
+        // every page.
+        QPrintDialog dialog(&printer, parent);
+        dialog.setObjectName(QStringLiteral("PrintDialog"));
+        if (pages > 0)
+            dialog.setMinMax(1, pages);
+        if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
+            return;
+    }
     print(printer);
 }
 
@@ -52,6 +58,14 @@ void Direct(int pages, const PrintFunction& print, const std::string& documentTi
         printer.setOutputFileName(QString::fromStdString(request.fileName));
     }
     print(printer);
+}
+
+void Preview(QWidget* parent, PageSource& source, const PrintFunction& print)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    Prepare(printer, 0);
+    CPrintPreviewDlg dialog(printer, source, print, parent);
+    kv::Ui().RunModal(dialog);
 }
 
 void Preview(QWidget* parent, int pages, const PrintFunction& print)

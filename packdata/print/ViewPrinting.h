@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+class PageSource;
 class QPrinter;
 class QWidget;
 
@@ -19,6 +20,11 @@ void WithDialog(QWidget* parent, int pages, const PrintFunction& print);
 // prints to a PDF file the user names (documentTitle proposes its name), so the
 // command never ends in a printer error for want of a printer.
 void Direct(int pages, const PrintFunction& print, const std::string& documentTitle = {});
+// The preview of the source's pages, drawn as they come into view; its Print
+// command prints through `print`.
+void Preview(QWidget* parent, PageSource& source, const PrintFunction& print);
+// The framework's preview of what `print` prints: every page is painted
+// before the first shows. For print-outs of a few pages that have no source.
 void Preview(QWidget* parent, int pages, const PrintFunction& print);
 
 } // namespace ViewPrinting

@@ -4,6 +4,8 @@
 #include "CommandMenu.h"
 #include "DiagramPrint.h"
 #include "ListPrint.h"
+#include "PageSource.h"
+#include "PrintJob.h"
 #include "QuietScrollBar.h"
 #include "Strings.h"
 #include "TessarinDoc.h"
@@ -18,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -46,35 +49,54 @@ int CTessarinListView::ColumnCountFor(int valueCount)
 
 namespace {
 
-// A cell's text from its row's columns, read one by one: a stored record
+// What a cell shows: a number in its C format, or no value ("---").
+struct CellValue
+{
+    bool present = false;
+    double value = 0.0;
+    const char* format = "";
+};
+
+// A cell's value from its row's columns, read one by one: a stored record
 // derives a column without building its whole row.
+template <class ColumnOf>
+CellValue ValueOfColumn(const ColumnOf& at, int column, const CTimebase& tb)
+{
+    switch (column) {
+    case 0: {
+        const double timeSec = at(CAkkuDataClw::ColTimeSec);
+        if (HasValue(timeSec))
+            return {true, timeSec, "%.02lf"};
+        const double ticks = at(CAkkuDataClw::ColTicks);
+        if (!HasValue(ticks))
+            return {};
+        return {true, tb.IsValid() ? ticks * tb.GetSeconds() : ticks, "%.02lf"};
+    }
+    case 28: {
+        // The sample time stands here as well.
+        const double timeSec = at(CAkkuDataClw::ColTimeSec);
+        return HasValue(timeSec) ? CellValue{true, timeSec, "%.02lf"} : CellValue{};
+    }
+    }
+    const double v = at(column);
+    if (!HasValue(v))
+        return {};
+    if (column == 4 || column == 6 || column >= 29)
+        return {true, v, "%.0lf"};
+    return {true, v / 1000, "%.03lf"};
+}
+
+QString TextOf(const CellValue& cell)
+{
+    return cell.present ? C(cell.format, cell.value) : NoValue;
+}
+
 template <class ColumnOf>
 QString FormatColumn(const ColumnOf& at, int column, const CTimebase& tb)
 {
     if (column < 0 || column >= CAkkuDataClw::ColumnCount)
         return QString();
-    switch (column) {
-    case 0: {
-        const double timeSec = at(CAkkuDataClw::ColTimeSec);
-        if (HasValue(timeSec))
-            return C("%.02lf", timeSec);
-        const double ticks = at(CAkkuDataClw::ColTicks);
-        if (!HasValue(ticks))
-            return NoValue;
-        return C("%.02lf", tb.IsValid() ? ticks * tb.GetSeconds() : ticks);
-    }
-    case 28: {
-        // The sample time stands here as well.
-        const double timeSec = at(CAkkuDataClw::ColTimeSec);
-        return HasValue(timeSec) ? C("%.02lf", timeSec) : NoValue;
-    }
-    }
-    const double v = at(column);
-    if (!HasValue(v))
-        return NoValue;
-    if (column == 4 || column == 6 || column >= 29)
-        return C("%.0lf", v);
-    return C("%.03lf", v / 1000);
+    return TextOf(ValueOfColumn(at, column, tb));
 }
 
 } // namespace
@@ -666,36 +688,119 @@ void CTessarinListView::OnContextMenu(const QPoint& globalPos)
 
 namespace {
 
-// The lines as the list shows them, columns and texts alike.
+// Per column, the texts of the least and the greatest value shown, and "---"
+// where a line has none. A number in a fixed C format grows longer with its
+// distance from 0, and a minus sign comes only with the values below 0, so
+// the column's longest text is among these: planning a million lines reads
+// their values, column by column, and formats no more than three texts each.
+std::vector<QStringList> LongestColumnTexts(const CTessarinDoc* doc, int columns, int rows, const CTimebase& tb)
+{
+    std::vector<QStringList> result(size_t(std::max(columns, 0)));
+    if (!doc || !doc->GetHeader())
+        return result;
+    const CPackRecordStore& store = doc->GetRecordList();
+    rows = std::min(rows, store.GetRowCount());
+    constexpr int Block = 4096;
+    std::vector<double> values(Block), ticks(Block);
+    for (int c = 0; c < columns; ++c) {
+        const int read = c == 0 || c == 28 ? int(CAkkuDataClw::ColTimeSec) : c;
+        bool present = false, missing = false;
+        CellValue low, high;
+        for (int first = 0; first < rows; first += Block) {
+            const int n = std::min(Block, rows - first);
+            store.ReadColumn(read, first, n, values.data());
+            if (c == 0)
+                store.ReadColumn(CAkkuDataClw::ColTicks, first, n, ticks.data());
+            for (int r = 0; r < n; ++r) {
+                const CellValue v = ValueOfColumn(
+                    [&](int column) { return c == 0 && column == CAkkuDataClw::ColTicks ? ticks[size_t(r)]
+                                                                                     : values[size_t(r)]; },
+                    c, tb);
+                if (!v.present) {
+                    missing = true;
+                } else if (!present) {
+                    low = high = v;
+                    present = true;
+                } else if (v.value < low.value) {
+                    low = v;
+                } else if (v.value > high.value) {
+                    high = v;
+                }
+            }
+        }
+        QStringList& texts = result[size_t(c)];
+        if (present)
+            texts << TextOf(low) << TextOf(high);
+        if (missing)
+            texts << NoValue;
+    }
+    return result;
+}
+
+// The lines as the list shows them, columns and texts alike: those it held
+// when the print-out was planned (lines that arrive meanwhile wait for the
+// next one).
 class ListSource : public ListPrint::TableSource
 {
 public:
-    explicit ListSource(const CTessarinListView& view) : m_view(view) {}
-    int RowCount() const override { return m_view.GetLineCount(); }
+    explicit ListSource(const CTessarinListView& view) : m_view(view), m_rows(view.GetLineCount()) {}
+    int RowCount() const override { return std::min(m_rows, m_view.GetLineCount()); }
     int ColumnCount() const override { return m_view.GetColumnCount(); }
     QString HeaderText(int column) const override { return QString::fromWCharArray(ColumnNameTable::GetName(column)); }
     QString CellText(int row, int column) const override { return m_view.CellText(row, column); }
+    std::vector<QStringList> LongestTexts() const override
+    {
+        return LongestColumnTexts(m_view.GetDocument(), ColumnCount(), RowCount(), m_view.GetTimebase());
+    }
 
 private:
     const CTessarinListView& m_view;
+    int m_rows;
 };
 
-} // namespace
+class ListPages : public PageSource
+{
+public:
+    ListPages(const CTessarinListView& view, ListPrint::PageTexts texts)
+        : m_source(view), m_pages(m_source, std::move(texts)), m_widget(view.Widget())
+    {
+    }
+    int Plan(const QSizeF& area, int dpi) override { return m_pages.Plan(area, dpi); }
+    void PaintPage(QPainter& painter, int index) override { m_pages.PaintPage(painter, index); }
+    bool IsAvailable() const override { return !m_widget.isNull(); }
 
-bool CTessarinListView::PrintTo(QPrinter& printer)
+private:
+    ListSource m_source;
+    ListPrint::TablePages m_pages;
+    QPointer<QWidget> m_widget;
+};
+
+ListPrint::PageTexts TextsOf(CTessarinDoc* doc)
 {
     ListPrint::PageTexts texts;
-    if (CTessarinDoc* doc = GetDocument()) {
+    if (doc) {
         texts.title = QString::fromStdString(doc->GetPackName());
         texts.subtitle = QString::fromStdString(doc->GetDisplayName());
     }
     texts.time = QString::fromStdString(DiagramPrint::PrintTimeText(DiagramPrint::Now()));
-    kv::Ui().BeginWaitCursor();
-    const bool ok = ListPrint::Print(printer, ListSource(*this), texts);
-    kv::Ui().EndWaitCursor();
-    if (!ok)
+    return texts;
+}
+
+} // namespace
+
+std::vector<QStringList> CTessarinListView::LongestTexts() const
+{
+    return ListSource(*this).LongestTexts();
+}
+
+bool CTessarinListView::PrintTo(QPrinter& printer)
+{
+    ListPages pages(*this, TextsOf(GetDocument()));
+    const QString name = m_pDocument ? QString::fromStdString(m_pDocument->GetTitle()) : QString();
+    const ViewPrinting::PrintResult result = ViewPrinting::PrintPages(printer, pages, name, m_widget.data());
+    if (result == ViewPrinting::PrintResult::Failed)
         AfxMessageBox(kv::resources::IDS_LIST_PRINT_FAILED, MB_OK | MB_ICONEXCLAMATION);
-    return ok;
+    return result == ViewPrinting::PrintResult::Printed;
 }
 
 void CTessarinListView::OnFilePrint()
@@ -713,6 +818,8 @@ void CTessarinListView::OnFilePrintDirect()
 
 void CTessarinListView::OnFilePrintPreview()
 {
-    if (m_widget)
-        ViewPrinting::Preview(m_widget.data(), 0, [this](QPrinter& printer) { return PrintTo(printer); });
+    if (!m_widget)
+        return;
+    ListPages pages(*this, TextsOf(GetDocument()));
+    ViewPrinting::Preview(m_widget.data(), pages, [this](QPrinter& printer) { return PrintTo(printer); });
 }

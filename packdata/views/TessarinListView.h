@@ -15,6 +15,9 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class CTessarinDoc;
 class QAbstractItemView;
@@ -64,7 +67,12 @@ public:
     void OnFilePrint();
     void OnFilePrintDirect();
     void OnFilePrintPreview();
+    // Prints with the progress window; false when cancelled or failed (a
+    // failure is reported).
     bool PrintTo(QPrinter& printer);
+    // Per column, texts as long as the longest text of its lines: the
+    // print-out's column widths are planned from them.
+    std::vector<QStringList> LongestTexts() const;
 
     // Columns for a document's value count: + 5 above 4 values, else + 4,
     // then + 1 for the time; never more than the 36 names.

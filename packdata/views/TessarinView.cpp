@@ -8,6 +8,8 @@
 #include "DialogStrings.h"
 #include "ViewPrinting.h"
 #include "InfoPanes.h"
+#include "PageSource.h"
+#include "PrintJob.h"
 #include "PackGlobals.h"
 #include "Strings.h"
 #include "TessarinDoc.h"
@@ -955,25 +957,53 @@ QImage CTessarinView::RenderPrintPage(QSize pixels, const QDateTime& printTime)
     return page;
 }
 
+// The one page, composed as an image at the resolution it is painted at (the
+// printer's, at most 300 dots per inch; the preview's zoom). The image is
+// kept: the preview drawing the page again, or smaller, composes it once.
+class CTessarinView::PrintPage : public PageSource
+{
+public:
+    explicit PrintPage(CTessarinView& view) : m_view(view), m_widget(view.Widget()), m_time(DiagramPrint::Now()) {}
+
+    int Plan(const QSizeF& area, int dpi) override
+    {
+        m_area = area;
+        m_dpi = std::max(dpi, 1);
+        m_image = QImage();
+        return 1;
+    }
+    void PaintPage(QPainter& painter, int) override
+    {
+        const QTransform t = painter.deviceTransform();
+        const double scale = std::max(std::hypot(t.m11(), t.m12()), 1e-6);
+        const int dpi = DiagramPrint::ImageDpi(int(std::lround(m_dpi * scale)));
+        const QSize pixels(std::max(1, int(std::lround(m_area.width() * dpi / m_dpi))),
+                           std::max(1, int(std::lround(m_area.height() * dpi / m_dpi))));
+        if (m_image.isNull() || m_image.width() < pixels.width() || m_image.height() < pixels.height())
+            m_image = m_view.RenderPrintPage(pixels, m_time);
+        painter.drawImage(QRectF(QPointF(0, 0), m_area), m_image);
+    }
+    void BeginPainting() override { m_view.OnBeginPrinting(); }
+    void EndPainting() override { m_view.OnEndPrinting(); }
+    bool IsAvailable() const override { return !m_widget.isNull(); }
+
+private:
+    CTessarinView& m_view;
+    QPointer<QWidget> m_widget;
+    QDateTime m_time;
+    QSizeF m_area;
+    int m_dpi = 1;
+    QImage m_image;
+};
+
 bool CTessarinView::PrintTo(QPrinter& printer)
 {
-    OnBeginPrinting();
-    QPainter painter;
-    bool ok = painter.begin(&printer);
-    if (ok) {
-        const int printerDpi = printer.resolution();
-        const QRect pageRect = printer.pageLayout().paintRectPixels(printerDpi);
-        const int dpi = DiagramPrint::ImageDpi(printerDpi);
-        const QSize pixels(std::max(1, int(std::lround(double(pageRect.width()) * dpi / printerDpi))),
-                           std::max(1, int(std::lround(double(pageRect.height()) * dpi / printerDpi))));
-        const QImage page = RenderPrintPage(pixels, DiagramPrint::Now());
-        painter.drawImage(QRect(QPoint(0, 0), pageRect.size()), page);
-        ok = painter.end();
-    }
-    OnEndPrinting();
-    if (!ok)
+    PrintPage page(*this);
+    const QString name = m_pDocument ? QString::fromStdString(m_pDocument->GetTitle()) : QString();
+    const ViewPrinting::PrintResult result = ViewPrinting::PrintPages(printer, page, name, m_widget.data());
+    if (result == ViewPrinting::PrintResult::Failed)
         AfxMessageBox("The page could not be printed.", MB_OK | MB_ICONEXCLAMATION);
-    return ok;
+    return result == ViewPrinting::PrintResult::Printed;
 }
 
 // One page: the dialog offers no other.
@@ -992,6 +1022,8 @@ void CTessarinView::OnFilePrintDirect()
 
 void CTessarinView::OnFilePrintPreview()
 {
-    if (m_graph)
-        ViewPrinting::Preview(m_widget.data(), 1, [this](QPrinter& printer) { return PrintTo(printer); });
+    if (!m_graph)
+        return;
+    PrintPage page(*this);
+    ViewPrinting::Preview(m_widget.data(), page, [this](QPrinter& printer) { return PrintTo(printer); });
 }

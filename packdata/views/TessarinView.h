@@ -93,7 +93,9 @@ public:
     void ShowCursorValues(QPoint point);
 
     // Printing: the print dialog (57607), the default printer (57608) and the
-    // preview (57609); PrintTo prints one page to a printer that is set up.
+    // preview (57609); PrintTo prints one page to a printer that is set up,
+    // with the progress window; false when cancelled or failed (a failure
+    // is reported).
     void OnFilePrint();
     void OnFilePrintDirect();
     void OnFilePrintPreview();
@@ -120,6 +122,7 @@ public:
 private:
     class Canvas;
     friend class Canvas;
+    class PrintPage;
 
     void RegisterCommands();
     void RegisterNotifications();

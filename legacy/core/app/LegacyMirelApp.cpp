@@ -5,6 +5,7 @@
 #include "LegacyMessages.h"
 #include "LegacyMirelFrame.h"
 #include "LegacySerDocManager.h"
+#include "LegacyWindowPlace.h"
 #include "LegacyWindowsHooks.h"
 
 #include <QApplication>
@@ -43,50 +44,6 @@ struct TickScope {
     explicit TickScope(bool& flag) : m_flag(flag) { m_flag = true; }
     ~TickScope() { m_flag = false; }
     bool& m_flag;
-};
-
-// The stored place is the frame's rectangle, title bar and borders
-// included, as the user sees the window. Only the window manager knows how
-// thick the frame is, and only once it has framed the shown window: then the
-// client area is sized once so that the frame takes the stored size.
-class FrameSizer : public QObject {
-public:
-    FrameSizer(QWidget* window, QSize frame) : QObject(window), m_window(window), m_frame(frame)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != m_window)
-            return false;
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Move:
-        case QEvent::Resize:
-            break;
-        default:
-            return false;
-        }
-        if (m_window->isMaximized() || m_window->isFullScreen() || m_window->isMinimized()) {
-            deleteLater(); // the user's or the stored state decides the size
-            return false;
-        }
-        const QRect frame = m_window->frameGeometry(), client = m_window->geometry();
-        const QSize margins = frame.size() - client.size();
-        if (!m_window->isVisible() || margins.isNull())
-            return false; // not framed yet
-        m_window->removeEventFilter(this);
-        m_window->resize(std::max(m_frame.width() - margins.width(), 100),
-                         std::max(m_frame.height() - margins.height(), 80));
-        deleteLater();
-        return false;
-    }
-
-private:
-    QWidget* m_window;
-    QSize m_frame;
 };
 
 } // namespace
@@ -374,12 +331,9 @@ void TMirelApp::CreateFrame()
     QWidget* window = m_frame->GetWidget();
     if (!window)
         return;
-    w = std::max(w, 100);
-    h = std::max(h, 80);
-    // A window's position is its frame's: the title bar stays on the screen.
-    window->move(x, y);
-    window->resize(w, h);
-    new FrameSizer(window, QSize(w, h));
+    // The stored place is the frame's rectangle, as the user sees the window;
+    // one from a larger screen or a damaged file comes back on this screen.
+    PlaceWindowByFrame(window, StoredFrameOnScreen(x, y, std::max(w, 100), std::max(h, 80)));
 }
 
 void TMirelApp::ShowMainWindow()

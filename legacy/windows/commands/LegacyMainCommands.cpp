@@ -234,7 +234,13 @@ void TMainCommands::RegisterApplicationCommands(CCmdTarget& t)
     t.OnCommandId(CM_ONLINE_INFO, [&w] { w.ShowOnlineWindow(); });
     t.OnUpdateCommandId(CM_ONLINE_INFO,
                         [&w](CCmdUI* ui) { ui->SetCheck(Visible(static_cast<QWidget*>(w.OnlineFrame())) ? 1 : 0); });
-    t.OnCommandRange(CM_INFO_PACK1, CM_INFO_PACK1 + 2, [&app](UINT id) { app.ShowPackInfo(int(id - CM_INFO_PACK1)); });
+    t.OnCommandRange(CM_INFO_PACK1, CM_INFO_PACK1 + 2, [&app, &w](UINT id) {
+        const int pack = int(id - CM_INFO_PACK1);
+        app.ShowPackInfo(pack);
+        // A window that is already open comes to the front.
+        if (QWidget* f = static_cast<QWidget*>(w.PackFrame(pack)); f && f->isVisible())
+            f->raise();
+    });
     t.OnUpdateCommandRange(CM_INFO_PACK1, CM_INFO_PACK1 + 2, [&w](CCmdUI* ui) {
         ui->SetCheck(Visible(static_cast<QWidget*>(w.PackFrame(int(ui->m_nID - CM_INFO_PACK1)))) ? 1 : 0);
     });
@@ -361,7 +367,7 @@ void TMainCommands::RegisterApplicationCommands(CCmdTarget& t)
     });
     t.OnCommandId(CM_PEN_SIZES, [&w] {
         TPenSizeDlg dialog(w.MainWindow(), CellPenSizes, 14, 1, 4,
-                           LanguageGerman ? "Strich\xC3\xA4rke-Zellen" : nullptr, LanguageGerman ? "Zelle" : nullptr);
+                           LanguageGerman ? "Strichst\xC3\xA4rke-Zellen" : nullptr, LanguageGerman ? "Zelle" : nullptr);
         kv::Ui().RunModal(dialog);
     });
     // Grid lines of five axes (flags 0 to 4), then Trickle (flag 5).

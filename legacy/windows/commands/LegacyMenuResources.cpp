@@ -30,7 +30,7 @@ TMenuEntry DesignPack(const char* text, UINT fit, UINT rangeF, UINT properties, 
         e.push_back(I((std::string(german ? "Bereich" : "Range") + ranges[r]).c_str(), fit + 1 + UINT(r)));
     e.push_back(I((std::string(german ? "Bereich" : "Range") + ranges[5]).c_str(), rangeF));
     e.push_back(S());
-    e.push_back(I(german ? "&Eigenschaften..." : "&Properties...", properties));
+    e.push_back(I(german ? "E&igenschaften..." : "&Properties...", properties));
     return P(text, e);
 }
 
@@ -49,21 +49,21 @@ TMenuResource MainMenu(bool g)
                    I(t("&Save active Online Graph Window\tCtrl+S", "Aktives Diagrammfenster &speichern\tCtrl+S"), 24333),
                    S(),
                    I(t("&Read Original Data from File...\tCtrl+L", "Original Daten aus Datei &lesen...\tCtrl+L"), 11853),
-                   I(t("S&ave Original Data to File...", "Original Daten in Datei s&chreiben..."), 11854),
+                   I(t("S&ave Original Data to File...", "Original Daten in Datei sch&reiben..."), 11854),
                    I(t("&Close Original Data File", "Original Datei s&chließen"), 11855),
                    S(),
                    I(t("Print Pre&view...", "Druck&vorschau..."), 24340),
                    I(t("&Print...\tCtrl+P", "&Drucken...\tCtrl+P"), 24337),
                    I(t("P&rint Setup...", "Drucker&einrichtung..."), 24338),
                    S(),
-                   P(t("&Export", "&Exportieren"),
+                   P(t("&Export", "E&xportieren"),
                      {I(t("Export Pack&1", "Akku&1 exportieren"), 11864), I(t("Export Pack&2", "Akku&2 exportieren"), 11865),
                       I(t("Export Pack&3", "Akku&3 exportieren"), 11866), S(),
                       I(t("Export &File", "&Datei exportieren"), 11867), S(),
                       I(t("Export active &Window\tCtrl+E", "Aktives &Fenster exportieren\tCtrl+E"), 11868)}),
                    S(),
                    I(t("E&xit\tAlt+F4", "&Beenden\tAlt+F4"), 24310)}));
-    m.push_back(P(t("&Graphs", "&Diagramme"),
+    m.push_back(P(t("&Graphs", "Dia&gramme"),
                   {I(t("Pack&1 Online...", "Akku&1 Online..."), 11871), I(t("Pack&2 Online...", "Akku&2 Online..."), 11872),
                    I(t("Pack&3 Online...", "Akku&3 Online..."), 11873)}));
     m.push_back(P(t("&Info", "&Info"),
@@ -76,7 +76,7 @@ TMenuResource MainMenu(bool g)
         design.push_back(I((std::string(t("Range", "Bereich")) + range[r] + "\tCtrl+Shift+" + char('A' + r)).c_str(),
                            12612 + UINT(r)));
     design.push_back(S());
-    design.push_back(I(t("&Properties...", "&Eigenschaften..."), 12618));
+    design.push_back(I(t("&Properties...", "E&igenschaften..."), 12618));
     m.push_back(P(
         t("&Presets", "&Voreinstellungen"),
         {I(t("Automatic-Window Graph Pack&1", "Automatisches Diagrammfenster Akku&1"), 11891),
@@ -91,7 +91,7 @@ TMenuResource MainMenu(bool g)
            {DesignPack(t("Pack&1", "Akku&1"), 11900, 11906, 11907, g),
             DesignPack(t("Pack&2", "Akku&2"), 11910, 11917, 11918, g),
             DesignPack(t("Pack&3", "Akku&3"), 11920, 11926, 11927, g)}),
-         P(t("G&raph Design", "Dia&gramm-Design"), design),
+         P(t("G&raph Design", "Diag&ramm-Design"), design),
          S(),
          I(t("Graph Selection Diagram (default)...", "Kurvenauswahl Diagramm (Vorgabe)..."), 11931),
          S(),
@@ -100,7 +100,7 @@ TMenuResource MainMenu(bool g)
          I(t("&Interface...", "&Schnittstelle..."), 11933),
          I(t("&Colors Graph (default)...", "Diagramm-&Farben (Vorgabe)..."), 11934),
          I(t("Colors Cell &Voltage (default)...", "Farben &Zellenspannung (Vorgabe)..."), 11935),
-         I(t("&Pensize Cell Voltage (default)...", "&Strichstärke Zellenspannung (Vorgabe)..."), 11936),
+         I(t("&Pensize Cell Voltage (default)...", "S&trichstärke Zellenspannung (Vorgabe)..."), 11936),
          S(),
          P(t("&Grid", "&Gitter"),
            {I(t("&Time-Axis", "&Zeitachse"), 11938), I(t("&Voltage-Axis", "&Spannungsachse"), 11939),
@@ -116,8 +116,8 @@ TMenuResource MainMenu(bool g)
          P(t("&Online Info", "&Online Info"), {I(t("&TerminalMode", "&Terminalmodus"), 11952)}),
          S(),
          // The language items have no place of their own in the resource menu.
-         P(t("&Language", "S&prache"), {I(t("&German", "&Deutsch"), 11949), I(t("&English", "&Englisch"), 11950)})}));
-    m.push_back(P(t("&Connection", "&Verbindung"),
+         P(t("&Language", "Spr&ache"), {I(t("&German", "&Deutsch"), 11949), I(t("&English", "&Englisch"), 11950)})}));
+    m.push_back(P(t("&Connection", "V&erbindung"),
                   {I(t("&Connect", "&Verbinden"), 11961), I(t("&Disconnect", "&Trennen"), 11962), S(),
                    I(t("&Properties...", "&Eigenschaften..."), 11963)}));
     std::vector<TMenuEntry> axes;
@@ -125,7 +125,7 @@ TMenuResource MainMenu(bool g)
         axes.push_back(I((std::string(t("Menu Y&", "Menü Y&")) + char('0' + n) + t("-Axis", "-Achse")).c_str(),
                          11980 + UINT(n)));
     m.push_back(P(t("&RightMouseButton", "&Rechte Maustaste"),
-                  {I(t("Menu &Top Text", "Menü &oberer Text"), 11971), I(t("Menu &Bottom Text", "Menü &unterer Text"), 11972),
+                  {I(t("Menu &Top Text", "Menü o&berer Text"), 11971), I(t("Menu &Bottom Text", "Menü &unterer Text"), 11972),
                    I(t("Menu &Diagram Area", "Menü &Diagrammfläche"), 11973),
                    I(t("Menu &Time Axis", "Menü &Zeitachse"), 11974),
                    P(t("Menu &Y-Axis", "Menü &Y-Achse"), axes),
@@ -168,7 +168,7 @@ TMenuResource ListViewMenu(bool g)
                I(t("&Paste\tShift+Ins", "&Einfügen\tShift+Ins"), 24324), S(),
                I(t("&Delete\tDel", "&Löschen\tDel"), 24325), I(t("&Add Item...", "Eintrag &hinzufügen..."), 24327),
                I(t("&Edit Item...\tEnter", "Eintrag &bearbeiten...\tEnter"), 24328),
-               I(t("Clear &All\tCtrl+Del", "&Alles löschen\tCtrl+Del"), 24326)})};
+               I(t("Clear &All\tCtrl+Del", "Alles l&öschen\tCtrl+Del"), 24326)})};
 }
 
 TMenuResource ListContextMenu()

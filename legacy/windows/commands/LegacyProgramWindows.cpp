@@ -21,10 +21,14 @@
 #include "LegacyInfoView.h"
 #include "UiServices.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTimer>
+#include <QWindow>
 
 namespace legacy {
 
@@ -67,6 +71,50 @@ private:
 };
 
 TProgramGraphServices GraphServices;
+
+// The window manager keeps the info and online windows above the main window
+// while it knows them as the main window's popups; a main window that is
+// hidden (as the print preview does) comes back without them, so that it
+// covers them all. Once it shows again, each visible popup is shown anew,
+// which tells the window manager again whose popup it is.
+class PopupsFollowMain : public QObject {
+public:
+    explicit PopupsFollowMain(QWidget* main) : QObject(main), m_main(main) { main->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_main) {
+            if (event->type() == QEvent::Hide && !event->spontaneous())
+                m_hidden = true;
+            else if (event->type() == QEvent::Show && m_hidden && m_main->windowHandle())
+                m_main->windowHandle()->installEventFilter(this);
+        } else if (event->type() == QEvent::Expose && m_hidden && m_main->windowHandle() == watched
+                   && m_main->windowHandle()->isExposed()) {
+            // Mapped: the window manager knows the main window again.
+            watched->removeEventFilter(this);
+            m_hidden = false;
+            QTimer::singleShot(0, this, [this] { Rejoin(); });
+        }
+        return false;
+    }
+
+private:
+    void Rejoin()
+    {
+        if (!m_main->isVisible())
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->parentWidget() != m_main || !w->isVisible() || w->isModal())
+                continue;
+            w->hide();
+            w->show();
+        }
+    }
+
+    QWidget* m_main;
+    bool m_hidden = false;
+};
 
 } // namespace
 
@@ -173,6 +221,7 @@ void TProgramWindows::FrameCreated(TMirelApp& app)
         QObject::connect(window, &QObject::destroyed, [splash] { delete splash.data(); });
     }
     InstallAccelerators(*window, *frame);
+    new PopupsFollowMain(window);
     RebuildMenu();
     // The active view brings its menu along.
     if (QMdiArea* area = frame->GetMdiArea())

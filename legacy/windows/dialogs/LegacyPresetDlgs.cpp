@@ -2,7 +2,9 @@
 
 #include "CNumber.h"
 
+#include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -133,9 +135,41 @@ TUpDown::TUpDown(QWidget* parent, QLineEdit* buddy)
     m_down = new QToolButton(this);
     m_down->setArrowType(Qt::DownArrow);
     m_down->setGeometry(0, 12, 16, 12);
+    // Not a stop of Tab: the keys step the number in the field itself.
+    m_up->setFocusPolicy(Qt::NoFocus);
+    m_down->setFocusPolicy(Qt::NoFocus);
     connect(m_up, &QToolButton::clicked, this, [this] { Step(1); });
     connect(m_down, &QToolButton::clicked, this, [this] { Step(-1); });
     resize(16, 24);
+    // The arrow keys in the number field step as the arrows do, the page
+    // keys in larger steps; both stop at the ends of the range.
+    if (m_buddy)
+        m_buddy->installEventFilter(this);
+}
+
+bool TUpDown::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_buddy || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        Step(1);
+        return true;
+    case Qt::Key_Down:
+        Step(-1);
+        return true;
+    case Qt::Key_PageUp:
+        Step(PageStep);
+        return true;
+    case Qt::Key_PageDown:
+        Step(-PageStep);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TUpDown::SetRange(int minimum, int maximum)

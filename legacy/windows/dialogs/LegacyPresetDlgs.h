@@ -47,8 +47,9 @@ private:
     QLineEdit* m_edit;
 };
 
-// An up-down control: two arrow buttons that step a number in a buddy edit
-// field and stop at the ends of their range.
+// An up-down control: two arrow buttons, and the arrow and page keys in its
+// buddy edit field, that step the number in the field and stop at the ends
+// of their range.
 class TUpDown : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +60,11 @@ public:
     void Step(int delta);
     QToolButton* UpButton() const { return m_up; }
     QToolButton* DownButton() const { return m_down; }
+    // The step of the page keys.
+    static constexpr int PageStep = 5;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* m_buddy;

@@ -3,11 +3,13 @@
 #include "FieldScan.h"
 #include "LegacyPictures.h"
 #include "LegacyPresets.h"
+#include "LegacyWindowPlace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace legacy {
 
@@ -77,7 +79,20 @@ void TToolFrame::SetClient(QWidget* client)
 void TToolFrame::Place(const FramePlacement& p)
 {
     // Below the minimum the window system would not keep the size anyway.
-    setGeometry(p.left, p.top, std::max(p.width, 20), std::max(p.height, 20));
+    PlaceWindowByFrame(this, StoredFrameOnScreen(p.left, p.top, std::max(p.width, 20), std::max(p.height, 20)));
+}
+
+QRect TToolFrame::Placement() const
+{
+    if (isVisible() || !m_hiddenFrame.isValid())
+        return frameGeometry();
+    // A window manager gives a hidden window back without its frame, its
+    // client area where the frame was; the frame it had is its place, unless
+    // the window was placed anew since.
+    const QRect client = geometry();
+    if (client == m_hiddenClient || client == QRect(m_hiddenFrame.topLeft(), m_hiddenClient.size()))
+        return m_hiddenFrame;
+    return frameGeometry();
 }
 
 void TToolFrame::closeEvent(QCloseEvent* event)
@@ -87,14 +102,37 @@ void TToolFrame::closeEvent(QCloseEvent* event)
     hide();
 }
 
+void TToolFrame::WithoutMinMaxBoxes()
+{
+    m_withoutMinMaxBoxes = true;
+}
+
 void TToolFrame::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Sent when the window exists but before it is mapped: the window
+    // manager takes the kind with the first mapping.
+    if (m_withoutMinMaxBoxes && !m_kindSet && windowHandle()) {
+        m_kindSet = true;
+        // Some window managers (openbox) put a minimise and a maximise box
+        // on every sizable tool window, whatever the window asks for; they
+        // leave both off a window of the tool bar kind, which this marker
+        // of Qt's X11 platform asks for.
+        QWindow* window = windowHandle();
+        window->setProperty("_q_xcb_wm_window_type", 0x000008);
+        // The platform reads the marker when the window's flags change.
+        const Qt::WindowFlags flags = window->flags();
+        window->setFlags(flags ^ Qt::CustomizeWindowHint);
+        window->setFlags(flags);
+    }
     ShownOrHidden();
 }
 
 void TToolFrame::hideEvent(QHideEvent* event)
 {
+    // The frame is still known here.
+    m_hiddenFrame = frameGeometry();
+    m_hiddenClient = geometry();
     QWidget::hideEvent(event);
     ShownOrHidden();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The frame of a small window outside the MDI area (pack info, cursor info,
 // online data): a tool window with a caption whose close box hides it, a
-// client that fills it, and a placement kept in the ini file as
-// "left top width height". The frame reads its placement when it is made and
-// writes it when it is destroyed.
+// client that fills it, and a placement kept in the ini file as the
+// rectangle of its frame, "left top width height". The frame reads its
+// placement when it is made (a place off the screen or larger than it comes
+// back on the screen) and writes it when it is destroyed.
 #include <QString>
 #include <QWidget>
 
@@ -33,11 +34,16 @@ public:
     // The client fills the frame; the frame owns it.
     void SetClient(QWidget* client);
     QWidget* Client() const { return m_client; }
+    // Places the frame (title bar and borders included) of the window that
+    // is not shown yet.
     void Place(const FramePlacement& placement);
-    // The placement as it is written.
-    QRect Placement() const { return geometry(); }
+    // The placement as it is written: the frame's rectangle.
+    QRect Placement() const;
     // Writes the placement now (the destructor does it too).
     void SavePlacement();
+    // The frame gets neither a minimise nor a maximise box from the window
+    // manager (call before the window is first shown).
+    void WithoutMinMaxBoxes();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -51,6 +57,9 @@ protected:
 
 private:
     QWidget* m_client = nullptr;
+    QRect m_hiddenFrame, m_hiddenClient;
+    bool m_withoutMinMaxBoxes = false;
+    bool m_kindSet = false;
 };
 
 } // namespace legacy

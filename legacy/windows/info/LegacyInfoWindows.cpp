@@ -5,6 +5,7 @@
 #include "LegacyPictures.h"
 #include "LegacyPresets.h"
 #include "MyFontColor.h"
+#include "ScreenFit.h"
 #include "UiServices.h"
 
 #include <QAction>
@@ -135,10 +136,15 @@ TAkkuInfoClientWindow::TAkkuInfoClientWindow(QWidget* parent, const QString& tit
       m_packOne(IsPackOneTitle(title)), m_info(client)
 {
     SetClientOrPlaceholder(this, client);
+    // The narrow caption has room for the title and the close box only.
+    WithoutMinMaxBoxes();
     const int maxHeight = CaptionHeight() + TAkkuInfoWindow::RowPitch * Rows() + 7;
     setFixedWidth(Width);
     setMaximumHeight(maxHeight);
-    FramePlacement p{10, 10, Width, maxHeight};
+    // The default place is the frame's; it is tall enough for every row
+    // below the window manager's title bar.
+    const QMargins frame = kv::ExpectedFrameMargins(this);
+    FramePlacement p{10, 10, Width + frame.left() + frame.right(), maxHeight + frame.top() + frame.bottom()};
     if (!ReadPlacement(m_section, m_key, "10 10", p)) {
         p.left = 10;
         p.top = 10;

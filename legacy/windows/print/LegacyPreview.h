@@ -2,7 +2,8 @@
 // The print preview: one or two pages of the printout in a window of its
 // own, with a bar to page back and forward, to show one or two pages, to
 // print and to end the preview. The main window hides meanwhile and takes
-// the preview's place and size afterwards.
+// the preview's place and size afterwards (a maximised one comes back
+// maximised).
 #include "LegacyPrinting.h"
 
 #include <QDialog>

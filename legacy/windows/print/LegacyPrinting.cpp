@@ -2,6 +2,7 @@
 
 #include "LegacyMessages.h"
 #include "LegacyPreview.h"
+#include "LegacyWindowPlace.h"
 #include "UiServices.h"
 
 #include <QDir>
@@ -257,15 +258,27 @@ void TMirelPrinting::PrintPreview()
     CounterScope counter;
     QWidget* main = m_frame.GetWidget();
     TApxPreviewWin preview(main ? main->windowTitle() : QString(), *m_printer, window, this);
+    const bool maximised = main && main->isMaximized();
     if (main) {
-        preview.setGeometry(main->geometry());
+        // The preview's frame takes the main window's, on the screen (in
+        // place of a maximised window a frame around its client area would
+        // reach past the screen).
+        const QRect frame = main->frameGeometry();
+        PlaceWindowByFrame(&preview, StoredFrameOnScreen(frame.x(), frame.y(), frame.width(), frame.height()));
         preview.show();
         main->hide();
     }
     kv::Ui().RunModal(preview);
     if (main) {
-        main->setGeometry(preview.geometry());
-        main->showNormal();
+        if (maximised) {
+            // Shown normally at the preview's size, a maximised window stays
+            // maximised for the window manager while the program takes it for
+            // a normal one, and stores it so; it comes back maximised.
+            main->showMaximized();
+        } else {
+            main->setGeometry(preview.geometry());
+            main->showNormal();
+        }
     }
     preview.hide();
 }

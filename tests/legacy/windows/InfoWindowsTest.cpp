@@ -215,12 +215,12 @@ TEST_F(InfoWindowsTest, PackFramesAre140WideAndAsTallAsTheirRows)
 
 TEST_F(InfoWindowsTest, FramesTakeAndKeepTheirPlacement)
 {
-    Ini().WriteString("AkkuInfo", "Akku1 Info", "200 300");
+    Ini().WriteString("AkkuInfo", "Akku2 Info", "200 300");
     {
-        TAkkuInfoClientWindow one(nullptr, QStringLiteral("Akku1"), new TAkkuInfoWindow);
-        EXPECT_EQ(one.geometry().topLeft(), QPoint(200, 300));
-        EXPECT_EQ(one.width(), 140);
-        EXPECT_EQ(one.height(), CaptionHeight() + 20 * 25 + 7) << "the default size stays";
+        TAkkuInfoClientWindow two(nullptr, QStringLiteral("Akku2"), new TAkkuInfoWindow);
+        EXPECT_EQ(two.geometry().topLeft(), QPoint(200, 300));
+        EXPECT_EQ(two.width(), 140);
+        EXPECT_EQ(two.height(), CaptionHeight() + 20 * 9 + 7) << "the default size stays";
         TAkkuInfoClientWindow three(nullptr, QStringLiteral("Akku3"), new TAkkuInfoWindow);
         EXPECT_EQ(three.geometry().topLeft(), QPoint(10, 10));
         three.move(50, 60);

@@ -12,6 +12,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QAbstractButton>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -306,6 +310,77 @@ TEST_F(MainCommandsTest, PackOnlineStartsADocumentWithTheChosenCurvesAndKeepsThe
         << "the default selection stays";
     EXPECT_EQ(Mark(11872), "grey") << "one online document per pack";
     EXPECT_EQ(Mark(11853), "grey") << "no replay while a pack is online";
+}
+
+// The captions and first labels of the preset dialogs, as the menu opens
+// them in each language; the texts are those the program is specified with.
+TEST_F(MainCommandsTest, ThePresetDialogsShowTheirCaptionsAndLabelsInBothLanguages)
+{
+    Start();
+    struct Case {
+        UINT id;
+        bool german;
+        const char* control; // the first label, or the first colour button
+        const char* caption;
+        const char* label;
+    } cases[] = {
+        {11932, false, "id981", "Voltage Levels Cell", "UCMin:"},
+        {11932, true, "id981", "Schwellenspannung Zelle", "UZMin:"},
+        {11934, false, "id721", "Graph Colors", "Axis &1"},
+        {11934, true, "id721", "Diagramm-Farben", "Achse &1"},
+        {11935, false, "id721", "Cell Colors", "Cell &1"},
+        {11935, true, "id721", "Zellen-Farben", "Zelle &1"},
+        {11936, false, "id321", "Pensize Cells", "Cell &1:"},
+        {11936, true, "id321", "Strichst\xC3\xA4rke-Zellen", "Zelle&1:"},
+    };
+    for (const Case& c : cases) {
+        Run(c.german ? 11949 : 11950);
+        QString caption, label;
+        Modal().Queue([&](QDialog& d) {
+            caption = d.windowTitle();
+            if (auto* text = d.findChild<QLabel*>(QString::fromLatin1(c.control)))
+                label = text->text();
+            else if (auto* button = d.findChild<QAbstractButton*>(QString::fromLatin1(c.control)))
+                label = button->text();
+            return int(QDialog::Rejected);
+        });
+        Run(c.id);
+        EXPECT_EQ(caption.toStdString(), c.caption) << c.id << (c.german ? " German" : " English");
+        EXPECT_EQ(label.toStdString(), c.label) << c.id << (c.german ? " German" : " English");
+    }
+}
+
+// The number fields of the pen sizes step with the arrow and page keys as
+// with the arrow buttons, and stop at 1 and 4.
+TEST_F(MainCommandsTest, PenSizeFieldsStepWithTheArrowAndPageKeys)
+{
+    Start();
+    struct Case {
+        int start;
+        Qt::Key key;
+        int presses;
+        const char* shown;
+    } cases[] = {
+        {1, Qt::Key_Up, 1, "2"},       {2, Qt::Key_Up, 5, "4"},     {3, Qt::Key_Down, 1, "2"},
+        {2, Qt::Key_Down, 5, "1"},     {1, Qt::Key_PageUp, 1, "4"}, {4, Qt::Key_PageDown, 1, "1"},
+    };
+    for (const Case& c : cases) {
+        CellPenSizes[0] = c.start;
+        std::string shown;
+        Modal().QueueAccept([&](QDialog& d) {
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("id341"));
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            for (int i = 0; i < c.presses; ++i) {
+                QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+                QCoreApplication::sendEvent(edit, &press);
+            }
+            shown = edit->text().toStdString();
+        });
+        Run(11936);
+        EXPECT_EQ(shown, c.shown) << c.start << " key " << c.key << " x" << c.presses;
+        EXPECT_EQ(CellPenSizes[0], std::atoi(c.shown)) << "taken with OK";
+    }
 }
 
 TEST_F(MainCommandsTest, TheClockShowsTheLastSecondOf2009)

@@ -366,7 +366,10 @@ TEST_F(OnlineWindowsTest, TheFrameKeepsItsPlacementAndItsTitleFollowsTheLanguage
         EXPECT_EQ(frame.windowTitle(), QStringLiteral("Online Daten"));
         frame.close();
         EXPECT_FALSE(frame.isVisible());
-        frame.setGeometry(20, 30, 410, 180);
+        // Placed anew while hidden: the frame's rectangle is kept.
+        const QSize margins = frame.frameGeometry().size() - frame.size();
+        frame.move(20, 30);
+        frame.resize(QSize(410, 180) - margins);
     }
     EXPECT_EQ(Ini().GetString("OnlineWindow", "OnlnClnW", ""), "20 30 410 180");
 }

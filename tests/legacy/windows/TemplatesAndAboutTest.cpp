@@ -5,6 +5,7 @@
 #include "LegacyDocTemplates.h"
 #include "LegacyInfoView.h"
 #include "LegacyListView.h"
+#include "LegacyMenuBar.h"
 #include "LegacyMirelWindowView.h"
 #include "LegacyAkkuGraph.h"
 #include "LegacyGraphCommands.h"
@@ -24,6 +25,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <functional>
+#include <set>
 
 using namespace legacy;
 using namespace legacytest;
@@ -139,6 +143,65 @@ TEST_F(TemplatesTest, TheListViewBringsItsEditMenuIntoTheMainMenu)
     QMenuBar* bar = static_cast<QMainWindow*>(Frame().GetWidget())->menuBar();
     ASSERT_GE(bar->actions().size(), 2);
     EXPECT_EQ(bar->actions()[1]->text(), QStringLiteral("&Edit"));
+}
+
+// A shown menu as its items' texts, sub-menus nested; the bar is made ready
+// as each of its menus opens.
+struct MenuTree {
+    QString text;
+    std::vector<MenuTree> items;
+};
+
+MenuTree ShownMenus(QMenuBar* bar, CFrameWnd& frame)
+{
+    MenuBarLines(bar, frame);
+    std::function<MenuTree(const QString&, const QList<QAction*>&)> tree = [&](const QString& text,
+                                                                               const QList<QAction*>& actions) {
+        MenuTree t{text, {}};
+        for (QAction* a : actions)
+            if (!a->isSeparator())
+                t.items.push_back(a->menu() ? tree(a->text(), a->menu()->actions()) : MenuTree{a->text(), {}});
+        return t;
+    };
+    return tree(QStringLiteral("bar"), bar->actions());
+}
+
+// Two items of one German menu that share an Alt letter where their English
+// twins have letters of their own; sub-menus each on their own.
+void SharedAltLetters(const MenuTree& english, const MenuTree& german, QStringList& shared)
+{
+    ASSERT_EQ(english.items.size(), german.items.size()) << german.text.toStdString();
+    for (std::size_t i = 0; i < german.items.size(); ++i) {
+        for (std::size_t j = i + 1; j < german.items.size(); ++j) {
+            const QKeySequence g = QKeySequence::mnemonic(german.items[i].text);
+            if (!g.isEmpty() && g == QKeySequence::mnemonic(german.items[j].text)
+                && QKeySequence::mnemonic(english.items[i].text) != QKeySequence::mnemonic(english.items[j].text))
+                shared << german.text + ": " + german.items[i].text + " / " + german.items[j].text;
+        }
+        SharedAltLetters(english.items[i], german.items[i], shared);
+    }
+}
+
+TEST_F(TemplatesTest, TheGermanMenusGiveEachItemItsOwnAltLetterAsTheEnglishDo)
+{
+    Start();
+    ASSERT_NE(app->OpenFile(SavePack("letters.ak1", 2)), nullptr);
+    Modal().QueueAccept([](QDialog& d) { d.findChild<QListWidget*>()->setCurrentRow(1); });
+    Run(24341);
+    auto bar = [this] { return static_cast<QMainWindow*>(Frame().GetWidget())->menuBar(); };
+    const MenuTree english = ShownMenus(bar(), Frame());
+    ASSERT_EQ(english.items[1].text, QStringLiteral("&Edit")) << "the list view's menu is in the bar";
+    // Every menu of the English bar has a letter of its own.
+    std::set<QKeySequence> letters;
+    for (const MenuTree& menu : english.items)
+        EXPECT_TRUE(letters.insert(QKeySequence::mnemonic(menu.text)).second) << menu.text.toStdString();
+
+    Run(11949);
+    const MenuTree german = ShownMenus(bar(), Frame());
+    ASSERT_EQ(german.items[1].text, QStringLiteral("&Bearbeiten"));
+    QStringList shared;
+    SharedAltLetters(english, german, shared);
+    EXPECT_TRUE(shared.isEmpty()) << shared.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(VersionBlock, KeysAreLookedUpUnderTheTranslation)

@@ -4,6 +4,7 @@
 #include "CNumber.h"
 #include "DiagramPrint.h"
 #include "ListPrint.h"
+#include "PrintPreview.h"
 #include "Strings.h"
 #include "TessarinListView.h"
 #include "ViewFixture.h"
@@ -11,8 +12,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -263,11 +262,8 @@ TEST_F(ListPrinting, ThePreviewShowsThePages)
     auto view = Open(*doc);
     int previewPages = 0;
     kvtest::Ui().QueueModal([&](QDialog& d) {
-        auto* preview = d.findChild<QPrintPreviewWidget*>();
-        if (preview) {
-            preview->updatePreview();
-            previewPages = preview->pageCount();
-        }
+        if (auto* preview = d.findChild<ViewPrinting::CPreviewPages*>())
+            previewPages = preview->PageCount();
         return int(QDialog::Rejected);
     });
     view->OnCmdMsg(ID_FILE_PRINT_PREVIEW, nullptr);

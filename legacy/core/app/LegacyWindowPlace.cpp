@@ -1,0 +1,81 @@
+#include "LegacyWindowPlace.h"
+
+#include "ScreenFit.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace legacy {
+
+namespace {
+
+// Far beyond any screen, and small enough that sums of two stay in range.
+constexpr int kFarOut = 1 << 20;
+
+// Only the window manager knows how thick the frame is, and only once it has
+// framed the shown window: then the client area is sized once so that the
+// frame takes the stored size.
+class FrameSizer : public QObject {
+public:
+    FrameSizer(QWidget* window, QSize frame) : QObject(window), m_window(window), m_frame(frame)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            break;
+        default:
+            return false;
+        }
+        if (m_window->isMaximized() || m_window->isFullScreen() || m_window->isMinimized()) {
+            m_window->removeEventFilter(this);
+            deleteLater(); // the user's or the stored state decides the size
+            return false;
+        }
+        const QSize margins = m_window->frameGeometry().size() - m_window->geometry().size();
+        if (!m_window->isVisible() || margins.isNull())
+            return false; // not framed yet
+        m_window->removeEventFilter(this);
+        m_window->resize(std::max(m_frame.width() - margins.width(), 1),
+                         std::max(m_frame.height() - margins.height(), 1));
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QSize m_frame;
+};
+
+} // namespace
+
+QRect StoredFrameOnScreen(int left, int top, int width, int height)
+{
+    const QRect stored(std::clamp(left, -kFarOut, kFarOut), std::clamp(top, -kFarOut, kFarOut),
+                       std::clamp(width, 1, kFarOut), std::clamp(height, 1, kFarOut));
+    return kv::FitIntoArea(stored, kv::AvailableAreaFor(stored));
+}
+
+void PlaceWindowByFrame(QWidget* window, const QRect& frame)
+{
+    if (!window || frame.isEmpty())
+        return;
+    // Before the window is shown, Qt places a top-level window by its frame.
+    window->move(frame.topLeft());
+    window->resize(frame.size());
+    new FrameSizer(window, frame.size());
+    kv::KeepFrameOnScreen(window);
+}
+
+} // namespace legacy

@@ -1,0 +1,327 @@
+#include "PrintJob.h"
+
+#include "PageSource.h"
+#include "PendingFile.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFont>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ViewPrinting {
+
+// ---------------------------------------------------------------------------
+// The progress window
+
+CPrintProgressWnd::CPrintProgressWnd(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PrintProgress"));
+    setWindowTitle(QStringLiteral("Printing"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(this);
+    m_document = new QLabel(this);
+    QFont bold = m_document->font();
+    bold.setBold(true);
+    m_document->setFont(bold);
+    m_destination = new QLabel(this);
+    m_page = new QLabel(this);
+    m_bar = new QProgressBar(this);
+    m_bar->setTextVisible(false);
+    m_bar->setMinimumWidth(320);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    m_cancel = buttons->button(QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
+    for (QLabel* label : {m_document, m_destination, m_page})
+        label->setTextFormat(Qt::PlainText);
+    m_document->setWordWrap(true);
+    m_destination->setWordWrap(true);
+    layout->addWidget(m_document);
+    layout->addWidget(m_destination);
+    layout->addWidget(m_page);
+    layout->addWidget(m_bar);
+    layout->addWidget(buttons);
+}
+
+void CPrintProgressWnd::SetDocument(const QString& name, const QString& destination)
+{
+    m_document->setText(name);
+    m_document->setVisible(!name.isEmpty());
+    m_destination->setText(destination);
+    m_destination->setVisible(!destination.isEmpty());
+}
+
+void CPrintProgressWnd::ShowPreparing()
+{
+    m_page->setText(QStringLiteral("Preparing the pages..."));
+    // A bar without a range moves on its own while nothing can be counted.
+    m_bar->setRange(0, 0);
+}
+
+void CPrintProgressWnd::ShowPage(int page, int count, int first, int last)
+{
+    m_page->setText(QStringLiteral("Page %1 of %2").arg(page).arg(count));
+    if (m_bar->minimum() != first - 1 || m_bar->maximum() != last)
+        m_bar->setRange(first - 1, last);
+    m_bar->setValue(page);
+}
+
+void CPrintProgressWnd::reject()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    m_cancel->setEnabled(false);
+    m_page->setText(QStringLiteral("Cancelling..."));
+}
+
+void CPrintProgressWnd::closeEvent(QCloseEvent* event)
+{
+    // The job ends the window; the close box only asks it to stop.
+    event->ignore();
+    reject();
+}
+
+// ---------------------------------------------------------------------------
+// Where the pages go
+
+namespace {
+
+// The permission bits a new file gets from this process.
+mode_t NewFileMode()
+{
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = mode_t(value);
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return 0666 & ~mask;
+}
+
+// A PDF output file is written as a pending file beside it (the printer
+// writes through the pending file's descriptor) and put in place only when
+// the job ends well; a file of that name keeps its permission bits.
+class PdfTarget
+{
+public:
+    explicit PdfTarget(QPrinter& printer) : m_printer(printer)
+    {
+        if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+            return;
+        m_target = printer.outputFileName();
+        const std::string target = QFile::encodeName(m_target).toStdString();
+        struct stat st {};
+        const mode_t mode = ::stat(target.c_str(), &st) == 0 ? mode_t(st.st_mode & 07777) : NewFileMode();
+        m_file = std::make_unique<kv::PendingFile>(target, ".print-", mode);
+        if (m_file->Fd() < 0)
+            return;
+        printer.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(m_file->Fd()));
+    }
+    ~PdfTarget() { Restore(); }
+
+    bool IsFile() const { return m_file != nullptr; }
+    bool Ok() const { return !m_file || m_file->Fd() >= 0; }
+    const QString& Target() const { return m_target; }
+
+    // After the printer was closed.
+    bool Commit()
+    {
+        Restore();
+        return !m_file || m_file->Commit() == 0;
+    }
+    void Discard()
+    {
+        Restore();
+        if (m_file)
+            m_file->Discard();
+    }
+
+private:
+    void Restore()
+    {
+        if (m_file && m_printer.outputFileName() != m_target && !m_printer.paintingActive())
+            m_printer.setOutputFileName(m_target);
+    }
+
+    QPrinter& m_printer;
+    QString m_target;
+    std::unique_ptr<kv::PendingFile> m_file;
+};
+
+// The file the printing system spools a job for a printer into: the print
+// engine makes it in the temporary folder when the painting begins and hands
+// it to the printing system when the painting ends. A cancelled job's file
+// is removed first, so nothing is handed on. It is known by where and how
+// the printing system names it: in the temporary folder, the process id in
+// five hex digits, then eight more.
+class SpoolFile
+{
+public:
+    void Before() { m_before = OpenFiles(); }
+    void After()
+    {
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "%05x", unsigned(::getpid()));
+        const char* tmp = std::getenv("TMPDIR");
+        std::string folder = tmp && *tmp ? tmp : "/tmp";
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        for (int fd : OpenFiles()) {
+            if (m_before.count(fd))
+                continue;
+            const std::string path = LinkOf(fd);
+            const std::size_t slash = path.find_last_of('/');
+            if (slash == std::string::npos || path.substr(0, slash) != folder)
+                continue;
+            const std::string name = path.substr(slash + 1);
+            struct stat st {};
+            if (name.size() != 5 + 8 || name.compare(0, 5, prefix) != 0 ||
+                name.find_first_not_of("0123456789abcdef") != std::string::npos || ::fstat(fd, &st) != 0 ||
+                !S_ISREG(st.st_mode))
+                continue;
+            m_paths.push_back(path);
+        }
+    }
+    void Remove()
+    {
+        for (const std::string& path : m_paths)
+            ::unlink(path.c_str());
+    }
+
+private:
+    static std::set<int> OpenFiles()
+    {
+        std::set<int> fds;
+        if (DIR* dir = ::opendir("/proc/self/fd")) {
+            while (const dirent* e = ::readdir(dir))
+                if (e->d_name[0] != '.')
+                    fds.insert(std::atoi(e->d_name));
+            ::closedir(dir);
+        }
+        return fds;
+    }
+    static std::string LinkOf(int fd)
+    {
+        char proc[64], path[4096];
+        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+        const ssize_t n = ::readlink(proc, path, sizeof path - 1);
+        return n > 0 ? std::string(path, size_t(n)) : std::string();
+    }
+
+    std::set<int> m_before;
+    std::vector<std::string> m_paths;
+};
+
+QString DestinationText(const QPrinter& printer, const PdfTarget& pdf)
+{
+    if (pdf.IsFile())
+        return QStringLiteral("to %1").arg(QFileInfo(pdf.Target()).absoluteFilePath());
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+        return QStringLiteral("on %1").arg(printer.printerName());
+    return QString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The job
+
+PrintResult PrintPages(QPrinter& printer, PageSource& source, const QString& documentName, QWidget* parent)
+{
+    PdfTarget pdf(printer);
+    if (!pdf.Ok())
+        return PrintResult::Failed;
+
+    CPrintProgressWnd progress(parent);
+    progress.SetDocument(documentName, DestinationText(printer, pdf));
+    progress.ShowPreparing();
+    progress.show();
+    // The window is on the screen before the first page, which may take a
+    // while, holds the program: a moment for the window system to show it.
+    QElapsedTimer shown;
+    shown.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!(progress.windowHandle() && progress.windowHandle()->isExposed()) && shown.elapsed() < 500);
+    progress.repaint();
+
+    const int dpi = printer.resolution();
+    const int count = std::max(1, source.Plan(QSizeF(printer.pageLayout().paintRectPixels(dpi).size()), dpi));
+    int from = 1, to = count;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::clamp(printer.fromPage(), 1, count);
+        to = std::clamp(std::max(printer.fromPage(), printer.toPage()), from, count);
+    }
+
+    const bool native = printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty();
+    SpoolFile spool;
+    if (native)
+        spool.Before();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        pdf.Discard();
+        return PrintResult::Failed;
+    }
+    if (native)
+        spool.After();
+
+    bool ok = true, cancelled = false;
+    source.BeginPainting();
+    for (int n = from; n <= to && ok; ++n) {
+        progress.ShowPage(n, count, from, to);
+        QCoreApplication::processEvents();
+        if (progress.IsCancelled() || !source.IsAvailable()) {
+            cancelled = true;
+            break;
+        }
+        if (n > from)
+            ok = printer.newPage();
+        if (ok)
+            source.PaintPage(painter, n - 1);
+    }
+    source.EndPainting();
+
+    if (cancelled || !ok) {
+        // Nothing of a job that did not end well goes on to the printer.
+        spool.Remove();
+        painter.end();
+        pdf.Discard();
+        return cancelled ? PrintResult::Cancelled : PrintResult::Failed;
+    }
+    ok = painter.end();
+    if (!ok) {
+        pdf.Discard();
+        return PrintResult::Failed;
+    }
+    return pdf.Commit() ? PrintResult::Printed : PrintResult::Failed;
+}
+
+} // namespace ViewPrinting

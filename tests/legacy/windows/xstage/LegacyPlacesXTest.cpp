@@ -1,0 +1,380 @@
+// TessarinFull under a window manager: where its main window and its small
+// windows come up from the places its ini file keeps, what their frames
+// offer, how they stack once the print preview hid the main window, and the
+// keys of the online window.
+#include "LegacyAppWindowsFixture.h"
+#include "LegacyInfoWindows.h"
+#include "LegacyOnlineWindows.h"
+#include "XSession.h"
+
+#include "FieldScan.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace legacy;
+using namespace legacytest;
+using kv::RecordingUiServices;
+
+namespace {
+
+QRect Available()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+bool Framed(const QWidget* w)
+{
+    return w && w->isVisible() && w->frameGeometry() != w->geometry();
+}
+
+// The client windows of the screen, bottom first, as the window manager stacks them.
+QList<quint64> Stacking()
+{
+    const QString text = kvx::Current()->Tool(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"});
+    QList<quint64> ids;
+    for (const QString& part : text.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids << part.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+bool Above(const QWidget* upper, const QWidget* lower)
+{
+    const QList<quint64> ids = Stacking();
+    const qsizetype u = ids.indexOf(quint64(upper->winId())), l = ids.indexOf(quint64(lower->winId()));
+    return u >= 0 && l >= 0 && u > l;
+}
+
+QString AllowedActions(const QWidget* w)
+{
+    return kvx::Current()->Tool(QStringLiteral("xprop"),
+                                {"-id", QString::number(quint64(w->winId())), "_NET_WM_ALLOWED_ACTIONS"});
+}
+
+std::string Text(const QRect& r)
+{
+    return FormatString("%d %d %d %d", r.x(), r.y(), r.width(), r.height());
+}
+
+class LegacyPlacesX : public LegacyAppWindowsTest {
+protected:
+    void SetUp() override
+    {
+        LegacyAppWindowsTest::SetUp();
+        // The window manager keeps its strip free before a window is placed.
+        ASSERT_TRUE(kvx::WaitUntil(
+            [] { return Available().height() < QGuiApplication::primaryScreen()->size().height(); }));
+    }
+    QWidget* Main() { return Frame().GetWidget(); }
+    // Starts the program with these ini lines and waits for its first tick
+    // and its framed main window.
+    void StartShown(const std::string& ini = std::string())
+    {
+        Start(ini);
+        ASSERT_TRUE(kvx::WaitUntil([&] { return app->IsFirstTickDone() && Framed(Main()); }));
+    }
+    static std::string Stored(const char* section, const char* key)
+    {
+        return legacy::Ini().GetString(section, key, "<missing>", std::string::npos);
+    }
+    void Shot(const char* what) const
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        kvx::Current()->Screenshot(QStringLiteral("legacy-%1-%2-%3")
+                                       .arg(QString::fromLatin1(info->test_suite_name()),
+                                            QString::fromLatin1(info->name()), QString::fromLatin1(what)));
+    }
+    std::string SavePack(const std::string& name)
+    {
+        TDrawDocument doc;
+        doc.OnNewDocument();
+        for (int i = 0; i < 5; ++i) {
+            TAkkuData r(16);
+            r.GetValues()[Rec::Time] = 60 * i;
+            r.GetValues()[Rec::Voltage] = 12000 + 10 * i;
+            r.GetValues()[Rec::Current] = 2000;
+            doc.AddRecord(r);
+        }
+        const std::string path = Path(name);
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        return path;
+    }
+
+    void MainWindowPlaces();
+    void SmallWindowPlaces();
+};
+
+class LegacyPlacesX_1366x768 : public LegacyPlacesX {};
+
+// A stored place of the main window comes back inside the screen's available
+// area and no larger than it (a huge one never costs more than the screen);
+// a place that fits stays as it was; closing keeps the place it then has.
+void LegacyPlacesX::MainWindowPlaces()
+{
+    const QRect area = Available();
+    struct Case {
+        const char* app;
+        QRect frame;
+    } cases[] = {
+        {"-5000 -5000 99999 99999", area},
+        {"40 30 2560 1400", area},
+        {"3000 2000 640 480", QRect(QPoint(area.right() - 639, area.bottom() - 479), QSize(640, 480))},
+        {"-700 -500 640 480", QRect(area.topLeft(), QSize(640, 480))},
+        {"200 150 640 480", QRect(200, 150, 640, 480)},
+    };
+    for (const Case& c : cases) {
+        Start(std::string("App=") + c.app + "\n");
+        // Asked for no more than the screen from the start.
+        EXPECT_LE(Main()->width(), area.width()) << c.app;
+        EXPECT_LE(Main()->height(), area.height()) << c.app;
+        ASSERT_TRUE(kvx::WaitUntil([&] { return app->IsFirstTickDone() && Framed(Main()); }));
+        kvx::WaitUntil([&] { return Main()->frameGeometry() == c.frame; }, 5000);
+        EXPECT_EQ(Main()->frameGeometry(), c.frame) << c.app;
+        EXPECT_LE(Main()->width(), area.width()) << c.app;
+        EXPECT_LE(Main()->height(), area.height()) << c.app;
+        if (c.app[0] == '-' && c.app[1] == '5')
+            Shot("huge");
+        const QRect shown = Main()->frameGeometry();
+        ASSERT_TRUE(Frame().Close()) << c.app;
+        EXPECT_EQ(Stored("Tessarin", "App"), Text(shown)) << c.app;
+    }
+}
+
+TEST_F(LegacyPlacesX, AStoredPlaceOfTheMainWindowComesBackOnTheScreen)
+{
+    MainWindowPlaces();
+}
+
+TEST_F(LegacyPlacesX_1366x768, AStoredPlaceOfTheMainWindowComesBackOnTheScreen)
+{
+    MainWindowPlaces();
+}
+
+// The info and online windows: a fresh start puts the pack and cursor info
+// windows' frames at 10,10, title bar on the screen; stored places off the
+// screen or larger than it come back inside it; closing keeps the frames.
+void LegacyPlacesX::SmallWindowPlaces()
+{
+    const QRect area = Available();
+    StartShown("cursrinfshow=1\n");
+    Run(11881);
+    QWidget* pack = Windows().PackFrame(0);
+    QWidget* cursor = Windows().CursorFrame();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(pack) && Framed(cursor); }));
+    kvx::WaitUntil([&] { return pack->frameGeometry().topLeft() == QPoint(10, 10); }, 3000);
+    EXPECT_EQ(pack->frameGeometry().topLeft(), QPoint(10, 10));
+    EXPECT_EQ(cursor->frameGeometry().topLeft(), QPoint(10, 10));
+    EXPECT_TRUE(area.contains(pack->frameGeometry())) << ::testing::PrintToString(pack->frameGeometry());
+    // Below the title bar there is room for every row of pack 1.
+    const TAkkuInfoWindow* rows = Windows().PackFrame(0)->InfoWindow();
+    kvx::WaitUntil([&] { return rows->Value(24)->geometry().bottom() <= rows->rect().bottom(); }, 3000);
+    EXPECT_LE(rows->Value(24)->geometry().bottom(), rows->rect().bottom()) << "the last row shows whole";
+    Shot("fresh");
+
+    StartShown("cursrinfshow=1\nonlnclnwshow=1\n"
+               "[AkkuInfo]\nAkku1 Info=-3000 5000 900 99999\nAkku2 Info=99999 99999\n"
+               "[CursorWindow]\nCursrinf=5000 -400 139 300\n"
+               "[OnlineWindow]\nOnlnClnW=-50 900 3000 3000\n");
+    Run(11881);
+    Run(11882);
+    QWidget* windows[] = {Windows().PackFrame(0), Windows().PackFrame(1), Windows().CursorFrame(),
+                          Windows().OnlineFrame()};
+    for (QWidget* w : windows)
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(w); })) << w->windowTitle().toStdString();
+    for (QWidget* w : windows) {
+        kvx::WaitUntil([&] { return area.contains(w->frameGeometry()); }, 3000);
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << w->windowTitle().toStdString() << " " << ::testing::PrintToString(w->frameGeometry());
+    }
+    EXPECT_EQ(windows[3]->frameGeometry(), area) << "the online window takes the whole area, no more";
+    Shot("pulled-back");
+
+    // What closing writes brings each window back where it is now.
+    const QRect places[] = {windows[0]->frameGeometry(), windows[2]->frameGeometry(), windows[3]->frameGeometry()};
+    ASSERT_TRUE(Frame().Close());
+    app.reset();
+    EXPECT_EQ(Stored("AkkuInfo", "Akku1 Info"), Text(places[0]));
+    EXPECT_EQ(Stored("CursorWindow", "Cursrinf"), Text(places[1]));
+    EXPECT_EQ(Stored("OnlineWindow", "OnlnClnW"), Text(places[2]));
+}
+
+TEST_F(LegacyPlacesX, InfoAndOnlineWindowsComeUpOnTheScreen)
+{
+    SmallWindowPlaces();
+}
+
+TEST_F(LegacyPlacesX_1366x768, InfoAndOnlineWindowsComeUpOnTheScreen)
+{
+    SmallWindowPlaces();
+}
+
+// The narrow pack windows get a close box only, so that their titles show.
+TEST_F(LegacyPlacesX, PackWindowsHaveNeitherAMinimiseNorAMaximiseBox)
+{
+    StartShown();
+    for (UINT id : {11881, 11882}) {
+        Run(id);
+        QWidget* pack = Windows().PackFrame(int(id - 11881));
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(pack); }));
+        const QString actions = AllowedActions(pack);
+        EXPECT_TRUE(actions.contains(QLatin1String("_NET_WM_ACTION_CLOSE"))) << actions.toStdString();
+        EXPECT_FALSE(actions.contains(QLatin1String("MINIMIZE"))) << actions.toStdString();
+        EXPECT_FALSE(actions.contains(QLatin1String("MAXIMIZE"))) << actions.toStdString();
+    }
+    Shot("titles");
+}
+
+// The print preview hides the main window; once it is back, the info and
+// online windows are above it again, maximised or not, and the Info menu
+// brings a ticked pack window to the front.
+TEST_F(LegacyPlacesX, InfoWindowsStayAboveTheMainWindowAfterThePrintPreview)
+{
+    for (bool maximised : {false, true}) {
+        StartShown("onlnclnwshow=1\n");
+        ASSERT_NE(app->OpenFile(SavePack("preview.ak1")), nullptr);
+        Run(11881);
+        QWidget* pack = Windows().PackFrame(0);
+        QWidget* online = Windows().OnlineFrame();
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(pack) && Framed(online); }));
+        if (maximised) {
+            Main()->showMaximized();
+            ASSERT_TRUE(kvx::WaitUntil([&] { return Main()->isMaximized() && Framed(Main()); }));
+        }
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Above(pack, Main()) && Above(online, Main()); }))
+            << "before the preview";
+
+        bool previewShown = false;
+        Modal().Queue([&](QDialog& preview) {
+            previewShown = kvx::WaitUntil([&] { return Framed(&preview) && !Main()->isVisible(); });
+            return int(QDialog::Rejected);
+        });
+        Run(24340);
+        ASSERT_TRUE(previewShown) << "maximised " << maximised;
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(Main()); }));
+        EXPECT_TRUE(kvx::WaitUntil([&] { return Above(pack, Main()) && Above(online, Main()); }, 5000))
+            << "maximised " << maximised;
+        Shot(maximised ? "after-preview-maximised" : "after-preview");
+
+        // The online window over the pack window; the ticked item brings the pack window up.
+        online->raise();
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Above(online, pack); }));
+        EXPECT_EQ(State(11881).m_check, 1);
+        Run(11881);
+        EXPECT_TRUE(kvx::WaitUntil([&] { return Above(pack, online); }, 5000)) << "maximised " << maximised;
+    }
+}
+
+// The print preview hides the main window meanwhile; the window it showed
+// is still the active one afterwards, and the commands go to it.
+TEST_F(LegacyPlacesX, ThePreviewedWindowStaysTheActiveOne)
+{
+    StartShown();
+    for (const char* name : {"first.ak1", "second.ak2", "third.ak3"})
+        ASSERT_NE(app->OpenFile(SavePack(name)), nullptr);
+    ASSERT_EQ(Frame().GetChildren().size(), 3u);
+    for (CMDIChildWnd* previewed : {Frame().GetChildren()[0], Frame().GetChildren()[2], Frame().GetChildren()[1]}) {
+        Frame().MDIActivate(previewed);
+        ASSERT_EQ(Frame().MDIGetActive(), previewed);
+        Modal().Queue([&](QDialog& preview) {
+            kvx::WaitUntil([&] { return Framed(&preview) && !Main()->isVisible(); });
+            return int(QDialog::Rejected);
+        });
+        Run(24340);
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(Main()) && Main()->isActiveWindow(); }));
+        kvx::Pump(300);
+        EXPECT_EQ(Frame().MDIGetActive(), previewed) << previewed->GetWidget()->windowTitle().toStdString();
+        EXPECT_EQ(static_cast<QWidget*>(Frame().GetMdiArea()->activeSubWindow()), previewed->GetWidget());
+    }
+    Shot("after-preview");
+}
+
+// Tab goes from number field to number field in the pen sizes, as in the
+// other dialogs; the arrows beside the fields are for the mouse.
+TEST_F(LegacyPlacesX, TabMovesFromPenSizeFieldToField)
+{
+    StartShown();
+    std::vector<std::string> visited;
+    Modal().Queue([&](QDialog& d) {
+        d.show();
+        if (!kvx::WaitUntil([&] { return Framed(&d) && d.isActiveWindow(); }))
+            return int(QDialog::Rejected);
+        d.findChild<QWidget*>(QStringLiteral("id341"))->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            const QWidget* before = QApplication::focusWidget();
+            kvx::SendKeys(QStringLiteral("Tab"));
+            kvx::WaitUntil([&] { return QApplication::focusWidget() != before; }, 3000);
+            visited.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                           : std::string("(none)"));
+        }
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    Run(11936);
+    EXPECT_EQ(visited, (std::vector<std::string>{"id342", "id343", "id344"}));
+}
+
+// A maximised main window comes back from the print preview maximised, as
+// the window manager shows it and as closing then keeps it; the preview in
+// its place shows its frame on the screen.
+TEST_F(LegacyPlacesX, AMaximisedMainWindowStaysMaximisedAfterThePrintPreview)
+{
+    StartShown("Zoomed=1\nApp=200 150 640 480\n");
+    ASSERT_NE(app->OpenFile(SavePack("preview.ak1")), nullptr);
+    const QRect area = Available();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Main()->isMaximized() && Main()->frameGeometry() == area; }));
+    QRect previewFrame;
+    Modal().Queue([&](QDialog& preview) {
+        kvx::WaitUntil([&] { return Framed(&preview) && !Main()->isVisible(); });
+        kvx::WaitUntil([&] { return area.contains(preview.frameGeometry()); }, 3000);
+        previewFrame = preview.frameGeometry();
+        return int(QDialog::Rejected);
+    });
+    Run(24340);
+    EXPECT_TRUE(area.contains(previewFrame)) << ::testing::PrintToString(previewFrame);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(Main()) || Main()->frameGeometry() == area; }));
+    auto wmMaximised = [&] {
+        return kvx::Current()
+            ->Tool(QStringLiteral("xprop"), {"-id", QString::number(quint64(Main()->winId())), "_NET_WM_STATE"})
+            .contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"));
+    };
+    kvx::WaitUntil([&] { return Main()->isMaximized() && wmMaximised() && Main()->frameGeometry() == area; }, 5000);
+    EXPECT_TRUE(Main()->isMaximized());
+    EXPECT_TRUE(wmMaximised());
+    EXPECT_EQ(Main()->frameGeometry(), area);
+    Shot("after");
+    ASSERT_TRUE(Frame().Close());
+    EXPECT_EQ(Stored("Tessarin", "Zoomed"), "1");
+    EXPECT_EQ(Stored("Tessarin", "App"), "200 150 640 480") << "a maximised window keeps its normal place";
+}
+
+// Keys typed while the online window is active reach the main window's
+// accelerators, as they do from the main window.
+TEST_F(LegacyPlacesX, TheOnlineWindowPassesTheAcceleratorsOn)
+{
+    StartShown();
+    Run(11886);
+    QWidget* online = Windows().OnlineFrame();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(online) && online->isActiveWindow(); }));
+    struct Case {
+        const char* keys;
+        const char* what;
+    } cases[] = {{"ctrl+o", "Open Pack File"}, {"ctrl+l", "Read Original Data from File"}};
+    for (const Case& c : cases) {
+        kvtest::Ui().Clear();
+        kvx::SendKeys(QString::fromLatin1(c.keys));
+        EXPECT_TRUE(kvx::WaitUntil(
+            [] { return !kvtest::Ui().EventsOf(RecordingUiServices::Kind::FilePrompt).empty(); }, 5000))
+            << c.keys << " " << c.what;
+        EXPECT_TRUE(online->isActiveWindow()) << c.keys;
+    }
+}
+
+} // namespace
