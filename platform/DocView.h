@@ -4,6 +4,7 @@
 // document manager, the recent-file list and the application object.
 // Command routing is explained in platform/README.md.
 #include "Archive.h"
+#include "DialogTitle.h"
 #include "UiServices.h"
 #include "Window.h"
 #include <functional>
@@ -381,6 +382,9 @@ public:
 private:
     // The document manager, created (CreateDocManager) on first use.
     CDocManager& DocManager();
+
+    // The program's dialogs show their titles whole under any window manager.
+    kv::DialogTitleGuard dialogTitles_;
 };
 
 // The one application object (null before it is built and after it is gone).

@@ -84,8 +84,10 @@ private:
 CComPortPage::CComPortPage(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Co&nnect using:"), this));
+    auto* label = new QLabel(tr("Co&nnect using:"), this);
+    layout->addWidget(label);
     m_combo = new QComboBox(this);
+    label->setBuddy(m_combo);
     layout->addWidget(m_combo);
     m_configure = new QPushButton(tr("Con&figure..."), this);
     layout->addWidget(m_configure, 0, Qt::AlignLeft);

@@ -87,7 +87,9 @@ TCommPortDialog::TCommPortDialog(CSerComm* port, QWidget* parent) : QDialog(pare
     auto* help = Button(this, 9, "Help");
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Co&nnect using:"), this));
+    auto* label = new QLabel(QStringLiteral("Co&nnect using:"), this);
+    label->setBuddy(m_combo);
+    row->addWidget(label);
     row->addWidget(m_combo, 1);
     row->addWidget(m_configure);
     layout->addLayout(row);
@@ -190,7 +192,9 @@ TCommDialog::TCommDialog(CSerComm* port, QWidget* parent) : QDialog(parent), m_p
         m_combos[i] = legacy::Combo(group, Ids[i]);
         for (const char* entry : lists[std::size_t(i)])
             m_combos[i]->addItem(QString::fromLatin1(entry));
-        grid->addWidget(new QLabel(QString::fromLatin1(Labels[i]), group), i, 0);
+        auto* label = new QLabel(QString::fromLatin1(Labels[i]), group);
+        label->setBuddy(m_combos[i]);
+        grid->addWidget(label, i, 0);
         grid->addWidget(m_combos[i], i, 1);
     }
     auto* restore = Button(this, 102, "R&estore");
