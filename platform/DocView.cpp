@@ -8,6 +8,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 CWinApp* theApp = nullptr;
+CWinApp::PrinterLookup printerLookup;
 
 // The MDI area's tabs show the documents' titles, which are file names: the
 // area gives the tab bar each title as it stands, and the bar would take an
@@ -1238,6 +1241,34 @@ int CWinApp::ExitInstance()
     if (m_pRecentFileList)
         m_pRecentFileList->WriteList();
     return 0;
+}
+
+QPrinter& CWinApp::GetPrinter()
+{
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setPageOrientation(QPageLayout::Landscape);
+    }
+    return *printer_;
+}
+
+BOOL CWinApp::SelectPrinter(const std::string& name)
+{
+    if (name.empty())
+        return FALSE;
+    QPrinter& printer = GetPrinter();
+    if (printerLookup)
+        return printerLookup(name, printer) ? TRUE : FALSE;
+    const QString printerName = QString::fromStdString(name);
+    if (QPrinterInfo::printerInfo(printerName).isNull())
+        return FALSE;
+    printer.setPrinterName(printerName);
+    return printer.outputFormat() == QPrinter::NativeFormat && printer.printerName() == printerName;
+}
+
+void CWinApp::SetPrinterLookup(PrinterLookup lookup)
+{
+    printerLookup = std::move(lookup);
 }
 
 void CWinApp::SetRegistryKey(const std::string& root)

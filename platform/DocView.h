@@ -8,9 +8,11 @@
 #include "UiServices.h"
 #include "Window.h"
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class QPrinter;
 class CDocument;
 class CView;
 class CFrameWnd;
@@ -367,6 +369,20 @@ public:
     virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL endSession);
 
+    // The printer every print starts from: the printer and page that Print
+    // Setup chooses and the printer a print-to start names. Made on first use
+    // for the system's default printer, its pages wider than high, as the
+    // diagrams and lists are.
+    QPrinter& GetPrinter();
+    // Makes the system's printer of that name the application's printer;
+    // FALSE, and nothing changed, when there is no such printer.
+    BOOL SelectPrinter(const std::string& name);
+    // Where SelectPrinter finds a printer by its name: sets `printer` up for
+    // it, false when there is none. Null: the system's printers. Tests put a
+    // PDF file in place of a printer.
+    using PrinterLookup = std::function<bool(const std::string& name, QPrinter& printer)>;
+    static void SetPrinterLookup(PrinterLookup lookup);
+
     // Commands of the application: New, Open, the recent files.
     void OnFileNew();
     void OnFileOpen();
@@ -385,6 +401,7 @@ private:
 
     // The program's dialogs show their titles whole under any window manager.
     kv::DialogTitleGuard dialogTitles_;
+    std::unique_ptr<QPrinter> printer_;
 };
 
 // The one application object (null before it is built and after it is gone).

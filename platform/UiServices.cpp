@@ -347,11 +347,22 @@ bool RecordingUiServices::OpenUrl(const std::string& url)
     return urlResult_;
 }
 
-bool RecordingUiServices::PrintSetup(QPrinter&)
+bool RecordingUiServices::PrintSetup(QPrinter& printer)
 {
+    PrintSetupScript script;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!printSetups_.empty()) {
+            script = std::move(printSetups_.front());
+            printSetups_.pop_front();
+        }
+    }
+    const bool scriptedOk = script && script(printer);
     std::lock_guard<std::mutex> lock(mutex_);
     Event e{Kind::PrintSetup, std::string(), std::string(), 0, IDCANCEL, {}};
-    if (!answers_.empty()) {
+    if (script)
+        e.answer = scriptedOk ? IDOK : IDCANCEL;
+    else if (!answers_.empty()) {
         e.answer = answers_.front();
         answers_.pop_front();
     }
@@ -410,6 +421,12 @@ int RecordingUiServices::AskReplaceAppend(const std::string& text, const std::st
     }
     events_.push_back(e);
     return e.answer;
+}
+
+void RecordingUiServices::QueuePrintSetup(PrintSetupScript script)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    printSetups_.push_back(std::move(script));
 }
 
 void RecordingUiServices::QueueModal(ModalScript script)
@@ -489,6 +506,7 @@ void RecordingUiServices::Clear()
     files_.clear();
     modals_.clear();
     menus_.clear();
+    printSetups_.clear();
     urlResult_ = true;
 }
 

@@ -112,6 +112,8 @@ public:
     using ModalScript = std::function<int(QDialog&)>;
     // A scripted menu choice: returns the action to choose (null: none).
     using MenuScript = std::function<QAction*(QMenu&)>;
+    // A scripted printer set-up: changes the printer, true for OK.
+    using PrintSetupScript = std::function<bool(QPrinter&)>;
     struct Event {
         Kind kind;
         std::string text;     // message text, URL, proposed file name, the menu's
@@ -126,7 +128,9 @@ public:
     void MessageBeep(UINT type) override;
     bool PromptFile(FilePromptRequest& request) override;
     bool OpenUrl(const std::string& url) override;
-    // Answers from the script like a message box (IDOK: OK); Cancel by default.
+    // A queued set-up script first (it sets the printer up as the user would
+    // and answers OK with true); else answers from the script like a message
+    // box (IDOK: OK); Cancel by default.
     bool PrintSetup(QPrinter& printer) override;
     int RunModal(QDialog& dialog) override;
     QAction* RunPopupMenu(QMenu& menu, const QPoint& globalPos) override;
@@ -138,6 +142,7 @@ public:
     // Dialogs and menus, each in the order they are shown.
     void QueueModal(ModalScript script);
     void QueueMenu(MenuScript script);
+    void QueuePrintSetup(PrintSetupScript script);
     // Chooses the menu item whose data() is the command id (none when absent).
     void QueueMenuCommand(int commandId);
     // A file prompt answer: a path (OK) or nullopt (Cancel); optional filter index.
@@ -157,6 +162,7 @@ private:
     std::deque<std::pair<std::optional<std::string>, int>> files_;
     std::deque<ModalScript> modals_;
     std::deque<MenuScript> menus_;
+    std::deque<PrintSetupScript> printSetups_;
     bool urlResult_ = true;
 };
 

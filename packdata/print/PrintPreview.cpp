@@ -3,6 +3,7 @@
 #include "PageSource.h"
 #include "ScreenFit.h"
 #include "UiServices.h"
+#include "ViewPrinting.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QToolBar>
@@ -539,14 +539,8 @@ void CPrintPreviewDlg::OnPageSetup()
 
 void CPrintPreviewDlg::OnPrint()
 {
-    {
-        // Gone before the pages are printed (see ViewPrinting::WithDialog).
-        QPrintDialog dialog(&m_printer, this);
-        dialog.setObjectName(QStringLiteral("PrintDialog"));
-        dialog.setMinMax(1, m_pages->PageCount());
-        if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
-            return;
-    }
+    if (!RunPrintDialog(m_printer, m_pages->PageCount(), this))
+        return;
     // The pages are printed once the preview is gone, as the Print command prints them.
     hide();
     if (m_print)

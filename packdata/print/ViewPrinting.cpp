@@ -1,5 +1,6 @@
 #include "ViewPrinting.h"
 
+#include "DocView.h"
 #include "PrintPreview.h"
 #include "UiServices.h"
 
@@ -12,19 +13,49 @@
 namespace ViewPrinting {
 
 namespace {
-void Prepare(QPrinter& printer, int pages)
+
+// What the printer set-up keeps from one print to the next: the printer and
+// its page. Page range and copies belong to one print.
+void CopySetup(const QPrinter& from, QPrinter& to)
 {
-    // Diagrams and lists are wider than high.
-    printer.setPageOrientation(QPageLayout::Landscape);
-    if (pages > 0)
-        printer.setFromTo(1, pages);
+    if (from.outputFormat() == QPrinter::NativeFormat && !from.printerName().isEmpty())
+        to.setPrinterName(from.printerName());
+    to.setPageLayout(from.pageLayout());
+    to.setColorMode(from.colorMode());
+    to.setDuplex(from.duplex());
 }
+
+// A printer the pages can go to without asking where.
+bool HasDestination(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return !printer.outputFileName().isEmpty();
+    return !printer.printerName().isEmpty() && !QPrinterInfo::printerInfo(printer.printerName()).isNull();
+}
+
 } // namespace
 
-void WithDialog(QWidget* parent, int pages, const PrintFunction& print)
+std::unique_ptr<QPrinter> NewPrinter(int pages)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    Prepare(printer, pages);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (CWinApp* app = AfxGetApp()) {
+        const QPrinter& setup = app->GetPrinter();
+        if (setup.outputFormat() == QPrinter::PdfFormat) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(setup.outputFileName());
+        }
+        CopySetup(setup, *printer);
+    } else {
+        // Diagrams and lists are wider than high.
+        printer->setPageOrientation(QPageLayout::Landscape);
+    }
+    if (pages > 0)
+        printer->setFromTo(1, pages);
+    return printer;
+}
+
+bool RunPrintDialog(QPrinter& printer, int pages, QWidget* parent)
+{
     {
         // Gone before the pages are printed: its file field watches the
         // folder of the file being written and would look at it anew after
@@ -34,16 +65,24 @@ void WithDialog(QWidget* parent, int pages, const PrintFunction& print)
         if (pages > 0)
             dialog.setMinMax(1, pages);
         if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
-            return;
+            return false;
     }
-    print(printer);
+    if (CWinApp* app = AfxGetApp())
+        CopySetup(printer, app->GetPrinter());
+    return true;
+}
+
+void WithDialog(QWidget* parent, int pages, const PrintFunction& print)
+{
+    const std::unique_ptr<QPrinter> printer = NewPrinter(pages);
+    if (RunPrintDialog(*printer, pages, parent))
+        print(*printer);
 }
 
 void Direct(int pages, const PrintFunction& print, const std::string& documentTitle)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    Prepare(printer, pages);
-    if (QPrinterInfo::defaultPrinter().isNull()) {
+    const std::unique_ptr<QPrinter> printer = NewPrinter(pages);
+    if (!HasDestination(*printer)) {
         kv::FilePromptRequest request;
         request.open = false;
         request.title = "Print to PDF";
@@ -54,25 +93,25 @@ void Direct(int pages, const PrintFunction& print, const std::string& documentTi
         request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
         if (!kv::Ui().PromptFile(request))
             return;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(request.fileName));
+        const QPageLayout page = printer->pageLayout();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setPageLayout(page);
+        printer->setOutputFileName(QString::fromStdString(request.fileName));
     }
-    print(printer);
+    print(*printer);
 }
 
 void Preview(QWidget* parent, PageSource& source, const PrintFunction& print)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    Prepare(printer, 0);
-    CPrintPreviewDlg dialog(printer, source, print, parent);
+    const std::unique_ptr<QPrinter> printer = NewPrinter(0);
+    CPrintPreviewDlg dialog(*printer, source, print, parent);
     kv::Ui().RunModal(dialog);
 }
 
 void Preview(QWidget* parent, int pages, const PrintFunction& print)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    Prepare(printer, pages);
-    QPrintPreviewDialog dialog(&printer, parent);
+    const std::unique_ptr<QPrinter> printer = NewPrinter(pages);
+    QPrintPreviewDialog dialog(printer.get(), parent);
     dialog.setObjectName(QStringLiteral("PrintPreviewDialog"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&print](QPrinter* target) { print(*target); });

@@ -356,11 +356,14 @@ BOOL CTessarinApp::ProcessShellCommand(CAkkuCommandLineInfo& info)
         return TRUE;
     case CAkkuCommandLineInfo::FilePrint:
     case CAkkuCommandLineInfo::FilePrintTo:
-        if (info.m_nShellCommand == CAkkuCommandLineInfo::FilePrintTo && !info.m_strPrinterName.empty())
-            GetPrinter().setPrinterName(QString::fromStdString(info.m_strPrinterName));
         // The view prints the document on the printer, then the program ends.
-        if (OpenDocumentFile(info.m_strFileName) && mainFrame_)
-            mainFrame_->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+        if (OpenDocumentFile(info.m_strFileName) && mainFrame_) {
+            // The printer named or none: never another one in its place.
+            if (info.m_nShellCommand == CAkkuCommandLineInfo::FilePrintTo && !SelectPrinter(info.m_strPrinterName))
+                AfxMessageBox("Could not start print job.", MB_OK | MB_ICONEXCLAMATION);
+            else
+                mainFrame_->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+        }
         return FALSE;
     case CAkkuCommandLineInfo::AppRegister:
         // The start has registered the types already.
@@ -415,13 +418,6 @@ void CTessarinApp::RegisterShellFileTypes()
         kv::shell::DesktopExecLine(QCoreApplication::applicationFilePath().toStdString()));
     // Failures only leave a type out.
     kv::RegisterDesktopTypes(registration, Desktop() ? *Desktop() : kv::DefaultDesktopDatabase());
-}
-
-QPrinter& CTessarinApp::GetPrinter()
-{
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>();
-    return *printer_;
 }
 
 // ---- administrator environment ----------------------------------------------------------------

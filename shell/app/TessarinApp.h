@@ -21,7 +21,6 @@
 class CDeviceSelDlg;
 class CMainFrame;
 class CShellOpenServer;
-class QPrinter;
 namespace kv {
 class DesktopDatabase;
 }
@@ -71,9 +70,6 @@ public:
     // Registers the document types with the user's desktop (silently; a type
     // that cannot be registered is skipped).
     void RegisterShellFileTypes();
-    // The printer that Print Setup changes and the views print on.
-    QPrinter& GetPrinter();
-
     CDocTemplate* listTemplate = nullptr;      // 130 with the value list; not registered, owned here
     CDocTemplate* onlineTemplate = nullptr;    // 134
     CDocTemplate* parameterTemplate = nullptr; // 144
@@ -130,7 +126,6 @@ private:
     CAkkuCommandLineInfo cmdInfo_;
     CMainFrame* mainFrame_ = nullptr;
     std::unique_ptr<CShellOpenServer> openServer_;
-    std::unique_ptr<QPrinter> printer_;
     QPointer<QWidget> splash_;
     std::unique_ptr<SplashCloser> splashCloser_;
     QElapsedTimer startTime_;
