@@ -459,7 +459,7 @@ QWidget* CRibbonBarWidget::BuildPanel(const CRibbonPanel& panel, QWidget* parent
             grid->addWidget(b, row, column, Qt::AlignLeft);
             auto* tool = qobject_cast<QToolButton*>(b);
             if (tool && tool->toolButtonStyle() == Qt::ToolButtonTextOnly)
-                tipRoom = std::max(tipRoom, CRibbonKeyTips::TipSize(Q(RibbonKeyTip(e.keyTip, e.text))).width());
+                tipRoom = std::max(tipRoom, CRibbonKeyTips::TipSize(RibbonText(RibbonKeyTip(e.keyTip, e.text))).width());
             if (++row == 3)
                 closeSmallColumn();
         }
