@@ -303,7 +303,7 @@ TEST_F(TessarinEndToEnd, DialogsFollowTheChargeAndComeBackWhereTheyWereLeft)
     // (inside it: a place off the screen comes back on it) and moves the
     // Diagram area bar to the left.
     const QRect places[] = {QRect(10, 40, 0, 0), QRect(160, 40, 0, 0), QRect(310, 40, 0, 0),
-                            QRect(460, 40, 0, 0), QRect(620, 40, 0, 0), QRect(360, 300, 420, 280)};
+                            QRect(460, 40, 0, 0), QRect(590, 40, 0, 0), QRect(360, 300, 420, 280)};
     std::vector<QRect> left;
     for (std::size_t i = 0; i < Dialogs().size(); ++i) {
         QWidget* d = Dialogs()[i];
