@@ -66,9 +66,10 @@ const char* const Workspace = "Workspace";
 // placed when the area shows, not made as small as the hidden area.
 class NewWindowPlacement : public QObject {
 public:
-    explicit NewWindowPlacement(QMdiArea* area) : QObject(area), area_(area)
+    explicit NewWindowPlacement(QMdiArea* area) : QObject(area), area_(area), viewport_(area->viewport())
     {
         area->installEventFilter(this);
+        viewport_->installEventFilter(this);
         QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
             if (sub && area_->isVisible())
                 Place(sub);
@@ -78,30 +79,59 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == area_ && event->type() == QEvent::Show)
+        // Compared by address: the area may be half destroyed when its viewport goes.
+        if (watched == viewport_) {
+            if (event->type() == QEvent::Resize && settling_)
+                for (QMdiSubWindow* sub : area_->subWindowList())
+                    if (sub->property("kvPlacedRect").toRect() == sub->geometry())
+                        Fit(sub);
+            return false;
+        }
+        if (watched == area_ && event->type() == QEvent::Show) {
+            // The panes and bars find their places after the frame shows and
+            // the area changes its size with them: windows placed meanwhile
+            // follow it, unless the user has moved them.
+            settling_ = true;
+            QTimer::singleShot(SettleMs, this, [this] { settling_ = false; });
             for (QMdiSubWindow* sub : area_->subWindowList())
                 Place(sub);
+        }
         return false;
     }
 
 private:
+    static constexpr int SettleMs = 1500;
+
     void Place(QMdiSubWindow* sub)
     {
         if (sub->property("kvPlaced").toBool())
             return;
         sub->setProperty("kvPlaced", true);
+        sub->setProperty("kvOwnSize", sub->size());
+        Fit(sub);
+        if (settling_)
+            sub->setProperty("kvPlacedRect", sub->geometry());
+    }
+
+    void Fit(QMdiSubWindow* sub)
+    {
         if (sub->isMinimized() || sub->isMaximized())
             return;
         const QSize room = area_->viewport()->size();
-        const QSize size(std::min(room.width(), std::max(sub->width(), room.width() * 3 / 4)),
-                         std::min(room.height(), std::max(sub->height(), room.height() * 3 / 4)));
+        const QSize own = sub->property("kvOwnSize").toSize();
+        const QSize size(std::min(room.width(), std::max(own.width(), room.width() * 3 / 4)),
+                         std::min(room.height(), std::max(own.height(), room.height() * 3 / 4)));
         // Where the area placed it, as far as it fits.
         const QPoint at(std::clamp(sub->x(), 0, room.width() - size.width()),
                         std::clamp(sub->y(), 0, room.height() - size.height()));
         sub->setGeometry(QRect(at, size));
+        if (sub->property("kvPlacedRect").isValid())
+            sub->setProperty("kvPlacedRect", sub->geometry());
     }
 
     QMdiArea* area_;
+    QObject* viewport_;
+    bool settling_ = false;
 };
 
 } // namespace

@@ -288,7 +288,7 @@ QList<quint64> XServer::WindowsOf(qint64 pid, const QString& titlePattern) const
 
 quint64 XServer::WaitForWindow(qint64 pid, const QString& titlePattern, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(qint64(timeoutMs) * SlowFactor());
     do {
         const QList<quint64> w = WindowsOf(pid, titlePattern);
         // A window counts once the window manager has framed it.
@@ -429,9 +429,19 @@ void Pump(int ms)
     while (!deadline.hasExpired() && (QThread::msleep(2), true));
 }
 
+int SlowFactor()
+{
+    static const int factor = [] {
+        bool ok = false;
+        const int f = qEnvironmentVariableIntValue("KV_X_SLOW_FACTOR", &ok);
+        return ok && f > 0 ? f : 3;
+    }();
+    return factor;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(qint64(timeoutMs) * SlowFactor());
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

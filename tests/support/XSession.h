@@ -100,6 +100,11 @@ private:
 XServer* Current();
 void SetCurrent(XServer* server);
 
+// How much longer than on an idle machine the X stage waits for a window
+// manager's answer: CI runs it on two cores beside a build, where a window
+// under a sanitizer takes seconds to show. KV_X_SLOW_FACTOR sets it (default 3).
+int SlowFactor();
+
 // The screen size a test of the suite `suite` runs on.
 QSize ScreenSizeForSuite(const QString& suite);
 
@@ -108,7 +113,7 @@ void SendKeys(const QString& keys);
 // Runs the event loop for `ms` milliseconds.
 void Pump(int ms);
 // Runs the event loop until `condition` holds or `timeoutMs` passed; returns
-// whether it held.
+// whether it held. Every wait of the X stage is stretched by SlowFactor().
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 } // namespace kvx

@@ -13,9 +13,10 @@
 #             (label "xstage"), each under its own Xvfb with openbox, in the
 #             sanitizer build (built first when the sanitize stage does not run)
 # A test suite waits on timers and other processes more than it computes, so
-# each suite runs while the following build compiles. Each stage writes its
-# log; the logs are shown when the stage ends, and the time of each stage
-# (and the processor time it took) at the end. Tests run offscreen, each
+# each suite runs while the following build compiles (the X stage's alone,
+# before the others). Each stage writes its log; the logs are shown when
+# the stage ends, and the time of each stage (and the processor time it
+# took) at the end. Tests run offscreen, each
 # test program with its own config folder.
 #
 #   tools/setup/run-tests.sh [--serial] [STAGE...]   (default: all three stages)
@@ -134,14 +135,18 @@ if wants sanitize || wants x; then
   if step sanitize-build build "$san_build" -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
        -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${common[@]}"; then
     show sanitize-build
+    if wants x; then
+      # Alone on the machine: a window manager answers in its own time, and
+      # beside a build a window under the sanitizers can take longer to show
+      # than a test waits for it.
+      echo "== x: running the tests that need an X server with a window manager"
+      ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}:suppressions=$KV_ROOT/tools/xstage/asan.supp" \
+        step x-tests suite "$san_build" -L xstage || status=1
+      show x-tests
+    fi
     if wants sanitize; then
       echo "== sanitize: running every test but the X stage's"
       later sanitize-tests suite "$san_build" -LE xstage
-    fi
-    if wants x; then
-      echo "== x: running the tests that need an X server with a window manager"
-      ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}:suppressions=$KV_ROOT/tools/xstage/asan.supp" \
-        later x-tests suite "$san_build" -L xstage
     fi
   else
     show sanitize-build; status=1

@@ -62,7 +62,6 @@ TEST_P(PackGivenAtStartX, OpensInTheSizeOfOneOpenedLater)
     ASSERT_NE(atStart, nullptr);
     ASSERT_TRUE(kvx::WaitUntil([&] { return atStart->isVisible() && Area()->viewport()->width() > 300; }));
     kvx::Pump(200);
-    const QSize startSize = atStart->size();
 
     // The Open command as the user gives it.
     Ui().QueueFile(later);
@@ -72,6 +71,7 @@ TEST_P(PackGivenAtStartX, OpensInTheSizeOfOneOpenedLater)
     ASSERT_TRUE(kvx::WaitUntil([&] { return opened->isVisible(); }));
     kvx::Pump(200);
     kvx::Current()->Screenshot(QString("pack-given-at-start-%1").arg(c.name));
+    const QSize startSize = atStart->size();
     // The area may settle by a pixel while the frame's bars find their places.
     EXPECT_LE(std::abs(startSize.width() - opened->width()), 2) << startSize.width() << " " << opened->width();
     EXPECT_LE(std::abs(startSize.height() - opened->height()), 2) << startSize.height() << " " << opened->height();
