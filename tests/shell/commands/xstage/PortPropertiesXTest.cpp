@@ -14,7 +14,7 @@ using Kind = kv::RecordingUiServices::Kind;
 using kvtest::ShellProgramX;
 using kvtest::Ui;
 
-bool Enabled(CMainFrame& frame, UINT id)
+bool CommandEnabled(CMainFrame& frame, UINT id)
 {
     CCmdUI ui(id);
     frame.UpdateCommandUI(ui);
@@ -62,8 +62,8 @@ TEST_P(PortPropertiesX, OkAndCancelKeepTheConnection)
         ++dialogs;
         kvx::Pump(300);
         EXPECT_TRUE(frame.IsPortOpen()) << a.key;
-        EXPECT_FALSE(Enabled(frame, ID_CONNECT)) << a.key;
-        EXPECT_TRUE(Enabled(frame, ID_DISCONNECT)) << a.key;
+        EXPECT_FALSE(CommandEnabled(frame, ID_CONNECT)) << a.key;
+        EXPECT_TRUE(CommandEnabled(frame, ID_DISCONNECT)) << a.key;
         if (a.reconnects) {
             EXPECT_EQ(charger.WaitForBytes(1, 5000), "S") << "OK connects again with the settings chosen";
         }
