@@ -102,11 +102,12 @@ TEST(TessarinPlacesX_1366x768, AFirstStartAndAPlaceFromALargerMonitorFitTheScree
         program.WriteProfile(QByteArray()); // only the port, none of the machine's
         const quint64 window = program.Start();
         ASSERT_NE(window, 0u);
-        kvx::WaitUntil([&] { return area.contains(x.FrameRect(window)); }, 5000);
+        kvx::WaitUntil([&] { return area.contains(x.FrameRect(program.Window())); }, 5000);
         kvx::Pump(300);
         x.Screenshot("tessarin-first-start-1366x768");
-        EXPECT_TRUE(area.contains(x.FrameRect(window))) << ::testing::PrintToString(x.FrameRect(window));
-        const QRect client = x.ClientRect(window);
+        EXPECT_TRUE(area.contains(x.FrameRect(program.Window())))
+            << ::testing::PrintToString(x.FrameRect(program.Window()));
+        const QRect client = x.ClientRect(program.Window());
         ASSERT_TRUE(program.Close());
         EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), client);
     }
@@ -124,10 +125,11 @@ TEST(TessarinPlacesX, AFirstStartAtTwiceTheScaleFitsTheScreen)
     program.WriteProfile(QByteArray());
     const quint64 window = program.Start();
     ASSERT_NE(window, 0u);
-    kvx::WaitUntil([&] { return x.WorkArea().contains(x.FrameRect(window)); }, 5000);
+    kvx::WaitUntil([&] { return x.WorkArea().contains(x.FrameRect(program.Window())); }, 5000);
     kvx::Pump(300);
     x.Screenshot("tessarin-first-start-2560x1440-scale2");
-    EXPECT_TRUE(x.WorkArea().contains(x.FrameRect(window))) << ::testing::PrintToString(x.FrameRect(window));
+    EXPECT_TRUE(x.WorkArea().contains(x.FrameRect(program.Window())))
+        << ::testing::PrintToString(x.FrameRect(program.Window()));
     ASSERT_TRUE(program.Close());
 }
 

@@ -136,19 +136,16 @@ public:
             return 0;
         // The start-up picture may carry the program's name too: the main
         // window is the framed one with room for its menus and bars.
-        const qint64 pid = process_.processId();
         window_ = 0;
-        kvx::WaitUntil(
-            [&] {
-                for (quint64 id : x_.WindowsOf(pid, "Tessarin$")) {
-                    const QRect client = x_.ClientRect(id);
-                    if ((x_.FrameRect(id) != client || x_.IsMaximized(id)) && client.width() >= 600
-                        && client.height() >= 400)
-                        window_ = id;
-                }
-                return window_ != 0;
-            },
-            60000);
+        kvx::WaitUntil([&] { return Find() != 0; }, 60000);
+        return window_;
+    }
+    // The main window as it is now: a window the program made anew (its
+    // native window replaced while it settled) is found again.
+    quint64 Window()
+    {
+        if (window_ == 0 || x_.ClientRect(window_).isEmpty())
+            kvx::WaitUntil([&] { return Find() != 0; }, 10000);
         return window_;
     }
     // Closed by its close box; true when the program ended.
@@ -157,9 +154,20 @@ public:
         x_.Close(window_);
         return kvx::WaitUntil([&] { return process_.state() == QProcess::NotRunning; }, 30000);
     }
-    quint64 Window() const { return window_; }
-
 private:
+    // The start-up picture may carry the program's name too: the main
+    // window is the framed one with room for its menus and bars.
+    quint64 Find()
+    {
+        window_ = 0;
+        for (quint64 id : x_.WindowsOf(process_.processId(), "Tessarin$")) {
+            const QRect client = x_.ClientRect(id);
+            if ((x_.FrameRect(id) != client || x_.IsMaximized(id)) && client.width() >= 600 && client.height() >= 400)
+                window_ = id;
+        }
+        return window_;
+    }
+
     const kvx::XServer& x_;
     QString home_;
     QProcessEnvironment env_;

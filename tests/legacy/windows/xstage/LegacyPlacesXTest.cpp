@@ -36,6 +36,19 @@ bool Framed(const QWidget* w)
     return w && w->isVisible() && w->frameGeometry() != w->geometry();
 }
 
+// Framed and active. A window manager may leave the focus where it was when a
+// window shows on a busy machine (its focus-stealing rule compares times);
+// then the window is activated as the user would, by the window manager.
+bool FramedAndActive(QWidget* w)
+{
+    if (!kvx::WaitUntil([&] { return Framed(w); }))
+        return false;
+    if (kvx::WaitUntil([&] { return w->isActiveWindow(); }, 2000))
+        return true;
+    kvx::Current()->Activate(w->winId());
+    return kvx::WaitUntil([&] { return w->isActiveWindow(); });
+}
+
 // The client windows of the screen, bottom first, as the window manager stacks them.
 QList<quint64> Stacking()
 {
@@ -288,7 +301,7 @@ TEST_F(LegacyPlacesX, ThePreviewedWindowStaysTheActiveOne)
             return int(QDialog::Rejected);
         });
         Run(24340);
-        ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(Main()) && Main()->isActiveWindow(); }));
+        ASSERT_TRUE(FramedAndActive(Main()));
         kvx::Pump(300);
         EXPECT_EQ(Frame().MDIGetActive(), previewed) << previewed->GetWidget()->windowTitle().toStdString();
         EXPECT_EQ(static_cast<QWidget*>(Frame().GetMdiArea()->activeSubWindow()), previewed->GetWidget());
@@ -304,7 +317,7 @@ TEST_F(LegacyPlacesX, TabMovesFromPenSizeFieldToField)
     std::vector<std::string> visited;
     Modal().Queue([&](QDialog& d) {
         d.show();
-        if (!kvx::WaitUntil([&] { return Framed(&d) && d.isActiveWindow(); }))
+        if (!FramedAndActive(&d))
             return int(QDialog::Rejected);
         d.findChild<QWidget*>(QStringLiteral("id341"))->setFocus();
         for (int i = 0; i < 3; ++i) {
@@ -362,7 +375,7 @@ TEST_F(LegacyPlacesX, TheOnlineWindowPassesTheAcceleratorsOn)
     StartShown();
     Run(11886);
     QWidget* online = Windows().OnlineFrame();
-    ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(online) && online->isActiveWindow(); }));
+    ASSERT_TRUE(FramedAndActive(online));
     struct Case {
         const char* keys;
         const char* what;
