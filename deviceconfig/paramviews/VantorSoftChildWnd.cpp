@@ -2,36 +2,12 @@
 
 #include "Profile.h"
 
-#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace {
 const char* const kSection = "Settings";
 const char* const kEntry = "VantorSoftChildWndMaxmized";
-
-// The window's close box (and its window menu's Close) is the frame's
-// close: the document's question, and no close while a transfer runs. The
-// sub-window itself never just hides; the frame goes after the event, as
-// the document's close destroys it.
-class CloseBoxFilter : public QObject
-{
-public:
-    CloseBoxFilter(const CWnd& frame, QObject* parent) : QObject(parent), m_frame(frame.GetHandle()) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Close || watched != parent())
-            return false;
-        event->ignore();
-        m_frame->Post(WM_CLOSE);
-        return true;
-    }
-
-private:
-    std::shared_ptr<WndHandle> m_frame;
-};
 } // namespace
 
 CVantorSoftChildWnd::CVantorSoftChildWnd() : m_maximised(static_cast<int>(GetProfileInt(kSection, kEntry, 1)) != 0)
@@ -55,7 +31,6 @@ void CVantorSoftChildWnd::ActivateFrame(int showCommand)
         return;
     if (!m_watching) {
         m_watching = true;
-        sub->installEventFilter(new CloseBoxFilter(*this, sub));
         QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
                          [this](Qt::WindowStates, Qt::WindowStates now) {
                              if (!(now & Qt::WindowMinimized))
