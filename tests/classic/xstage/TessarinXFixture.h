@@ -149,10 +149,16 @@ public:
         return window_;
     }
     // Closed by its close box; true when the program ended.
+    // A busy window manager may not have given the window the focus its
+    // close key goes to: asked again while the program still runs.
     bool Close()
     {
-        x_.Close(window_);
-        return kvx::WaitUntil([&] { return process_.state() == QProcess::NotRunning; }, 30000);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            x_.Close(Window());
+            if (kvx::WaitUntil([&] { return process_.state() == QProcess::NotRunning; }, 10000))
+                return true;
+        }
+        return false;
     }
 private:
     // The start-up picture may carry the program's name too: the main

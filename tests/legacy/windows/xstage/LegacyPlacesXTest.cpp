@@ -41,12 +41,18 @@ bool Framed(const QWidget* w)
 // then the window is activated as the user would, by the window manager.
 bool FramedAndActive(QWidget* w)
 {
-    if (!kvx::WaitUntil([&] { return Framed(w); }))
+    // Shown again after a hide, a window may learn its frame only once it is
+    // active: wait for either before asking the window manager.
+    if (!kvx::WaitUntil([&] { return w->isVisible() && (Framed(w) || w->isActiveWindow()); }))
         return false;
     if (kvx::WaitUntil([&] { return w->isActiveWindow(); }, 2000))
         return true;
-    kvx::Current()->Activate(w->winId());
-    return kvx::WaitUntil([&] { return w->isActiveWindow(); });
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        kvx::Current()->Activate(w->winId());
+        if (kvx::WaitUntil([&] { return w->isActiveWindow(); }, 3000))
+            return true;
+    }
+    return false;
 }
 
 // The client windows of the screen, bottom first, as the window manager stacks them.
