@@ -88,13 +88,13 @@ build() {
   cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$KV_JOBS"
 }
 
-# suite <build dir> [ctest options...]
+# suite <build dir> [ctest options...]   (SUITE_JOBS: tests side by side, default KV_JOBS)
 suite() {
   local dir="$1"; shift
   # Every test runs once: a test that needs a second try is a fault to fix.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
-    ctest --test-dir "$dir" --output-on-failure -j "$KV_JOBS" --timeout 600 "$@"
+    ctest --test-dir "$dir" --output-on-failure -j "${SUITE_JOBS:-$KV_JOBS}" --timeout 600 "$@"
 }
 
 show() {
@@ -140,7 +140,11 @@ if wants sanitize || wants x; then
       # beside a build a window under the sanitizers can take longer to show
       # than a test waits for it.
       echo "== x: running the tests that need an X server with a window manager"
+      # Two at a time at most: each test is a program under the sanitizers
+      # with an X server and a window manager of its own, and a window
+      # manager starved of time answers later than any wait.
       ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}:suppressions=$KV_ROOT/tools/xstage/asan.supp" \
+      SUITE_JOBS=$(( KV_JOBS < 2 ? KV_JOBS : 2 )) \
         step x-tests suite "$san_build" -L xstage || status=1
       show x-tests
     fi
