@@ -188,12 +188,7 @@ TEST_F(TessarinDialogPlacesX_1366x768, DialogsComeUpWithTheirFrameOnTheScreen)
     // What the close must store: where they are when it comes.
     for (const Case& c : cases)
         shown[c.section] = dialog(c.section)->geometry();
-    bool gone = false;
-    Frame().onDestroyed = [&] { gone = true; };
-    Window()->close();
-    ASSERT_TRUE(kvx::WaitUntil([&] { return gone; }));
-    app->ExitInstance();
-    app.reset();
+    ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
     for (const Case& c : cases)
         EXPECT_EQ(ParseRectText(GetProfileString(c.section, "Rect")), shown[c.section]) << c.section;
 }
@@ -226,13 +221,7 @@ TEST_F(TessarinBarsX, AFloatingBarLeftPartlyOffTheScreenComesBackOnIt)
     const QSize size = bar->size();
     x.Screenshot("tessarin-bar-floating-off");
 
-    bool gone = false;
-    Frame().onDestroyed = [&] { gone = true; };
-    Window()->close();
-    ASSERT_TRUE(kvx::WaitUntil([&] { return gone; }));
-    app->ExitInstance();
-    app.reset();
-    CWnd::SetMainWnd(nullptr);
+    ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
 
     Start();
     bar = Layer().GetBar(ID_BAR_DIAGRAM);

@@ -74,6 +74,18 @@ protected:
         EXPECT_TRUE(kvx::WaitUntil([&] { return Layer().IsFirstTickDone() && Framed(Window()); }));
         return Frame();
     }
+    // Closed as the user closes it (the frame goes) and the program ended,
+    // ready for another Start().
+    void CloseAndEnd()
+    {
+        bool gone = false;
+        Frame().onDestroyed = [&] { gone = true; };
+        Window()->close();
+        ASSERT_TRUE(kvx::WaitUntil([&] { return gone; }));
+        app->ExitInstance();
+        app.reset();
+        CWnd::SetMainWnd(nullptr);
+    }
     CMainFrame& Frame() { return *app->GetMainFrame(); }
     CClassicFrameLayer& Layer() { return *static_cast<CClassicFrameLayer*>(Frame().GetLayer()); }
     QMainWindow* Window() { return qobject_cast<QMainWindow*>(Frame().GetWidget()); }
