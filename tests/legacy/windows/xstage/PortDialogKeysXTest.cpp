@@ -23,7 +23,11 @@ class PortDialogKeysX : public LegacyAppWindowsTest {};
 TEST_F(PortDialogKeysX, AltWithALabelsLetterMovesToItsListAndTheTitlesShowWhole)
 {
     Start("[Commport]\nCommPort=/nonexistent/ttyKV\n");
-    Frame().GetWidget()->show();
+    // The user sees the main window before choosing from its menu; mapped
+    // after the dialog, it would take the focus from it.
+    QWidget* main = Frame().GetWidget();
+    main->show();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return main->frameGeometry() != main->geometry() && main->isActiveWindow(); }));
     bool chooserSeen = false, settingsSeen = false;
     kvtest::Ui().QueueModal([&](QDialog& d) {
         chooserSeen = true;
