@@ -71,10 +71,34 @@ CVantorBinData::~CVantorBinData()
 
 void CVantorBinData::ResetImage()
 {
+    // A document open on the page keeps its values until a read of the
+    // attached controller has arrived and the page has taken it: the device
+    // that names itself may never answer the read.
+    if (IsComplete() && m_owner && m_owner->KeepsDocument()) {
+        m_dataStarted = 0;
+        m_timebase.Reset();
+        return;
+    }
+    ClearImage();
+}
+
+void CVantorBinData::ClearImage()
+{
+    m_kept.reset();
     m_receivedCount = kComplete;
     m_dataStarted = 0;
     std::memset(m_image, 0xFF, sizeof m_image);
     m_timebase.Reset();
+}
+
+void CVantorBinData::RestoreDocument()
+{
+    if (!m_kept)
+        return;
+    std::memcpy(m_image, m_kept->image, sizeof m_image);
+    m_receivedCount = m_kept->receivedCount;
+    m_dataStarted = 0;
+    m_kept.reset();
 }
 
 void CVantorBinData::LoadInitialImage(const BYTE* bytes, int length)
@@ -82,12 +106,12 @@ void CVantorBinData::LoadInitialImage(const BYTE* bytes, int length)
     if (bytes && length > 0)
         std::memcpy(m_image, bytes, static_cast<std::size_t>(std::min(length, kImageSize)));
     else
-        ResetImage();
+        ClearImage();
 }
 
 void CVantorBinData::ResetForModel()
 {
-    ResetImage();
+    ClearImage();
     PrepareForModel();
 }
 

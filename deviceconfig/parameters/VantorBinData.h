@@ -43,6 +43,8 @@ public:
     CVantorImagePort* GetPort() const { return m_port; }
 
     // ---- image ----
+    // A device identified itself: every parameter unset, unless the owner
+    // keeps a document in the image (KeepsDocument), whose values stay.
     void ResetImage() override;
     void LoadInitialImage(const BYTE* bytes, int length);
     // ResetImage, then set up for the identified model.
@@ -117,6 +119,8 @@ public:
     CDeviceIdent* GetDeviceIdent();
 
     // ---- transfer (VantorTransfer.cpp) ----
+    // A read asked for while the owner keeps a document keeps the document's
+    // values aside first; a read cancelled puts them back.
     void RequestRead(int flag) override;
     void RequestWrite();
     void RunTransfer(const char* bytes, CTimebase* timebase) override;
@@ -124,7 +128,19 @@ public:
     bool IsDataStarted() const { return m_dataStarted != 0; }
     int GetWriteOffset() const { return m_writeOffset; }
 
+    // ---- a document's values while a read of the controller runs ----
+    // True from a read asked for on behalf of a document until the owner
+    // has decided: the owner's fields keep showing the document meanwhile.
+    bool IsKeepingDocument() const { return m_kept != nullptr; }
+    // The read brought nothing the document takes (it failed, was refused
+    // or the owner said no): the image holds the document's values again.
+    void RestoreDocument();
+    // The document takes what the read brought.
+    void ReleaseDocument() { m_kept.reset(); }
+
 private:
+    // Every parameter unset; the image complete.
+    void ClearImage();
     // Ends the transfer this image asked for, if one is still requested or running.
     void EndOwnTransfer();
     void StepTransfer(const char* bytes, int count, CTimebase* timebase);
@@ -158,4 +174,12 @@ private:
     std::vector<Queued> m_queued;
     bool m_inStep = false;
     std::unique_ptr<QObject> m_deliverer;
+    // The document's image as it was when a read of the controller was
+    // asked for on its behalf.
+    struct KeptDocument
+    {
+        BYTE image[kImageSize];
+        int32_t receivedCount;
+    };
+    std::unique_ptr<KeptDocument> m_kept;
 };

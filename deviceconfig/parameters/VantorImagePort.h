@@ -38,6 +38,11 @@ public:
     // The page whose controls the image configures; null for an owner
     // without controls.
     virtual CVantorPage* GetParameterPage() { return nullptr; }
+    // True while the owner shows a parameter document: the image holds the
+    // document's values, which a device that identifies itself does not
+    // clear and a read of the controller replaces only once the owner has
+    // taken what it read.
+    virtual bool KeepsDocument() { return false; }
 };
 
 // Messages between the image, the parameter document and the page.

@@ -101,6 +101,11 @@ void CancelParameterTransfer()
 void CVantorBinData::RequestRead(int flag)
 {
     if (flag == 1) {
+        if (!m_kept && m_owner && m_owner->KeepsDocument()) {
+            m_kept = std::make_unique<KeptDocument>();
+            std::memcpy(m_kept->image, m_image, sizeof m_image);
+            m_kept->receivedCount = m_receivedCount;
+        }
         ParameterReadArmed = 1;
         TransferRequester = this;
     } else {
@@ -114,6 +119,7 @@ void CVantorBinData::RequestRead(int flag)
             }
             TransferState = 0;
         }
+        RestoreDocument();
     }
     TransferDeadline = vantor::TransferNow() + 500;
 }

@@ -346,7 +346,10 @@ void CVantorBinData::RefreshEditsForModel()
     for (CEditDefinition& d : m_definitions) {
         if (CVantorEdit* edit = page->Edit(d.firstControl)) {
             edit->SetRange(d.limitLow, d.limitHigh);
-            edit->setText(QString::fromStdString(FormatValue(&d)));
+            // A read for a document: its fields show the document until the
+            // read is there and taken.
+            if (!m_kept)
+                edit->setText(QString::fromStdString(FormatValue(&d)));
             BuildTip(*edit, &d, &m_unitData);
         }
     }

@@ -87,6 +87,7 @@ public:
     // CVantorImageOwner
     LRESULT OnVantorMessage(UINT message, LPARAM lParam) override;
     CVantorPage* GetParameterPage() override { return this; }
+    bool KeepsDocument() override { return m_document != nullptr; }
 
     // ---- controls ----
     QWidget* Control(int id) const;
@@ -118,6 +119,9 @@ public:
     // Locked, "Please wait until all data are read.", the progress bar.
     void ShowReading();
     void FillFromImage();
+    // A read that arrived for a document: TRUE when the document takes it,
+    // after the question about its changes when it has any.
+    bool DocumentTakesRead();
     void CollectAndWrite();
     void ErrorReset(const std::string& text);
     uint16_t CollectTeachMode() const;

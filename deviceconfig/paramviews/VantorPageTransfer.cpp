@@ -88,18 +88,28 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         break;
     }
     case WM_VANTOR_READDONE:
-        Unlock();
         progress->hide();
         status->show();
-        if (!m_image)
+        if (!m_image) {
+            Unlock();
             break;
+        }
         if (!m_image->IsChecksumValid() || !m_image->ArePairsValid()) {
             // A damaged read is said so; the page keeps what it showed.
+            m_image->RestoreDocument();
+            Unlock();
             status->SetText(TransferText(IDS_DATA_ERRORS));
             kv::Ui().MessageBeep(MB_ICONHAND);
             break;
         }
         status->SetText(TransferText(IDS_WRITE_AFTER_CHANGES));
+        if (!DocumentTakesRead()) {
+            m_image->RestoreDocument();
+            Unlock();
+            break;
+        }
+        m_image->ReleaseDocument();
+        Unlock();
         FillFromImage();
         break;
     case WM_VANTOR_WRITTEN:
@@ -115,6 +125,8 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         progress->setValue(static_cast<int>(std::clamp<LPARAM>(lParam, 0, 1025)));
         break;
     case WM_VANTOR_COMMERROR:
+        if (m_image)
+            m_image->RestoreDocument();
         Unlock();
         progress->hide();
         status->SetText(TransferText(IDS_COMM_ERROR));
@@ -142,6 +154,15 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         break;
     }
     return 0;
+}
+
+bool CVantorPage::DocumentTakesRead()
+{
+    if (!m_document || !m_image || !m_image->IsKeepingDocument())
+        return true;
+    // The same question as for a file opened over the document: Yes saves
+    // it first, No lets its changes go, Cancel keeps it as it is.
+    return m_document->SaveModified() != FALSE;
 }
 
 void CVantorPage::StartReading()
@@ -302,6 +323,9 @@ void CVantorPage::OnFormReset()
 
 void CVantorPage::ErrorReset(const std::string& text)
 {
+    // A document gets back what a read had put aside for it.
+    if (m_image)
+        m_image->RestoreDocument();
     if (m_ident)
         m_ident->Reset();
     if (!text.empty())

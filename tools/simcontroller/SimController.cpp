@@ -148,6 +148,8 @@ void SimController::AnswerRead()
         if (TakeFault(Fault::SurplusBytes))
             data.append(5, '\x55');
         pause = TakeFault(Fault::PauseInData);
+        if (TakeFault(Fault::HangUpInRead))
+            data.resize(data.size() / 3);
     }
     const std::size_t chunk = chunkSize > 0 ? static_cast<std::size_t>(chunkSize) : data.size();
     for (std::size_t at = 0; at < data.size() && !m_stop; at += chunk) {

@@ -24,7 +24,9 @@ class SimController
 public:
     static constexpr int kMemorySize = 1025;
 
-    enum class Fault { None, Refuse, WrongSum, SilenceAfterRead, SilenceAfterWrite, PauseInData, SurplusBytes };
+    // HangUpInRead: the answer to a read stops after its first piece.
+    enum class Fault { None, Refuse, WrongSum, SilenceAfterRead, SilenceAfterWrite, PauseInData, SurplusBytes,
+                       HangUpInRead };
 
     explicit SimController(SimDevice& device, std::string banner = "vantor-m-36.120 V2.00");
     ~SimController();

@@ -617,6 +617,108 @@ TEST_F(DocTest, APageSetUpBeforeTheControllerSpokeFollowsItOnceItDoes)
     expectTheControllersPage(doc);
 }
 
+// A controller plugged in while a parameter document is open identifies
+// itself and is read. A read that fails, whether the controller never
+// answers or stops in the middle, leaves the document as it was: its fields
+// never show the emptied image, it is not marked changed, "PC -> File"
+// writes what it held and "Write" would send it. A read that arrives
+// replaces an unchanged document at once and a changed one only after the
+// question about its changes: Cancel keeps it as it is, No takes the
+// controller's values.
+TEST_F(DocTest, AReconnectedControllerReplacesTheDocumentOnlyWithACompleteReadAndAsksFirst)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    kvsim::SimController controller(device);
+    controller.SetWord(DefConfig, MaskCar);
+    controller.SetWord(DefLogReload, 400);   // 200 ms
+    controller.SetWord(DefTiming, 27307);    // 5 degrees
+    CVantorBinData& image = *frame->Image();
+    const std::string path = folder + "/reconnect.vpf";
+    WriteFile(path, kMixed);
+    std::string asSaved = kMixed;   // the RPM limit read as no value is written with its text
+    asSaved.replace(asSaved.find("edtRPMLimit=") + 12, 0, "240000");
+
+    using Fault = kvsim::SimController::Fault;
+    struct Case {
+        const char* what;
+        Fault fault;
+        bool changed;                 // the document has a change not saved
+        std::optional<int> answer;    // to "Save changes ...?", when it is asked
+        bool takesTheRead;
+    };
+    const Case cases[] = {
+        {"no answer to the read", Fault::SilenceAfterRead, false, std::nullopt, false},
+        {"hangs up in the read", Fault::HangUpInRead, false, std::nullopt, false},
+        {"hangs up in the read, document changed", Fault::HangUpInRead, true, std::nullopt, false},
+        {"answers, document unchanged", Fault::None, false, std::nullopt, true},
+        {"answers, document changed, Cancel", Fault::None, true, IDCANCEL, false},
+        {"answers, document changed, No", Fault::None, true, IDNO, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The document opened while no controller is attached.
+        chosenModel = "vantor-m-36.120";
+        CVantorSoftDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        CVantorPage* page = PageOf(doc);
+        if (c.changed)
+            image.SetEditValue(*page->Edit(1115), 20);
+        const QString timing = page->Edit(1115)->text();
+        const std::string held = folder + "/held.vpf";
+        ASSERT_TRUE(doc->DoSave(held, FALSE));
+        doc->SetModifiedFlag(c.changed ? TRUE : FALSE);
+        int timingShown = 0;
+        QObject::connect(page->Edit(1115), &QLineEdit::textChanged, page, [&] { ++timingShown; });
+
+        controller.SetFault(c.fault, -1);
+        ui->Clear();
+        if (c.answer)
+            ui->QueueAnswer(*c.answer);
+        const int reads = controller.Reads();
+        ASSERT_EQ(frame->OpenPort(device.SlavePath().c_str()), 1);
+        ASSERT_TRUE(frame->Pump(
+            [&] {
+                const TransferStatus t = GetTransferStatus();
+                return controller.Reads() > reads && !t.readArmed && !t.readActive && !IsVantorPageLocked();
+            },
+            30000));
+
+        const auto boxes = Boxes();
+        EXPECT_EQ(boxes.size(), c.answer ? 1u : 0u);
+        if (!boxes.empty()) {
+            EXPECT_NE(boxes[0].text.find("Save changes"), std::string::npos) << boxes[0].text;
+        }
+        EXPECT_EQ(page->ControlAs<CVantorStatic>(IdName)->text(), "vantor-m-36.120 V2.00");
+        if (c.takesTheRead) {
+            EXPECT_EQ(page->Edit(1115)->text(), "5.000");
+            EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdConfig)->currentText(), "car");
+            EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdTimebase)->currentText(), "200 ms");
+        } else {
+            EXPECT_EQ(timingShown, 0) << "the field showed something else meanwhile";
+            EXPECT_EQ(page->Edit(1115)->text(), timing);
+            EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdConfig)->currentText(), "wing");
+            EXPECT_EQ(static_cast<bool>(doc->IsModified()), c.changed);
+            EXPECT_EQ(page->ControlAs<CVantorStatic>(IdStatus)->text().toStdString(),
+                      kv::LoadString(c.fault == Fault::None ? 406 : 420));
+            // What "Write" sends, and what "PC -> File" writes.
+            EXPECT_EQ(image.FormatValue(image.GetDefinition(DefTiming)), timing.toStdString());
+            EXPECT_EQ(image.FormatValue(image.GetDefinition(DefUMin)), "20.01");
+            const std::string after = folder + "/after.vpf";
+            ASSERT_TRUE(doc->DoSave(after, FALSE));
+            EXPECT_EQ(ReadFile(after), ReadFile(held));
+            if (!c.changed) {
+                EXPECT_EQ(ReadFile(after), asSaved);
+            }
+        }
+        app->CloseAllDocuments(FALSE);
+        // Unplugged: the next controller is another one.
+        frame->ClosePort();
+        frame->GetDeviceIdent().Reset();
+        frame->Pump([] { return true; });
+    }
+}
+
 // A file's value beyond the limits of the attached controller is held to
 // them and shown inside them: 10.50 V for a controller whose pack voltage
 // runs from 20 to 60 V shows 20.01 (its nearest step inside, where 19.99
