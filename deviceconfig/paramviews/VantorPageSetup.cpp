@@ -118,9 +118,16 @@ void CVantorPage::UpdateData(bool save)
 BOOL CVantorPage::Setup(CDocument* document)
 {
     const bool outer = !m_inSetup;
+    // Setting the page up is no edit: a document that the user has not
+    // changed does not ask about changes on closing after it.
+    const bool documentModified = document && document->IsModified();
+    const bool pageChanged = m_changed;
     m_inSetup = true;
     SetupSteps(document);
     if (outer) {
+        if (document)
+            document->SetModifiedFlag(documentModified ? TRUE : FALSE);
+        m_changed = pageChanged;
         m_inSetup = false;
         HandleDeferredMessages();
     }

@@ -12,6 +12,7 @@
 #include "VantorBinData.h"
 #include "VantorSheet.h"
 #include "VantorStringIds.h"
+#include "VantorTransfer.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -323,9 +324,15 @@ void CVantorPage::OnFormReset()
 
 void CVantorPage::ErrorReset(const std::string& text)
 {
-    // A document gets back what a read had put aside for it.
-    if (m_image)
+    // The page forgets the controller: a read of it that still runs would
+    // fill the page after the reset, unlocked and without a name. A
+    // document gets back what such a read had put aside.
+    if (m_image) {
+        const vantor::TransferStatus transfer = vantor::GetTransferStatus();
+        if (transfer.readArmed || transfer.readActive)
+            m_image->RequestRead(0);
         m_image->RestoreDocument();
+    }
     if (m_ident)
         m_ident->Reset();
     if (!text.empty())

@@ -719,6 +719,60 @@ TEST_F(DocTest, AReconnectedControllerReplacesTheDocumentOnlyWithACompleteReadAn
     }
 }
 
+// A controller of a model the program does not know: its box, then Cancel
+// in the model dialog that follows. The reset page is no edit of the
+// document, so one that was not changed closes without the question about
+// changes; and the read of the forgotten controller does not fill the page
+// afterwards, which stays locked.
+TEST_F(DocTest, AnErrorResetIsNoEditOfTheDocument)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    kvsim::SimController controller(device, "vantor-m-50.100 V2.00");
+    controller.SetWord(DefTiming, 27307);   // 5 degrees, if it were filled in
+    struct Case {
+        const char* what;
+        bool saved;
+        bool edited;
+    };
+    for (const Case& c : {Case{"never saved, never edited", false, false}, Case{"saved, unchanged", true, false},
+                          Case{"saved, then edited", true, true}}) {
+        SCOPED_TRACE(c.what);
+        chosenModel = "vantor-m-36.120";
+        CVantorSoftDoc* doc = NewDocument();
+        ASSERT_NE(doc, nullptr);
+        if (c.saved) {
+            ASSERT_TRUE(doc->DoSave(folder + "/reset.vpf", TRUE));
+        }
+        if (c.edited)
+            frame->Image()->SetEditValue(*PageOf(doc)->Edit(1121), 40);
+        chosenModel = std::nullopt;   // Cancel in the model dialog
+        ui->Clear();
+        prompts = 0;
+        ASSERT_EQ(frame->OpenPort(device.SlavePath().c_str()), 1);
+        ASSERT_TRUE(frame->Pump([&] { return prompts == 1; }, 20000));
+        frame->Pump([] { return false; }, 4000);   // what the controller still says
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text, kv::LoadString(IDS_UNKNOWN_CONTROLLER));
+        CVantorPage* page = PageOf(doc);
+        EXPECT_TRUE(IsVantorPageLocked());
+        EXPECT_NE(page->Edit(1115)->text(), "5.000");
+        EXPECT_EQ(page->GetDocument(), doc);
+
+        ui->Clear();
+        ui->QueueAnswer(IDNO);
+        auto* child = dynamic_cast<CFrameWnd*>(doc->GetFirstView()->GetParentFrame());
+        EXPECT_TRUE(child->OnClose());
+        EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+        const auto boxes = Boxes();
+        const bool asked = !boxes.empty() && boxes[0].text.find("Save changes") != std::string::npos;
+        EXPECT_EQ(asked, c.edited);
+        frame->ClosePort();
+        frame->GetDeviceIdent().Reset();
+        frame->Pump([] { return true; });
+    }
+}
+
 // A file's value beyond the limits of the attached controller is held to
 // them and shown inside them: 10.50 V for a controller whose pack voltage
 // runs from 20 to 60 V shows 20.01 (its nearest step inside, where 19.99
