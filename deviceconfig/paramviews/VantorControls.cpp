@@ -72,6 +72,10 @@ void CPopupText::ShowNow()
 {
     // No balloon tips here: the popup window is always the tip.
     m_showTimer.stop();
+    // Beside its edit where the edit is now: the page may have scrolled
+    // since the tip was asked for.
+    if (owner)
+        move(owner->TipPosition());
     show();
     raise();
     update();
@@ -261,10 +265,40 @@ void CVantorEdit::ShowTip()
         DLLVERSIONINFO version;
         m_tip->useBalloon = GetDllVersion("comctl32.dll", &version) && version.dwMajorVersion >= 6;
     }
-    const QPoint topLeft = mapToGlobal(QPoint(width() + 2, 0));
-    m_tip->setGeometry(QRect(topLeft, size()));
+    m_tip->setGeometry(QRect(TipPosition(), size()));
     m_tip->SetText(text);
+    // The windows the edit sits in may move while the tip is up or about to
+    // come (a page scrolls by moving inside its window).
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        w->installEventFilter(this);
     m_tip->Show(tipShowDelay, tipHideDelay, this);
+}
+
+QPoint CVantorEdit::TipPosition() const
+{
+    return mapToGlobal(QPoint(width() + 2, 0));
+}
+
+void CVantorEdit::PlaceTip()
+{
+    if (!m_tip || !m_tip->isVisible())
+        return;
+    // The part of the edit that the windows around it leave in view.
+    QRect shown = rect();
+    for (const QWidget* w = this; !shown.isEmpty() && !w->isWindow() && w->parentWidget(); w = w->parentWidget())
+        shown = shown.translated(w->pos()) & w->parentWidget()->rect();
+    if (shown.isEmpty()) {
+        m_tip->Hide();
+        return;
+    }
+    m_tip->move(TipPosition());
+}
+
+bool CVantorEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        PlaceTip();
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void CVantorEdit::HideTip()

@@ -97,6 +97,8 @@ public:
     void ShowTip();
     void HideTip();
     bool IsTipShown() const { return m_tipShown; }
+    // Where the tip goes: beside the edit as it is on the screen now.
+    QPoint TipPosition() const;
     CPopupText* GetTip() const { return m_tip; }
     int tipShowDelay = 1000;
     int tipHideDelay = 5000;
@@ -109,6 +111,9 @@ public:
     std::function<void(CVantorEdit&)> onFocusLost;
 
 protected:
+    // Follows moves of the windows around the edit (the page scrolling in
+    // its window, the window itself) with the tip.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -117,6 +122,8 @@ protected:
 private:
     void UpdateColours();
     bool AcceptsCharacter(QChar c) const;
+    // The tip beside the edit again, or gone while the edit is out of view.
+    void PlaceTip();
 
     int m_type = 0;
     int m_textLimit = 0;

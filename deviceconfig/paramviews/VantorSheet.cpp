@@ -6,11 +6,56 @@
 #include "VantorPage.h"
 
 #include <QCloseEvent>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+QColor Mixed(const QColor& a, const QColor& b, double share)
+{
+    return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * share),
+                            static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * share),
+                            static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * share));
+}
+
+// A scroll bar of the page whose handle stands out from its track. The
+// style draws the handle a shade lighter than the track, which in the
+// program's pale looks leaves the rest of the track as the part that looks
+// like a handle: the bars seemed to run backwards. The handle is drawn again
+// in a colour between the look's button colour and its text colour (darker
+// on a light look, lighter on a dark one), deeper while it is pressed.
+class CPageScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QScrollBar::paintEvent(event);
+        if (!isEnabled() || minimum() == maximum())
+            return;
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        if (handle.width() < 4 || handle.height() < 4)
+            return;
+        const bool pressed = isSliderDown();
+        const bool hovered = (option.state & QStyle::State_MouseOver) &&
+                             (option.activeSubControls & QStyle::SC_ScrollBarSlider);
+        const QColor button = palette().color(QPalette::Button);
+        const QColor text = palette().color(QPalette::ButtonText);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Mixed(button, text, 0.6));
+        painter.setBrush(Mixed(button, text, pressed ? 0.5 : (hovered ? 0.42 : 0.35)));
+        painter.drawRoundedRect(QRectF(handle).adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
+    }
+};
 
 // The page in its tab: as large as the page where there is room, with scroll
 // bars where its window is smaller (a laptop screen, a document window beside
@@ -23,6 +68,8 @@ public:
         setObjectName(QStringLiteral("VantorPageScroller"));
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBar(new CPageScrollBar(Qt::Vertical, this));
+        setHorizontalScrollBar(new CPageScrollBar(Qt::Horizontal, this));
     }
     QSize sizeHint() const override
     {
@@ -31,6 +78,19 @@ public:
             return QScrollArea::sizeHint();
         const int frame = 2 * frameWidth();
         return page->sizeHint().expandedTo(page->minimumSizeHint()) + QSize(frame, frame);
+    }
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        // A button or field disabled while it has the focus (the page locks
+        // itself for a transfer) hands the focus on; the page stays where
+        // the user has scrolled it instead of jumping to where the focus
+        // went. Tab still brings the field it reaches into view.
+        const QWidget* focused = window()->focusWidget();
+        if (focused && !focused->isEnabled() && isAncestorOf(focused))
+            return QWidget::focusNextPrevChild(next);
+        return QScrollArea::focusNextPrevChild(next);
     }
 };
 

@@ -20,7 +20,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyleOptionTitleBar>
 
 #include <clocale>
@@ -1226,4 +1228,155 @@ TEST_F(DocWindowTest, ThePageScrollsWhereItDoesNotFit)
         kvtest::ParamViewTest::Snapshot(window, maximised ? "page-scrolled-maximised" : "page-scrolled-normal");
         app->CloseAllDocuments(FALSE);
     }
+}
+
+namespace {
+
+// The mean lightness of a part of a widget's picture.
+double Lightness(const QImage& image, const QRect& part)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x, ++count)
+            sum += QColor(image.pixel(x, y)).lightness();
+    return count ? sum / count : 0;
+}
+
+} // namespace
+
+// The page's scroll bars read as scroll bars do: the handle sits where the
+// shown part of the page is and stands out darker from the rest of its
+// track, in each of the program's light looks; with the top (the left)
+// shown it is at the top (the left), with the bottom at the bottom.
+TEST_F(DocWindowTest, ThePagesScrollBarsShowTheirHandleWhereThePageIs)
+{
+    chosenModel = "vantor-m-36.120";
+    WriteProfileInt("Settings", "VantorSoftChildWndMaxmized", 0);
+    CVantorSoftDoc* doc = NewParameterDocument();
+    ASSERT_NE(doc, nullptr);
+    kv::ProcessMessages(50);
+    auto* scroller = qobject_cast<QScrollArea*>(PageOf(doc)->parentWidget()->parentWidget());
+    ASSERT_NE(scroller, nullptr);
+    for (const UINT look : {ID_APP_LOOK_OFFICE_BLUE, ID_APP_LOOK_OFFICE_SILVER, ID_APP_LOOK_WINDOWS_7}) {
+        SCOPED_TRACE(look);
+        frame->OnApplicationLook(look);
+        for (QScrollBar* bar : {scroller->verticalScrollBar(), scroller->horizontalScrollBar()}) {
+            SCOPED_TRACE(bar->orientation() == Qt::Vertical ? "vertical" : "horizontal");
+            ASSERT_TRUE(bar->isVisible());
+            ASSERT_GT(bar->maximum(), 0);
+            for (const bool atStart : {true, false}) {
+                bar->setValue(atStart ? bar->minimum() : bar->maximum());
+                kv::ProcessMessages();
+                QStyleOptionSlider option;
+                option.initFrom(bar);
+                option.orientation = bar->orientation();
+                option.minimum = bar->minimum();
+                option.maximum = bar->maximum();
+                option.sliderPosition = option.sliderValue = bar->value();
+                option.pageStep = bar->pageStep();
+                option.singleStep = bar->singleStep();
+                option.subControls = QStyle::SC_All;
+                const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                                   QStyle::SC_ScrollBarSlider, bar);
+                const QRect track = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                                  QStyle::SC_ScrollBarGroove, bar);
+                const bool vertical = bar->orientation() == Qt::Vertical;
+                // The handle at the start or the end of its track.
+                const int handleAt = vertical ? handle.top() : handle.left();
+                const int first = vertical ? track.top() : track.left();
+                const int last = vertical ? track.bottom() - handle.height() + 1 : track.right() - handle.width() + 1;
+                EXPECT_EQ(handleAt, atStart ? first : last);
+                // The rest of the track, beside the handle, away from its edges.
+                QRect rest = atStart ? (vertical ? QRect(track.left(), handle.bottom() + 1, track.width(),
+                                                         track.bottom() - handle.bottom())
+                                                 : QRect(handle.right() + 1, track.top(),
+                                                         track.right() - handle.right(), track.height()))
+                                     : (vertical ? QRect(track.left(), track.top(), track.width(),
+                                                         handle.top() - track.top())
+                                                 : QRect(track.left(), track.top(), handle.left() - track.left(),
+                                                         track.height()));
+                const QMargins inside = vertical ? QMargins(3, 4, 3, 4) : QMargins(4, 3, 4, 3);
+                const QImage picture = bar->grab().toImage();
+                const double handleLight = Lightness(picture, handle.marginsRemoved(inside));
+                const double restLight = Lightness(picture, rest.marginsRemoved(inside));
+                EXPECT_LT(handleLight + 20, restLight) << "handle " << handleLight << ", track " << restLight;
+            }
+        }
+        kvtest::ParamViewTest::Snapshot(window, "page-scroll-bars-" + QString::number(look));
+        scroller->verticalScrollBar()->setValue(0);
+        scroller->horizontalScrollBar()->setValue(0);
+    }
+}
+
+// A button or field that the page disables while it has the focus (Read
+// locks the page) leaves the page where the user has scrolled it: no jump
+// sideways that cuts off the labels, none up or down.
+TEST_F(DocWindowTest, LockingThePageLeavesItWhereItIsScrolled)
+{
+    chosenModel = "vantor-m-36.120";
+    WriteProfileInt("Settings", "VantorSoftChildWndMaxmized", 0);
+    CVantorSoftDoc* doc = NewParameterDocument();
+    ASSERT_NE(doc, nullptr);
+    kv::ProcessMessages(50);
+    CVantorPage* page = PageOf(doc);
+    auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_GT(scroller->horizontalScrollBar()->maximum(), 0);
+    for (const int id : {int(IdRead), int(IdWrite)}) {
+        SCOPED_TRACE(id);
+        auto* button = static_cast<QPushButton*>(page->Control(id));
+        scroller->horizontalScrollBar()->setValue(0);
+        scroller->ensureWidgetVisible(button, 0, 0);
+        kv::ProcessMessages();
+        ASSERT_TRUE(scroller->viewport()->rect().contains(
+            QRect(button->mapTo(scroller->viewport(), QPoint()), button->size())));
+        const int h = scroller->horizontalScrollBar()->value();
+        const int v = scroller->verticalScrollBar()->value();
+        QTest::mouseClick(button, Qt::LeftButton);
+        kv::ProcessMessages(20);
+        ASSERT_TRUE(IsVantorPageLocked());
+        EXPECT_EQ(scroller->horizontalScrollBar()->value(), h);
+        EXPECT_EQ(scroller->verticalScrollBar()->value(), v);
+        CancelParameterTransfer();
+        page->Unlock();
+    }
+    kvtest::ParamViewTest::Snapshot(window, "page-locked-in-place");
+}
+
+// A field's tip shows beside the field where the field is when the tip
+// comes, and follows it while the page scrolls.
+TEST_F(DocWindowTest, AFieldsTipShowsBesideTheFieldAfterThePageScrolls)
+{
+    chosenModel = "vantor-m-36.120";
+    WriteProfileInt("Settings", "VantorSoftChildWndMaxmized", 0);
+    CVantorSoftDoc* doc = NewParameterDocument();
+    ASSERT_NE(doc, nullptr);
+    kv::ProcessMessages(50);
+    CVantorPage* page = PageOf(doc);
+    auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+    ASSERT_NE(scroller, nullptr);
+    QScrollBar* bar = scroller->verticalScrollBar();
+    CVantorEdit* edit = page->Edit(1120);   // a field half way down
+    edit->tipShowDelay = 200;
+    edit->tipHideDelay = 0;
+    bar->setValue(0);
+    kv::ProcessMessages();
+    auto beside = [edit] { return edit->mapToGlobal(QPoint(edit->width() + 2, 0)); };
+    edit->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(edit->GetTip(), nullptr);
+    bar->setValue(bar->value() + 60);   // before the tip shows
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return edit->GetTip()->isVisible(); }, 5000));
+    EXPECT_EQ(edit->GetTip()->pos(), beside());
+    bar->setValue(bar->value() + 40);   // while it shows
+    kv::ProcessMessages();
+    EXPECT_TRUE(edit->GetTip()->isVisible());
+    EXPECT_EQ(edit->GetTip()->pos(), beside());
+    kvtest::ParamViewTest::Snapshot(window, "page-tip-after-scrolling");
+    // Scrolled out of view, the field takes its tip along.
+    bar->setValue(0);
+    kv::ProcessMessages();
+    ASSERT_FALSE(scroller->viewport()->rect().intersects(
+        QRect(edit->mapTo(scroller->viewport(), QPoint()), edit->size())));
+    EXPECT_FALSE(edit->GetTip()->isVisible());
 }
