@@ -4,6 +4,8 @@
 #include "Strings.h"
 #include "UiServices.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace {
@@ -38,6 +40,14 @@ void CZelmarkDoc::Serialize(CArchive& ar)
 void CZelmarkDoc::ReportSaveLoadException(const std::string& path, const CException* e, BOOL saving,
                                           UINT defaultPromptId)
 {
+    // The window made for the file is up before the file is read; an empty
+    // list and an enabled "Start Update" must not stand behind the message.
+    if (!saving) {
+        for (CView* view : GetViews())
+            if (CFrameWnd* frame = view->GetParentFrame())
+                if (QWidget* window = frame->GetWidget())
+                    window->hide();
+    }
     const auto* archive = dynamic_cast<const CArchiveException*>(e);
     if (archive && archive->m_cause == CArchiveException::badSchema) {
         AfxMessageBox(kv::LoadString(IDS_UNEXPECTED_FORMAT), MB_OK | MB_ICONEXCLAMATION);

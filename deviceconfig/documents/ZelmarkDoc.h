@@ -19,7 +19,9 @@ public:
     void Serialize(CArchive& ar) override;
     BOOL OnNewDocument() override;
     // A file that breaks its format is reported as the library reports one:
-    // "Unexpected file format."
+    // "Unexpected file format." A file refused while it is opened is said
+    // with nothing of it on the screen: its half-made window goes first (the
+    // framework then drops the document with it).
     void ReportSaveLoadException(const std::string& path, const CException* e, BOOL saving,
                                  UINT defaultPromptId) override;
 

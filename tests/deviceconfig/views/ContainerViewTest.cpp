@@ -13,6 +13,9 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <filesystem>
+#include <functional>
+
 #include <optional>
 
 namespace {
@@ -289,6 +292,79 @@ TEST_F(ContainerViews, RejectedFilesOpenNoDocument)
     EXPECT_EQ(boxes[0].text, "Unexpected file format.");
     EXPECT_EQ(engine->GetFirmwarePath(), "");
     EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+}
+
+// A refused file of any container type opens nothing: while its message is
+// shown no half-made container window (an empty list, an enabled "Start
+// Update") stands behind it, and none is left afterwards.
+TEST_F(ContainerViews, RefusedFilesShowNoWindowBehindTheirMessage)
+{
+    class WatchingUi : public kv::RecordingUiServices
+    {
+    public:
+        int MessageBox(const std::string& text, const std::string& caption, UINT type) override
+        {
+            if (atBox)
+                atBox();
+            return RecordingUiServices::MessageBox(text, caption, type);
+        }
+        std::function<void()> atBox;
+    };
+    WatchingUi ui;
+    kv::UiServices* previous = kv::SetUiServices(&ui);
+    QWidget* window = frame->GetWidget();
+    window->resize(1000, 700);
+    window->show();
+    kv::ProcessMessages(20);
+    std::vector<std::string> shownAtTheBox;
+    ui.atBox = [&] {
+        for (QMdiSubWindow* sub : frame->GetMdiArea()->subWindowList())
+            if (sub->isVisible())
+                shownAtTheBox.push_back(sub->windowTitle().toStdString() + " (a window)");
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;   // empty: a folder, which cannot be read
+        const char* message;
+    };
+    const Case cases[] = {
+        {"broken.zmx", CrLf({"* V1", "* zelmarkion 7.30-6", "", HexLine(TestImage(67, 1))}), "Unexpected file format."},
+        {"broken.zx2", CrLf({"* V1", "* zelmarkion II", "", HexLine(TestImage(67, 1))}), "Unexpected file format."},
+        {"wrong-name.l", CrLf({"* V1", "* vantor-l-77.160", "", HexLine(TestImage(68, 1))}),
+         "Unexpected file format."},
+        {"unreadable.dq3", std::string(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.Clear();
+        shownAtTheBox.clear();
+        std::string path = folder + "/" + c.name;
+        if (c.text.empty())
+            std::filesystem::create_directories(path);
+        else
+            path = WriteFile(c.name, c.text);
+        EXPECT_EQ(Open(path), nullptr);
+        const auto boxes = ui.EventsOf(Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        if (c.message) {
+            EXPECT_EQ(boxes[0].text, c.message);
+        }
+        EXPECT_TRUE(shownAtTheBox.empty()) << shownAtTheBox.front();
+        kv::ProcessMessages();
+        EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+        EXPECT_TRUE(frame->GetMdiArea()->subWindowList().isEmpty());
+        EXPECT_EQ(engine->GetFirmwarePath(), "");
+    }
+    kv::SetUiServices(previous);
+    // A good file still opens with its window shown.
+    engine->SetFirmwarePath("/tmp/busy");
+    CDocument* doc = Open(WriteFile("good.zmx", ZmxText()));
+    ASSERT_NE(doc, nullptr);
+    kv::ProcessMessages();
+    ASSERT_EQ(frame->GetMdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(frame->GetMdiArea()->subWindowList().front()->isVisible());
+    engine->SetFirmwarePath("");
 }
 
 TEST_F(ContainerViews, SaveAndExportByDocumentType)
