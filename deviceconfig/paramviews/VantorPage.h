@@ -122,6 +122,9 @@ public:
     // A read that arrived for a document: TRUE when the document takes it,
     // after the question about its changes when it has any.
     bool DocumentTakesRead();
+    // The end of a read that the page does not take: unlocked, with the
+    // document's values back in the image.
+    void UnlockKeepingDocument();
     void CollectAndWrite();
     void ErrorReset(const std::string& text);
     uint16_t CollectTeachMode() const;

@@ -97,16 +97,14 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         }
         if (!m_image->IsChecksumValid() || !m_image->ArePairsValid()) {
             // A damaged read is said so; the page keeps what it showed.
-            m_image->RestoreDocument();
-            Unlock();
+            UnlockKeepingDocument();
             status->SetText(TransferText(IDS_DATA_ERRORS));
             kv::Ui().MessageBeep(MB_ICONHAND);
             break;
         }
         status->SetText(TransferText(IDS_WRITE_AFTER_CHANGES));
         if (!DocumentTakesRead()) {
-            m_image->RestoreDocument();
-            Unlock();
+            UnlockKeepingDocument();
             break;
         }
         m_image->ReleaseDocument();
@@ -126,9 +124,7 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         progress->setValue(static_cast<int>(std::clamp<LPARAM>(lParam, 0, 1025)));
         break;
     case WM_VANTOR_COMMERROR:
-        if (m_image)
-            m_image->RestoreDocument();
-        Unlock();
+        UnlockKeepingDocument();
         progress->hide();
         status->SetText(TransferText(IDS_COMM_ERROR));
         kv::Ui().MessageBeep(MB_ICONHAND);
@@ -155,6 +151,21 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         break;
     }
     return 0;
+}
+
+void CVantorPage::UnlockKeepingDocument()
+{
+    const bool kept = m_image && m_image->IsKeepingDocument();
+    if (m_image)
+        m_image->RestoreDocument();
+    Unlock();
+    // The image holds no model word for a document (its model is the
+    // combo's until a write): the page shows the document's model as the
+    // document had it.
+    if (kept) {
+        const QString model = ControlAs<CVantorComboBox>(IdConfig)->currentText();
+        ApplyEnablingRules(model == QLatin1String("wing"), model == QLatin1String("heli"));
+    }
 }
 
 bool CVantorPage::DocumentTakesRead()

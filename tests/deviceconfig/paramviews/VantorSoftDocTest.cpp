@@ -700,6 +700,7 @@ TEST_F(DocTest, AReconnectedControllerReplacesTheDocumentOnlyWithACompleteReadAn
             EXPECT_EQ(timingShown, 0) << "the field showed something else meanwhile";
             EXPECT_EQ(page->Edit(1115)->text(), timing);
             EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdConfig)->currentText(), "wing");
+            EXPECT_TRUE(page->Control(IdStopPosBW)->isHidden()) << "shown as for a wing";
             EXPECT_EQ(static_cast<bool>(doc->IsModified()), c.changed);
             EXPECT_EQ(page->ControlAs<CVantorStatic>(IdStatus)->text().toStdString(),
                       kv::LoadString(c.fault == Fault::None ? 406 : 420));
