@@ -47,7 +47,8 @@ public:
     // keeps a document in the image (KeepsDocument), whose values stay.
     void ResetImage() override;
     void LoadInitialImage(const BYTE* bytes, int length);
-    // ResetImage, then set up for the identified model.
+    // Every parameter unset (a document kept aside goes too), then set up
+    // for the identified model.
     void ResetForModel();
     bool IsComplete() const { return m_receivedCount == kComplete; }
     int GetReceivedCount() const { return m_receivedCount; }
