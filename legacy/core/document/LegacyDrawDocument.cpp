@@ -422,6 +422,38 @@ std::string TDrawDocument::GetDisplayPath() const
     return DisplayForm(GetPathName());
 }
 
+BOOL TDrawDocument::DoSave(const std::string& path, BOOL replace)
+{
+    if (!path.empty() || !replace || !GetPathName().empty())
+        return CDocument::DoSave(path, replace);
+    std::string name = ProposedFileName();
+    if (!PromptSaveName(name))
+        return FALSE;
+    return SaveUnderName(name, true, replace);
+}
+
+std::string TDrawDocument::ProposedFileName() const
+{
+    std::string name = GetTitle();
+    if (m_dirty && name.size() >= 2 && name.compare(name.size() - 2, 2, " *") == 0)
+        name.resize(name.size() - 2);
+    // Characters that no file name may carry here or on the other systems
+    // the packs go to; a name shown with its folder ends the proposal there,
+    // and so does the bracket it was opened with.
+    const std::size_t cut = name.find_first_of("/\\:*?\"<>|");
+    if (cut != std::string::npos) {
+        name.resize(cut);
+        const std::size_t open = name.rfind('[');
+        if (open != std::string::npos && name.find(']', open) == std::string::npos)
+            name.resize(open);
+    }
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.'))
+        name.pop_back();
+    if (name.empty())
+        name = FormatString("Pack%1d", m_pack);
+    return name + FormatString(".ak%1d", m_pack >= 1 && m_pack <= 3 ? m_pack : 1);
+}
+
 BOOL TDrawDocument::PromptSaveName(std::string& name)
 {
     SetDefaultExtension();

@@ -277,6 +277,57 @@ TEST_F(LegacyApp, CloseAsksWhileConnectedAndKeepsTheWindowKeys)
     EXPECT_EQ(Ini("Tessarin", "App"), "50 60 640 480");
 }
 
+// A finished live pack without a file: Ctrl+S and Yes to the save question
+// both propose a valid file name with the pack's extension in the pack
+// folder, and the file written is the one proposed.
+TEST_F(LegacyApp, SavingALivePackProposesAFileNameAndWritesThatFile)
+{
+    MakeApp(PortIni());
+    Start();
+    PackPath = folder;
+    auto* manager = dynamic_cast<TSerDocManager*>(app->m_pDocManager);
+    ASSERT_NE(manager, nullptr);
+    struct Case {
+        const char* how;
+        int pack;
+        std::function<bool(TDrawDocument&)> save;
+    } cases[] = {
+        {"Ctrl+S", 1, [manager](TDrawDocument& doc) { return manager->FileSave(doc); }},
+        {"Yes to the save question", 3, [](TDrawDocument& doc) {
+             kvtest::Ui().QueueAnswer(IDYES);
+             return doc.SaveModified() != FALSE;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        PresetFlags[FlagLiveDispatch] = 1;
+        PackBeingStarted = c.pack;
+        TDrawDocument doc;
+        PackBeingStarted = 0;
+        PresetFlags[FlagLiveDispatch] = 0;
+        ASSERT_TRUE(doc.OnNewDocument());
+        for (int i = 0; i < 3; ++i) {
+            TAkkuData r(16);
+            r.GetValues()[Rec::Time] = 10 * i;
+            r.GetValues()[Rec::Voltage] = 12000 + i;
+            doc.AddRecord(r);
+        }
+        doc.FinishOnline("voll", true);
+        const std::string name = FormatString("Graph Pack%d (1) [Offline].ak%d", c.pack, c.pack);
+        kvtest::Ui().Clear();
+        kvtest::Ui().QueueFile(PackPath + "/" + name); // the proposal taken as it stands
+        ASSERT_TRUE(c.save(doc));
+        const auto prompts = kvtest::Ui().EventsOf(RecordingUiServices::Kind::FilePrompt);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].prompt.fileName, name);
+        EXPECT_EQ(prompts[0].prompt.defaultExtension, FormatString(".ak%d", c.pack));
+        EXPECT_EQ(doc.GetPathName(), PackPath + "/" + name);
+        TDrawDocument back;
+        ASSERT_TRUE(back.OnOpenDocument(PackPath + "/" + name));
+        EXPECT_EQ(back.GetRecordCount(), 3);
+    }
+}
+
 TEST_F(LegacyApp, TheWindowKeyIsTheFramesRectangleTitleBarIncluded)
 {
     // A first start puts the frame, title bar and all, at 5 5 with 640 x 480;

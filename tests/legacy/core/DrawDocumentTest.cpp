@@ -272,6 +272,45 @@ TEST_F(LegacyDocument, TitlesOfOnlineReplayedAndReleasedDocuments)
     }
 }
 
+// The name a save proposes for a pack without a file: its title as a valid
+// file name, without the dirty mark, with the pack's own extension.
+TEST_F(LegacyDocument, ASaveProposesTheTitleAsAFileNameWithThePacksExtension)
+{
+    struct Case {
+        int pack, live, german, fullPath;
+        const char* replay;  // the replay's file, for a document made during one
+        bool finished;
+        const char* proposed;
+    } cases[] = {
+        {1, 1, 0, 0, "", true, "Graph Pack1 (1) [Offline].ak1"},
+        {3, 1, 0, 0, "", false, "Graph Pack3 (1) [Online].ak3"},
+        {2, 1, 1, 0, "", true, "Pack2 Kurve (1) [Offline].ak2"},
+        {2, 0, 0, 0, "/data/rec.lad", true, "Graph Pack2 (1) [rec.lad].ak2"},
+        // A full path cannot stand in a file name: the proposal ends before it.
+        {2, 0, 0, 1, "/data/rec.lad", true, "Graph Pack2 (1).ak2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        LanguageGerman = c.german;
+        PresetFlags[FlagDisplayFullPath] = c.fullPath;
+        ReplayFileName = c.replay;
+        PresetFlags[FlagLiveDispatch] = c.live;
+        PackBeingStarted = c.pack;
+        TDrawDocument doc;
+        PackBeingStarted = 0;
+        PresetFlags[FlagLiveDispatch] = 0;
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.AddRecord(TAkkuData(Block(1, 11000).data(), 16));
+        doc.SetDirty(true);
+        if (c.finished)
+            doc.FinishOnline("voll", true);
+        EXPECT_EQ(doc.ProposedFileName(), c.proposed) << doc.GetTitle();
+        for (int& n : PackDocumentCounts)
+            n = 0;
+    }
+    LanguageGerman = 0;
+}
+
 TEST_F(LegacyDocument, DirtyShowsAStarUnlessPackFilesAreNotSaved)
 {
     PresetFlags[FlagLiveDispatch] = 1;
