@@ -155,7 +155,7 @@ void TMirelMDIChild::OnUpdateFrameTitle(BOOL addToTitle)
                 SetWindowText(doc->GetTitle() + ":" + std::to_string(i + 1));
     }
     if (QWidget* sub = GetWidget())
-        sub->setWindowTitle(QString::fromLatin1(GetWindowText().c_str()));
+        sub->setWindowTitle(QString::fromStdString(GetWindowText()));
 }
 
 // ---- registration and Add View --------------------------------------------------------

@@ -133,6 +133,40 @@ TEST_F(TemplatesTest, AddViewOffersTheThreeViewsAndClosingTheLastFrameDeletesThe
     EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
 }
 
+// A file name beyond ASCII stands in the windows' titles and in the info
+// view as it is, with the file name alone and with the full path.
+TEST_F(TemplatesTest, FileNamesBeyondAsciiAreShownAsTheyAre)
+{
+    const std::string name = "Gr\xC3\xB6\xC3\x9F" "e \xC3\xA9.ak1"; // "Größe é.ak1"
+    const QString shown = QString::fromUtf8(name.c_str());
+    for (int fullPath : {0, 1}) {
+        SCOPED_TRACE(fullPath ? "full path" : "file name");
+        Start("[Presets]\nDisplayfullPath=" + std::to_string(fullPath) + "\n");
+        const std::string path = SavePack(name, 3);
+        ASSERT_NE(app->OpenFile(path), nullptr);
+        CDocument* doc = Windows().CurrentDocument();
+        ASSERT_NE(doc, nullptr);
+        const QString expected = fullPath ? QString::fromUtf8(path.c_str()) : shown;
+        ASSERT_EQ(Frame().GetChildren().size(), 1u);
+        QWidget* sub = Frame().GetChildren().front()->GetWidget();
+        EXPECT_TRUE(sub->windowTitle().endsWith(QLatin1Char('[') + expected + QLatin1Char(']')))
+            << sub->windowTitle().toStdString();
+
+        // The second window of the document, and the info view's lines.
+        Modal().QueueAccept([](QDialog& d) { d.findChild<QListWidget*>()->setCurrentRow(2); });
+        Run(24341);
+        auto* info = dynamic_cast<TInfoView*>(doc->GetViews().back());
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(Frame().GetChildren().back()->GetWidget()->windowTitle().endsWith(expected + QStringLiteral("]:2")));
+        const QStringList lines = info->ShownLines();
+        EXPECT_TRUE(lines.contains(QStringLiteral("StoragePath = ") + QString::fromUtf8(path.c_str())))
+            << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Description = ") + expected))
+            << lines.join(QLatin1Char('\n')).toStdString();
+        app->CloseAllDocuments(FALSE);
+    }
+}
+
 TEST_F(TemplatesTest, TheListViewBringsItsEditMenuIntoTheMainMenu)
 {
     Start();
