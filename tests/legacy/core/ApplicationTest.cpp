@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QRect>
@@ -326,6 +327,60 @@ TEST_F(LegacyApp, SavingALivePackProposesAFileNameAndWritesThatFile)
         ASSERT_TRUE(back.OnOpenDocument(PackPath + "/" + name));
         EXPECT_EQ(back.GetRecordCount(), 3);
     }
+}
+
+// An ini file the user made read-only (the file, or its folder) is left as
+// it is: the run goes on with its presets, and says once, at the first write
+// that cannot be kept, where the settings could not be saved.
+TEST_F(LegacyApp, AnIniThatCannotBeWrittenIsLeftAsItIsAndSaidOnce)
+{
+    const QString ini = QString::fromStdString(iniPath);
+    const QString iniFolder = QFileInfo(ini).path();
+    const auto read = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto enter = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    struct Case {
+        const char* what;
+        QString readOnly;
+        QFileDevice::Permissions permissions;
+    };
+    for (const Case& c : {Case{"a read-only file", ini, read}, Case{"a read-only folder", iniFolder, read | enter}}) {
+        SCOPED_TRACE(c.what);
+        MakeApp(PortIni("App=30 40 700 500\nZoomed=0\n"));
+        const std::string before = kvtest::ReadAll(iniPath);
+        const QFileDevice::Permissions kept = QFile::permissions(c.readOnly);
+        QFile::setPermissions(c.readOnly, c.permissions);
+        kvtest::Ui().Clear();
+
+        Start();
+        PresetFlags[FlagTrickle] = 1;
+        app->GetFrame()->GetWidget()->move(90, 80);
+        ASSERT_TRUE(app->CanClose());
+        EXPECT_EQ(PresetFlags[FlagTrickle], 1) << "the run keeps its presets";
+        app.reset();
+
+        const auto boxes = kvtest::Ui().EventsOf(RecordingUiServices::Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u) << "told once";
+        EXPECT_NE(boxes[0].text.find(iniPath), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("cannot be saved"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(kvtest::ReadAll(iniPath), before) << "the file is as the user left it";
+
+        QFile::setPermissions(c.readOnly, kept);
+    }
+
+    // Written again as they stand, the keys leave a read-only file alone without a word.
+    MakeApp(PortIni());
+    Start();
+    ASSERT_TRUE(app->CanClose());
+    app.reset();
+    const QFileDevice::Permissions kept = QFile::permissions(ini);
+    QFile::setPermissions(ini, read);
+    kvtest::Ui().Clear();
+    MakeApp();
+    Start();
+    ASSERT_TRUE(app->CanClose());
+    app.reset();
+    EXPECT_EQ(Messages(), 0);
+    QFile::setPermissions(ini, kept);
 }
 
 TEST_F(LegacyApp, TheWindowKeyIsTheFramesRectangleTitleBarIncluded)
