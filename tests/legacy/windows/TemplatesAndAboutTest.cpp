@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <set>
@@ -131,6 +132,78 @@ TEST_F(TemplatesTest, AddViewOffersTheThreeViewsAndClosingTheLastFrameDeletesThe
         ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Frame().GetChildren().size() < before; }, 5000));
     }
     EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+}
+
+// The UI seam of the tests that also notes the busy cursor and what the
+// program looked like when a message came.
+class WatchingUi : public kv::RecordingUiServices {
+public:
+    int MessageBox(const std::string& text, const std::string& caption, UINT type) override
+    {
+        if (onMessage)
+            onMessage();
+        busyAtMessages.push_back(busy);
+        return RecordingUiServices::MessageBox(text, caption, type);
+    }
+    void BeginWaitCursor() override { ++busy; }
+    void EndWaitCursor() override { --busy; }
+    std::function<void()> onMessage;
+    std::vector<int> busyAtMessages;
+    int busy = 0;
+};
+
+// A file that is refused opens nothing, not even for the time of its
+// message; a file that opens shows the busy cursor until its window has
+// drawn it, a message meanwhile with the ordinary cursor.
+TEST_F(TemplatesTest, ARefusedFileOpensNoWindowAndOpeningShowsTheBusyCursorUntilDrawn)
+{
+    Start();
+    QWidget* main = Frame().GetWidget();
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [main] { return main->windowHandle() && main->windowHandle()->isExposed(); }, 5000));
+    WatchingUi ui;
+    kv::UiServices* previous = kv::SetUiServices(&ui);
+    std::size_t windowsAtMessage = 99;
+    ui.onMessage = [&] {
+        windowsAtMessage = Frame().GetChildren().size();
+        for (QMdiSubWindow* sub : main->findChildren<QMdiSubWindow*>())
+            windowsAtMessage += sub->isVisible() ? 1 : 0;
+    };
+    for (const char* name : {"broken.ak1", "short.ak2"}) {
+        SCOPED_TRACE(name);
+        kvtest::WriteAll(Path(name), name[0] == 'b' ? std::string(900, 'x') : std::string("qz ozb 83\0", 10));
+        windowsAtMessage = 99;
+        ui.busyAtMessages.clear();
+        EXPECT_EQ(app->OpenFile(Path(name)), nullptr);
+        EXPECT_EQ(ui.busyAtMessages, std::vector<int>{0}) << "one message, with the ordinary cursor";
+        EXPECT_EQ(windowsAtMessage, 0u) << "no window behind the message";
+        EXPECT_TRUE(Frame().GetChildren().empty());
+        EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+        EXPECT_EQ(ui.busy, 0);
+    }
+
+    // The diagram is drawn while the busy cursor still shows.
+    std::vector<int> busyAtPaints;
+    struct PaintWatch : QObject {
+        std::vector<int>* seen;
+        WatchingUi* ui;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && qobject_cast<TMirelWidget*>(o))
+                seen->push_back(ui->busy);
+            return false;
+        }
+    } watch;
+    watch.seen = &busyAtPaints;
+    watch.ui = &ui;
+    qApp->installEventFilter(&watch);
+    const std::string path = SavePack("drawn.ak1", 50);
+    ASSERT_NE(app->OpenFile(path), nullptr);
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(ui.busy, 0);
+    ASSERT_FALSE(busyAtPaints.empty()) << "the window is drawn before the open ends";
+    EXPECT_EQ(busyAtPaints.front(), 1);
+    kv::SetUiServices(previous);
 }
 
 // A file name beyond ASCII stands in the windows' titles and in the info
