@@ -3,6 +3,7 @@
 #include "FieldScan.h"
 #include "LegacyMessages.h"
 #include "LegacyPresets.h"
+#include "SystemMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,10 @@ bool EndsWithNoCase(const std::string& s, const char* suffix)
     }
     return true;
 }
+
+// Records of at least this size given back to the heap are worth handing
+// on to the system.
+constexpr std::size_t kTrimAfterBytes = std::size_t(4) << 20;
 
 std::string FileNameOf(const std::string& path)
 {
@@ -242,7 +247,12 @@ void TDrawDocument::ReportSaveLoadException(const std::string& path, const CExce
 void TDrawDocument::OnCloseDocument()
 {
     Release();
-    CDocument::OnCloseDocument();
+    // The records of a big pack leave their pages to the heap when freed, which
+    // keeps them from the system until the program ends.
+    const bool big = m_store.MemoryBytes() >= kTrimAfterBytes;
+    CDocument::OnCloseDocument(); // may delete the document: no member after this
+    if (big)
+        kv::ReturnFreedMemory();
 }
 
 void TDrawDocument::DeleteContents()

@@ -27,8 +27,22 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "SystemMemory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_HEAP_FROM_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_HEAP_FROM_SANITIZER 1
+#endif
+#endif
 
 using namespace legacy;
 using namespace legacytest;
@@ -204,6 +218,65 @@ TEST_F(TemplatesTest, ARefusedFileOpensNoWindowAndOpeningShowsTheBusyCursorUntil
     ASSERT_FALSE(busyAtPaints.empty()) << "the window is drawn before the open ends";
     EXPECT_EQ(busyAtPaints.front(), 1);
     kv::SetUiServices(previous);
+}
+
+#ifndef KV_HEAP_FROM_SANITIZER
+// The memory the program holds, in KiB (0 when the system does not say).
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+#endif
+
+// A big pack's memory goes back to the system when its window closes; kept
+// by the heap, it would stay taken until the program ends. The second time
+// the C library takes such blocks from the heap, not from blocks of their own.
+TEST_F(TemplatesTest, AClosedBigPackGivesItsMemoryBackToTheSystem)
+{
+#ifdef KV_HEAP_FROM_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory for its own checks";
+#else
+    constexpr int Records = 500000; // a pack file of 38 MB
+    {
+        std::string file(766, '\0');
+        std::memcpy(&file[0], "qz ozb 83", 9);
+        file[316] = 19;
+        file.reserve(766 + std::size_t(Records) * 76);
+        int32_t v[19];
+        for (int i = 0; i < Records; ++i) {
+            v[0] = i;
+            v[1] = 16000 + i % 3000;
+            v[2] = 2000 - i % 700;
+            v[3] = 25;
+            for (int k = 4; k < 19; ++k)
+                v[k] = 3500 + k + i % 300;
+            file.append(reinterpret_cast<const char*>(v), sizeof v);
+        }
+        kvtest::WriteAll(Path("big.ak1"), file);
+    }
+    Start();
+    QApplication::processEvents();
+    kv::ReturnFreedMemory(); // what the test itself freed is not the pack's
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const long before = ResidentKiB();
+        ASSERT_GT(before, 0) << "no resident size to look at";
+        ASSERT_NE(app->OpenFile(Path("big.ak1")), nullptr);
+        QApplication::processEvents();
+        const long open = ResidentKiB();
+        ASSERT_GT(open - before, 30 * 1024) << "the pack takes its room";
+        app->CloseAllDocuments(FALSE);
+        QApplication::processEvents();
+        const long closed = ResidentKiB();
+        EXPECT_LT(closed - before, (open - before) / 5)
+            << "before " << before << " KiB, open " << open << " KiB, closed " << closed << " KiB";
+    }
+#endif
 }
 
 // A file name beyond ASCII stands in the windows' titles and in the info
