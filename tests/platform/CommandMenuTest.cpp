@@ -24,8 +24,8 @@ TEST(RecentFilePaths, LongPathsAreShortenedFromTheFrontAndTheNameStaysWhole)
         // A relative path has no root to keep.
         {"Ladegeraet/Messungen/2025/Dezember/lauf.ak3", ".../Messungen/2025/Dezember/lauf.ak3"},
         // Characters count, not bytes.
-        {"/home/j\xC3\xBCrgen/Gr\xC3\xB6\xC3\x9F" "envergleich/Str\xC3\xB6me/Zelle-1.ak1",
-         "/.../Gr\xC3\xB6\xC3\x9F" "envergleich/Str\xC3\xB6me/Zelle-1.ak1"},
+        {"/home/j\xC3\xBCrgen/Gr\xC3\xB6\xC3\x9F\x65nvergleich/Str\xC3\xB6me/Zelle-1.ak1",
+         "/.../Gr\xC3\xB6\xC3\x9F\x65nvergleich/Str\xC3\xB6me/Zelle-1.ak1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kv::AbbreviatedPath(QString::fromStdString(c.path)).toStdString(), c.shown) << c.path;

@@ -140,7 +140,7 @@ TEST_F(LegacyDocument, AVersion82FileIsReadFrom596AndSavedAs83)
 // every other field of the old header where it was.
 TEST_F(LegacyDocument, AResavedVersion82FileKeepsEveryFieldOfItsHeader)
 {
-    const char* const tags[10] = {"s", "V", "A", "\xB0" "C", "v12", "v12", "v12", "v12", "v12", "v12"};
+    const char* const tags[10] = {"s", "V", "A", "\xB0\x43", "v12", "v12", "v12", "v12", "v12", "v12"};
     const double scales[10] = {1.0, 0.001, 0.001, 1.0, 0.002, 0.003, 0.004, 0.005, 0.006, 0.007};
     PackBytes f("qz ozb 82", 0);
     for (int i = 0; i < 10; ++i) {
@@ -175,7 +175,7 @@ TEST_F(LegacyDocument, AResavedVersion82FileKeepsEveryFieldOfItsHeader)
     auto again = Open(path);
     ASSERT_TRUE(opened);
     EXPECT_EQ(again->GetRecordCount(), 12);
-    EXPECT_STREQ(again->GetHeader()->Block().UnitTag(3), "\xB0" "C");
+    EXPECT_STREQ(again->GetHeader()->Block().UnitTag(3), "\xB0\x43");
     EXPECT_EQ(again->GetHeader()->Block().GetScale(9), 0.007);
     EXPECT_EQ(again->GetHeader()->GetTime(), "18:30:05");
 }
