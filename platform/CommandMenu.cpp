@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStringList>
 
 namespace kv {
 
@@ -33,6 +34,24 @@ void TrackCommandMenu(QMenu& menu, CCmdTarget& target, const QPoint& globalPos)
 {
     if (const UINT id = RunCommandMenu(menu, globalPos))
         target.OnCmdMsg(id, nullptr);
+}
+
+QString AbbreviatedPath(const QString& path, int maxChars)
+{
+    if (path.size() <= maxChars)
+        return path;
+    const QString root = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    const QStringList parts = path.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return path;
+    const QString name = parts.last();
+    // Drop folders from the front until the rest fits.
+    for (qsizetype first = 1; first < parts.size(); ++first) {
+        const QString shown = root + QStringLiteral(".../") + parts.mid(first).join(QLatin1Char('/'));
+        if (shown.size() <= maxChars)
+            return shown;
+    }
+    return name;
 }
 
 } // namespace kv

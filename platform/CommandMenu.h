@@ -29,4 +29,14 @@ inline QString LiteralMenuText(QString name)
     return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// The characters a recent file's path may take in a menu before it is
+// shortened.
+constexpr int RecentPathChars = 40;
+
+// A path as a list of recent files shows it, so that a long one does not
+// widen its menu: the whole path when it has at most `maxChars` characters,
+// else its root, "...", as many of its last folders as fit and the file name.
+// The file name is never cut: one too long even so is shown alone.
+QString AbbreviatedPath(const QString& path, int maxChars = RecentPathChars);
+
 } // namespace kv

@@ -2,8 +2,11 @@
 #include "PendingFile.h"
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv {
@@ -52,6 +55,32 @@ bool ReplaceFileContents(const std::string& path, const std::string& data, unsig
     if (crashAfterBytes >= 0)
         _exit(3);
     return file.Commit() == 0;
+}
+
+std::string WhyNotWritable(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string where = folder.empty() ? std::string(".") : folder.string();
+    struct stat st {};
+    if (::stat(where.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode))
+        return std::strerror(ENOTDIR);
+    if ((st.st_mode & 0222) == 0 || ::access(where.c_str(), W_OK | X_OK) != 0)
+        return "its folder is read-only";
+    if (::stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
+        return "the file is read-only";
+    return std::string();
+}
+
+std::string SettingsNotKeptText(const std::string& path, const std::string& why)
+{
+    if (why.empty())
+        return "The settings file " + path +
+               " cannot be read, so it is not written either. The settings of this session are kept until the "
+               "program ends, but they are not saved.";
+    return "The settings cannot be saved to " + path + " (" + why +
+           "). The settings of this session are kept until the program ends, but they are not saved.";
 }
 
 } // namespace kv

@@ -29,4 +29,14 @@ private:
 bool ReplaceFileContents(const std::string& path, const std::string& data, unsigned mode = 0600,
                          long crashAfterBytes = -1);
 
+// Empty when the folder of the settings file `path` and the file (where it
+// exists) may be written; else why not. A file or folder that the user made
+// read-only is not replaced behind their back, even where the system would
+// let this user write it.
+std::string WhyNotWritable(const std::string& path);
+
+// What the user is told, once, when a settings file was not written: it
+// cannot be read (`why` empty), or it cannot be written for `why`.
+std::string SettingsNotKeptText(const std::string& path, const std::string& why);
+
 } // namespace kv

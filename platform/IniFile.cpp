@@ -1,5 +1,10 @@
 #include "IniFile.h"
 #include "FileReplace.h"
+#include "UiServices.h"
+#include <QCoreApplication>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -285,6 +290,10 @@ struct IniFile::Impl {
     std::vector<Change> pending;  // batch writes not yet in the file
     int batchDepth = 0;
     bool lastBatchResult = true;
+    bool refused = false;   // a write found the file unreadable
+    std::string unwritable; // why a write could not replace the file
+    bool reported = false;  // and the user has been told (once for the run)
+    Reporter reporter;
 
     // Another program may have changed the file: read it again unless our own
     // batch writes wait in memory.
@@ -312,14 +321,29 @@ struct IniFile::Impl {
             fs::create_directories(folder, ec);
         FolderLock lock(folder.empty() ? std::string(".") : folder.string());
         Lines merged;
-        if (!ReadLines(path, merged))
-            return false; // a file we cannot read is not replaced by our few keys
+        if (!ReadLines(path, merged)) {
+            refused = true; // a file we cannot read is not replaced by our few keys
+            return false;
+        }
+        const std::string before = Serialize(merged);
         for (const Change& c : pending)
             Apply(merged, c);
-        struct stat st;
-        const unsigned mode = ::stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0600u;
-        if (!ReplaceFileContents(path, Serialize(merged), mode))
-            return false;
+        const std::string after = Serialize(merged);
+        // Keys written again as they stand (the presets at every end) leave
+        // the file alone, a read-only one too.
+        if (after != before || !fs::exists(path, ec)) {
+            if (const std::string why = WhyNotWritable(path); !why.empty()) {
+                unwritable = why;
+                return false;
+            }
+            struct stat st;
+            const unsigned mode = ::stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0600u;
+            if (!ReplaceFileContents(path, after, mode)) {
+                const int error = errno;
+                unwritable = std::strerror(error ? error : EIO);
+                return false;
+            }
+        }
         pending.clear();
         lines = std::move(merged);
         stamp = StampOf(path);
@@ -358,12 +382,49 @@ IniFile::~IniFile()
 
 void IniFile::SetPath(const std::string& path)
 {
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        if (!d->pending.empty())
+            d->Save();
+        d->pending.clear();
+    }
+    ReportRefusedWrite();
     std::lock_guard<std::mutex> lock(d->mutex);
-    if (!d->pending.empty())
-        d->Save();
-    d->pending.clear();
     d->path = path;
     d->loaded = false;
+    // Another file: whether it can be read and written is told anew.
+    d->refused = false;
+    d->unwritable.clear();
+    d->reported = false;
+}
+
+void IniFile::SetReporter(Reporter reporter)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->reporter = std::move(reporter);
+}
+
+void IniFile::ReportRefusedWrite()
+{
+    std::string text;
+    Reporter reporter;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        if ((!d->refused && d->unwritable.empty()) || d->reported)
+            return;
+        d->reported = true;
+        text = SettingsNotKeptText(d->path, d->refused ? std::string() : d->unwritable);
+        reporter = d->reporter;
+    }
+    if (reporter) {
+        reporter(text);
+        return;
+    }
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return;
+    }
+    kv::Ui().MessageBox(text, std::string(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 const std::string& IniFile::Path() const
@@ -406,24 +467,39 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
         || section.find(']') != std::string::npos || key.find('=') != std::string::npos
         || Trim(key) != key || Trim(section) != section || key[0] == ';' || key[0] == '[')
         return false;
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->Record({Change::Put, section, key, value});
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        ok = d->Record({Change::Put, section, key, value});
+    }
+    ReportRefusedWrite();
+    return ok;
 }
 
 bool IniFile::DeleteKey(const std::string& section, const std::string& key)
 {
     if (section.empty() || key.empty())
         return false;
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->Record({Change::DeleteKey, section, key, std::string()});
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        ok = d->Record({Change::DeleteKey, section, key, std::string()});
+    }
+    ReportRefusedWrite();
+    return ok;
 }
 
 bool IniFile::DeleteSection(const std::string& section)
 {
     if (section.empty())
         return false;
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->Record({Change::DeleteSection, section, std::string(), std::string()});
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        ok = d->Record({Change::DeleteSection, section, std::string(), std::string()});
+    }
+    ReportRefusedWrite();
+    return ok;
 }
 
 IniFile::Batch::Batch(IniFile& ini) : ini_(ini)
@@ -434,14 +510,17 @@ IniFile::Batch::Batch(IniFile& ini) : ini_(ini)
 
 IniFile::Batch::~Batch()
 {
-    std::lock_guard<std::mutex> lock(ini_.d->mutex);
-    if (--ini_.d->batchDepth == 0 && !ini_.d->pending.empty()) {
-        ini_.d->lastBatchResult = ini_.d->Save();
-        if (!ini_.d->lastBatchResult) {
-            ini_.d->pending.clear();
-            ini_.d->loaded = false;
+    {
+        std::lock_guard<std::mutex> lock(ini_.d->mutex);
+        if (--ini_.d->batchDepth == 0 && !ini_.d->pending.empty()) {
+            ini_.d->lastBatchResult = ini_.d->Save();
+            if (!ini_.d->lastBatchResult) {
+                ini_.d->pending.clear();
+                ini_.d->loaded = false;
+            }
         }
     }
+    ini_.ReportRefusedWrite();
 }
 
 bool IniFile::LastBatchResult() const

@@ -18,7 +18,13 @@
 // is at that moment, so another program's values survive. Writes inside a
 // Batch become one replacement at its end. A text with CR or LF, a key with
 // "=" and a section with "]" are refused, as they would break the file.
+//
+// A file or folder that the user made read-only is left as it is, and so is
+// a file that cannot be read (this run's few keys would replace it): such a
+// write fails, and the first one of the run is reported (see SetReporter).
+// Writing what the file already holds changes nothing and always succeeds.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +52,13 @@ public:
     // True when the text may stand in the file as a value.
     static bool IsWritableValue(const std::string& value);
 
+    // Gets the text telling where the settings could not be kept, once per
+    // run and file, after the write that failed (outside the writer's lock).
+    // By default it goes to a message box of the UI services (to standard
+    // error while no application runs).
+    using Reporter = std::function<void(const std::string& text)>;
+    void SetReporter(Reporter reporter);
+
     // Collects the writes of a scope into one replacement; nested batches
     // write when the outermost ends. The result of the writes inside is the
     // result of that replacement (see LastBatchResult).
@@ -64,6 +77,7 @@ public:
     struct Impl;
 
 private:
+    void ReportRefusedWrite();
     std::unique_ptr<Impl> d;
 };
 

@@ -336,24 +336,6 @@ struct Profile::Impl {
         return true;
     }
 
-    // Empty when the profile's folder and file (where it exists) may be
-    // written; else why not. A folder or file without any write permission
-    // counts as read-only also for a user whom the system would let write.
-    static std::string WhyNotWritable(const std::string& path)
-    {
-        const fs::path folder = fs::path(path).parent_path();
-        struct stat st {};
-        if (::stat(folder.c_str(), &st) != 0)
-            return std::strerror(errno);
-        if (!S_ISDIR(st.st_mode))
-            return std::strerror(ENOTDIR);
-        if ((st.st_mode & 0222) == 0 || ::access(folder.c_str(), W_OK | X_OK) != 0)
-            return "its folder is read-only";
-        if (::stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
-            return "the file is read-only";
-        return std::string();
-    }
-
     // The end of the event-loop turn writes what this turn changed. False
     // when there is no event loop to wait for: the change is written now.
     bool PostFlush();
@@ -436,12 +418,7 @@ void Profile::ReportRefusedWrite()
             return;
         d->reported = true;
         const std::string path = d->Path();
-        text = d->refused ? "The settings file " + path +
-                                " cannot be read, so it is not written either. The settings of this session are "
-                                "kept until the program ends, but they are not saved."
-                          : "The settings cannot be saved to " + path + " (" + d->unwritable +
-                                "). The settings of this session are kept until the program ends, but they are "
-                                "not saved.";
+        text = SettingsNotKeptText(path, d->refused ? std::string() : d->unwritable);
     }
     // When the application is gone nothing can be shown any more.
     if (exiting || !QCoreApplication::instance()) {

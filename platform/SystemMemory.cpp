@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace kv {
 
@@ -23,6 +26,13 @@ std::uint64_t AvailableMemoryBytes()
     if (pages > 0 && pageSize > 0)
         return std::uint64_t(pages) * std::uint64_t(pageSize);
     return 1;
+}
+
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace kv

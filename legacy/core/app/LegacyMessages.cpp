@@ -16,6 +16,25 @@ struct Pending {
 int depth = 0;
 bool flushing = false;
 std::deque<Pending> pending;
+int busy = 0;
+bool lifted = false;
+
+// The box, with the busy cursor lifted while it is up (once for boxes that
+// come while another is up).
+int ShowBox(const std::string& text, const std::string& caption, UINT type)
+{
+    const bool lift = busy > 0 && !lifted;
+    if (lift) {
+        lifted = true;
+        kv::Ui().EndWaitCursor();
+    }
+    const int answer = kv::Ui().MessageBox(text, caption, type);
+    if (lift) {
+        kv::Ui().BeginWaitCursor();
+        lifted = false;
+    }
+    return answer;
+}
 
 void Flush()
 {
@@ -25,7 +44,7 @@ void Flush()
     while (!pending.empty()) {
         Pending p = std::move(pending.front());
         pending.pop_front();
-        kv::Ui().MessageBox(p.text, p.caption, p.type);
+        ShowBox(p.text, p.caption, p.type);
     }
     flushing = false;
 }
@@ -39,7 +58,7 @@ int MessageBox(const std::string& text, const std::string& caption, UINT type)
         pending.push_back({text, caption, type});
         return IDOK;
     }
-    return kv::Ui().MessageBox(text, caption, type);
+    return ShowBox(text, caption, type);
 }
 
 void Beep(UINT type)
@@ -66,6 +85,18 @@ bool MessagesDeferred()
 int PendingMessageCount()
 {
     return int(pending.size());
+}
+
+BusyCursor::BusyCursor()
+{
+    if (busy++ == 0)
+        kv::Ui().BeginWaitCursor();
+}
+
+BusyCursor::~BusyCursor()
+{
+    if (--busy == 0)
+        kv::Ui().EndWaitCursor();
 }
 
 } // namespace legacy

@@ -26,4 +26,14 @@ public:
 bool MessagesDeferred();
 int PendingMessageCount();
 
+// The busy cursor for the scope of long work the user waits for (nested
+// scopes count once). A message box shown meanwhile has the ordinary cursor.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 } // namespace legacy

@@ -691,7 +691,12 @@ BOOL TMirelApp::OpenRecent(int index)
     if (!m_recentFiles || index < 0 || index >= m_recentFiles->GetCount())
         return FALSE;
     const std::string path = (*m_recentFiles)[index];
-    return OpenFile(path) || IsReplaying() ? TRUE : FALSE;
+    const bool replaying = IsReplaying();
+    if (OpenFile(path) || (!replaying && IsReplaying()))
+        return TRUE;
+    // Told why, the user would only meet the same entry again.
+    m_recentFiles->Remove(index);
+    return FALSE;
 }
 
 // ---- entry ----------------------------------------------------------------------------

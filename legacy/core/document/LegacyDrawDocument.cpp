@@ -3,6 +3,7 @@
 #include "FieldScan.h"
 #include "LegacyMessages.h"
 #include "LegacyPresets.h"
+#include "SystemMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,10 @@ bool EndsWithNoCase(const std::string& s, const char* suffix)
     }
     return true;
 }
+
+// Records of at least this size given back to the heap are worth handing
+// on to the system.
+constexpr std::size_t kTrimAfterBytes = std::size_t(4) << 20;
 
 std::string FileNameOf(const std::string& path)
 {
@@ -242,7 +247,12 @@ void TDrawDocument::ReportSaveLoadException(const std::string& path, const CExce
 void TDrawDocument::OnCloseDocument()
 {
     Release();
-    CDocument::OnCloseDocument();
+    // The records of a big pack leave their pages to the heap when freed, which
+    // keeps them from the system until the program ends.
+    const bool big = m_store.MemoryBytes() >= kTrimAfterBytes;
+    CDocument::OnCloseDocument(); // may delete the document: no member after this
+    if (big)
+        kv::ReturnFreedMemory();
 }
 
 void TDrawDocument::DeleteContents()
@@ -420,6 +430,38 @@ std::string TDrawDocument::DisplayForm(const std::string& path) const
 std::string TDrawDocument::GetDisplayPath() const
 {
     return DisplayForm(GetPathName());
+}
+
+BOOL TDrawDocument::DoSave(const std::string& path, BOOL replace)
+{
+    if (!path.empty() || !replace || !GetPathName().empty())
+        return CDocument::DoSave(path, replace);
+    std::string name = ProposedFileName();
+    if (!PromptSaveName(name))
+        return FALSE;
+    return SaveUnderName(name, true, replace);
+}
+
+std::string TDrawDocument::ProposedFileName() const
+{
+    std::string name = GetTitle();
+    if (m_dirty && name.size() >= 2 && name.compare(name.size() - 2, 2, " *") == 0)
+        name.resize(name.size() - 2);
+    // Characters that no file name may carry here or on the other systems
+    // the packs go to; a name shown with its folder ends the proposal there,
+    // and so does the bracket it was opened with.
+    const std::size_t cut = name.find_first_of("/\\:*?\"<>|");
+    if (cut != std::string::npos) {
+        name.resize(cut);
+        const std::size_t open = name.rfind('[');
+        if (open != std::string::npos && name.find(']', open) == std::string::npos)
+            name.resize(open);
+    }
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.'))
+        name.pop_back();
+    if (name.empty())
+        name = FormatString("Pack%1d", m_pack);
+    return name + FormatString(".ak%1d", m_pack >= 1 && m_pack <= 3 ? m_pack : 1);
 }
 
 BOOL TDrawDocument::PromptSaveName(std::string& name)

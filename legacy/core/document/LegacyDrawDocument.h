@@ -119,6 +119,13 @@ public:
 
     void NotifyViews(DocNotification event, long argument = 0);
 
+    // The save of a document without a path proposes ProposedFileName.
+    BOOL DoSave(const std::string& path, BOOL replace = TRUE) override;
+    // The file name a save proposes for a document without a path: its title
+    // without the dirty mark, up to a character a file name cannot carry,
+    // with the pack's extension (".ak1" to ".ak3").
+    std::string ProposedFileName() const;
+
 protected:
     // The save prompt of a document without a name: its pack's extension first.
     BOOL PromptSaveName(std::string& name) override;

@@ -19,7 +19,10 @@ PackChartFactory& Factory()
     return factory;
 }
 
-constexpr int kV82Records = 596;
+// A version-82 header is 596 bytes long: the fields up to the bottom text
+// stand where a version-83 header has them, then come ten unit tags and ten
+// scale factors; it has no value count.
+constexpr int kV82Records = 596, kV82Tags = 316, kV82Scales = 516, kV82TagCount = 10;
 const char kMagic83[] = "qz ozb 83";
 
 void PutText(PackFileHeader& block, int offset, int fieldSize, const std::string& text, std::size_t maxChars)
@@ -233,10 +236,18 @@ int TAkkuDataHd::Read(CFile& file)
     }
     std::memcpy(m_block.bytes, raw, HeaderSize);
     if (m_block.Version() == 82) {
-        // Such a header is only 596 bytes long; the rest is a new header's.
-        PackFileHeader fresh;
-        fresh.InitNew();
-        std::memcpy(m_block.bytes + kV82Records, fresh.bytes + kV82Records, HeaderSize - kV82Records);
+        // The old tags and factors go to their version-83 places, so that a
+        // re-saved file keeps them; what the old header does not carry (the
+        // last tags and factors) is a new header's. The magic stays: the
+        // records are 16 bytes long.
+        PackFileHeader converted;
+        converted.InitNew();
+        std::memcpy(converted.bytes, raw, PackFileHeader::OffValueCount);
+        std::memcpy(converted.bytes + PackFileHeader::OffUnitTags, raw + kV82Tags,
+                    std::size_t(kV82TagCount) * PackFileHeader::TagSize);
+        std::memcpy(converted.bytes + PackFileHeader::OffScale, raw + kV82Scales, std::size_t(kV82TagCount) * 8);
+        converted.SetValueCount(4);
+        m_block = converted;
         if (got >= UINT(kV82Records))
             file.Seek(kV82Records, CFile::begin);
     }

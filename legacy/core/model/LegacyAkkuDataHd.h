@@ -93,8 +93,10 @@ public:
     // caller's record length already set.
     void Write(CFile& file) const;
     // Reads the 766 bytes from the start of the file and leaves the file at the
-    // first record: offset 596 for version 82, else 766. Returns the bytes of
-    // the header that could be read. Texts and tags end inside their fields.
+    // first record: offset 596 for version 82, else 766. A version-82 header
+    // stands in memory in the version-83 layout (its unit tags and scale
+    // factors moved to their places). Returns the bytes of the header that
+    // could be read. Texts and tags end inside their fields.
     int Read(CFile& file);
 
     int GetPack() const { return m_pack; }

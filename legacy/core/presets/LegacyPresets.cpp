@@ -2,6 +2,7 @@
 
 #include "FieldScan.h"
 #include "LegacyAxisTables.h"
+#include "LegacyMessages.h"
 #include "Profile.h"
 
 #include <memory>
@@ -25,7 +26,13 @@ const char kPresets[] = "Presets";
 
 kv::IniFile& IniObject()
 {
-    static kv::IniFile* ini = new kv::IniFile(DefaultIniPath()); // never destroyed
+    static kv::IniFile* ini = [] {
+        auto* made = new kv::IniFile(DefaultIniPath()); // never destroyed
+        // Told as the program's other messages are: after a running tick.
+        made->SetReporter(
+            [](const std::string& text) { legacy::MessageBox(text, "Tessarin", MB_OK | MB_ICONEXCLAMATION); });
+        return made;
+    }();
     return *ini;
 }
 

@@ -44,6 +44,7 @@ void ShowRecentFiles(QMenu& menu, CFrameWnd& frame, const std::vector<std::strin
         auto* a = new QAction(RecentFileText(i, files[std::size_t(i)]), &menu);
         const UINT id = ID_FILE_MRU_FILE1 + UINT(i);
         a->setData(id);
+        a->setStatusTip(QString::fromStdString(files[std::size_t(i)]));
         a->setProperty(RecentFileProperty, true);
         QObject::connect(a, &QAction::triggered, a, [&frame, id] { RunEnabledCommand(frame, id); });
         menu.insertAction(exit, a);
@@ -133,8 +134,9 @@ QString RecentFileText(int index, const std::string& path)
         number.prepend(QLatin1Char('&'));
     else if (index == 9)
         number = QStringLiteral("1&0");
-    // An ampersand of the path is shown, not taken as the item's key.
-    return number + QLatin1Char(' ') + kv::LiteralMenuText(QString::fromStdString(path));
+    // A long path is shortened so that the menu stays narrow; an ampersand
+    // of the path is shown, not taken as the item's key.
+    return number + QLatin1Char(' ') + kv::LiteralMenuText(kv::AbbreviatedPath(QString::fromStdString(path)));
 }
 
 void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& menu, const TMenuResource* viewMenu,

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <vector>
 
 namespace legacy {
 
@@ -256,6 +257,15 @@ TCrvDesDlg::TCrvDesDlg(QWidget* parent, const TCrvDesDlgXfer* transfer, TAxisDef
     auto* cancel = MakeButton(this, 2, QStringLiteral("Cancel"), QRect(410, bottom + 34, 96, 26));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(520, bottom + 72);
+    // Tab goes along each row, from its list to its Edit button.
+    std::vector<QWidget*> order;
+    for (int r = 0; r < CurveRowCount; ++r) {
+        order.push_back(m_lists[r]);
+        order.push_back(m_edits[r]);
+    }
+    order.insert(order.end(), {m_default, ok, cancel});
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     const int n = packOne && rowsFlag ? 12 : rowsFlag ? 8 : 0;
     for (int r = 0; r < CurveRowCount; ++r) {

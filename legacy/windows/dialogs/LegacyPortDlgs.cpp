@@ -134,7 +134,8 @@ void TCommPortDialog::SetChanged(bool changed)
 
 bool TCommPortDialog::MapSelection()
 {
-    const std::string text = m_combo->currentText().left(40).toLocal8Bit().toStdString();
+    // The whole text: a stable device path is far longer than a COM port's name.
+    const std::string text = m_combo->currentText().toLocal8Bit().toStdString();
     for (std::size_t i = 0; i < m_texts.size(); ++i) {
         if (m_texts[i] == text) {
             if (m_port)

@@ -4,6 +4,7 @@
 #include "LegacyDrawDocument.h"
 #include "LegacyInfoView.h"
 #include "LegacyListView.h"
+#include "LegacyMessages.h"
 #include "LegacyMirelApp.h"
 #include "LegacyMirelWindowView.h"
 #include "LegacyPictures.h"
@@ -96,6 +97,33 @@ CDocTemplate::Confidence TMirelDocTemplate::MatchDocType(const std::string& path
     return MatchesFilter(path) ? yesAttemptNative : noAttempt;
 }
 
+CDocument* TMirelDocTemplate::OpenDocumentFile(const std::string& path, BOOL makeVisible)
+{
+    if (path.empty())
+        return CMultiDocTemplate::OpenDocumentFile(path, makeVisible);
+    BusyCursor busy;
+    CDocument* doc = CreateNewDocument();
+    if (!doc)
+        return nullptr;
+    if (!doc->OnOpenDocument(path)) {
+        doc->OnCloseDocument();
+        return nullptr;
+    }
+    const bool autoDelete = doc->m_bAutoDelete;
+    doc->m_bAutoDelete = false; // kept while its frame is made
+    CFrameWnd* frame = CreateNewFrame(doc, nullptr);
+    doc->m_bAutoDelete = autoDelete;
+    if (!frame) {
+        doc->OnCloseDocument();
+        return nullptr;
+    }
+    doc->SetPathName(path);
+    InitialUpdateFrame(frame, doc, makeVisible);
+    if (QWidget* window = frame->GetWidget(); window && window->isVisible())
+        window->repaint();
+    return doc;
+}
+
 CView* TMirelDocTemplate::CreateView(CDocument* document)
 {
     if (!document)
@@ -155,7 +183,7 @@ void TMirelMDIChild::OnUpdateFrameTitle(BOOL addToTitle)
                 SetWindowText(doc->GetTitle() + ":" + std::to_string(i + 1));
     }
     if (QWidget* sub = GetWidget())
-        sub->setWindowTitle(QString::fromLatin1(GetWindowText().c_str()));
+        sub->setWindowTitle(QString::fromStdString(GetWindowText()));
 }
 
 // ---- registration and Add View --------------------------------------------------------

@@ -44,6 +44,10 @@ public:
     static bool MatchesFilter(const std::string& path);
 
     Confidence MatchDocType(const std::string& path, CDocument*& match) override;
+    // A file is read before its window is made, so that a refused one leaves
+    // no window behind its message; the busy cursor shows until the window
+    // has drawn the pack.
+    CDocument* OpenDocumentFile(const std::string& path, BOOL makeVisible = TRUE) override;
     // A further view of an open document, in its own child frame.
     CView* CreateView(CDocument* document);
 

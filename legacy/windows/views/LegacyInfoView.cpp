@@ -240,21 +240,21 @@ void TInfoView::OnUpdate(CView*, LPARAM hint, CObject*)
     }
 }
 
+QStringList TInfoView::ShownLines() const
+{
+    // Paths and titles are the file system's names as they are (UTF-8).
+    QStringList lines;
+    for (const std::string& line : Lines())
+        lines << QString::fromStdString(line);
+    return lines;
+}
+
 void TInfoView::Paint(QPainter& dc)
 {
     const QFontMetrics fm(dc.font());
     int y = 0;
-    for (const Entry& e : m_entries) {
-        if (!e.hasValue)
-            continue;
-        const QString name = QString::fromLatin1(e.name.c_str());
-        const QString value = QString::fromLatin1(e.value.c_str());
-        int x = 0;
-        dc.drawText(x, y + fm.ascent(), name);
-        x += fm.horizontalAdvance(name);
-        dc.drawText(x, y + fm.ascent(), QStringLiteral(" = "));
-        x += fm.horizontalAdvance(QStringLiteral(" = "));
-        dc.drawText(x, y + fm.ascent(), value);
+    for (const QString& line : ShownLines()) {
+        dc.drawText(0, y + fm.ascent(), line);
         y += fm.height();
     }
 }

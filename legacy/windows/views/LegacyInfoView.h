@@ -7,6 +7,7 @@
 #include "LegacyPrintable.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -84,6 +85,8 @@ public:
     const std::vector<Entry>& Entries() const { return m_entries; }
     // "name = value" of each entry with a value, in order.
     std::vector<std::string> Lines() const;
+    // The lines as the view shows and prints them.
+    QStringList ShownLines() const;
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QRect>
@@ -275,6 +276,111 @@ TEST_F(LegacyApp, CloseAsksWhileConnectedAndKeepsTheWindowKeys)
     EXPECT_TRUE(app->CanClose());
     EXPECT_EQ(Ini("Tessarin", "Zoomed"), "0");
     EXPECT_EQ(Ini("Tessarin", "App"), "50 60 640 480");
+}
+
+// A finished live pack without a file: Ctrl+S and Yes to the save question
+// both propose a valid file name with the pack's extension in the pack
+// folder, and the file written is the one proposed.
+TEST_F(LegacyApp, SavingALivePackProposesAFileNameAndWritesThatFile)
+{
+    MakeApp(PortIni());
+    Start();
+    PackPath = folder;
+    auto* manager = dynamic_cast<TSerDocManager*>(app->m_pDocManager);
+    ASSERT_NE(manager, nullptr);
+    struct Case {
+        const char* how;
+        int pack;
+        std::function<bool(TDrawDocument&)> save;
+    } cases[] = {
+        {"Ctrl+S", 1, [manager](TDrawDocument& doc) { return manager->FileSave(doc); }},
+        {"Yes to the save question", 3, [](TDrawDocument& doc) {
+             kvtest::Ui().QueueAnswer(IDYES);
+             return doc.SaveModified() != FALSE;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        PresetFlags[FlagLiveDispatch] = 1;
+        PackBeingStarted = c.pack;
+        TDrawDocument doc;
+        PackBeingStarted = 0;
+        PresetFlags[FlagLiveDispatch] = 0;
+        ASSERT_TRUE(doc.OnNewDocument());
+        for (int i = 0; i < 3; ++i) {
+            TAkkuData r(16);
+            r.GetValues()[Rec::Time] = 10 * i;
+            r.GetValues()[Rec::Voltage] = 12000 + i;
+            doc.AddRecord(r);
+        }
+        doc.FinishOnline("voll", true);
+        const std::string name = FormatString("Graph Pack%d (1) [Offline].ak%d", c.pack, c.pack);
+        kvtest::Ui().Clear();
+        kvtest::Ui().QueueFile(PackPath + "/" + name); // the proposal taken as it stands
+        ASSERT_TRUE(c.save(doc));
+        const auto prompts = kvtest::Ui().EventsOf(RecordingUiServices::Kind::FilePrompt);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].prompt.fileName, name);
+        EXPECT_EQ(prompts[0].prompt.defaultExtension, FormatString(".ak%d", c.pack));
+        EXPECT_EQ(doc.GetPathName(), PackPath + "/" + name);
+        TDrawDocument back;
+        ASSERT_TRUE(back.OnOpenDocument(PackPath + "/" + name));
+        EXPECT_EQ(back.GetRecordCount(), 3);
+    }
+}
+
+// An ini file the user made read-only (the file, or its folder) is left as
+// it is: the run goes on with its presets, and says once, at the first write
+// that cannot be kept, where the settings could not be saved.
+TEST_F(LegacyApp, AnIniThatCannotBeWrittenIsLeftAsItIsAndSaidOnce)
+{
+    const QString ini = QString::fromStdString(iniPath);
+    const QString iniFolder = QFileInfo(ini).path();
+    const auto read = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto enter = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    struct Case {
+        const char* what;
+        QString readOnly;
+        QFileDevice::Permissions permissions;
+    };
+    for (const Case& c : {Case{"a read-only file", ini, read}, Case{"a read-only folder", iniFolder, read | enter}}) {
+        SCOPED_TRACE(c.what);
+        MakeApp(PortIni("App=30 40 700 500\nZoomed=0\n"));
+        const std::string before = kvtest::ReadAll(iniPath);
+        const QFileDevice::Permissions kept = QFile::permissions(c.readOnly);
+        QFile::setPermissions(c.readOnly, c.permissions);
+        kvtest::Ui().Clear();
+
+        Start();
+        PresetFlags[FlagTrickle] = 1;
+        app->GetFrame()->GetWidget()->move(90, 80);
+        ASSERT_TRUE(app->CanClose());
+        EXPECT_EQ(PresetFlags[FlagTrickle], 1) << "the run keeps its presets";
+        app.reset();
+
+        const auto boxes = kvtest::Ui().EventsOf(RecordingUiServices::Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u) << "told once";
+        EXPECT_NE(boxes[0].text.find(iniPath), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("cannot be saved"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(kvtest::ReadAll(iniPath), before) << "the file is as the user left it";
+
+        QFile::setPermissions(c.readOnly, kept);
+    }
+
+    // Written again as they stand, the keys leave a read-only file alone without a word.
+    MakeApp(PortIni());
+    Start();
+    ASSERT_TRUE(app->CanClose());
+    app.reset();
+    const QFileDevice::Permissions kept = QFile::permissions(ini);
+    QFile::setPermissions(ini, read);
+    kvtest::Ui().Clear();
+    MakeApp();
+    Start();
+    ASSERT_TRUE(app->CanClose());
+    app.reset();
+    EXPECT_EQ(Messages(), 0);
+    QFile::setPermissions(ini, kept);
 }
 
 TEST_F(LegacyApp, TheWindowKeyIsTheFramesRectangleTitleBarIncluded)

@@ -135,6 +135,51 @@ TEST_F(LegacyDocument, AVersion82FileIsReadFrom596AndSavedAs83)
     EXPECT_EQ(again->GetHeader()->GetDate(), "24.12.2025");
 }
 
+// A version-82 header has ten unit tags at 316 and ten scale factors at 516
+// (no value count); re-saved as version 83 they stand at 318 and 638, and
+// every other field of the old header where it was.
+TEST_F(LegacyDocument, AResavedVersion82FileKeepsEveryFieldOfItsHeader)
+{
+    const char* const tags[10] = {"s", "V", "A", "\xB0\x43", "v12", "v12", "v12", "v12", "v12", "v12"};
+    const double scales[10] = {1.0, 0.001, 0.001, 1.0, 0.002, 0.003, 0.004, 0.005, 0.006, 0.007};
+    PackBytes f("qz ozb 82", 0);
+    for (int i = 0; i < 10; ++i) {
+        std::memcpy(&f.bytes[std::size_t(316 + 20 * i)], tags[i], std::strlen(tags[i]));
+        std::memcpy(&f.bytes[std::size_t(516 + 8 * i)], &scales[i], 8);
+    }
+    f.bytes.resize(596);
+    for (int r = 0; r < 12; ++r)
+        f.Record({10 * r, 11100 + r, 1500, 24});
+    const std::string path = Path("lg_v82_12.ak1");
+    kvtest::WriteAll(path, f.bytes);
+
+    auto doc = Open(path);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(doc->GetRecordCount(), 12);
+    ASSERT_TRUE(doc->Commit(true));
+    const std::string saved = kvtest::ReadAll(path);
+    ASSERT_EQ(saved.size(), 766u + 12 * 16);
+
+    EXPECT_EQ(saved.substr(0, 10), std::string("qz ozb 83\0", 10));
+    EXPECT_EQ(saved.substr(32, 316 - 32), f.bytes.substr(32, 316 - 32)) << "date, time and texts where they were";
+    EXPECT_EQ(uint8_t(saved[316]) | uint8_t(saved[317]) << 8, 4);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_STREQ(saved.c_str() + 318 + 20 * i, tags[i]) << "unit tag " << i;
+        double scale = 0;
+        std::memcpy(&scale, saved.data() + 638 + 8 * i, 8);
+        EXPECT_EQ(scale, scales[i]) << "scale factor " << i;
+    }
+    EXPECT_EQ(saved.substr(766), f.bytes.substr(596)) << "the records as they were";
+
+    // Read back, the re-saved file is the old one in the new layout.
+    auto again = Open(path);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(again->GetRecordCount(), 12);
+    EXPECT_STREQ(again->GetHeader()->Block().UnitTag(3), "\xB0\x43");
+    EXPECT_EQ(again->GetHeader()->Block().GetScale(9), 0.007);
+    EXPECT_EQ(again->GetHeader()->GetTime(), "18:30:05");
+}
+
 TEST_F(LegacyDocument, TheFileRecordLengthIsTheLongestRecords)
 {
     TDrawDocument doc;
@@ -225,6 +270,45 @@ TEST_F(LegacyDocument, TitlesOfOnlineReplayedAndReleasedDocuments)
             EXPECT_EQ(PackDocuments[1], nullptr);
         }
     }
+}
+
+// The name a save proposes for a pack without a file: its title as a valid
+// file name, without the dirty mark, with the pack's own extension.
+TEST_F(LegacyDocument, ASaveProposesTheTitleAsAFileNameWithThePacksExtension)
+{
+    struct Case {
+        int pack, live, german, fullPath;
+        const char* replay;  // the replay's file, for a document made during one
+        bool finished;
+        const char* proposed;
+    } cases[] = {
+        {1, 1, 0, 0, "", true, "Graph Pack1 (1) [Offline].ak1"},
+        {3, 1, 0, 0, "", false, "Graph Pack3 (1) [Online].ak3"},
+        {2, 1, 1, 0, "", true, "Pack2 Kurve (1) [Offline].ak2"},
+        {2, 0, 0, 0, "/data/rec.lad", true, "Graph Pack2 (1) [rec.lad].ak2"},
+        // A full path cannot stand in a file name: the proposal ends before it.
+        {2, 0, 0, 1, "/data/rec.lad", true, "Graph Pack2 (1).ak2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        LanguageGerman = c.german;
+        PresetFlags[FlagDisplayFullPath] = c.fullPath;
+        ReplayFileName = c.replay;
+        PresetFlags[FlagLiveDispatch] = c.live;
+        PackBeingStarted = c.pack;
+        TDrawDocument doc;
+        PackBeingStarted = 0;
+        PresetFlags[FlagLiveDispatch] = 0;
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.AddRecord(TAkkuData(Block(1, 11000).data(), 16));
+        doc.SetDirty(true);
+        if (c.finished)
+            doc.FinishOnline("voll", true);
+        EXPECT_EQ(doc.ProposedFileName(), c.proposed) << doc.GetTitle();
+        for (int& n : PackDocumentCounts)
+            n = 0;
+    }
+    LanguageGerman = 0;
 }
 
 TEST_F(LegacyDocument, DirtyShowsAStarUnlessPackFilesAreNotSaved)

@@ -5,8 +5,10 @@
 #include "TestSupport.h"
 #include "UiServices.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -261,6 +263,31 @@ TEST_F(GraphDialogsTest, RangeDialogNamesModesAndStoresTheDefaultState)
     EXPECT_EQ(dialog.GetTransfer().storeAsDefault, 1);
     EXPECT_EQ(dialog.StoreAsDefault(), 1);
     Grab(dialog, "graph-range.png");
+}
+
+// Tab goes along each row, as on the other programs' range pages: a list,
+// its Edit button, the next row's list; then the default box, OK, Cancel.
+TEST_F(GraphDialogsTest, RangeDialogTabGoesFromEachListToItsEditButton)
+{
+    TCrvDesDlgXfer record;
+    for (int r = 0; r < CurveRowCount; ++r)
+        record.rangeIndex[r] = 1 + r % 6; // every Edit button can be used
+    TCrvDesDlg dialog(nullptr, &record, AxisDefinitionTable, AxisRowCount, RangeCount, true, true, 1);
+    dialog.show();
+    dialog.RangeList(0)->setFocus();
+    QStringList expected, visited;
+    for (int r = 0; r < CurveRowCount; ++r)
+        expected << QStringLiteral("id%1").arg(941 + r) << QStringLiteral("id%1").arg(961 + r);
+    expected << QStringLiteral("id974") << QStringLiteral("id1") << QStringLiteral("id2") << QStringLiteral("id941");
+    for (int i = 0; i < expected.size(); ++i) {
+        QWidget* focus = dialog.focusWidget();
+        ASSERT_NE(focus, nullptr);
+        visited << focus->objectName();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focus, &tab);
+    }
+    EXPECT_EQ(visited, expected);
+    dialog.close();
 }
 
 TEST_F(GraphDialogsTest, RangeDialogWithoutTheDefaultBoxOrForPackTwo)

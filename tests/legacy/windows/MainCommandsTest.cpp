@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace legacy;
@@ -125,11 +126,13 @@ TEST_F(MainCommandsTest, TheFileMenuShowsTheRecentFilesInTheOrderOfUse)
         const std::vector<std::string> file = fileMenu();
         return std::vector<std::string>(file.end() - std::ptrdiff_t(n), file.end());
     };
+    // The test's folder is too long a name to show: the names follow the root and "...".
+    const std::string testFolder = FolderOf(Path("e.ak1"));
+    ASSERT_GT(testFolder.size() - testFolder.rfind('/'), 40u);
     const std::string id = std::to_string(ID_FILE_MRU_FILE1);
-    EXPECT_EQ(tail(6), (std::vector<std::string>{"  -", "  " + id + " &1 " + Path("e.ak1"),
-                                                 "  " + std::to_string(ID_FILE_MRU_FILE1 + 1) + " &2 " + Path("d.ak3"),
-                                                 "  " + std::to_string(ID_FILE_MRU_FILE1 + 2) + " &3 "
-                                                     + Path("b&&c.ak2"),
+    EXPECT_EQ(tail(6), (std::vector<std::string>{"  -", "  " + id + " &1 /.../e.ak1",
+                                                 "  " + std::to_string(ID_FILE_MRU_FILE1 + 1) + " &2 /.../d.ak3",
+                                                 "  " + std::to_string(ID_FILE_MRU_FILE1 + 2) + " &3 /.../b&&c.ak2",
                                                  "  -", "  24310 E&xit\tAlt+F4"}))
         << "three of four (Count=3); an ampersand of a path is shown as one";
     EXPECT_EQ(fileMenu().size(), plain.size() + 4);
@@ -144,9 +147,9 @@ TEST_F(MainCommandsTest, TheFileMenuShowsTheRecentFilesInTheOrderOfUse)
     ASSERT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
     EXPECT_EQ(app->m_pDocManager->GetAllDocuments().front()->GetPathName(), Path("b&c.ak2"));
     const std::vector<std::string> after = tail(5);
-    EXPECT_EQ(after[0], "  " + id + " &1 " + Path("b&&c.ak2"));
-    EXPECT_EQ(after[1], "  " + std::to_string(ID_FILE_MRU_FILE1 + 1) + " &2 " + Path("e.ak1"));
-    EXPECT_EQ(after[2], "  " + std::to_string(ID_FILE_MRU_FILE1 + 2) + " &3 " + Path("d.ak3"));
+    EXPECT_EQ(after[0], "  " + id + " &1 /.../b&&c.ak2");
+    EXPECT_EQ(after[1], "  " + std::to_string(ID_FILE_MRU_FILE1 + 1) + " &2 /.../e.ak1");
+    EXPECT_EQ(after[2], "  " + std::to_string(ID_FILE_MRU_FILE1 + 2) + " &3 /.../d.ak3");
     EXPECT_EQ(legacy::Ini().GetString("MRU", "File1", ""), Path("b&c.ak2"));
 
     // Each opening builds the list anew: no entry twice, one separator.
@@ -162,6 +165,54 @@ TEST_F(MainCommandsTest, TheFileMenuShowsTheRecentFilesInTheOrderOfUse)
 
     EXPECT_EQ(RecentFileText(9, "/p/x.ak1"), QStringLiteral("1&0 /p/x.ak1"));
     EXPECT_EQ(RecentFileText(15, "/p/x.ak1"), QStringLiteral("16 /p/x.ak1"));
+}
+
+// A long path does not widen the File menu: it is shown shortened, the whole
+// path in the status bar. A file that has gone is reported and leaves the
+// list, as in the other programs.
+TEST_F(MainCommandsTest, LongRecentPathsAreShortenedAndAFileThatIsGoneLeavesTheList)
+{
+    std::string deep = folder;
+    while (deep.size() < 300)
+        deep += "/Messungen";
+    std::filesystem::create_directories(deep);
+    const std::string kept = deep + "/lauf-03.ak1";
+    {
+        TDrawDocument doc;
+        doc.OnNewDocument();
+        ASSERT_TRUE(doc.OnSaveDocument(kept));
+    }
+    const std::string gone = Path("gone.ak1");
+    Start("[MRU]\nCount=4\nFile1=" + gone + "\nFile2=" + kept + "\n");
+    QMenu* file = Bar()->actions().front()->menu();
+    ASSERT_NE(file, nullptr);
+    MenuLines(); // the user opens the menu
+    QAction* first = FindMenuAction(Bar(), ID_FILE_MRU_FILE1);
+    QAction* second = FindMenuAction(Bar(), ID_FILE_MRU_FILE1 + 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->text().toStdString(), "&2 /.../Messungen/Messungen/lauf-03.ak1");
+    EXPECT_EQ(second->statusTip().toStdString(), kept);
+    file->popup(QPoint(0, 0));
+    ASSERT_TRUE(kv::ProcessMessagesUntil([file] { return file->isVisible(); }, 2000));
+    EXPECT_LT(file->width(), 500) << "a 300-character path would make it several times wider";
+    file->grab().save(ArtifactPath(QStringLiteral("file-menu-long-recent-path.png")));
+    file->hide();
+
+    kvtest::Ui().Clear();
+    MenuLines(); // opened again: the entries are made anew
+    first = FindMenuAction(Bar(), ID_FILE_MRU_FILE1);
+    ASSERT_NE(first, nullptr);
+    first->trigger();
+    EXPECT_EQ(kvtest::Ui().CountOf(RecordingUiServices::Kind::MessageBox), 1) << "the file is gone";
+    EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+    EXPECT_EQ(app->GetRecentFiles()->GetCount(), 1);
+    EXPECT_EQ(legacy::Ini().GetString("MRU", "File1", "", std::string::npos), kept);
+    EXPECT_FALSE(legacy::Ini().HasKey("MRU", "File2"));
+    MenuLines();
+    EXPECT_EQ(FindMenuAction(Bar(), ID_FILE_MRU_FILE1 + 1), nullptr);
+    FindMenuAction(Bar(), ID_FILE_MRU_FILE1)->trigger();
+    EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 1);
+    EXPECT_EQ(app->GetRecentFiles()->GetCount(), 1) << "a file that opens stays";
 }
 
 TEST_F(MainCommandsTest, ANewRecordingIsOfferedTheFirstFreeNameOfTheDayUpTo100)

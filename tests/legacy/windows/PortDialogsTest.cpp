@@ -130,6 +130,40 @@ TEST_F(PortDialogsTest, ReadShowsTheOpenLineAndNoneForFlowAndReportsAClosedPort)
     port.Close(false);
 }
 
+// Stable device names are long; the chooser takes them as a whole, up to the
+// longest path a port may have.
+TEST_F(PortDialogsTest, LongDevicePathsAreChosenConfiguredAndStoredWhole)
+{
+    const std::string byId = "/dev/serial/by-id/usb-Korvath_Charger_Interface_0123456789AB-if00-port0";
+    std::string longest = "/dev/serial/by-path/";
+    longest += std::string(CSerComm::MaxPortName - longest.size(), 'p');
+    for (const std::string& path : {std::string("/dev/serial/by-id/usb-FTDI_232R-if00"), byId, longest}) {
+        SCOPED_TRACE(path);
+        SetPortInventory([path] { return std::vector<std::string>{"/dev/ttyS0", path}; });
+        CSerComm port;
+        port.SetPortName("/dev/ttyS0");
+        TCommPortDialog dialog(&port, nullptr);
+        dialog.Ports()->setCurrentIndex(1);
+
+        QString caption;
+        Modal().Queue([&caption](QDialog& d) {
+            caption = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        dialog.Configure();
+        EXPECT_EQ(caption.toStdString(), path + " Properties") << "Configure... reaches the port's settings";
+
+        dialog.show();
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << "OK closes the dialog";
+        EXPECT_EQ(port.GetPortName(), path);
+        EXPECT_EQ(Ini("CommPort"), path);
+        CSerComm again;
+        again.ReadPortName();
+        EXPECT_EQ(again.GetPortName(), path) << "the stored name reads back whole";
+    }
+}
+
 TEST_F(PortDialogsTest, ConfigureRunsTheSettingsOfTheChosenPort)
 {
     CSerComm port;

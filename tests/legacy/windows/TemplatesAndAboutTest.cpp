@@ -25,9 +25,24 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
+#include "SystemMemory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_HEAP_FROM_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_HEAP_FROM_SANITIZER 1
+#endif
+#endif
 
 using namespace legacy;
 using namespace legacytest;
@@ -131,6 +146,171 @@ TEST_F(TemplatesTest, AddViewOffersTheThreeViewsAndClosingTheLastFrameDeletesThe
         ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Frame().GetChildren().size() < before; }, 5000));
     }
     EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+}
+
+// The UI seam of the tests that also notes the busy cursor and what the
+// program looked like when a message came.
+class WatchingUi : public kv::RecordingUiServices {
+public:
+    int MessageBox(const std::string& text, const std::string& caption, UINT type) override
+    {
+        if (onMessage)
+            onMessage();
+        busyAtMessages.push_back(busy);
+        return RecordingUiServices::MessageBox(text, caption, type);
+    }
+    void BeginWaitCursor() override { ++busy; }
+    void EndWaitCursor() override { --busy; }
+    std::function<void()> onMessage;
+    std::vector<int> busyAtMessages;
+    int busy = 0;
+};
+
+// A file that is refused opens nothing, not even for the time of its
+// message; a file that opens shows the busy cursor until its window has
+// drawn it, a message meanwhile with the ordinary cursor.
+TEST_F(TemplatesTest, ARefusedFileOpensNoWindowAndOpeningShowsTheBusyCursorUntilDrawn)
+{
+    Start();
+    QWidget* main = Frame().GetWidget();
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [main] { return main->windowHandle() && main->windowHandle()->isExposed(); }, 5000));
+    WatchingUi ui;
+    kv::UiServices* previous = kv::SetUiServices(&ui);
+    std::size_t windowsAtMessage = 99;
+    ui.onMessage = [&] {
+        windowsAtMessage = Frame().GetChildren().size();
+        for (QMdiSubWindow* sub : main->findChildren<QMdiSubWindow*>())
+            windowsAtMessage += sub->isVisible() ? 1 : 0;
+    };
+    for (const char* name : {"broken.ak1", "short.ak2"}) {
+        SCOPED_TRACE(name);
+        kvtest::WriteAll(Path(name), name[0] == 'b' ? std::string(900, 'x') : std::string("qz ozb 83\0", 10));
+        windowsAtMessage = 99;
+        ui.busyAtMessages.clear();
+        EXPECT_EQ(app->OpenFile(Path(name)), nullptr);
+        EXPECT_EQ(ui.busyAtMessages, std::vector<int>{0}) << "one message, with the ordinary cursor";
+        EXPECT_EQ(windowsAtMessage, 0u) << "no window behind the message";
+        EXPECT_TRUE(Frame().GetChildren().empty());
+        EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+        EXPECT_EQ(ui.busy, 0);
+    }
+
+    // The diagram is drawn while the busy cursor still shows.
+    std::vector<int> busyAtPaints;
+    struct PaintWatch : QObject {
+        std::vector<int>* seen;
+        WatchingUi* ui;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && qobject_cast<TMirelWidget*>(o))
+                seen->push_back(ui->busy);
+            return false;
+        }
+    } watch;
+    watch.seen = &busyAtPaints;
+    watch.ui = &ui;
+    qApp->installEventFilter(&watch);
+    const std::string path = SavePack("drawn.ak1", 50);
+    ASSERT_NE(app->OpenFile(path), nullptr);
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(ui.busy, 0);
+    ASSERT_FALSE(busyAtPaints.empty()) << "the window is drawn before the open ends";
+    EXPECT_EQ(busyAtPaints.front(), 1);
+    kv::SetUiServices(previous);
+}
+
+#ifndef KV_HEAP_FROM_SANITIZER
+// The memory the program holds, in KiB (0 when the system does not say).
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+#endif
+
+// A big pack's memory goes back to the system when its window closes; kept
+// by the heap, it would stay taken until the program ends. The second time
+// the C library takes such blocks from the heap, not from blocks of their own.
+TEST_F(TemplatesTest, AClosedBigPackGivesItsMemoryBackToTheSystem)
+{
+#ifdef KV_HEAP_FROM_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory for its own checks";
+#else
+    constexpr int Records = 500000; // a pack file of 38 MB
+    {
+        std::string file(766, '\0');
+        std::memcpy(&file[0], "qz ozb 83", 9);
+        file[316] = 19;
+        file.reserve(766 + std::size_t(Records) * 76);
+        int32_t v[19];
+        for (int i = 0; i < Records; ++i) {
+            v[0] = i;
+            v[1] = 16000 + i % 3000;
+            v[2] = 2000 - i % 700;
+            v[3] = 25;
+            for (int k = 4; k < 19; ++k)
+                v[k] = 3500 + k + i % 300;
+            file.append(reinterpret_cast<const char*>(v), sizeof v);
+        }
+        kvtest::WriteAll(Path("big.ak1"), file);
+    }
+    Start();
+    QApplication::processEvents();
+    kv::ReturnFreedMemory(); // what the test itself freed is not the pack's
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const long before = ResidentKiB();
+        ASSERT_GT(before, 0) << "no resident size to look at";
+        ASSERT_NE(app->OpenFile(Path("big.ak1")), nullptr);
+        QApplication::processEvents();
+        const long open = ResidentKiB();
+        ASSERT_GT(open - before, 30 * 1024) << "the pack takes its room";
+        app->CloseAllDocuments(FALSE);
+        QApplication::processEvents();
+        const long closed = ResidentKiB();
+        EXPECT_LT(closed - before, (open - before) / 5)
+            << "before " << before << " KiB, open " << open << " KiB, closed " << closed << " KiB";
+    }
+#endif
+}
+
+// A file name beyond ASCII stands in the windows' titles and in the info
+// view as it is, with the file name alone and with the full path.
+TEST_F(TemplatesTest, FileNamesBeyondAsciiAreShownAsTheyAre)
+{
+    const std::string name = "Gr\xC3\xB6\xC3\x9F" "e \xC3\xA9.ak1"; // "Größe é.ak1"
+    const QString shown = QString::fromUtf8(name.c_str());
+    for (int fullPath : {0, 1}) {
+        SCOPED_TRACE(fullPath ? "full path" : "file name");
+        Start("[Presets]\nDisplayfullPath=" + std::to_string(fullPath) + "\n");
+        const std::string path = SavePack(name, 3);
+        ASSERT_NE(app->OpenFile(path), nullptr);
+        CDocument* doc = Windows().CurrentDocument();
+        ASSERT_NE(doc, nullptr);
+        const QString expected = fullPath ? QString::fromUtf8(path.c_str()) : shown;
+        ASSERT_EQ(Frame().GetChildren().size(), 1u);
+        QWidget* sub = Frame().GetChildren().front()->GetWidget();
+        EXPECT_TRUE(sub->windowTitle().endsWith(QLatin1Char('[') + expected + QLatin1Char(']')))
+            << sub->windowTitle().toStdString();
+
+        // The second window of the document, and the info view's lines.
+        Modal().QueueAccept([](QDialog& d) { d.findChild<QListWidget*>()->setCurrentRow(2); });
+        Run(24341);
+        auto* info = dynamic_cast<TInfoView*>(doc->GetViews().back());
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(Frame().GetChildren().back()->GetWidget()->windowTitle().endsWith(expected + QStringLiteral("]:2")));
+        const QStringList lines = info->ShownLines();
+        EXPECT_TRUE(lines.contains(QStringLiteral("StoragePath = ") + QString::fromUtf8(path.c_str())))
+            << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Description = ") + expected))
+            << lines.join(QLatin1Char('\n')).toStdString();
+        app->CloseAllDocuments(FALSE);
+    }
 }
 
 TEST_F(TemplatesTest, TheListViewBringsItsEditMenuIntoTheMainMenu)

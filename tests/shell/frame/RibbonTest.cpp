@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -243,6 +244,33 @@ TEST_F(FrameTest, RibbonWidgetShowsUpdateStatesAndSendsCommands)
         kv::ProcessMessages(30);
         kvtest::SaveShot(ribbon, QString("ribbon-category-%1").arg(i));
     }
+}
+
+// A long recent path would make the File menu as wide as the screen: it is
+// shown shortened, the whole path as the item's status text.
+TEST(RibbonFileMenu, LongRecentPathsAreShownShortened)
+{
+    std::string deep = "/home/anna";
+    while (deep.size() < 300)
+        deep += "/Messungen";
+    const std::vector<std::string> files = {deep + "/lauf-03.ak1", "/home/anna/kurz.ak1"};
+    CRibbonBarModel model;
+    model.mainCategory.recentLabel = "Recent Documents";
+    CRibbonBarWidget::Host host;
+    host.recentFiles = [&files] { return files; };
+    CRibbonBarWidget ribbon(model, host);
+    std::unique_ptr<QMenu> menu(ribbon.BuildFileMenu());
+    QStringList texts, tips;
+    for (QAction* a : menu->actions()) {
+        texts << a->text();
+        tips << a->statusTip();
+    }
+    EXPECT_TRUE(texts.contains("&1 /.../Messungen/Messungen/lauf-03.ak1")) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts.contains("&2 /home/anna/kurz.ak1")) << texts.join("|").toStdString();
+    EXPECT_TRUE(tips.contains(QString::fromStdString(files[0])));
+    menu->adjustSize();
+    EXPECT_LT(menu->width(), 500) << "a 300-character path would make it several times wider";
+    kvtest::SaveShot(menu.get(), "ribbon-file-menu-long-recent-path");
 }
 
 // A split button whose own command cannot run (New Window without a
