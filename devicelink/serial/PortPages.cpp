@@ -3,6 +3,7 @@
 #include "ComPortList.h"
 #include "MainCom.h"
 #include "SerComm.h"
+#include "SerialPortAccess.h"
 #include "Settings.h"
 #include "Strings.h"
 #include "UiServices.h"
@@ -38,10 +39,14 @@ void EnsurePortTexts()
             kv::RegisterStringTable(&t, 1);
 }
 
-const char* StateText(int which)
+enum PortState { NotFound, InUse, Connected, NoAccess };
+
+const char* StateText(PortState which)
 {
-    static const char* const texts[3][2] = {
-        {"not found", "nicht gefunden"}, {"in use", "in Verwendung"}, {"connected", "verbunden"}};
+    static const char* const texts[4][2] = {{"not found", "nicht gefunden"},
+                                            {"in use", "in Verwendung"},
+                                            {"connected", "verbunden"},
+                                            {"no access", "kein Zugriff"}};
     return texts[which][kv::LanguageIndex() == 1 ? 1 : 0];
 }
 
@@ -148,14 +153,17 @@ void CComPortPage::RefreshPorts()
             if (!m_port->Open(row.portName.c_str(), 1)) {
                 const int error = m_port->GetLastError();
                 if (error == ENOENT || error == ENODEV || error == ENXIO) {
-                    state = StateText(0);
+                    state = StateText(NotFound);
                     row.listed = false;
-                } else if (error == EBUSY || error == EACCES || error == EPERM) {
+                } else if (kvserial::IsNoAccess(error)) {
+                    // Nobody holds it: this user may not open it at all.
+                    state = StateText(NoAccess);
+                } else if (error == EBUSY) {
                     const bool ours = m_port->IsOpen() &&
                                       (m_port->GetPortName() == row.portName ||
                                        m_inventory->FindPortAny(m_port->GetPortName()) ==
                                            m_inventory->FindPortAny(row.portName));
-                    state = StateText(ours ? 2 : 1);
+                    state = StateText(ours ? Connected : InUse);
                 } else {
                     state = std::strerror(error);
                 }

@@ -4,6 +4,7 @@
 #include "FakeSystem.h"
 #include "FirmwareChain.h"
 #include "SerComm.h"
+#include "TestSupport.h"
 
 #include "Profile.h"
 #include "Settings.h"
@@ -109,6 +110,43 @@ TEST_F(PortPagesTest, OwnOpenPortIsConnectedAndAnotherProgramsPortInUse)
     page.Attach(&inventory, &port, nullptr);
     EXPECT_EQ(Texts(page), (std::vector<std::string>{"Automatic", UsbRow() + " [connected]",
                                                      "Second Cable (" + fake.Dev("ttyUSB1") + ") [in use]"}));
+}
+
+// For a user who is not root: a port nobody holds that this user may not
+// open says so, and is not "in use"; the port this program closed is free.
+TEST_F(PortPagesTest, APlainUserSeesThePortsItMayNotOpenAndThoseItClosed)
+{
+    kvsim::SimDevice refused;
+    ASSERT_TRUE(kvtest::LetPlainUserUse(refused.SlavePath(), false));
+    ASSERT_TRUE(kvtest::LetPlainUserUse(sim.SlavePath(), true));
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] {
+                  std::string failures;
+                  auto row = [&](const std::string& name) {
+                      CComPortPage page;
+                      port.SetPortName(name);
+                      port.SetPortNumber(1);
+                      page.Attach(&inventory, &port, nullptr);
+                      return page.Combo()->currentText().toStdString();
+                  };
+                  for (int language : {0, 1}) {
+                      kv::SetLanguageIndex(language);
+                      const std::string shown = row(refused.SlavePath());
+                      const std::string wanted =
+                          refused.SlavePath() + (language ? " [kein Zugriff]" : " [no access]");
+                      if (shown != wanted)
+                          failures += "refused port shown as: " + shown + "\n";
+                  }
+                  kv::SetLanguageIndex(0);
+                  if (port.Open(sim.SlavePath().c_str()) != 1)
+                      failures += "the usable port did not open\n";
+                  if (const std::string shown = row(sim.SlavePath()); shown != sim.SlavePath() + " [connected]")
+                      failures += "the open port shown as: " + shown + "\n";
+                  port.Close();
+                  if (const std::string shown = row(sim.SlavePath()); shown != sim.SlavePath())
+                      failures += "the closed port shown as: " + shown + "\n";
+                  return failures;
+              }),
+              "");
 }
 
 TEST_F(PortPagesTest, OkStoresTheChosenPortAndReconnects)
