@@ -16,9 +16,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -61,6 +63,10 @@ const char* const kParity[] = {"None", "Odd", "Even", "Mark", "Space"};
 const char* const kStopBits[] = {"1", "1.5", "2"};
 const char* const kFlow[] = {"None"};
 
+// What a sheet around the port chooser needs beside it: its margins, the
+// tab frame and the window frame.
+constexpr int kSheetAllowance = 96;
+
 // The settings text's five blank-separated tokens and their widest forms.
 constexpr int kTokenWidths[CCommPage::kLists] = {9, 1, 5, 3, 8};
 
@@ -92,6 +98,10 @@ CComPortPage::CComPortPage(QWidget* parent) : QWidget(parent)
     auto* label = new QLabel(tr("Co&nnect using:"), this);
     layout->addWidget(label);
     m_combo = new QComboBox(this);
+    // Its width follows the rows of every refresh: a /dev/serial/by-id name
+    // tells adapters of one model apart only by the serial number at its
+    // end, and the port's state follows it.
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     label->setBuddy(m_combo);
     layout->addWidget(m_combo);
     m_configure = new QPushButton(tr("Con&figure..."), this);
@@ -182,6 +192,12 @@ void CComPortPage::RefreshPorts()
         }
         m_combo->setCurrentIndex(selected);
     }
+    // The sheet grows to the longest row, up to the screen less room for its
+    // margins and frame; a sheet already shown follows a refresh.
+    int widest = m_combo->sizeHint().width();
+    if (const QScreen* screen = m_combo->screen())
+        widest = std::min(widest, std::max(200, screen->availableGeometry().width() - kSheetAllowance));
+    m_combo->setMinimumWidth(widest);
     m_configure->setEnabled(true);
     kv::Ui().EndWaitCursor();
 }

@@ -15,8 +15,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -167,6 +171,52 @@ TEST_F(PortPagesTest, OkStoresTheChosenPortAndReconnects)
     page.Combo()->setEditText("nothing like it");
     page.OnOK();
     EXPECT_EQ(GetProfileString("CommPort", "CommPort"), fake.Dev("ttyUSB0"));
+}
+
+// A /dev/serial/by-id name tells adapters of one model apart only by the
+// serial number at its end, and the port's state follows it: the chooser
+// shows its rows whole, up to the screen's width.
+TEST_F(PortPagesTest, TheSheetIsWideEnoughForItsLongestRowUpToTheScreen)
+{
+    char folder[] = "/tmp/kv-by-id-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const fs::path byId = fs::path(folder) / "usb-Korvath_USB_Uart_Cable_AB12CD34EF56-if00-port0";
+    kvsim::SimDevice adapter;   // not in the inventory: listed under its link
+    fs::create_symlink(adapter.SlavePath(), byId);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        std::string name;
+        bool fits;
+    } const cases[] = {
+        {"connected by-id link", byId.string(), true},
+        {"longer than the screen", "/dev/serial/by-id/usb-" + std::string(300, 'x') + "-if00-port0", false},
+    };
+    for (const Case& c : cases) {
+        port.Close();
+        port.SetPortName(c.name);
+        port.SetPortNumber(1);
+        if (c.fits) {
+            ASSERT_EQ(port.Open(c.name.c_str()), 1);
+        }
+        CComPortSheet sheet(101, nullptr, &inventory, &port, {}, nullptr);
+        sheet.show();
+        QComboBox* combo = sheet.PortPage()->Combo();
+        const QString row = combo->currentText();
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const int field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+        if (c.fits) {
+            EXPECT_TRUE(row.endsWith("port0 [connected]")) << row.toStdString();
+            EXPECT_GE(field, combo->fontMetrics().horizontalAdvance(row)) << c.what;
+        } else {
+            EXPECT_LE(sheet.frameGeometry().width(), screen.width()) << c.what;
+            EXPECT_GE(field, screen.width() / 2) << c.what;
+        }
+    }
+    port.Close();
+    fs::remove_all(folder);
 }
 
 TEST_F(PortPagesTest, PlugNotificationRefreshesTheChooser)

@@ -153,10 +153,11 @@ TEST_F(TransferTest, AServiceThatFallsSilentEndsTheTransferAfterTheWait)
         EXPECT_EQ(failures[0], "The update service has not answered for 1 seconds; the transfer was stopped.")
             << c.label;
         // The request stays at "Send request."; a download has no steps.
-        if (c.request)
+        if (c.request) {
             EXPECT_EQ(steps, (QList<int>{0, 1, 2}));
-        else
+        } else {
             EXPECT_TRUE(steps.isEmpty());
+        }
         EXPECT_EQ(answers, 0) << c.label;
         EXPECT_TRUE(downloaded.isEmpty()) << c.label;
         EXPECT_TRUE(NothingKept()) << c.label;
