@@ -119,8 +119,8 @@ protected:
     // permission is remembered until the port opens or fails otherwise.
     void NoteOpenResult(const std::string& name, bool opened);
     // Tells the user about the ports refused for want of permission that
-    // were not told yet: what gives access. The first tick, the plug events
-    // and reconnecting would otherwise say it again and again.
+    // were not told yet: what gives access. Plug events would otherwise say
+    // it again and again; a Connect asked for says it again (Connect).
     void ReportAccessDenied();
 
     std::unique_ptr<CSerComm> m_port;
