@@ -5,6 +5,7 @@
 #include "ProgramVariant.h"
 #include "SerComm.h"
 #include "SerFifo.h"
+#include "SerialPortAccess.h"
 #include "Strings.h"
 #include "UiServices.h"
 #include "Window.h"
@@ -101,12 +102,13 @@ int CMainCom::Stop(CWnd* window)
 
 void CMainCom::OnTimerTick()
 {
+    // What the first connection has to say waits for the end of the tick too.
+    m_inTick = true;
     if (!FirstTickDone) {
         Restart(m_window);
         FirstTickDone = true;
         Connect();
     }
-    m_inTick = true;
     OnTick();
     m_inTick = false;
     ShowPendingReport();
@@ -118,7 +120,49 @@ void CMainCom::ShowPendingReport()
         return;
     const std::string text = std::move(m_pendingReport);
     m_pendingReport.clear();
-    kv::Ui().MessageBox(text, kv::CurrentProgram().ProgramName(), MB_ICONHAND);
+    kv::Ui().MessageBox(text, kv::CurrentProgram().ProgramName(), m_pendingReportType);
+}
+
+void CMainCom::Report(const std::string& text, UINT type)
+{
+    if (!m_inTick) {
+        kv::Ui().MessageBox(text, kv::CurrentProgram().ProgramName(), type);
+        return;
+    }
+    // One box after the tick; the first report's icon stays.
+    if (m_pendingReport.empty())
+        m_pendingReportType = type;
+    else
+        m_pendingReport += "\n\n";
+    m_pendingReport += text;
+}
+
+void CMainCom::NoteOpenResult(const std::string& name, bool opened)
+{
+    if (!opened && m_port && kvserial::IsNoAccess(m_port->GetLastError()))
+        m_accessDenied.emplace(name, false);
+    else
+        m_accessDenied.erase(name);
+}
+
+void CMainCom::ReportAccessDenied()
+{
+    std::string text;
+    for (auto& [name, told] : m_accessDenied) {
+        if (told)
+            continue;
+        told = true;
+        if (!text.empty())
+            text += "\n\n";
+        text += kvserial::NoAccessText(name, kv::LanguageIndex());
+    }
+    if (!text.empty())
+        Report(text, MB_ICONEXCLAMATION);
+}
+
+bool CMainCom::IsAccessDenied(const std::string& name) const
+{
+    return m_accessDenied.count(name) != 0;
 }
 
 void CMainCom::EchoAdminText(const std::string& text)
@@ -180,19 +224,28 @@ int CMainCom::Connect()
         return -1;
     if (IsPortOpen())
         ClosePort();
+    // Someone asked to connect (or the program starts): a port that may not
+    // be opened is told again.
+    for (auto& denied : m_accessDenied)
+        denied.second = false;
     CComPort* wanted = automatic ? nullptr : m_portList.FindPortAny(configured);
     for (int i = 1; i < m_portList.GetCount(); ++i) {
         CComPort& entry = m_portList[i];
         if (!automatic && &entry != wanted)
             continue;
         const std::string name = automatic ? entry.GetPortName() : configured;
-        if (m_port->Open(name.c_str())) {
+        const bool opened = m_port->Open(name.c_str()) != 0;
+        NoteOpenResult(name, opened);
+        if (opened) {
+            // Connected: what other ports answered on the way does not matter.
+            m_accessDenied.clear();
             StartWithEmptyRing();
             m_openNode = NodeOf(name);
             entry.SetConnected(true);
             return entry.GetPortNumber();
         }
     }
+    ReportAccessDenied();
     return -1;
 }
 
@@ -202,9 +255,12 @@ int CMainCom::OpenPort(const char* name)
         return 0;
     const int opened = m_port->Open(name);
     const std::string openedName = m_port->GetPortName();
+    NoteOpenResult(openedName, opened != 0);
     if (opened) {
         StartWithEmptyRing();
         m_openNode = NodeOf(openedName);
+    } else {
+        ReportAccessDenied();
     }
     m_portList.Refresh();
     CComPort* entry = m_portList.FindPortAny(openedName);
@@ -274,12 +330,8 @@ void CMainCom::OnReadFailure(int error)
         return;
     const std::string name = m_port->GetPortName();
     ClosePort();
-    const std::string report = text + " [Port: " + name + "]";
     // No message box inside the tick: it is shown when the tick is over.
-    if (m_inTick)
-        m_pendingReport = report;
-    else
-        kv::Ui().MessageBox(report, kv::CurrentProgram().ProgramName(), MB_ICONHAND);
+    Report(text + " [Port: " + name + "]", MB_ICONHAND);
 }
 
 int CMainCom::Read(char* buffer, unsigned& count)
@@ -362,8 +414,11 @@ BOOL CMainCom::OnDeviceChange(WPARAM event, const CPortChange& change)
                 else if (change.name == configured || (!NodeOf(configured).empty() && NodeOf(configured) == NodeOf(change.name)))
                     OpenPort(configured.c_str());
             }
-        } else if (IsOpenPortName(change.name)) {
-            ClosePort();
+        } else {
+            // Plugged in again, a port that was refused is told about again.
+            m_accessDenied.erase(change.name);
+            if (IsOpenPortName(change.name))
+                ClosePort();
         }
         m_portList.NotifyWindows(0, 0);
         return TRUE;

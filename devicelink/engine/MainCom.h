@@ -10,6 +10,7 @@
 #include "ComPortList.h"
 #include "MainTimer.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,10 @@ public:
     int Send(const void* bytes, int length, int delayMs);
     int SendByte(unsigned char byte);
 
+    // The last open of this port was refused for want of permission (the
+    // status pane says so until it opens or fails otherwise).
+    bool IsAccessDenied(const std::string& name) const;
+
     CSerComm* GetSerComm() const { return m_port.get(); }
     CSerFifo* GetLineRing() const { return m_ring.get(); }
     CComPortList& GetPortList() { return m_portList; }
@@ -108,6 +113,15 @@ protected:
     void ShowPendingReport();
     // Same device node as the open port (by-id links, a node already gone).
     bool IsOpenPortName(const std::string& name) const;
+    // Shows a report now, or once the tick is over when one runs.
+    void Report(const std::string& text, UINT type);
+    // Keeps what an open of `name` answered: a refusal for want of
+    // permission is remembered until the port opens or fails otherwise.
+    void NoteOpenResult(const std::string& name, bool opened);
+    // Tells the user about the ports refused for want of permission that
+    // were not told yet: what gives access. Plug events would otherwise say
+    // it again and again; a Connect asked for says it again (Connect).
+    void ReportAccessDenied();
 
     std::unique_ptr<CSerComm> m_port;
     std::unique_ptr<CSerFifo> m_ring;
@@ -118,4 +132,8 @@ protected:
     // A read error found during the tick is shown once the tick has ended.
     bool m_inTick = false;
     std::string m_pendingReport;
+    UINT m_pendingReportType = 0;
+    // Ports whose last open was refused for want of permission, and whether
+    // the user was told.
+    std::map<std::string, bool> m_accessDenied;
 };

@@ -3,6 +3,7 @@
 #include "ComPortList.h"
 #include "MainCom.h"
 #include "SerComm.h"
+#include "SerialPortAccess.h"
 #include "Settings.h"
 #include "Strings.h"
 #include "UiServices.h"
@@ -15,9 +16,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -38,10 +41,14 @@ void EnsurePortTexts()
             kv::RegisterStringTable(&t, 1);
 }
 
-const char* StateText(int which)
+enum PortState { NotFound, InUse, Connected, NoAccess };
+
+const char* StateText(PortState which)
 {
-    static const char* const texts[3][2] = {
-        {"not found", "nicht gefunden"}, {"in use", "in Verwendung"}, {"connected", "verbunden"}};
+    static const char* const texts[4][2] = {{"not found", "nicht gefunden"},
+                                            {"in use", "in Verwendung"},
+                                            {"connected", "verbunden"},
+                                            {"no access", "kein Zugriff"}};
     return texts[which][kv::LanguageIndex() == 1 ? 1 : 0];
 }
 
@@ -55,6 +62,10 @@ const char* const kDataBits[] = {"5", "6", "7", "8"};
 const char* const kParity[] = {"None", "Odd", "Even", "Mark", "Space"};
 const char* const kStopBits[] = {"1", "1.5", "2"};
 const char* const kFlow[] = {"None"};
+
+// What a sheet around the port chooser needs beside it: its margins, the
+// tab frame and the window frame.
+constexpr int kSheetAllowance = 96;
 
 // The settings text's five blank-separated tokens and their widest forms.
 constexpr int kTokenWidths[CCommPage::kLists] = {9, 1, 5, 3, 8};
@@ -87,6 +98,10 @@ CComPortPage::CComPortPage(QWidget* parent) : QWidget(parent)
     auto* label = new QLabel(tr("Co&nnect using:"), this);
     layout->addWidget(label);
     m_combo = new QComboBox(this);
+    // Its width follows the rows of every refresh: a /dev/serial/by-id name
+    // tells adapters of one model apart only by the serial number at its
+    // end, and the port's state follows it.
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     label->setBuddy(m_combo);
     layout->addWidget(m_combo);
     m_configure = new QPushButton(tr("Con&figure..."), this);
@@ -148,14 +163,17 @@ void CComPortPage::RefreshPorts()
             if (!m_port->Open(row.portName.c_str(), 1)) {
                 const int error = m_port->GetLastError();
                 if (error == ENOENT || error == ENODEV || error == ENXIO) {
-                    state = StateText(0);
+                    state = StateText(NotFound);
                     row.listed = false;
-                } else if (error == EBUSY || error == EACCES || error == EPERM) {
+                } else if (kvserial::IsNoAccess(error)) {
+                    // Nobody holds it: this user may not open it at all.
+                    state = StateText(NoAccess);
+                } else if (error == EBUSY) {
                     const bool ours = m_port->IsOpen() &&
                                       (m_port->GetPortName() == row.portName ||
                                        m_inventory->FindPortAny(m_port->GetPortName()) ==
                                            m_inventory->FindPortAny(row.portName));
-                    state = StateText(ours ? 2 : 1);
+                    state = StateText(ours ? Connected : InUse);
                 } else {
                     state = std::strerror(error);
                 }
@@ -174,6 +192,12 @@ void CComPortPage::RefreshPorts()
         }
         m_combo->setCurrentIndex(selected);
     }
+    // The sheet grows to the longest row, up to the screen less room for its
+    // margins and frame; a sheet already shown follows a refresh.
+    int widest = m_combo->sizeHint().width();
+    if (const QScreen* screen = m_combo->screen())
+        widest = std::min(widest, std::max(200, screen->availableGeometry().width() - kSheetAllowance));
+    m_combo->setMinimumWidth(widest);
     m_configure->setEnabled(true);
     kv::Ui().EndWaitCursor();
 }

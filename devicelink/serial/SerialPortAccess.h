@@ -22,7 +22,8 @@ int DataBitsFlag(int bits);
 // side hung up), else 0.
 unsigned WriteWithin(int fd, const void* data, unsigned length, unsigned timeoutMs, int& error);
 
-// Drops DTR, discards what waits in either direction, puts back the line
+// Lifts the exclusive mark (TIOCEXCL) that the port's set-up put on the tty,
+// drops DTR, discards what waits in either direction, puts back the line
 // settings found at open (when given) and closes the descriptor. On a port
 // that went away each step fails harmlessly; Linux releases the descriptor
 // even when close reports an error, so the port counts as closed either way
@@ -32,5 +33,19 @@ void CloseRestoring(int fd, const termios* saved);
 // EIO, ENXIO, ENODEV and EBADF: the device is gone (a pulled adapter, a
 // closed pseudo-terminal master).
 bool IsPortGone(int error);
+
+// EACCES and EPERM: the user may not open the device. On Linux that is how a
+// port answers everyone outside the group that owns it (a user who is not in
+// "dialout" on Debian), never a sign that someone else holds it.
+bool IsNoAccess(int error);
+
+// The name of the group that owns the device node behind `path`, and whether
+// that group may read and write it; empty when it cannot be told.
+std::string OwnerGroup(const std::string& path, bool* groupMayUse = nullptr);
+
+// What a user who may not open the port at `path` is told: that it is a
+// matter of permission, and what gives access (the owning group's
+// membership). languageIndex 1 gives the German text, else the English one.
+std::string NoAccessText(const std::string& path, int languageIndex);
 
 } // namespace kvserial

@@ -1,4 +1,5 @@
 #include "OutputEdit.h"
+#include "Archive.h"
 #include "CNumber.h"
 #include "CommandMenu.h"
 #include "OutputWnd.h"
@@ -13,6 +14,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 
 COutputEdit::COutputEdit(int controlId, QWidget* parent)
     : QPlainTextEdit(parent)
@@ -87,6 +91,38 @@ void COutputEdit::AppendText(const QString& text)
     m_emptyCache = 0;
 }
 
+void COutputEdit::WriteText(CFile& file, const std::function<void(int percent)>& progress) const
+{
+    // Line by line from the document: the whole text as one string first
+    // took seconds for a long recording, and twice its memory.
+    constexpr qsizetype PieceBytes = 1 << 20;
+    const QTextDocument* doc = document();
+    const int blocks = doc->blockCount();
+    QByteArray piece;
+    piece.reserve(PieceBytes + 4096);
+    auto flush = [&](int done) {
+        file.Write(piece.constData(), UINT(piece.size()));
+        piece.resize(0);
+        if (progress)
+            progress(int(qint64(done) * 100 / std::max(blocks, 1)));
+    };
+    int done = 0;
+    for (QTextBlock block = doc->begin(); block.isValid() && done < blocks; block = block.next()) {
+        if (done++ > 0)
+            piece.append("\r\n", 2);
+        const QString text = block.text();
+        const qsizetype at = piece.size();
+        piece.resize(at + text.size());
+        char* out = piece.data() + at;
+        for (const QChar c : text)
+            *out++ = c.unicode() > 0xFF ? '?' : char(c.unicode());
+        if (piece.size() >= PieceBytes)
+            flush(done);
+    }
+    if (!piece.isEmpty())
+        flush(done);
+}
+
 QString COutputEdit::WholeText() const
 {
     QString text = toPlainText();
@@ -114,17 +150,41 @@ void COutputEdit::WithWritable(const std::function<void()>& action)
 
 void COutputEdit::OnClearAll()
 {
-    WithWritable([this] {
-        selectAll();
-        textCursor().removeSelectedText();
-        clear();
-    });
+    // The text goes as a whole: selecting and erasing it first cost seconds
+    // more for a long recording. What is left still takes a moment there.
+    const bool large = document()->blockCount() > LargeBlockCount;
+    if (large && m_pane)
+        m_pane->ShowWork(-1);
+    kv::Ui().BeginWaitCursor();
+    WithWritable([this] { clear(); });
+    kv::Ui().EndWaitCursor();
+    if (large && m_pane)
+        m_pane->EndWork();
     m_emptyCache = 1;
 }
 
 void COutputEdit::SaveAs()
 {
-    OutputSave::SaveText(WholeText(), COutputWnd::EditFilterIndex(), m_pane ? m_pane->GetEngine() : nullptr, this);
+    // The file first: the text is taken when the user has chosen where it
+    // goes, with what arrived meanwhile.
+    OutputSave::Save(
+        [this](CFile& file) {
+            // The bar goes again however the writing ends (a full disk throws).
+            struct Shown
+            {
+                COutputWnd* pane;
+                ~Shown()
+                {
+                    if (pane)
+                        pane->EndWork();
+                }
+            } const shown{document()->blockCount() > LargeBlockCount ? m_pane : nullptr};
+            WriteText(file, [&shown](int percent) {
+                if (shown.pane)
+                    shown.pane->ShowWork(percent);
+            });
+        },
+        COutputWnd::EditFilterIndex(), m_pane ? m_pane->GetEngine() : nullptr, this);
 }
 
 void COutputEdit::keyPressEvent(QKeyEvent* event)

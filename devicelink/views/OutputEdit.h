@@ -9,13 +9,17 @@
 #include <QPlainTextEdit>
 
 #include <chrono>
+#include <functional>
 
+class CFile;
 class COutputWnd;
 
 class COutputEdit : public QPlainTextEdit, public CCmdTarget, public CMyFontColor
 {
 public:
     static constexpr int TextLimit = 0x3FFFFFFE;
+    // From this many lines on, saving and clearing show the pane's work bar.
+    static constexpr int LargeBlockCount = 100000;
 
     // controlId names the word-wrap setting ("Online Wnd"/"WordWarp%02d");
     // 0 keeps no setting (no word wrap).
@@ -42,6 +46,10 @@ public:
     bool IsEmptyCached();
     // The whole text with CR LF line ends.
     QString WholeText() const;
+    // The same as bytes (each character's Latin-1 code, the byte the device
+    // sent) into a file, a piece at a time; `progress` hears how far it got
+    // (percent) after every piece.
+    void WriteText(CFile& file, const std::function<void(int percent)>& progress = {}) const;
     // Saves the text through the save dialog (Save As).
     void SaveAs();
 

@@ -125,7 +125,8 @@ QString COutputList::WholeText() const
 
 void COutputList::SaveAs()
 {
-    OutputSave::SaveText(WholeText(), COutputWnd::ListFilterIndex(), m_pane ? m_pane->GetEngine() : nullptr, this);
+    OutputSave::Save([this](CFile& file) { OutputSave::WriteLatin1(file, WholeText()); }, COutputWnd::ListFilterIndex(),
+                     m_pane ? m_pane->GetEngine() : nullptr, this);
 }
 
 void COutputList::paintEvent(QPaintEvent*)

@@ -13,15 +13,75 @@
 #include "UiServices.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPainter>
+#include <QProgressBar>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QPointer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr const char* OutputSection = "Online Wnd";
 constexpr int ToolBarRefreshMs = 250;
+
+// The tabs' scroll bars with a thumb darker than its track. The pane is low
+// (a few lines) and its texts long: the base style's light thumb keeps its
+// least length, more than half of such a short track, and the darker rest
+// of the track above it reads as the thumb, so the bar seemed to stay at the
+// top while the text showed its last lines.
+class ThumbStyle : public QProxyStyle
+{
+public:
+    static ThumbStyle* Instance()
+    {
+        static QPointer<ThumbStyle> style;
+        if (!style) {
+            style = new ThumbStyle;
+            style->setParent(qApp); // lives as long as the panes may
+        }
+        return style;
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarSlider)) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QStyleOptionSlider track = *bar;
+        track.subControls &= ~SC_ScrollBarSlider;
+        QProxyStyle::drawComplexControl(control, &track, painter, widget);
+        const QRect thumb = subControlRect(control, bar, SC_ScrollBarSlider, widget).adjusted(1, 1, -1, -1);
+        if (thumb.isEmpty())
+            return;
+        const bool held = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_Sunken);
+        QColor fill = bar->palette.color(QPalette::Mid);
+        if (held)
+            fill = fill.darker(120);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(bar->palette.color(QPalette::Dark));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(QRectF(thumb).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        painter->restore();
+    }
+};
+
+void UseThumbStyle(QAbstractScrollArea* area)
+{
+    area->verticalScrollBar()->setStyle(ThumbStyle::Instance());
+    area->horizontalScrollBar()->setStyle(ThumbStyle::Instance());
+}
 } // namespace
 
 int& COutputWnd::ListFilterIndex()
@@ -96,6 +156,17 @@ COutputWnd::COutputWnd(QWidget* parent)
     ApplyFont();
     m_terminal->InitTab(this, true);
     m_datafile->InitTab(this, false);
+
+    for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(m_terminal),
+                                      static_cast<QAbstractScrollArea*>(m_list),
+                                      static_cast<QAbstractScrollArea*>(m_datafile)})
+        UseThumbStyle(area);
+
+    // Over the free end of the tool bar, outside the layout: showing it must
+    // not make the docked pane any taller.
+    m_workBar = new QProgressBar(client);
+    m_workBar->setRange(0, 100);
+    m_workBar->hide();
 
     layout->addWidget(m_toolBar);
     layout->addWidget(m_tabs, 1);
@@ -195,6 +266,32 @@ void COutputWnd::focusInEvent(QFocusEvent* event)
 {
     QDockWidget::focusInEvent(event);
     FocusActiveTab();
+}
+
+void COutputWnd::ShowWork(int percent)
+{
+    // Drawn now: the work does not let the event loop run until it is done.
+    if (percent < 0) {
+        m_workBar->setRange(0, 0);
+    } else {
+        m_workBar->setRange(0, 100);
+        m_workBar->setValue(std::min(percent, 100));
+    }
+    if (m_workBar->isHidden()) {
+        const QRect bar = m_toolBar->geometry();
+        const int width = std::min(240, bar.width() / 3);
+        m_workBar->setGeometry(bar.right() - width - 4, bar.top() + 2, width, std::max(bar.height() - 4, 8));
+        m_workBar->raise();
+        m_workBar->show();
+    }
+    m_workBar->repaint();
+}
+
+void COutputWnd::EndWork()
+{
+    m_workBar->hide();
+    m_workBar->setRange(0, 100);
+    m_workBar->setValue(0);
 }
 
 void COutputWnd::Forward(UINT id)
@@ -297,6 +394,14 @@ namespace OutputSave {
 
 namespace {
 
+struct WaitCursor
+{
+    WaitCursor() { kv::Ui().BeginWaitCursor(); }
+    ~WaitCursor() { kv::Ui().EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // Copies what `path` holds into `to`; a file that does not exist yet holds
 // nothing.
 void CopyExistingFile(const std::string& path, CFile& to)
@@ -320,7 +425,13 @@ void CopyExistingFile(const std::string& path, CFile& to)
 
 } // namespace
 
-bool SaveText(const QString& text, int& filterIndex, CMainVantor* engine, QWidget* parent)
+void WriteLatin1(CFile& file, const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    file.Write(bytes.constData(), UINT(bytes.size()));
+}
+
+bool Save(const Writer& write, int& filterIndex, CMainVantor* engine, QWidget* parent)
 {
     const std::string filter = kv::LoadString(154);
     CAppendFileDialog dialog(FALSE, "lad", nullptr, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING,
@@ -331,17 +442,16 @@ bool SaveText(const QString& text, int& filterIndex, CMainVantor* engine, QWidge
         return false;
     filterIndex = dialog.GetFilterIndex();
     const std::string path = dialog.GetPathName();
-    // One byte per character, as the device sent them.
-    const QByteArray bytes = text.toLatin1();
     const bool append = dialog.GetAppend() != FALSE;
     try {
+        const WaitCursor waiting;
         // The new contents, the old ones first when appending, go to a file
         // beside the chosen one that takes its place only when complete: a
         // full disk or a file-size limit leaves what the file held before.
         kv::WriteFileSafely(path, [&](CFile& file) {
             if (append)
                 CopyExistingFile(path, file);
-            file.Write(bytes.constData(), UINT(bytes.size()));
+            write(file);
         });
     } catch (const CFileException& e) {
         e.ReportError();

@@ -8,11 +8,14 @@
 
 #include <QDockWidget>
 
+#include <functional>
 #include <string>
 
 class CMainVantor;
 class COutputEdit;
 class COutputList;
+class CFile;
+class QProgressBar;
 class QTabWidget;
 class QToolBar;
 
@@ -64,6 +67,12 @@ public:
     QToolBar* ToolBar() const { return m_toolBar; }
     // Enables and checks the tool buttons from the update handlers.
     void UpdateToolBar();
+    // A tab's long piece of work (saving or clearing a big text) holds the
+    // event loop: the pane shows a bar, drawn at once, with how far it got
+    // (percent; below 0 for work that cannot tell) until EndWork.
+    void ShowWork(int percent);
+    void EndWork();
+    QProgressBar* WorkBar() const { return m_workBar; }
 
     // The filter index of the save dialogs, remembered for the program's run.
     static int& ListFilterIndex();
@@ -86,6 +95,7 @@ private:
     COutputEdit* m_terminal = nullptr;
     COutputList* m_list = nullptr;
     COutputEdit* m_datafile = nullptr;
+    QProgressBar* m_workBar = nullptr;
     CMainVantor* m_engine = nullptr;
     class QTimer* m_updateTimer = nullptr;
 };
@@ -100,9 +110,13 @@ void Write(const CMyFontColor& font, const char* section);
 } // namespace OnlineFont
 
 namespace OutputSave {
-// Writes text as 8-bit bytes (each character's Latin-1 code) to a file chosen
-// in the append-file dialog, replacing it or behind what it holds; reports
-// file errors, and a save that fails leaves the file as it was. Used by both
-// kinds of tabs.
-bool SaveText(const QString& text, int& filterIndex, CMainVantor* engine, QWidget* parent);
+// Puts a tab's bytes into the chosen file.
+using Writer = std::function<void(CFile& file)>;
+// Asks for a file in the append-file dialog first; then `write` puts the
+// tab's bytes into it, replacing it or behind what it holds, under the wait
+// cursor. Reports file errors; a save that fails leaves the file as it was.
+// Used by both kinds of tabs.
+bool Save(const Writer& write, int& filterIndex, CMainVantor* engine, QWidget* parent);
+// Text as 8-bit bytes, each character's Latin-1 code.
+void WriteLatin1(CFile& file, const QString& text);
 } // namespace OutputSave

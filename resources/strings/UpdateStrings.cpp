@@ -61,6 +61,8 @@ const StringEntry UpdateStrings[] = {
      "Der Update-Dienst hat die Verbindung geschlossen, bevor seine Antwort vollständig war."},
     {IDS_UPD_REDIRECTS, "The server redirected the transfer more than %1 times; the transfer was stopped.",
      "Der Server hat die Übertragung mehr als %1-mal umgeleitet; die Übertragung wurde abgebrochen."},
+    {IDS_UPD_TIMEOUT, "The update service has not answered for %1 seconds; the transfer was stopped.",
+     "Der Update-Dienst hat %1 Sekunden lang nicht geantwortet; die Übertragung wurde abgebrochen."},
 };
 
 } // namespace

@@ -36,6 +36,7 @@ enum UpdateStringId : UINT {
     IDS_UPD_PARSE_ERROR = 14017,    // "MSXML Exception occurred"
     IDS_UPD_CLOSED = 14018,
     IDS_UPD_REDIRECTS = 14019,      // %1 the most redirects followed
+    IDS_UPD_TIMEOUT = 14020,        // %1 the seconds waited
 };
 
 void RegisterUpdateStrings();

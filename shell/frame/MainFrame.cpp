@@ -897,6 +897,7 @@ void CMainFrame::UpdateStatusPanes()
         state.hasPortObject = true;
         state.portName = GetPortName() ? GetPortName() : "";
         state.portNumber = GetPortNumber();
+        state.noAccess = !IsPortOpen() && IsAccessDenied(state.portName);
         if (const CComPort* entry = GetPortList().FindPortAny(state.portName)) {
             state.inPortList = true;
             state.friendlyName = entry->GetFriendlyName();

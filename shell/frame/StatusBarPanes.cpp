@@ -28,12 +28,16 @@ std::string ConnectionPaneText(const ConnectionState& s, int languageIndex, bool
     std::string name = s.portName;
     if (name.compare(0, 7, "\\\\?\\USB") == 0)
         name = "USB";
-    if (!tessarin && s.inPortList) {
-        static const char* const states[3][2] = {
-            {"connected", "verbunden"}, {"disconnected", "getrennt"}, {"not present", "nicht vorhanden"}};
+    if (!tessarin && (s.inPortList || s.noAccess)) {
+        static const char* const states[4][2] = {{"connected", "verbunden"},
+                                                 {"disconnected", "getrennt"},
+                                                 {"not present", "nicht vorhanden"},
+                                                 {"no access", "kein Zugriff"}};
         const int lang = languageIndex == 1 ? 1 : 0;
-        const char* state = s.connected ? states[0][lang] : (s.interfaceFlags != 0 ? states[1][lang] : states[2][lang]);
-        if (!s.friendlyName.empty())
+        // A port this user may not open is there all the same.
+        const int which = s.connected ? 0 : s.noAccess ? 3 : s.interfaceFlags != 0 ? 1 : 2;
+        const char* state = states[which][lang];
+        if (s.inPortList && !s.friendlyName.empty())
             name = s.friendlyName;
         name += std::string(" [") + state + "]";
     }

@@ -21,6 +21,8 @@ struct ConnectionState {
     std::string friendlyName;
     bool connected = false;
     unsigned interfaceFlags = 0;
+    // The last open was refused for want of permission.
+    bool noAccess = false;
 };
 
 // The name of the confirmed device entry (empty until one was confirmed).

@@ -13,7 +13,11 @@
 #include <cstring>
 #include <memory>
 
+#include <cerrno>
 #include <csignal>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +54,75 @@ int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& 
     }
     int status = 0;
     return waitpid(child, &status, 0) == child ? status : -1;
+}
+bool RunsAsRoot()
+{
+    return ::geteuid() == 0;
+}
+std::string RunAsPlainUser(const std::function<std::string()>& body)
+{
+    if (!RunsAsRoot())
+        return body();
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::string("no pipe: ") + std::strerror(errno);
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+    if (const passwd* nobody = ::getpwnam("nobody")) {
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return std::string("no child: ") + std::strerror(errno);
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string result;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            result = std::string("could not become nobody: ") + std::strerror(errno);
+        else
+            result = body();
+        for (std::size_t done = 0; done < result.size();) {
+            const ssize_t n = ::write(fds[1], result.data() + done, result.size() - done);
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        // No destructors, no exit handlers: they belong to the parent.
+        _exit(0);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        result.append(buffer, std::size_t(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status))
+        result += "the child was ended by signal " + std::to_string(WTERMSIG(status));
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        result += "the child ended with status " + std::to_string(status);
+    return result;
+}
+bool LetPlainUserUse(const std::string& path, bool usable)
+{
+    if (usable)
+        return ::chmod(path.c_str(), 0666) == 0;
+    if (!RunsAsRoot())
+        return ::chmod(path.c_str(), 0060) == 0;
+    const group* dialout = ::getgrnam("dialout");
+    return ::chown(path.c_str(), 0, dialout ? dialout->gr_gid : 0) == 0 && ::chmod(path.c_str(), 0660) == 0;
 }
 ::testing::AssertionResult EndedAtTheLimit(int status, bool killed, int exitCode)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include <functional>
 #include <sys/resource.h>
@@ -29,6 +30,22 @@ QString ArtifactPath(const QString& name);
 // `killed` false fails as on a full disk. Returns the child's wait status
 // (the exit code is `body`'s result), or -1 when no child could be made.
 int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& body);
+// Runs `body` as a user who is not root, the way everyone outside a device's
+// group meets it: when the test runs as root, in a child process that gave
+// up root for the user "nobody" (no supplementary groups); else here, as the
+// user the test runs as. `body` returns what went wrong, empty when all held;
+// the result is that text, or why the child could not run or ended early.
+// Root ignores device permissions and a tty's exclusive mark, so only such a
+// run meets them.
+std::string RunAsPlainUser(const std::function<std::string()>& body);
+// True when this process runs as root (RunAsPlainUser then forks).
+bool RunsAsRoot();
+// Sets the permissions of a device node (a pseudo-terminal's slave) for the
+// plain user of RunAsPlainUser. Usable: everyone may read and write it.
+// Refused: only its owner and group may, as a serial port owned by root and
+// the group "dialout" is (when the test is not root, the node stays the
+// test's own and its owner loses the rights instead). False when it cannot.
+bool LetPlainUserUse(const std::string& path, bool usable);
 // How a test program's tests meet a display: offscreen, or under a private X
 // server with a window manager (kvx::Current()).
 enum class Display { Offscreen, XServer };

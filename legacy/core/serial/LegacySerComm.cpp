@@ -114,10 +114,16 @@ int CSerComm::Open(bool report, const char* name)
     else
         ReadPortName();
     int error = 0;
-    const int fd = kvserial::OpenExclusive(DevicePath(m_portName), error);
+    const std::string path = DevicePath(m_portName);
+    const int fd = kvserial::OpenExclusive(path, error);
     if (fd < 0) {
         m_lastError = error;
-        Report(FormatString("Can't open Commport '%s'. ", m_portName.c_str()), "Tessarin", MB_ICONINFORMATION, report);
+        std::string text = FormatString("Can't open Commport '%s'. ", m_portName.c_str());
+        // Refused for want of permission, the port is neither missing nor
+        // busy, and only its owners can change that: say what gives access.
+        if (kvserial::IsNoAccess(error))
+            text += "\n" + kvserial::NoAccessText(path, LanguageGerman ? 1 : 0);
+        Report(text, "Tessarin", MB_ICONINFORMATION, report);
         return 0;
     }
     m_fd = fd;

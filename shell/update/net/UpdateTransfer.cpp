@@ -58,6 +58,8 @@ protected:
 CUpdateTransfer::CUpdateTransfer(QObject* parent) : QObject(parent)
 {
     m_manager.setProxyFactory(new SystemProxyFactory);
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, &CUpdateTransfer::OnSilence);
 }
 
 CUpdateTransfer::~CUpdateTransfer()
@@ -83,6 +85,9 @@ void CUpdateTransfer::Attach(QNetworkReply* reply)
 {
     m_reply = reply;
     m_headerSeen = false;
+    // A service that takes the connection and never answers would otherwise
+    // hold the wizard on "Send request." for ever.
+    Heard();
     // Bounded buffering: a server that sends without end cannot fill memory.
     reply->setReadBufferSize(64 * 1024);
     connect(reply, &QNetworkReply::metaDataChanged, this, &CUpdateTransfer::OnMetaData);
@@ -177,8 +182,21 @@ void CUpdateTransfer::Cancel()
     Stop();
 }
 
+void CUpdateTransfer::Heard()
+{
+    m_silence.start(m_silenceLimitMs);
+}
+
+void CUpdateTransfer::OnSilence()
+{
+    if (!IsBusy())
+        return;
+    Fail(UpdateText(IDS_UPD_TIMEOUT, QString::number((m_silenceLimitMs + 999) / 1000)));
+}
+
 void CUpdateTransfer::Stop()
 {
+    m_silence.stop();
     ++m_generation;
     m_kind = Kind::None;
     if (QNetworkReply* reply = m_reply.data()) {
@@ -247,6 +265,7 @@ void CUpdateTransfer::OnMetaData()
     QNetworkReply* reply = m_reply.data();
     if (!reply || sender() != reply)
         return;
+    Heard();
     const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusValue.isValid())
         return;
@@ -289,6 +308,7 @@ void CUpdateTransfer::OnReadyRead()
     QNetworkReply* reply = m_reply.data();
     if (!reply || sender() != reply || !m_headerSeen)
         return;
+    Heard();
     if (m_kind == Kind::Download) {
         ReadDownload();
         return;
@@ -355,6 +375,7 @@ void CUpdateTransfer::OnFinished()
     if (!IsBusy())
         return;
     const QByteArray answer = m_answer;
+    m_silence.stop();
     m_reply = nullptr;
     m_kind = Kind::None;
     reply->deleteLater();
@@ -391,6 +412,7 @@ void CUpdateTransfer::FinishDownload()
         return;
     }
     const QString path = m_target;
+    m_silence.stop();
     m_reply = nullptr;
     m_kind = Kind::None;
     reply->deleteLater();

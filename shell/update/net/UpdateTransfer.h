@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 class QNetworkReply;
@@ -25,6 +26,9 @@ class CUpdateTransfer : public QObject {
 public:
     static constexpr qint64 kAnswerLimit = 1024 * 1024;
     static constexpr int kMaxRedirects = 5;
+    // The longest a transfer waits for the service: to connect, to answer,
+    // and between two parts of its answer. Beyond it the transfer fails.
+    static constexpr int kSilenceLimitMs = 30000;
 
     explicit CUpdateTransfer(QObject* parent = nullptr);
     ~CUpdateTransfer() override;
@@ -44,6 +48,9 @@ public:
     // Aborts the running transfer; a partly written file is removed.
     void Cancel();
     bool IsBusy() const { return m_kind != Kind::None; }
+    // Shortens (tests) or restores the wait of kSilenceLimitMs.
+    void SetSilenceLimit(int ms) { m_silenceLimitMs = ms; }
+    int SilenceLimit() const { return m_silenceLimitMs; }
 
     // "HTTP Error: %d" of the last request answered with another status.
     const QString& ErrorText() const { return m_errorText; }
@@ -77,8 +84,13 @@ private:
     void Fail(const QString& message);
     // Lets go of a reply that is no longer the transfer's.
     void Release(QNetworkReply* reply);
+    // The service was heard from: the wait starts again.
+    void Heard();
+    void OnSilence();
 
     QNetworkAccessManager m_manager;
+    QTimer m_silence;
+    int m_silenceLimitMs = kSilenceLimitMs;
     QString m_userAgent;
     QUrl m_service;
     Kind m_kind = Kind::None;

@@ -5,6 +5,7 @@
 #include "FirmwareChain.h"
 #include "SerComm.h"
 #include "SerFifo.h"
+#include "SerialPortAccess.h"
 #include "SimDevice.h"
 #include "FakeSystem.h"
 #include "TestSupport.h"
@@ -62,6 +63,8 @@ public:
     void OnTick() override
     {
         ++ticks;
+        if (ui)
+            boxesSeenByTick = ui->CountOf(kv::RecordingUiServices::Kind::MessageBox);
         if (failWith) {
             OnReadFailure(failWith);
             failWith = 0;
@@ -94,6 +97,7 @@ public:
     // A read error other than a lost port, as the tick would meet it.
     int failWith = 0;
     bool boxDuringTick = false;
+    int boxesSeenByTick = -1;
     kv::RecordingUiServices* ui = nullptr;
 };
 
@@ -401,6 +405,59 @@ TEST_F(EngineTest, OtherReadErrorsCloseThePortAndReportAfterTheTick)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, std::string(std::strerror(EPROTO)) + " [Port: " + fake.Dev("ttyUSB0") + "]");
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONHAND));
+}
+
+// A port this user may not open is neither busy nor missing: the user is
+// told what gives access, once for each refusal until something changes or
+// the user asks to connect again, and the status pane says "no access".
+TEST_F(EngineTest, APortThePlainUserMayNotOpenIsToldOnceWithWhatGivesAccess)
+{
+    const std::string refused = sim.SlavePath();
+    ASSERT_TRUE(kvtest::LetPlainUserUse(refused, false));
+    kvsim::SimDevice usable;
+    ASSERT_TRUE(kvtest::LetPlainUserUse(usable.SlavePath(), true));
+    WriteProfileString("CommPort", "CommPort", refused);
+    Build();
+    chain->ui = &ui.ui();
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] {
+                  std::string failures;
+                  auto expect = [&](bool holds, const std::string& what) {
+                      if (!holds)
+                          failures += what + "\n";
+                  };
+                  auto boxes = [&] { return ui->CountOf(kv::RecordingUiServices::Kind::MessageBox); };
+                  // The program's start: the first tick connects, and says it when the tick is over.
+                  CMainCom::FirstTickDone = false;
+                  chain->OnTimerTick();
+                  expect(chain->boxesSeenByTick == 0, "the report came inside the tick");
+                  expect(boxes() == 1, "the refusal was not told at the start");
+                  if (boxes() >= 1) {
+                      const auto box = ui->EventsOf(kv::RecordingUiServices::Kind::MessageBox)[0];
+                      expect(box.text == kvserial::NoAccessText(refused, 0), "told: " + box.text);
+                      expect(box.type == UINT(MB_ICONEXCLAMATION), "not a warning");
+                  }
+                  expect(chain->IsAccessDenied(refused), "the status does not say no access");
+                  // Plug events of the port, while nothing changed, stay quiet.
+                  monitor->Inject(DBT_DEVICEARRIVAL, CPortChange{DBT_DEVTYP_PORT, refused, 0, 0});
+                  monitor->Inject(DBT_DEVICEARRIVAL, CPortChange{DBT_DEVTYP_PORT, refused, 0, 0});
+                  expect(boxes() == 1, "told again without a change");
+                  // Pulled out and plugged in again, it is told again.
+                  monitor->Inject(DBT_DEVICEREMOVECOMPLETE, CPortChange{DBT_DEVTYP_PORT, refused, 0, 0});
+                  expect(!chain->IsAccessDenied(refused), "a port that went still says no access");
+                  monitor->Inject(DBT_DEVICEARRIVAL, CPortChange{DBT_DEVTYP_PORT, refused, 0, 0});
+                  expect(boxes() == 2, "not told after plugging in again");
+                  // Connect asked for by the user answers every time.
+                  expect(chain->Connect() == -1, "connected to a refused port");
+                  expect(boxes() == 3, "Connect said nothing");
+                  // Another port that opens ends it.
+                  chain->GetSerComm()->SetPortName(usable.SlavePath());
+                  expect(chain->Connect() > 0, "the usable port did not open");
+                  expect(!chain->IsAccessDenied(refused) && !chain->IsAccessDenied(usable.SlavePath()),
+                         "no access stays after connecting");
+                  expect(boxes() == 3, "connecting told something");
+                  return failures;
+              }),
+              "");
 }
 
 TEST_F(EngineTest, SendWithDelayPacesEveryByte)

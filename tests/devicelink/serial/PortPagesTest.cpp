@@ -4,6 +4,7 @@
 #include "FakeSystem.h"
 #include "FirmwareChain.h"
 #include "SerComm.h"
+#include "TestSupport.h"
 
 #include "Profile.h"
 #include "Settings.h"
@@ -14,8 +15,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -111,6 +116,43 @@ TEST_F(PortPagesTest, OwnOpenPortIsConnectedAndAnotherProgramsPortInUse)
                                                      "Second Cable (" + fake.Dev("ttyUSB1") + ") [in use]"}));
 }
 
+// For a user who is not root: a port nobody holds that this user may not
+// open says so, and is not "in use"; the port this program closed is free.
+TEST_F(PortPagesTest, APlainUserSeesThePortsItMayNotOpenAndThoseItClosed)
+{
+    kvsim::SimDevice refused;
+    ASSERT_TRUE(kvtest::LetPlainUserUse(refused.SlavePath(), false));
+    ASSERT_TRUE(kvtest::LetPlainUserUse(sim.SlavePath(), true));
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] {
+                  std::string failures;
+                  auto row = [&](const std::string& name) {
+                      CComPortPage page;
+                      port.SetPortName(name);
+                      port.SetPortNumber(1);
+                      page.Attach(&inventory, &port, nullptr);
+                      return page.Combo()->currentText().toStdString();
+                  };
+                  for (int language : {0, 1}) {
+                      kv::SetLanguageIndex(language);
+                      const std::string shown = row(refused.SlavePath());
+                      const std::string wanted =
+                          refused.SlavePath() + (language ? " [kein Zugriff]" : " [no access]");
+                      if (shown != wanted)
+                          failures += "refused port shown as: " + shown + "\n";
+                  }
+                  kv::SetLanguageIndex(0);
+                  if (port.Open(sim.SlavePath().c_str()) != 1)
+                      failures += "the usable port did not open\n";
+                  if (const std::string shown = row(sim.SlavePath()); shown != sim.SlavePath() + " [connected]")
+                      failures += "the open port shown as: " + shown + "\n";
+                  port.Close();
+                  if (const std::string shown = row(sim.SlavePath()); shown != sim.SlavePath())
+                      failures += "the closed port shown as: " + shown + "\n";
+                  return failures;
+              }),
+              "");
+}
+
 TEST_F(PortPagesTest, OkStoresTheChosenPortAndReconnects)
 {
     WriteProfileString("CommPort", "CommPort", "auto");
@@ -129,6 +171,52 @@ TEST_F(PortPagesTest, OkStoresTheChosenPortAndReconnects)
     page.Combo()->setEditText("nothing like it");
     page.OnOK();
     EXPECT_EQ(GetProfileString("CommPort", "CommPort"), fake.Dev("ttyUSB0"));
+}
+
+// A /dev/serial/by-id name tells adapters of one model apart only by the
+// serial number at its end, and the port's state follows it: the chooser
+// shows its rows whole, up to the screen's width.
+TEST_F(PortPagesTest, TheSheetIsWideEnoughForItsLongestRowUpToTheScreen)
+{
+    char folder[] = "/tmp/kv-by-id-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const fs::path byId = fs::path(folder) / "usb-Korvath_USB_Uart_Cable_AB12CD34EF56-if00-port0";
+    kvsim::SimDevice adapter;   // not in the inventory: listed under its link
+    fs::create_symlink(adapter.SlavePath(), byId);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        std::string name;
+        bool fits;
+    } const cases[] = {
+        {"connected by-id link", byId.string(), true},
+        {"longer than the screen", "/dev/serial/by-id/usb-" + std::string(300, 'x') + "-if00-port0", false},
+    };
+    for (const Case& c : cases) {
+        port.Close();
+        port.SetPortName(c.name);
+        port.SetPortNumber(1);
+        if (c.fits) {
+            ASSERT_EQ(port.Open(c.name.c_str()), 1);
+        }
+        CComPortSheet sheet(101, nullptr, &inventory, &port, {}, nullptr);
+        sheet.show();
+        QComboBox* combo = sheet.PortPage()->Combo();
+        const QString row = combo->currentText();
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const int field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+        if (c.fits) {
+            EXPECT_TRUE(row.endsWith("port0 [connected]")) << row.toStdString();
+            EXPECT_GE(field, combo->fontMetrics().horizontalAdvance(row)) << c.what;
+        } else {
+            EXPECT_LE(sheet.frameGeometry().width(), screen.width()) << c.what;
+            EXPECT_GE(field, screen.width() / 2) << c.what;
+        }
+    }
+    port.Close();
+    fs::remove_all(folder);
 }
 
 TEST_F(PortPagesTest, PlugNotificationRefreshesTheChooser)

@@ -1,5 +1,7 @@
 #include "SerComm.h"
+#include "SerialPortAccess.h"
 #include "SimDevice.h"
+#include "TestSupport.h"
 
 #include "Profile.h"
 
@@ -9,9 +11,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -311,6 +317,84 @@ TEST_F(SerCommTest, OpenIsExclusive)
     EXPECT_EQ(second.Open(sim.SlavePath().c_str(), 1), 1);
     EXPECT_FALSE(second.IsOpen());                            // a probe changes nothing
     EXPECT_EQ(second.Open(sim.SlavePath().c_str()), 1);
+}
+
+// Root passes by a tty's exclusive mark and by a device's permissions; every
+// other user meets both. These run the port as such a user.
+TEST_F(SerCommTest, APlainUserOpensThePortAgainOnceItIsClosed)
+{
+    const std::string path = sim.SlavePath();
+    ASSERT_TRUE(kvtest::LetPlainUserUse(path, true));
+    // The simulation keeps the device end open, as socat or ser2net do.
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] {
+                  std::string failures;
+                  CSerComm port;
+                  CSerComm other;
+                  for (int round = 1; round <= 3; ++round) {
+                      const std::string when = " (round " + std::to_string(round) + ")\n";
+                      if (port.Open(path.c_str()) != 1) {
+                          failures += "open refused: " + std::string(std::strerror(port.GetLastError())) + when;
+                          continue;
+                      }
+                      if (other.Open(path.c_str(), 1) != 0 || other.GetLastError() != EBUSY)
+                          failures += "another opener was not turned away" + when;
+                      if (port.Close() != 1)
+                          failures += "close failed" + when;
+                      if (other.Open(path.c_str(), 1) != 1)
+                          failures += "closed, the port stays busy to others: " +
+                                      std::string(std::strerror(other.GetLastError())) + when;
+                  }
+                  return failures;
+              }),
+              "");
+}
+
+TEST_F(SerCommTest, APortThePlainUserMayNotOpenIsRefusedForWantOfPermission)
+{
+    const std::string path = sim.SlavePath();
+    ASSERT_TRUE(kvtest::LetPlainUserUse(path, false));
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] {
+                  std::string failures;
+                  CSerComm port;
+                  if (port.Open(path.c_str()) != 0 || !kvserial::IsNoAccess(port.GetLastError()))
+                      failures += "open: " + std::string(std::strerror(port.GetLastError())) + "\n";
+                  if (port.Open(path.c_str(), 1) != 0 || !kvserial::IsNoAccess(port.GetLastError()))
+                      failures += "probe: " + std::string(std::strerror(port.GetLastError())) + "\n";
+                  return failures;
+              }),
+              "");
+}
+
+// What a refused user reads: the port, that it is a matter of permission,
+// and the group whose members may use it, or the administrator when the
+// port's group may not use it either.
+TEST_F(SerCommTest, TheNoAccessTextNamesThePortAndWhatGivesAccess)
+{
+    const std::string path = sim.SlavePath();
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const group* owner = ::getgrgid(st.st_gid);
+    ASSERT_NE(owner, nullptr);
+    const std::string quoted = "\"" + std::string(owner->gr_name) + "\"";
+    struct Case
+    {
+        mode_t mode;
+        int language;
+        std::vector<std::string> says;
+    } cases[] = {
+        {0660, 0, {"No permission to open the port " + path + ".", "membership of the group " + quoted}},
+        {0660, 1, {"Keine Berechtigung, die Schnittstelle " + path + " zu öffnen.", "Gruppe " + quoted}},
+        {0600, 0, {"No permission to open the port " + path + ".", "administrator", "\"dialout\""}},
+        {0600, 1, {"Keine Berechtigung", "Administrator", "\"dialout\""}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        const std::string text = kvserial::NoAccessText(path, c.language);
+        for (const std::string& part : c.says)
+            EXPECT_NE(text.find(part), std::string::npos) << std::oct << c.mode << ": " << text;
+    }
+    // A path or group holding the marks is put in as it is.
+    EXPECT_NE(kvserial::NoAccessText("/dev/%2-%1", 0).find("/dev/%2-%1."), std::string::npos);
 }
 
 TEST_F(SerCommTest, ClosedPortAndNamesThatDoNotOpen)

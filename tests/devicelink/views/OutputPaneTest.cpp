@@ -17,10 +17,16 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTextDocument>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -288,6 +294,142 @@ TEST_F(OutputPane, SavedTextKeepsEveryReceivedByteAndAppendAddsBehind)
     const QString picture = kvtest::ArtifactPath(QStringLiteral("output-pane.png"));
     EXPECT_TRUE(pane.grab().save(picture));
     std::printf("window picture: %s\n", qPrintable(picture));
+}
+
+// The file is chosen before the text is taken: what arrives while the prompt
+// is open is saved too, and each byte is written as the device sent it.
+TEST_F(OutputPane, SaveAsksForTheFileBeforeItTakesTheText)
+{
+    COutputWnd pane;
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    pane.AppendTerminal("first\xC2\xA0line\r\n");   // a 0xA0 byte from the device
+    // Lines keep arriving while the user picks the file.
+    struct ArrivingUi : kv::RecordingUiServices
+    {
+        COutputWnd* pane = nullptr;
+        bool PromptFile(kv::FilePromptRequest& request) override
+        {
+            pane->AppendTerminal("arrived while asking\r\n");
+            return kv::RecordingUiServices::PromptFile(request);
+        }
+    } ui;
+    ui.pane = &pane;
+    kv::UiServices* previous = kv::SetUiServices(&ui);
+    const std::string path = kvtest::TempPath("outputsave").toStdString() + "/asked-first.lad";
+    std::remove(path.c_str());
+    ui.QueueFile(path);
+    pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+    kv::SetUiServices(previous);
+    EXPECT_EQ(ReadBytes(path), "first\xA0line\r\narrived while asking\r\n");
+}
+
+// Saving and clearing a long recording hold the window for a moment: the
+// pane shows a bar while they work, drawn at once, and takes it away after.
+TEST_F(OutputPane, LongWorkOnATabShowsTheWorkBar)
+{
+    COutputWnd pane;
+    pane.resize(640, 200);
+    pane.show();
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    const std::string line = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;\r\n";
+    std::string text;
+    for (int i = 0; i <= COutputEdit::LargeBlockCount; ++i)
+        text += line;
+    pane.AppendTerminal(text);
+    QApplication::processEvents();
+
+    // Counts the bar's paintings while a command runs.
+    struct Paintings : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paintings;
+    pane.WorkBar()->installEventFilter(&paintings);
+    const QSize needed = pane.widget()->minimumSizeHint();
+
+    const std::string path = kvtest::TempPath("outputsave").toStdString() + "/long.lad";
+    std::remove(path.c_str());
+    kvtest::Ui().QueueFile(path);
+    pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+    EXPECT_GT(paintings.count, 1) << "saving drew no bar";
+    EXPECT_TRUE(pane.WorkBar()->isHidden());
+    EXPECT_EQ(ReadBytes(path), text);
+
+    paintings.count = 0;
+    pane.OnCmdMsg(ID_EDIT_CLEAR_ALL, nullptr);
+    EXPECT_GT(paintings.count, 0) << "clearing drew no bar";
+    EXPECT_TRUE(pane.WorkBar()->isHidden());
+    EXPECT_TRUE(pane.Terminal()->document()->isEmpty());
+    pane.WorkBar()->removeEventFilter(&paintings);
+    // The bar takes no room of its own: the docked pane keeps its size.
+    pane.ShowWork(40);
+    EXPECT_TRUE(pane.WorkBar()->isVisible());
+    EXPECT_EQ(pane.widget()->minimumSizeHint(), needed) << "the docked pane would grow";
+    pane.grab().save(kvtest::ArtifactPath(QStringLiteral("output-pane-work.png")));
+    pane.EndWork();
+}
+
+// In the low pane the thumb of a long text's scroll bar shows where the text
+// is: darker than its track, at the bottom while the last lines show.
+TEST_F(OutputPane, TheScrollBarThumbShowsWhereTheTextIs)
+{
+    COutputWnd pane;
+    pane.resize(640, 150);
+    pane.show();
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "3:01234:11147:+1530 C026i\r\n";
+    pane.AppendTerminal(text);
+    QApplication::processEvents();
+    QScrollBar* bar = pane.Terminal()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->maximum(), 4000);
+
+    auto lightness = [](const QImage& image, const QRect& r) {
+        long long sum = 0, n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x, ++n)
+                sum += QColor(image.pixel(x, y)).lightness();
+        return n ? sum / n : 0;
+    };
+    struct Case
+    {
+        const char* where;
+        int value;
+    } const cases[] = {{"at the end", bar->maximum()}, {"at the start", 0}};
+    for (const Case& c : cases) {
+        bar->setValue(c.value);
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        QStyle* style = bar->style();
+        const QRect groove = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+        const QRect thumb = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        ASSERT_LT(thumb.height(), groove.height()) << c.where;
+        // The part of the track the thumb leaves free, above or below it.
+        const QRect track = c.value ? QRect(groove.left(), groove.top(), groove.width(), thumb.top() - groove.top())
+                                    : QRect(groove.left(), thumb.bottom() + 1, groove.width(),
+                                            groove.bottom() - thumb.bottom());
+        ASSERT_GT(track.height(), 2) << c.where;
+        const QImage image = bar->grab().toImage();
+        const QRect inside(thumb.center().x() - 1, thumb.top() + 3, 3, std::max(1, thumb.height() - 6));
+        const QRect free(track.center().x() - 1, track.top() + 1, 3, std::max(1, track.height() - 2));
+        EXPECT_LT(lightness(image, inside) + 20, lightness(image, free))
+            << c.where << ": the thumb is not the darker part of the bar";
+    }
+    bar->setValue(bar->maximum());
+    pane.grab().save(kvtest::ArtifactPath(QStringLiteral("output-pane-scroll.png")));
 }
 
 // A save that runs into a file-size limit, as on a full disk, reports the

@@ -1,7 +1,9 @@
 #include "LegacyFixture.h"
 
 #include "LegacySerComm.h"
+#include "SerialPortAccess.h"
 #include "SimDevice.h"
+#include "TestSupport.h"
 
 #include <pty.h>
 #include <termios.h>
@@ -123,6 +125,57 @@ TEST_F(LegacyPort, MissingAndBusyPortsAreReportedOnlyWhenAsked)
     EXPECT_EQ(other.Open(false), 0); // one program at a time
     EXPECT_EQ(port.Open(true), 0);
     EXPECT_EQ(Messages().back().text, "Commport '" + sim.SlavePath() + "' is already open!");
+}
+
+// A user who is not root meets the device's permissions and the tty's
+// exclusive mark, which root passes by.
+TEST_F(LegacyPort, APlainUserIsToldWhyThePortDoesNotOpen)
+{
+    kvsim::SimDevice refused;
+    const std::string path = refused.SlavePath();
+    ASSERT_TRUE(kvtest::LetPlainUserUse(path, false));
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] {
+                  std::string failures;
+                  for (int german : {0, 1}) {
+                      LanguageGerman = german;
+                      kvtest::Ui().Clear();
+                      CSerComm port;
+                      if (port.Open(true, path.c_str()) != 0)
+                          failures += "a refused port opened\n";
+                      const std::string wanted =
+                          "Can't open Commport '" + path + "'. \n" + kvserial::NoAccessText(path, german);
+                      const auto m = Messages();
+                      if (m.size() != 1 || m[0].text != wanted)
+                          failures += "told: " + (m.empty() ? std::string("nothing") : m[0].text) + "\n";
+                  }
+                  LanguageGerman = 0;
+                  return failures;
+              }),
+              "");
+}
+
+TEST_F(LegacyPort, APlainUserOpensThePortAgainOnceItIsClosed)
+{
+    const std::string path = sim.SlavePath();
+    ASSERT_TRUE(kvtest::LetPlainUserUse(path, true));
+    // The simulation keeps the device end open, as socat or ser2net do.
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] {
+                  std::string failures;
+                  CSerComm port;
+                  for (int round = 1; round <= 3; ++round) {
+                      if (port.Open(true, path.c_str()) != 1) {
+                          failures += "round " + std::to_string(round) + ": " +
+                                      (Messages().empty() ? std::string("not opened") : Messages().back().text) + "\n";
+                          continue;
+                      }
+                      CSerComm other;
+                      if (other.Open(false, path.c_str()) != 0)
+                          failures += "round " + std::to_string(round) + ": another opener was not turned away\n";
+                      port.Close(true);
+                  }
+                  return failures;
+              }),
+              "");
 }
 
 TEST_F(LegacyPort, NamesBecomeDevicePaths)

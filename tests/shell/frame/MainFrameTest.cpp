@@ -316,6 +316,11 @@ TEST(StatusBarTexts, ConnectionPane)
     ConnectionState unplugged{true, "/dev/ttyUSB1", 1, true, "", false, 1};
     ConnectionState absent{true, "/dev/ttyUSB1", 0, true, "", false, 0};
     ConnectionState windowsUsb{true, "\\\\?\\USB#VID_0403", 1, false, "", false, 0};
+    // The user may not open the port: its adapter is plugged in, a configured
+    // pseudo-terminal exists all the same.
+    ConnectionState refused{true, "/dev/ttyUSB0", 1, true, "Korvath USB (/dev/ttyUSB0)", false, 1, true};
+    ConnectionState refusedPty{true, "/dev/pts/3", 2, true, "/dev/pts/3", false, 0, true};
+    ConnectionState refusedUnlisted{true, "/dev/ttyS7", 0, false, "", false, 0, true};
     const Case cases[] = {
         {"no port object", none, 0, false, ""},
         {"automatic, friendly, connected", autoFriendly, 0, false, "Auto[Korvath USB (/dev/ttyUSB0) [connected]]"},
@@ -326,6 +331,11 @@ TEST(StatusBarTexts, ConnectionPane)
         {"no interface flags", absent, 1, false, "Auto[/dev/ttyUSB1 [nicht vorhanden]]"},
         {"device path shortened", windowsUsb, 0, false, "USB"},
         {"Tessarin: name only", autoFriendly, 0, true, "Auto[/dev/ttyUSB0]"},
+        {"no access", refused, 0, false, "Korvath USB (/dev/ttyUSB0) [no access]"},
+        {"no access, German", refused, 1, false, "Korvath USB (/dev/ttyUSB0) [kein Zugriff]"},
+        {"no access, no interface flags", refusedPty, 0, false, "/dev/pts/3 [no access]"},
+        {"no access, missing from the list", refusedUnlisted, 0, false, "Auto[/dev/ttyS7 [no access]]"},
+        {"Tessarin: no access, name only", refused, 0, true, "/dev/ttyUSB0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConnectionPaneText(c.state, c.language, c.tessarin), c.expected) << c.what;

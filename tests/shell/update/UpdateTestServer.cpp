@@ -136,6 +136,8 @@ void UpdateTestServer::Answer(Connection& c, const SeenRequest& request)
         c.socket->disconnectFromHost();
         return;
     }
+    if (answer.mode == HttpAnswer::Mode::Mute)
+        return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + Reason(answer.status) + "\r\n";
     for (const auto& h : answer.headers)
         head += h.first + ": " + h.second + "\r\n";
@@ -165,6 +167,7 @@ void UpdateTestServer::Answer(Connection& c, const SeenRequest& request)
         TopUp(c);
         break;
     case HttpAnswer::Mode::Drop: // closed before the headers
+    case HttpAnswer::Mode::Mute: // never answered
         break;
     }
 }

@@ -24,6 +24,7 @@ struct HttpAnswer {
         Hold,       // headers and the first `sendBytes`, then keep the connection open
         Endless,    // headers and data without end (until the client goes)
         Drop,       // nothing: the connection closes at once
+        Mute,       // nothing, and the connection stays open
     };
     int status = 200;
     QByteArray body;

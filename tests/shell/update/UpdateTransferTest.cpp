@@ -2,6 +2,7 @@
 #include "UpdateTestHost.h"
 #include "UpdateTransfer.h"
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -115,6 +116,53 @@ TEST_F(TransferTest, ARefusedConnectionIsReported)
     EXPECT_EQ(answers, 0);
     ASSERT_EQ(failures.size(), 1);
     EXPECT_FALSE(failures[0].isEmpty());
+}
+
+// A service that takes the connection and then stays silent, before its
+// answer or in the middle of it, ends the transfer with a message once the
+// wait is over (shortened here from half a minute).
+TEST_F(TransferTest, AServiceThatFallsSilentEndsTheTransferAfterTheWait)
+{
+    HttpAnswer mute;
+    mute.mode = HttpAnswer::Mode::Mute;
+    server.Route("/updates.aspx", mute);
+    HttpAnswer held = HttpAnswer::Ok(QByteArray(100000, 'c'));
+    held.mode = HttpAnswer::Mode::Hold;
+    held.sendBytes = 6000;
+    server.Route("/fw.m", held);
+    transfer.SetSilenceLimit(1000);
+    struct Case {
+        const char* label;
+        bool request;
+    } const cases[] = {
+        {"request never answered", true},
+        {"download stops half-way", false},
+    };
+    for (const Case& c : cases) {
+        steps.clear();
+        failures.clear();
+        QElapsedTimer waited;
+        waited.start();
+        if (c.request)
+            ASSERT_TRUE(transfer.Request(QUrl(Url("/updates.aspx"))));
+        else
+            ASSERT_TRUE(transfer.Download(QUrl(Url("/fw.m")), 98, QString(), folder));
+        ASSERT_TRUE(WaitUntil([this] { return Ended(); }, 10000)) << c.label;
+        EXPECT_GE(waited.elapsed(), 900) << c.label;
+        ASSERT_EQ(failures.size(), 1) << c.label;
+        EXPECT_EQ(failures[0], "The update service has not answered for 1 seconds; the transfer was stopped.")
+            << c.label;
+        // The request stays at "Send request."; a download has no steps.
+        if (c.request) {
+            EXPECT_EQ(steps, (QList<int>{0, 1, 2}));
+        } else {
+            EXPECT_TRUE(steps.isEmpty());
+        }
+        EXPECT_EQ(answers, 0) << c.label;
+        EXPECT_TRUE(downloaded.isEmpty()) << c.label;
+        EXPECT_TRUE(NothingKept()) << c.label;
+    }
+    EXPECT_TRUE(WaitUntil([this] { return server.OpenConnections() == 0; })) << "the silent connections stay open";
 }
 
 struct SizeCase {

@@ -237,6 +237,30 @@ TEST_F(WizardTest, FailedChecksEndInStepSix)
     }
 }
 
+// "Send request." does not stay for ever: the check ends with a message.
+TEST_F(WizardTest, AServiceThatNeverAnswersEndsTheCheckWithAMessage)
+{
+    HttpAnswer mute;
+    mute.mode = HttpAnswer::Mode::Mute;
+    server.Route("/mute/updates.aspx", mute);
+    PointServiceAt(server.BaseUrl() + "/mute");
+    sheet = std::make_unique<CChkUpdSheet>(host);
+    // Activation starts the check a moment after the wizard is shown.
+    Check().Transfer().SetSilenceLimit(2000);
+    sheet->show();
+    ASSERT_TRUE(WaitUntil([this] { return server.Requests().size() == 1; }));
+    kvtest::Settle(200);
+    EXPECT_TRUE(Check().Transfer().IsBusy());
+    EXPECT_EQ(Check().StatusText(), "Send request.");
+    ASSERT_TRUE(WaitUntil([this] { return !Check().Transfer().IsBusy(); }, 10000));
+    kvtest::Settle(50);
+    EXPECT_EQ(Check().StatusText(), "The update service has not answered for 2 seconds; the transfer was stopped.");
+    EXPECT_EQ(sheet->findChild<QProgressBar*>()->value(), 6);
+    EXPECT_FALSE(Beeps().empty());
+    EXPECT_FALSE(NextEnabled());
+    Shot("silent-service");
+}
+
 TEST_F(WizardTest, AFirmwareUpdateDownloadsWithProgressAndOpensAsADocument)
 {
     host.devices = {kvtest::VantorM("2.00")};
