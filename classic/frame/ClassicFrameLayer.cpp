@@ -208,34 +208,48 @@ void CClassicFrameLayer::BuildMenuBar()
         if (std::none_of(items.begin(), items.end(),
                          [](QAction* a) { return UINT(a->data().toInt()) == ID_WINDOW_CASCADE; }))
             continue;
-        connect(windows, &QMenu::aboutToShow, this, [this, windows] {
-            for (QAction* a : windows->actions()) {
-                if (a->property("childWindow").toBool()) {
-                    windows->removeAction(a);
-                    a->deleteLater();
-                }
-            }
-            QMdiArea* area = frame_.GetMdiArea();
-            if (!area)
-                return;
-            const QList<QMdiSubWindow*> subs = area->subWindowList();
-            if (!subs.isEmpty()) {
-                QAction* sep = windows->addSeparator();
-                sep->setProperty("childWindow", true);
-            }
-            for (int i = 0; i < subs.size(); ++i) {
-                QMdiSubWindow* sub = subs[i];
-                const QString title = kv::LiteralMenuText(sub->windowTitle());
-                QAction* a = windows->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
-                a->setProperty("childWindow", true);
-                a->setCheckable(true);
-                a->setChecked(sub == area->activeSubWindow());
-                connect(a, &QAction::triggered, area, [area, sub = QPointer<QMdiSubWindow>(sub)] {
-                    if (sub)
-                        area->setActiveSubWindow(sub);
-                });
-            }
+        connect(windows, &QMenu::aboutToShow, this, [this, windows] { ListOpenWindows(*windows); });
+    }
+}
+
+void CClassicFrameLayer::ListOpenWindows(QMenu& windows)
+{
+    for (QAction* a : windows.actions()) {
+        if (a->property("childWindow").toBool()) {
+            windows.removeAction(a);
+            a->deleteLater();
+        }
+    }
+    QMdiArea* area = frame_.GetMdiArea();
+    if (!area)
+        return;
+    // A long session opens windows by the hundred: the menu names nine of
+    // them, and "Windows..." below them reaches all (the list goes in above it).
+    QAction* manager = nullptr;
+    for (QAction* a : windows.actions())
+        if (UINT(a->data().toInt()) == ID_WINDOW_MANAGER)
+            manager = a;
+    const QList<QMdiSubWindow*> subs = area->subWindowList();
+    if (subs.isEmpty())
+        return;
+    auto* sep = new QAction(&windows);
+    sep->setSeparator(true);
+    sep->setProperty("childWindow", true);
+    windows.insertAction(manager, sep);
+    const int active = int(subs.indexOf(area->activeSubWindow()));
+    const std::vector<int> listed = ClassicMenus::ListedWindows(int(subs.size()), active);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        QMdiSubWindow* sub = subs[listed[i]];
+        const QString title = kv::LiteralMenuText(sub->windowTitle());
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title), &windows);
+        a->setProperty("childWindow", true);
+        a->setCheckable(true);
+        a->setChecked(sub == area->activeSubWindow());
+        connect(a, &QAction::triggered, area, [area, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub)
+                area->setActiveSubWindow(sub);
         });
+        windows.insertAction(manager, a);
     }
 }
 

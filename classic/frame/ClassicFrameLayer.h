@@ -22,6 +22,7 @@ class CMainFrame;
 class COnlineDlg;
 class CPersistentFramePlacement;
 class QMainWindow;
+class QMenu;
 class QMenuBar;
 class QTimer;
 class QToolButton;
@@ -83,6 +84,8 @@ private:
     void RegisterCommands();
     bool CreateBars();
     void BuildMenuBar();
+    // The open windows in the Window menu as it opens.
+    void ListOpenWindows(QMenu& windows);
     void RunCommand(UINT id);
     void ToggleBar(QWidget* bar);
     template <class Dialog, class... Args>

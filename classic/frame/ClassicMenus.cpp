@@ -238,6 +238,16 @@ ClassicMenu NewWindowMenu()
             Item(ID_NEW_LIST_WINDOW, "New &List Window", IDB_MENU_LIST_WINDOW)};
 }
 
+std::vector<int> ListedWindows(int count, int active)
+{
+    std::vector<int> listed;
+    for (int i = 0; i < count && i < MaxListedWindows; ++i)
+        listed.push_back(i);
+    if (active >= MaxListedWindows && active < count)
+        listed.back() = active;
+    return listed;
+}
+
 bool Contains(const ClassicMenu& menu, UINT id)
 {
     for (const ClassicMenuItem& item : menu)

@@ -40,6 +40,12 @@ ClassicMenu NewMenu();
 // The New Window button's menu (207) with its images.
 ClassicMenu NewWindowMenu();
 
+// The windows the Window menu names, as indexes into the open windows in the
+// order they were opened: the first nine, the active one (index `active`,
+// -1 for none) in the ninth place when it is not among them.
+std::vector<int> ListedWindows(int count, int active);
+constexpr int MaxListedWindows = 9;
+
 // Whether the menu (at any depth) holds the command.
 bool Contains(const ClassicMenu& menu, UINT id);
 // The keys the items name after their tab ("&Open...\tCtrl+O"), with their commands.

@@ -18,14 +18,18 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -76,6 +80,11 @@ protected:
         QWidget::resizeEvent(event);
         m_view->OnSize(width(), height());
     }
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        m_view->ReleaseBacking();
+    }
     void mouseMoveEvent(QMouseEvent* e) override
     {
         m_view->OnMouseMove(Logical(e), (e->buttons() & Qt::LeftButton) != 0);
@@ -112,6 +121,85 @@ private:
     CTessarinView* m_view;
 };
 
+// The diagram windows of one window area that hold a backing image. Nothing
+// tells a window that others now cover it, so whenever the front window
+// changes, or a diagram's window moves, changes its size or state, or the
+// program is minimised, each of them is asked (once the change has settled)
+// whether any of it still shows; those that show nothing give their image up.
+class CTessarinView::CoverWatch : public QObject
+{
+public:
+    // The watch of the area the window stands in; null outside a window area.
+    static CoverWatch* Of(QWidget* canvas)
+    {
+        QMdiArea* area = nullptr;
+        for (QWidget* w = canvas ? canvas->parentWidget() : nullptr; w && !area; w = w->parentWidget())
+            area = qobject_cast<QMdiArea*>(w);
+        if (!area)
+            return nullptr;
+        if (QObject* found = area->findChild<QObject*>(Name, Qt::FindDirectChildrenOnly))
+            return static_cast<CoverWatch*>(found);
+        return new CoverWatch(area);
+    }
+
+    void Hold(CTessarinView* view)
+    {
+        m_held.insert(view);
+        for (QWidget* w = view->m_widget; w; w = w->parentWidget())
+            if (qobject_cast<QMdiSubWindow*>(w)) {
+                w->installEventFilter(this);
+                break;
+            }
+    }
+    void Drop(CTessarinView* view) { m_held.erase(view); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ZOrderChange:
+        case QEvent::WindowStateChange:
+            Schedule();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* Name = "kvDiagramCoverWatch";
+
+    explicit CoverWatch(QMdiArea* area) : QObject(area)
+    {
+        setObjectName(Name);
+        connect(area, &QMdiArea::subWindowActivated, this, [this] { Schedule(); });
+        if (QWidget* top = area->window())
+            top->installEventFilter(this);
+    }
+
+    void Schedule()
+    {
+        if (m_pending || m_held.empty())
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            const std::vector<CTessarinView*> held(m_held.begin(), m_held.end());
+            for (CTessarinView* view : held)
+                if (!view->IsExposed())
+                    view->ReleaseBacking();
+        });
+    }
+
+    std::unordered_set<CTessarinView*> m_held;
+    bool m_pending = false;
+};
+
 CTessarinView::CTessarinView()
 {
     m_canvas = new Canvas(this);
@@ -123,6 +211,8 @@ CTessarinView::CTessarinView()
 
 CTessarinView::~CTessarinView()
 {
+    if (m_coverWatch)
+        m_coverWatch->Drop(this);
     // The window may already be gone with its frame; then nothing is left to delete.
     if (m_widget)
         delete m_widget.data();
@@ -412,6 +502,10 @@ void CTessarinView::PaintBacking()
     if (m_backing.size() != size) {
         m_backing = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         m_backingDirty = true;
+        if (!m_coverWatch)
+            m_coverWatch = CoverWatch::Of(m_widget);
+        if (m_coverWatch)
+            m_coverWatch->Hold(this);
     }
     if (!m_backingDirty)
         return;
@@ -431,6 +525,24 @@ void CTessarinView::PaintBacking()
 void CTessarinView::UpdateNow()
 {
     PaintBacking();
+}
+
+void CTessarinView::ReleaseBacking()
+{
+    m_backing = QImage();
+    m_backingDirty = true;
+    if (m_coverWatch)
+        m_coverWatch->Drop(this);
+    // What the screen keeps of the window may miss what arrives meanwhile:
+    // it is painted anew as soon as it shows again.
+    if (m_widget)
+        m_widget->update();
+}
+
+bool CTessarinView::IsExposed() const
+{
+    return m_widget && m_widget->isVisible() && !m_widget->window()->isMinimized() &&
+           !m_widget->visibleRegion().isEmpty();
 }
 
 void CTessarinView::Invalidate(bool)

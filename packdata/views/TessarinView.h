@@ -4,7 +4,10 @@
 // its client size (new rows and the NOT-XOR cursor lines go straight into it,
 // a paint copies it), routes mouse input to texts, diagram and axes, builds
 // the cursor values for the cursor pane, carries the diagram, axis and text
-// commands and prints one page with a header.
+// commands and prints one page with a header. The image lives only while
+// some of the window shows: a hidden window, or one that other windows cover
+// whole, gives it up and draws it anew from the records when it shows again,
+// so a long session's hundreds of windows keep no pictures nobody sees.
 #include "AkkuGraph.h"
 #include "DiagramHost.h"
 #include "DocView.h"
@@ -61,6 +64,10 @@ public:
     // Paints pending work into the backing image now (what a paint event does).
     void UpdateNow();
     const QImage& BackingImage() const { return m_backing; }
+    // Gives up the backing image; the next paint draws everything anew.
+    void ReleaseBacking();
+    // Whether some of the window shows on the screen.
+    bool IsExposed() const;
     // Whether the next paint draws everything anew.
     bool NeedsRepaint() const { return m_backingDirty; }
     QSize GetScreenLayoutSize() const { return m_screenLayout; }
@@ -122,6 +129,7 @@ public:
 private:
     class Canvas;
     friend class Canvas;
+    class CoverWatch;
     class PrintPage;
 
     void RegisterCommands();
@@ -144,6 +152,8 @@ private:
     Canvas* m_canvas = nullptr;
     QImage m_backing;
     bool m_backingDirty = true;
+    // Looks after the image while the window stands among others.
+    QPointer<CoverWatch> m_coverWatch;
 
     QSize m_screenLayout{1058, 768};
     bool m_printing = false;

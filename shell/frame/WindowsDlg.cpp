@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -14,6 +15,19 @@ namespace {
 QString Text(UINT id)
 {
     return QString::fromStdString(kv::LoadString(id));
+}
+
+// The children chosen in the list that still exist.
+std::vector<CMDIChildWnd*> Chosen(QListWidget* list, CMDIFrameWnd& frame)
+{
+    std::vector<CMDIChildWnd*> chosen;
+    const auto& children = frame.GetChildren();
+    for (QListWidgetItem* item : list->selectedItems()) {
+        auto* child = static_cast<CMDIChildWnd*>(item->data(Qt::UserRole).value<void*>());
+        if (std::find(children.begin(), children.end(), child) != children.end())
+            chosen.push_back(child);
+    }
+    return chosen;
 }
 
 } // namespace
@@ -43,38 +57,58 @@ CWindowsDlg::CWindowsDlg(CMDIFrameWnd& frame, QWidget* parent)
     connect(m_close, &QPushButton::clicked, this, [this] { OnCloseWindows(); });
     connect(m_minimize, &QPushButton::clicked, this, [this] { OnMinimize(); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { OnActivate(); });
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     Refill();
 }
 
-void CWindowsDlg::Refill()
+void CWindowsDlg::Refill(const std::vector<CMDIChildWnd*>& chosen)
 {
+    const QSignalBlocker quiet(m_list);
     m_list->clear();
-    for (CMDIChildWnd* child : m_frame.GetChildren()) {
+    const auto& children = m_frame.GetChildren();
+    const bool keep = std::any_of(chosen.begin(), chosen.end(), [&](CMDIChildWnd* c) {
+        return std::find(children.begin(), children.end(), c) != children.end();
+    });
+    QListWidgetItem* current = nullptr;
+    for (CMDIChildWnd* child : children) {
         CDocument* doc = child->GetActiveDocument();
         const std::string title = doc ? doc->GetTitle() : child->GetWindowText();
         auto* item = new QListWidgetItem(QString::fromStdString(title), m_list);
         item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(child)));
-        if (child == m_frame.MDIGetActive())
+        const bool selected = keep ? std::find(chosen.begin(), chosen.end(), child) != chosen.end()
+                                   : child == m_frame.MDIGetActive();
+        if (selected) {
             item->setSelected(true);
+            if (!current)
+                current = item;
+        }
     }
+    // The keyboard goes on from the chosen window, not from the list's top.
+    if (current)
+        m_list->setCurrentItem(current, QItemSelectionModel::NoUpdate);
+    UpdateButtons();
 }
 
-namespace {
-
-// The children chosen in the list that still exist.
-std::vector<CMDIChildWnd*> Chosen(QListWidget* list, CMDIFrameWnd& frame)
+bool CWindowsDlg::MaySave(CMDIChildWnd* child)
 {
-    std::vector<CMDIChildWnd*> chosen;
-    const auto& children = frame.GetChildren();
-    for (QListWidgetItem* item : list->selectedItems()) {
-        auto* child = static_cast<CMDIChildWnd*>(item->data(Qt::UserRole).value<void*>());
-        if (std::find(children.begin(), children.end(), child) != children.end())
-            chosen.push_back(child);
-    }
-    return chosen;
+    if (!child || !child->GetActiveDocument())
+        return false;
+    CCmdUI ui(ID_FILE_SAVE);
+    child->UpdateCommandUI(ui);
+    return ui.m_enabled;
 }
 
-} // namespace
+void CWindowsDlg::UpdateButtons()
+{
+    const std::vector<CMDIChildWnd*> chosen = Chosen(m_list, m_frame);
+    const bool save = std::any_of(chosen.begin(), chosen.end(), [](CMDIChildWnd* c) { return MaySave(c); });
+    // A grey button that held the focus would hand it on to Close Window(s),
+    // where the next Enter would close a window: it goes to the list.
+    if (!save && m_save->hasFocus())
+        m_list->setFocus();
+    m_save->setEnabled(save);
+}
+
 
 void CWindowsDlg::OnActivate()
 {
@@ -87,10 +121,12 @@ void CWindowsDlg::OnActivate()
 
 void CWindowsDlg::OnSave()
 {
-    for (CMDIChildWnd* child : Chosen(m_list, m_frame))
-        if (CDocument* doc = child->GetActiveDocument())
-            doc->DoFileSave();
-    Refill();
+    const std::vector<CMDIChildWnd*> chosen = Chosen(m_list, m_frame);
+    for (CMDIChildWnd* child : chosen)
+        if (MaySave(child))
+            child->GetActiveDocument()->DoFileSave();
+    // The saved windows stay chosen, their titles as the save left them.
+    Refill(chosen);
 }
 
 void CWindowsDlg::OnCloseWindows()

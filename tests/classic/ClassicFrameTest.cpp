@@ -6,6 +6,7 @@
 #include "ClassicCommandIds.h"
 #include "ClassicFixture.h"
 #include "ClassicFrameLayer.h"
+#include "ClassicMenus.h"
 #include "ColorStatic.h"
 #include "CrsInfoDlg.h"
 #include "DocumentFactories.h"
@@ -333,6 +334,27 @@ TEST_F(ClassicFrameTest, NewButtonMenuGraysAnEmptyOnlinePackAndTheBusyParameterD
     kvtest::Ui().QueueMenuCommand(int(ID_PACK3_ONLINE));
     Layer().OnToolBarDropDown(ID_FILE_NEW, standard->Button(ID_FILE_NEW));
     ASSERT_EQ(kvtest::Ui().CountOf(Kind::PopupMenu), 4);
+}
+
+// The Window menu names at most nine of the open windows: the first ones
+// opened, the active one always among them.
+TEST(ClassicWindowMenu, ListsNineWindowsWithTheActiveOne)
+{
+    struct Case {
+        int count, active;
+        std::vector<int> listed;
+    };
+    const Case cases[] = {
+        {0, -1, {}},
+        {3, 1, {0, 1, 2}},
+        {9, 8, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {12, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {12, 11, {0, 1, 2, 3, 4, 5, 6, 7, 11}},
+        {300, 150, {0, 1, 2, 3, 4, 5, 6, 7, 150}},
+        {12, -1, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassicMenus::ListedWindows(c.count, c.active), c.listed) << c.count << " " << c.active;
 }
 
 TEST_F(ClassicFrameTest, ARightClickOnABarOffersTheBarsWithoutZoomBox)

@@ -34,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -404,6 +405,39 @@ TEST_F(TessarinEndToEnd, AnAmpersandOfAFileNameIsShownAsItself)
     EXPECT_TRUE(file.contains("&Save R&&D.ak1\tCtrl+S")) << file.join("|").toStdString();
     const QStringList windows = MenuTexts("Window");
     EXPECT_TRUE(startsOne(windows, "&1 R&&D.ak1")) << windows.join("|").toStdString();
+}
+
+// A long session's Window menu: nine of the open windows with the letters 1
+// to 9, the active one among them, and below them "Windows..." for all.
+TEST_F(TessarinEndToEnd, TheWindowMenuNamesNineWindowsAndThenWindows)
+{
+    const std::string pack = File("many.ak1");
+    kvtest::WritePackFile(pack, 20);
+    CMainFrame& frame = Start();
+    Ui().QueueFile(pack);
+    frame.ExecuteCommand(ID_FILE_OPEN);
+    ASSERT_EQ(frame.GetChildren().size(), 1u);
+    for (int i = 1; i < 17; ++i)
+        frame.ExecuteCommand(ID_WINDOW_NEW);
+    ASSERT_EQ(frame.GetChildren().size(), 17u);
+    const QString title = QString::fromStdString(app->m_pDocManager->GetAllDocuments().front()->GetTitle());
+
+    const QStringList menu = MenuTexts("Window");
+    const qsizetype first = menu.indexOf(QRegularExpression("&1 .*"));
+    ASSERT_GE(first, 1) << menu.join("|").toStdString();
+    EXPECT_TRUE(menu[first - 1].isEmpty()) << "a separator above the windows";
+    QStringList expected;
+    for (int i = 1; i <= 8; ++i)
+        expected << QStringLiteral("&%1 %2:%1").arg(i).arg(title);
+    // The active window, the newest, in the ninth place.
+    expected << QStringLiteral("&9 %1:17").arg(title) << QStringLiteral("&Windows...");
+    EXPECT_EQ(menu.mid(first), expected) << menu.join("|").toStdString();
+    // Each letter names one item: W opens the Windows dialog at once.
+    for (QChar letter : QStringLiteral("123456789W")) {
+        const QString key = QStringLiteral("&") + letter;
+        EXPECT_EQ(std::count_if(menu.begin(), menu.end(), [&](const QString& t) { return t.contains(key); }), 1)
+            << key.toStdString();
+    }
 }
 
 // Two windows of one pack are told apart by their number, in their title

@@ -6,9 +6,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
+#include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 namespace {
@@ -205,6 +209,70 @@ TEST_F(DiagramView, TheFirstSegmentDrawnAsRecordsArriveEqualsAFullRepaint)
     for (int dy = -2; dy <= 2; ++dy)
         coloured = coloured || live.pixel(middle + QPoint(0, dy)) == QColor(ColorFromRef(0xFF0000)).rgb();
     EXPECT_TRUE(coloured);
+}
+
+// A window that shows nothing (covered whole by other windows, or minimised)
+// keeps no picture of itself; shown again, it draws itself anew, with the
+// records that arrived meanwhile. (The program minimised as a whole needs a
+// window manager: the X stage tries it.)
+TEST_F(DiagramView, AWindowThatShowsNothingKeepsNoPicture)
+{
+    SelectFixedScales();
+    using Step = std::function<void(QMdiArea&, QMdiSubWindow* back, QMdiSubWindow* front)>;
+    struct Case {
+        const char* name;
+        Step cover, uncover;
+    };
+    const Case cases[] = {
+        {"a window opened over it",
+         [](QMdiArea& area, QMdiSubWindow* back, QMdiSubWindow* front) {
+             front->setGeometry(back->geometry().adjusted(-5, -5, 5, 5));
+             area.setActiveSubWindow(front);
+         },
+         [](QMdiArea& area, QMdiSubWindow* back, QMdiSubWindow*) { area.setActiveSubWindow(back); }},
+        {"a window moved over it",
+         [](QMdiArea&, QMdiSubWindow* back, QMdiSubWindow* front) { front->move(back->pos()); },
+         [](QMdiArea&, QMdiSubWindow*, QMdiSubWindow* front) { front->move(400, 300); }},
+        {"a window maximised over it",
+         [](QMdiArea&, QMdiSubWindow*, QMdiSubWindow* front) { front->showMaximized(); },
+         [](QMdiArea&, QMdiSubWindow*, QMdiSubWindow* front) { front->showNormal(); }},
+        {"minimised", [](QMdiArea&, QMdiSubWindow* back, QMdiSubWindow*) { back->showMinimized(); },
+         [](QMdiArea&, QMdiSubWindow* back, QMdiSubWindow*) { back->showNormal(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMdiArea area;
+        area.resize(800, 600);
+        auto backDoc = NewDoc(), frontDoc = NewDoc();
+        Fill(*backDoc, 60);
+        Fill(*frontDoc, 60);
+        auto back = Open(*backDoc), front = Open(*frontDoc);
+        QMdiSubWindow* backWindow = area.addSubWindow(back->Widget());
+        QMdiSubWindow* frontWindow = area.addSubWindow(front->Widget());
+        backWindow->setGeometry(0, 0, 380, 280);
+        frontWindow->setGeometry(400, 300, 380, 280);
+        area.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !back->BackingImage().isNull(); }, 2000));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !front->BackingImage().isNull(); }, 2000));
+
+        c.cover(area, backWindow, frontWindow);
+        kv::ProcessMessages(50);
+        EXPECT_FALSE(back->IsExposed());
+        EXPECT_TRUE(back->BackingImage().isNull()) << "a window that shows nothing keeps no picture";
+        EXPECT_FALSE(front->BackingImage().isNull()) << "the window in front keeps its picture";
+        // A record arriving meanwhile draws nothing, and keeps nothing drawn.
+        backDoc->AddRecord(Record(60, 5600, 8000));
+        kv::ProcessMessages(20);
+        EXPECT_TRUE(back->BackingImage().isNull());
+
+        c.uncover(area, backWindow, frontWindow);
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !back->BackingImage().isNull() && !back->NeedsRepaint(); }, 2000));
+        const QImage shown = PlotOf(*back);
+        back->Invalidate(true);
+        back->UpdateNow();
+        EXPECT_EQ(shown, PlotOf(*back)) << "drawn anew as a full repaint draws it";
+    }
 }
 
 TEST_F(DiagramView, TheRedrawReachesTheSecondWindowAfterFitStandardizeAndCellColorOnly)

@@ -22,6 +22,7 @@
 #include "TessarinListView.h"
 #include "VantorPage.h"
 #include "WindowsDlg.h"
+#include "PackWindowProbes.h"
 #include "TessarinView.h"
 #include <QCheckBox>
 #include <QMenu>
@@ -29,7 +30,10 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -492,6 +496,89 @@ TEST_F(CommandFrameTest, TheWindowsDialogActsOnTheChosenWindows)
     ASSERT_EQ(f.GetChildren().size(), 1u);
     EXPECT_EQ(OpenPacks(), 1);
     EXPECT_TRUE(f.GetChildren().front()->GetWidget()->isMinimized());
+}
+
+// The file's identity on the disk: a save writes a new file in its place.
+ino_t FileIdentity(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+QPushButton* DialogButton(QDialog& d, const char* text)
+{
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QLatin1String(text))
+            return b;
+    return nullptr;
+}
+
+// The dialog's Save saves only what the window's own Save would (packs are
+// not saved while saving packs is off), and the saved window stays the
+// chosen one, so the next Enter does not reach another window.
+TEST_F(CommandFrameTest, TheWindowsDialogSavesByTheSaveRuleAndKeepsTheSavedWindowChosen)
+{
+    CMainFrame& f = MakeFrame();
+    const std::string first = File("first.ak1"), second = File("second.ak1");
+    kvtest::WritePackFile(first, 10);
+    kvtest::WritePackFile(second, 12);
+    CDocument* a = app->OpenDocumentFile(first);
+    CDocument* b = app->OpenDocumentFile(second);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(f.GetActiveDocument(), b);
+    const ino_t firstFile = FileIdentity(first), secondFile = FileIdentity(second);
+    ASSERT_NE(firstFile, 0u);
+
+    struct Case {
+        int dontSave;
+        bool modified;
+        bool saveOffered;
+    };
+    const Case cases[] = {
+        {1, false, false}, // the program's state outside admin mode: packs are never saved
+        {0, false, false}, // nothing to save, as File > Save says
+        {0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "dontSave " << c.dontSave << " modified " << c.modified);
+        DoNotSavePackFilesSetting.SetValue(c.dontSave);
+        a->SetModifiedFlag(c.modified ? TRUE : FALSE);
+        const ino_t before = FileIdentity(first);
+        Ui().QueueModal([&](QDialog& d) {
+            auto& dialog = dynamic_cast<CWindowsDlg&>(d);
+            dialog.show();
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QPushButton* save = DialogButton(d, "&Save");
+            EXPECT_NE(save, nullptr);
+            if (!save)
+                return int(QDialog::Rejected);
+            // The first pack's window, not the active one, is chosen.
+            dialog.List()->clearSelection();
+            dialog.List()->item(0)->setSelected(true);
+            dialog.List()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+            EXPECT_EQ(save->isEnabled(), c.saveOffered);
+            save->setFocus();
+            dialog.OnSave();
+            EXPECT_EQ(FileIdentity(first) != before, c.saveOffered) << "saved";
+            EXPECT_EQ(FileIdentity(second), secondFile) << "the other window's pack is never saved";
+            const QList<QListWidgetItem*> chosen = dialog.List()->selectedItems();
+            EXPECT_EQ(chosen.size(), 1);
+            EXPECT_TRUE(!chosen.isEmpty() && chosen.front() == dialog.List()->item(0)) << "the saved window stays chosen";
+            EXPECT_EQ(dialog.List()->currentRow(), 0);
+            if (c.saveOffered) {
+                kvtest::SaveShot(&dialog, "windows-dialog-saved");
+                // Saved, there is nothing left to save: the keyboard is not
+                // handed on to Close Window(s).
+                EXPECT_FALSE(save->isEnabled());
+                EXPECT_TRUE(dialog.List()->hasFocus());
+            }
+            return int(QDialog::Accepted);
+        });
+        f.ExecuteCommand(ID_WINDOW_MANAGER);
+        EXPECT_EQ(f.GetChildren().size(), 2u);
+    }
+    DoNotSavePackFilesSetting.SetValue(1);
 }
 
 } // namespace
