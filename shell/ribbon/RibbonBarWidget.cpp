@@ -256,7 +256,8 @@ void CRibbonBarWidget::BuildTopRow()
     fileButton_->setFont(bold);
     topRow_->addWidget(fileButton_);
 
-    // The quick access bar.
+    // The quick access bar; its buttons' tips are their places, 1 to 9.
+    topTargets_.clear();
     for (UINT id : model_.quickAccess) {
         const CRibbonElement* e = model_.FindElement(id);
         auto* b = new QToolButton(topBar_);
@@ -268,6 +269,13 @@ void CRibbonBarWidget::BuildTopRow()
         connect(b, &QToolButton::clicked, this, [this, id] { Run(id); });
         buttons_.emplace(id, b);
         topRow_->addWidget(b);
+        if (topTargets_.size() < 9) {
+            CRibbonKeyTipTarget t;
+            t.keys = std::to_string(topTargets_.size() + 1);
+            t.widget = b;
+            t.id = id;
+            topTargets_.push_back(t);
+        }
     }
     auto* gap = new QFrame(topBar_);
     gap->setFrameShape(QFrame::VLine);
@@ -300,7 +308,6 @@ void CRibbonBarWidget::BuildTopRow()
     topRow_->addStretch(1);
 
     // The tab row's own elements, right-aligned.
-    topTargets_.clear();
     for (const CRibbonElement& e : model_.tabElements)
         topRow_->addWidget(BuildElement(e, topBar_));
     minimizeButton_ = new QToolButton(topBar_);
