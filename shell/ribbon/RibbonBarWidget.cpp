@@ -610,7 +610,7 @@ void CRibbonBarWidget::FillFileMenu(QMenu* menu)
         menu->addSection(RibbonText(main.recentLabel));
         std::vector<std::string> files = host_.recentFiles ? host_.recentFiles() : std::vector<std::string>();
         for (std::size_t i = 0; i < files.size(); ++i) {
-            QAction* a = menu->addAction(QString("&%1 %2").arg(i + 1).arg(kv::LiteralMenuText(RibbonText(files[i]))));
+            QAction* a = menu->addAction(kv::NumberedMenuText(int(i) + 1, RibbonText(files[i])));
             const UINT id = ID_FILE_MRU_FILE1 + UINT(i);
             a->setProperty(CommandProperty, id);
             a->setProperty(KeyTipProperty, QString::number(i + 1));
