@@ -17,8 +17,9 @@ namespace kv {
 // took it.
 bool RequestKeyboardContextMenu(QWidget& widget);
 
-// Shift+F10 asks for the context menu of the widget that has the keyboard,
-// as long as the returned guard lives. Needs the application object.
+// Shift+F10 asks for the context menu of the widget that has the keyboard
+// while a guard lives (the application object holds one). Needs the
+// application object.
 class ContextMenuKeyGuard {
 public:
     ContextMenuKeyGuard();
