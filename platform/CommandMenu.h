@@ -39,4 +39,17 @@ constexpr int RecentPathChars = 40;
 // The file name is never cut: one too long even so is shown alone.
 QString AbbreviatedPath(const QString& path, int maxChars = RecentPathChars);
 
+// An entry of a numbered list in a menu (recent files): "&1 name" to
+// "&9 name", then "1&0 name", so that every one of the first ten has a key
+// of its own; the name is shown as it stands.
+inline QString NumberedMenuText(int number, const QString& name)
+{
+    QString digits = QString::number(number);
+    if (number >= 1 && number <= 9)
+        digits.prepend(QLatin1Char('&'));
+    else if (number == 10)
+        digits = QStringLiteral("1&0");
+    return digits + QLatin1Char(' ') + LiteralMenuText(name);
+}
+
 } // namespace kv

@@ -3,13 +3,16 @@
 #include "CommandMenu.h"
 #include "Profile.h"
 #include "Strings.h"
+#include <QAction>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
@@ -710,6 +713,12 @@ void CMDIFrameWnd::AddChild(CMDIChildWnd* child)
             content = new QWidget;
         QMdiSubWindow* sub = mdiArea_->addSubWindow(content);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        // Ctrl+F4 is the main window's key (AddDocumentWindowKeys), wherever
+        // the keyboard is in it; the window's own menu keeps only its item.
+        if (QMenu* own = sub->systemMenu())
+            for (QAction* a : own->actions())
+                if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                    a->setShortcuts({});
         new ChildCloseBox(sub, child);
         child->SetWidget(sub);
         sub->show();
@@ -844,6 +853,33 @@ void CMDIFrameWnd::CreateWidgets(const std::string& title)
         for (CMDIChildWnd* c : children_)
             if (c->GetWidget() == sub && active_ != c)
                 MDIActivate(c);
+    });
+    AddDocumentWindowKeys(*mw);
+}
+
+void CMDIFrameWnd::AddDocumentWindowKeys(QMainWindow& window)
+{
+    // The document-window keys of the window library's MDI, in the main
+    // window and its document windows (a modeless window keeps its keys).
+    auto add = [&window](const QKeySequence& key, std::function<void()> action) {
+        auto* shortcut = new QShortcut(key, &window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, &window, std::move(action));
+    };
+    // Ctrl+F4 closes the active document window as its close box does: the
+    // frame decides, and a document with changes asks first.
+    add(QKeySequence(Qt::CTRL | Qt::Key_F4), [this] {
+        if (active_)
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(active_->GetWidget()))
+                sub->close();
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_F6), [this] {
+        if (mdiArea_)
+            mdiArea_->activateNextSubWindow();
+    });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), [this] {
+        if (mdiArea_)
+            mdiArea_->activatePreviousSubWindow();
     });
 }
 

@@ -4,6 +4,7 @@
 // document manager, the recent-file list and the application object.
 // Command routing is explained in platform/README.md.
 #include "Archive.h"
+#include "ContextMenuKey.h"
 #include "DialogTitle.h"
 #include "UiServices.h"
 #include "Window.h"
@@ -22,6 +23,7 @@ class CDocTemplate;
 class CDocManager;
 class CWinApp;
 class CRecentFileList;
+class QMainWindow;
 class QMdiArea;
 
 class CDocument : public CCmdTarget {
@@ -215,6 +217,9 @@ public:
 private:
     friend class CMDIChildWnd;
     void ForgetChild(CMDIChildWnd* child);
+    // Ctrl+F4 closes the active document window, Ctrl+F6 and Ctrl+Shift+F6
+    // go to the next and the previous one.
+    void AddDocumentWindowKeys(QMainWindow& window);
     std::vector<CMDIChildWnd*> children_;
     CMDIChildWnd* active_ = nullptr;
     QMdiArea* mdiArea_ = nullptr;
@@ -401,6 +406,8 @@ private:
 
     // The program's dialogs show their titles whole under any window manager.
     kv::DialogTitleGuard dialogTitles_;
+    // Shift+F10 opens a context menu wherever the Menu key does.
+    kv::ContextMenuKeyGuard contextMenuKey_;
     std::unique_ptr<QPrinter> printer_;
 };
 

@@ -188,8 +188,7 @@ void CClassicFrameLayer::BuildMenuBar()
             QAction* exit = file->actions().value(file->actions().size() - 1);
             for (int i = 0; i < app->m_pRecentFileList->GetCount(); ++i) {
                 const QString path = QString::fromStdString((*app->m_pRecentFileList)[i]);
-                const QString name = kv::LiteralMenuText(QFileInfo(path).fileName());
-                auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), file);
+                auto* a = new QAction(kv::NumberedMenuText(i + 1, QFileInfo(path).fileName()), file);
                 a->setData(int(ID_FILE_MRU_FILE1 + i));
                 a->setProperty("recentFile", true);
                 a->setStatusTip(path);

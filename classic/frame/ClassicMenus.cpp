@@ -54,12 +54,14 @@ ClassicMenuItem Popup(const char* text, ClassicMenu items)
     return item;
 }
 
-// The items of menu 160 as the resource has them, ZoomBox included.
+// The items of menu 160 as the resource has them, ZoomBox included. Every
+// item of a menu has a letter of its own: Status Bar takes B, as Standard
+// has S.
 ClassicMenu ToolbarsResource()
 {
     return {Item(ID_BAR_STANDARD, "&Standard"), Item(ID_BAR_WINDOW, "&Window Bar"),
             Item(ID_BAR_DIAGRAM, "&Diagram area"), Item(ID_BAR_VANTOR, "&vantor Bar"),
-            Item(ID_VIEW_ZOOMBOX, "&ZoomBox"), Separator(), Item(ID_VIEW_STATUS_BAR, "&Status Bar")};
+            Item(ID_VIEW_ZOOMBOX, "&ZoomBox"), Separator(), Item(ID_VIEW_STATUS_BAR, "Status &Bar")};
 }
 
 // The items of menu 206 as the resource has them.
@@ -146,18 +148,20 @@ void AddItems(QMenu& menu, const ClassicMenu& items, const std::function<void(UI
 
 } // namespace
 
+// Every item has a letter of its own in its popup: a letter that two items
+// share only moves between them, and the key chooses neither.
 ClassicMenu MenuBar()
 {
     return {
         Popup("&File",
               {Popup("&New", NewMenu()), Item(ID_FILE_OPEN, "&Open...\tCtrl+O"), Item(ID_FILE_CLOSE, "&Close"),
                Item(ID_FILE_SAVE, "&Save\tCtrl+S"), Item(ID_FILE_SAVE_AS, "Save &As..."),
-               Item(ID_FILE_SAVE_ALL, "Save A&ll"), Item(ID_FILE_CLOSE_ALL, "Close All"),
-               Item(ID_FILE_CLOSE_ALL_NO_SAVE, "Close All without Save"), Separator(),
+               Item(ID_FILE_SAVE_ALL, "Sa&ve All"), Item(ID_FILE_CLOSE_ALL, "Close A&ll"),
+               Item(ID_FILE_CLOSE_ALL_NO_SAVE, "Close All &without Save"), Separator(),
                Item(ID_FILE_EXPORT_PACK, "&Export Pack..."), Separator(),
                Item(ID_READ_ONLINE_DATA, "&Read Online Data...\tCtrl+L"),
-               Item(ID_START_RECORDING, "Start &Recording..."), Item(ID_CLOSE_RECORDING, "Close Re&cording"),
-               Item(ID_SAVE_ONLINE_DATA_AS, "Save Online Data As..."), Separator(),
+               Item(ID_START_RECORDING, "S&tart Recording..."), Item(ID_CLOSE_RECORDING, "Close Recordin&g"),
+               Item(ID_SAVE_ONLINE_DATA_AS, "Save Onl&ine Data As..."), Separator(),
                Item(ID_FILE_PRINT, "&Print...\tCtrl+P"), Item(ID_FILE_PRINT_SETUP, "Print Set&up..."),
                Item(ID_FILE_SEND_MAIL, "Sen&d..."), Separator(), Item(ID_DONT_SAVE_PACKS, "Don't Save Pack &Files"),
                Separator(), Item(ID_APP_EXIT, "E&xit")}),
@@ -165,35 +169,35 @@ ClassicMenu MenuBar()
               {Popup("&Toolbars", ToolbarsResource()), Item(ID_VIEW_STATUS_BAR, "&Status Bar"), Separator(),
                Item(ID_INFO_PACK1, "Info Pack&1"), Item(ID_INFO_PACK1 + 1, "Info Pack&2"),
                Item(ID_INFO_PACK1 + 2, "Info Pack&3"), Item(ID_INFO_CELL, "Info &Cell"),
-               Item(ID_PACK_INFO_TIME_SEC, "Time as &sec"), Separator(), Item(ID_INFO_CURSOR, "&Cursor Info"),
-               Item(ID_INFO_MENU1, "Menu &Cursor Info"), Item(ID_CURSOR_TIME_SEC, "Time as &sec"),
-               Separator(), Item(ID_INFO_ONLINE, "&Online Info"), Item(ID_INFO_MENU2, "Menu &Online Info"),
-               Item(ID_TERMINAL_MODE2, "&TerminalMode"), Separator(), Item(ID_OPTIONS, "&Options...")}),
+               Item(ID_PACK_INFO_TIME_SEC, "T&ime as sec"), Separator(), Item(ID_INFO_CURSOR, "C&ursor Info"),
+               Item(ID_INFO_MENU1, "Menu Cu&rsor Info"), Item(ID_CURSOR_TIME_SEC, "Time &as sec"),
+               Separator(), Item(ID_INFO_ONLINE, "&Online Info"), Item(ID_INFO_MENU2, "Menu O&nline Info"),
+               Item(ID_TERMINAL_MODE2, "Ter&minalMode"), Separator(), Item(ID_OPTIONS, "O&ptions...")}),
         Popup("&Device",
               {Item(ID_CONNECT, "&Connect"), Item(ID_DISCONNECT, "&Disconnect"),
                Item(ID_PORT_PROPERTIES, "Port &Properties..."), Separator(),
                Item(ID_DEVICE_IDENTIFICATION, "&Identification"), Item(ID_SET_DATE_TIME, "Set Date and &Time"),
-               Item(ID_SET_DATE, "Set D&ate"), Item(ID_SET_TIME, "Set T&ime"), Separator(),
-               Item(ID_READOUT_ASCII, "Read out AS&CII"), Item(ID_READOUT_SHORT, "Read out S&HORT"),
-               Item(ID_VANTOR_PROPERTIES, "P&roperties..."), Item(ID_VANTOR_DEFAULT, "Set to &default"),
+               Item(ID_SET_DATE, "Set D&ate"), Item(ID_SET_TIME, "Set Ti&me"), Separator(),
+               Item(ID_READOUT_ASCII, "Read &out ASCII"), Item(ID_READOUT_SHORT, "Read out S&HORT"),
+               Item(ID_VANTOR_PROPERTIES, "P&roperties..."), Item(ID_VANTOR_DEFAULT, "Set to defau&lt"),
                Item(ID_ERASE_LOG, "&Erase Logdata"), Separator(), Item(ID_BALANCER_DEFAULT, "&Balancer default"),
-               Item(ID_BALANCER_EXIT, "Balancer e&xit"), Separator(), Item(ID_READ_CONFIG, "Read &Configuration"),
+               Item(ID_BALANCER_EXIT, "Balancer e&xit"), Separator(), Item(ID_READ_CONFIG, "Read Confi&guration"),
                Item(ID_WRITE_CONFIG, "&Write Configuration"), Item(ID_RESET_CONFIG, "Re&set Configuration"),
                Item(ID_READ_DATE_TIME, "Read Date a&nd Time"), Item(ID_TRICKLE, "Tric&kle"), Separator(),
                Item(ID_FIRMWARE_UPDATE, "&Firmware-Update..."), Item(ID_CHECK_FOR_UPDATES, "Check for &Updates...")}),
         Popup("D&iagram",
               {Popup("Graph &Selection", PerPack(ID_GRAPH_SELECTION1, "...")),
-               Popup("Graph &Design", PerPack(ID_GRAPH_DESIGN1, "...", 8)),
+               Popup("Graph Desig&n", PerPack(ID_GRAPH_DESIGN1, "...", 8)),
                Popup("Automatic &Window", PerPack(ID_AUTO_WINDOW1, "")), Separator(),
-               Item(ID_DIAGRAM_FIT_ALL, "&Fit all"), Item(ID_RANGE_A, "Range &A"), Item(ID_RANGE_A + 1, "Range &B"),
+               Item(ID_DIAGRAM_FIT_ALL, "Fi&t all"), Item(ID_RANGE_A, "Range &A"), Item(ID_RANGE_A + 1, "Range &B"),
                Item(ID_RANGE_A + 2, "Range &C"), Item(ID_RANGE_A + 3, "Range &D"), Item(ID_RANGE_A + 4, "Range &E"),
                Item(ID_RANGE_A + 5, "Range &F"), Item(ID_DIAGRAM_PROPERTIES, "&Properties..."), Separator(),
                Item(ID_MENU_ZOOM_IN, "Zoom &in"), Item(ID_MENU_ZOOM_OUT, "Zoom &out"), Item(ID_MENU_ZOOM, "&Zoom"),
-               Item(ID_VIEW_ZOOMBOX, "&ZoomBox"), Separator(), Item(ID_GRID_TIME, "Grid &Time"),
+               Item(ID_VIEW_ZOOMBOX, "&ZoomBox"), Separator(), Item(ID_GRID_TIME, "Grid T&ime"),
                Item(ID_GRID_VOLTAGE, "Grid &Voltage"), Item(ID_GRID_CURRENT, "Grid C&urrent"),
                Item(ID_GRID_CELL, "Grid Ce&ll"), Separator(), Item(ID_COLORS_GRAPH, "&Graph Colors..."),
-               Item(ID_COLORS_CELL, "Cell Colo&rs..."), Item(ID_PENSIZE_GRAPH, "Graph Pen &Size..."),
-               Item(ID_PENSIZE_CELL, "Cell Pen Si&ze..."), Item(ID_UCELL_LEVEL, "Threshold &voltage cell..."),
+               Item(ID_COLORS_CELL, "Cell Colo&rs..."), Item(ID_PENSIZE_GRAPH, "Grap&h Pen Size..."),
+               Item(ID_PENSIZE_CELL, "Cell Pen Si&ze..."), Item(ID_UCELL_LEVEL, "Thresh&old voltage cell..."),
                Item(ID_GRAPH_DRAW_MODE, "Draw &mode")}),
         Popup("&Window",
               {Item(ID_WINDOW_NEW, "&New Window"), Item(ID_NEW_LIST_WINDOW, "New &List Window"),

@@ -151,15 +151,16 @@ void COnlineRichEditCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     auto add = [&](UINT id, const QString& text) { kv::AddCommandItem(menu, *this, id, text); };
+    // Every item has a letter of its own; Cut keeps its T, TerminalMode takes M.
     add(ID_EDIT_CUT, QStringLiteral("Cu&t\tCtrl+X"));
     add(ID_EDIT_COPY, QStringLiteral("&Copy\tCtrl+C"));
     add(ID_EDIT_PASTE, QStringLiteral("&Paste\tCtrl+V"));
-    add(ID_EDIT_CLEAR, QStringLiteral("Clear"));
+    add(ID_EDIT_CLEAR, QStringLiteral("Clea&r"));
     menu.addSeparator();
     add(ID_EDIT_CLEAR_ALL, QStringLiteral("Clear Al&l"));
     add(ID_ONLINE_SAVE_AS, QStringLiteral("Save &As..."));
     add(ID_ONLINE_FONT, QStringLiteral("&Font..."));
-    add(ID_ONLINE_TERMINAL_MODE, QStringLiteral("&TerminalMode"));
+    add(ID_ONLINE_TERMINAL_MODE, QStringLiteral("Ter&minalMode"));
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(-1, -1)) : event->globalPos();
     kv::TrackCommandMenu(menu, *this, at);
 }

@@ -269,18 +269,19 @@ void COutputEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     auto add = [&](UINT id, const QString& text) { kv::AddCommandItem(menu, *this, id, text); };
+    // Every item has a letter of its own; Cut keeps its T, TerminalMode takes M.
     add(ID_EDIT_CUT, QStringLiteral("Cu&t"));
     add(ID_EDIT_COPY, QStringLiteral("&Copy"));
     add(ID_EDIT_PASTE, QStringLiteral("&Paste"));
-    add(ID_EDIT_CLEAR, QStringLiteral("Clear"));
+    add(ID_EDIT_CLEAR, QStringLiteral("Clea&r"));
     menu.addSeparator();
     add(ID_EDIT_CLEAR_ALL, QStringLiteral("Clear Al&l"));
     add(ID_OUTPUT_SAVE_AS, QStringLiteral("Save &As..."));
     add(ID_OUTPUT_FONT, QStringLiteral("&Font..."));
-    add(ID_OUTPUT_WORD_WRAP, QStringLiteral("Toggle Word Wrap"));
-    add(ID_OUTPUT_ECHO, QStringLiteral("Echo"));
-    add(ID_OUTPUT_TERMINAL_MODE, QStringLiteral("&TerminalMode"));
+    add(ID_OUTPUT_WORD_WRAP, QStringLiteral("Toggle &Word Wrap"));
+    add(ID_OUTPUT_ECHO, QStringLiteral("&Echo"));
+    add(ID_OUTPUT_TERMINAL_MODE, QStringLiteral("Ter&minalMode"));
     menu.addSeparator();
-    add(ID_OUTPUT_TOGGLE, QStringLiteral("Toggle Online Info"));
+    add(ID_OUTPUT_TOGGLE, QStringLiteral("Toggle &Online Info"));
     kv::TrackCommandMenu(menu, *this, event->globalPos());
 }

@@ -257,6 +257,6 @@ void COutputList::contextMenuEvent(QContextMenuEvent* event)
     add(ID_OUTPUT_SCROLL, QStringLiteral("&Scroll"));
     add(ID_OUTPUT_TERMINAL_MODE, QStringLiteral("&TerminalMode"));
     menu.addSeparator();
-    add(ID_OUTPUT_TOGGLE, QStringLiteral("Toggle Online Info"));
+    add(ID_OUTPUT_TOGGLE, QStringLiteral("Toggle &Online Info"));
     kv::TrackCommandMenu(menu, *this, event->globalPos());
 }

@@ -1324,7 +1324,7 @@ MenuModel CAkkuGraph::BuildContextMenu() const
     auto add = [&menu](int id, const QString& text, bool checked = false) { AddMenuItem(menu, id, text, checked); };
     if (m_pack >= 1 && m_pack <= 3)
         add(ID_GRAPH_ADD_PACK1 + m_pack - 1, QStringLiteral("Add Pack&%1...").arg(m_pack));
-    add(ID_GRAPH_HIDE_ALL_BUT_FIRST, QStringLiteral("Hide all-1 Y-Axis"));
+    add(ID_GRAPH_HIDE_ALL_BUT_FIRST, QStringLiteral("&Hide all-1 Y-Axis"));
     add(ID_GRAPH_SHOW_ALL, QStringLiteral("A&ll Y-Axis visible"));
     add(ID_GRAPH_FIT_ALL, QStringLiteral("Fi&t all"), IsRangeAll(0));
     for (int k = 1; k <= AxisRangeCount; ++k)

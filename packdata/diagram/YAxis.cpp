@@ -487,7 +487,7 @@ MenuModel CYAxis::BuildMenu() const
         const AxisRange& r = m_unit.definition.ranges[k];
         MenuItem item;
         item.id = ID_AXIS_RANGE_A + k;
-        item.text = QString::fromUtf8((std::string(1, char('A' + k)) + ": " + kv::FormatC("%g", r.min) + " - " +
+        item.text = QString::fromUtf8((std::string("&") + char('A' + k) + ": " + kv::FormatC("%g", r.min) + " - " +
                                        kv::FormatC("%g", r.max) + " ")
                                           .c_str()) +
                     Wide(m_unit.definition.unit);
@@ -496,7 +496,7 @@ MenuModel CYAxis::BuildMenu() const
     }
     menu.push_back(ranges);
     if (!IsYAxis())
-        add(ID_AXIS_PERCENT, "0..100%");
+        add(ID_AXIS_PERCENT, "&0..100%");
     separator();
     add(ID_AXIS_COLOR, "&Color...");
     add(ID_AXIS_GRID, "&Grid", HasGrid());
@@ -504,9 +504,9 @@ MenuModel CYAxis::BuildMenu() const
         return menu;
     add(ID_AXIS_INFO, "&Info...");
     if (voltage)
-        add(ID_AXIS_STANDARDIZE, "Standardize...", m_normalize);
+        add(ID_AXIS_STANDARDIZE, "&Standardize...", m_normalize);
     else if (cells)
-        add(ID_AXIS_CELLCOLOR, "Cell Color...");
+        add(ID_AXIS_CELLCOLOR, "C&ell Color...");
     separator();
     add(ID_AXIS_HIDE, "&Hide Axis");
     add(ID_AXIS_DELETE, "&Delete");

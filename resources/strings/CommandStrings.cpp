@@ -35,7 +35,7 @@ const StringEntry CommandStrings[] = {
     {IDS_ONLINE_MENU_CUT, "Cu&t\tCtrl+X", "&Ausschneiden\tStrg+X"},
     {IDS_ONLINE_MENU_COPY, "&Copy\tCtrl+C", "&Kopieren\tStrg+C"},
     {IDS_ONLINE_MENU_PASTE, "&Paste\tCtrl+V", "&Einfügen\tStrg+V"},
-    {IDS_ONLINE_MENU_CLEAR, "Clear", "Löschen"},
+    {IDS_ONLINE_MENU_CLEAR, "Clea&r", "Löschen"},
     {IDS_ONLINE_MENU_CLEAR_ALL, "Clear Al&l", "&Alles löschen"},
     {IDS_ONLINE_MENU_FONT, "&Font...", "&Schriftart..."},
     {IDS_ONLINE_PRINT_FAILED, "The text could not be printed.", "Der Text konnte nicht gedruckt werden."},

@@ -101,9 +101,7 @@ void CMainFrame::BuildRibbon()
     BuildViewCategory();
 
     // The tab row: the style menu and the help button, both on the right.
-    CRibbonElement style;
-    style.kind = RibbonElementKind::TextButton;
-    style.text = Text(IDS_STYLE);
+    CRibbonElement style = MakeRibbonElement(0, Text(IDS_STYLE), RibbonElementKind::TextButton);
     style.toolTip = Text(IDS_STYLE_TOOLTIP);
     style.description = Text(IDS_STYLE_DESCRIPTION);
     style.rightAligned = true;

@@ -256,7 +256,8 @@ void CRibbonBarWidget::BuildTopRow()
     fileButton_->setFont(bold);
     topRow_->addWidget(fileButton_);
 
-    // The quick access bar.
+    // The quick access bar; its buttons' tips are their places, 1 to 9.
+    topTargets_.clear();
     for (UINT id : model_.quickAccess) {
         const CRibbonElement* e = model_.FindElement(id);
         auto* b = new QToolButton(topBar_);
@@ -268,6 +269,13 @@ void CRibbonBarWidget::BuildTopRow()
         connect(b, &QToolButton::clicked, this, [this, id] { Run(id); });
         buttons_.emplace(id, b);
         topRow_->addWidget(b);
+        if (topTargets_.size() < 9) {
+            CRibbonKeyTipTarget t;
+            t.keys = std::to_string(topTargets_.size() + 1);
+            t.widget = b;
+            t.id = id;
+            topTargets_.push_back(t);
+        }
     }
     auto* gap = new QFrame(topBar_);
     gap->setFrameShape(QFrame::VLine);
@@ -300,7 +308,6 @@ void CRibbonBarWidget::BuildTopRow()
     topRow_->addStretch(1);
 
     // The tab row's own elements, right-aligned.
-    topTargets_.clear();
     for (const CRibbonElement& e : model_.tabElements)
         topRow_->addWidget(BuildElement(e, topBar_));
     minimizeButton_ = new QToolButton(topBar_);
@@ -604,8 +611,7 @@ void CRibbonBarWidget::FillFileMenu(QMenu* menu)
         std::vector<std::string> files = host_.recentFiles ? host_.recentFiles() : std::vector<std::string>();
         for (std::size_t i = 0; i < files.size(); ++i) {
             // Shortened, so that a long path does not widen the menu.
-            QAction* a = menu->addAction(
-                QString("&%1 %2").arg(i + 1).arg(kv::LiteralMenuText(kv::AbbreviatedPath(RibbonText(files[i])))));
+            QAction* a = menu->addAction(kv::NumberedMenuText(int(i) + 1, kv::AbbreviatedPath(RibbonText(files[i]))));
             a->setStatusTip(RibbonText(files[i]));
             const UINT id = ID_FILE_MRU_FILE1 + UINT(i);
             a->setProperty(CommandProperty, id);

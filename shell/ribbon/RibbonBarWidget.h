@@ -72,8 +72,8 @@ public:
     int GetCollapsedPanels() const { return collapsed_; }
 
     // --- keyboard use (key tips) ---
-    // The tips of the top row (File button, category tabs, the tab row's
-    // elements) and those of the active category's panels.
+    // The tips of the top row (File button, quick access bar, category tabs,
+    // the tab row's elements) and those of the active category's panels.
     std::vector<CRibbonKeyTipTarget> TopKeyTipTargets() const;
     const std::vector<CRibbonKeyTipTarget>& CategoryKeyTipTargets() const { return panelTargets_; }
     // Asks the update routing whether the command may run now.

@@ -194,6 +194,12 @@ void CRibbonKeyTips::ClearTips()
     placeTimer_->stop();
 }
 
+bool CRibbonKeyTips::InTopRow(const QWidget* widget) const
+{
+    const QTabBar* tabs = ribbon_->GetTabBar();
+    return widget && tabs && widget->parentWidget() == tabs->parentWidget();
+}
+
 QRect CRibbonKeyTips::TargetRect(const Tip& tip) const
 {
     if (tip.action) {
@@ -238,6 +244,10 @@ void CRibbonKeyTips::Place()
         } else if (t.target.action == CRibbonKeyTipTarget::Action::OpenFileMenu) {
             // The File button is low: its tip hangs below, clear of its text.
             at = QPoint(target.center().x() - size.width() / 2, target.bottom() - 3);
+        } else if (InTopRow(t.widget)) {
+            // So are the other buttons of its row, whose texts reach lower:
+            // their tips hang below them, clear of their texts and of each other.
+            at = QPoint(target.center().x() - size.width() / 2, target.bottom() - 1);
         } else if (t.target.large) {
             // Large buttons: on the middle of their picture.
             at = QPoint(target.center().x() - size.width() / 2, target.top() + 19 - size.height() / 2);

@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard use of the ribbon. Alt pressed and let go on its own shows the key
-// tips of the top row (File button, category tabs, the tab row's elements);
+// tips of the top row (File button, the quick access bar's buttons by their
+// places 1 to 9, category tabs, the tab row's elements);
 // the letters of a tip run its element, make its category active and show
 // the tips of the category's elements, or open its menu with the tips of the
 // menu's items. Esc goes back one step, Alt again or a click ends it. Alt held
@@ -72,6 +73,8 @@ private:
     void ClearTips();
     void Place();
     QRect TargetRect(const Tip& tip) const; // global
+    // A button of the row with the File button and the tabs.
+    bool InTopRow(const QWidget* widget) const;
     bool HasTopTip(QChar c) const;
     void Type(QChar c);
     void TakeExact();

@@ -391,7 +391,7 @@ TEST_F(ClassicFrameTest, ARightClickOnABarOffersTheBarsWithoutZoomBox)
         if (!p.menu)
             continue;
         EXPECT_EQ(items, (std::vector<std::string>{"&Standard", "&Window Bar", "&Diagram area", "&vantor Bar", "-",
-                                                   "&Status Bar"}))
+                                                   "Status &Bar"}))
             << p.what;
         EXPECT_EQ(Layer().GetBar(ID_BAR_WINDOW)->isHidden(), shownBefore) << "the chosen bar toggled: " << p.what;
     }

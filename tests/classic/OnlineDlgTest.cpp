@@ -290,8 +290,8 @@ TEST_F(OnlineTest, TheViewsMenusOfferTheirCommands)
     struct Case { bool terminal; std::vector<std::string> items; };
     const Case cases[] = {
         {false, {"Clear Al&l", "Save &As...", "&Font...", "", "&Scroll", "&TerminalMode"}},
-        {true, {"Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Clear", "", "Clear Al&l", "Save &As...",
-                "&Font...", "&TerminalMode"}},
+        {true, {"Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Clea&r", "", "Clear Al&l", "Save &As...",
+                "&Font...", "Ter&minalMode"}},
     };
     for (const Case& c : cases) {
         COnlineDlg& d = Make(c.terminal);

@@ -2,9 +2,12 @@
 #include "Profile.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
+#include <QToolBar>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -403,6 +406,76 @@ TEST_F(DocViewTest, MdiChildrenLiveInTheMdiAreaOfTheMainWindow)
     kv::ProcessMessages();
     EXPECT_EQ(area->subWindowList().size(), 1);
     EXPECT_EQ(frame->GetWindowText(), "Corvane - Pack1 1");
+}
+
+// The document-window keys as the keyboard sends them to the main window:
+// Ctrl+F6 and Ctrl+Shift+F6 go round the document windows, Ctrl+F4 closes the
+// active one as its close box does, asking first for a document with changes.
+TEST_F(DocViewTest, TheDocumentWindowKeysGoRoundAndCloseTheDocumentWindows)
+{
+    frame->CreateWidgets("Corvane");
+    QWidget* window = frame->GetWidget();
+    window->resize(800, 600);
+    window->show();
+    for (int i = 0; i < 3; ++i)
+        app->OnFileNew();
+    window->activateWindow();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return window->isActiveWindow(); }, 2000));
+    const std::vector<CMDIChildWnd*> children = frame->GetChildren();
+    ASSERT_EQ(children.size(), 3u);
+    ASSERT_EQ(frame->MDIGetActive(), children[2]);
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods) {
+        QTest::keyClick(window->windowHandle(), k, mods);
+        kv::ProcessMessages(0);
+    };
+
+    struct Step {
+        Qt::KeyboardModifiers mods;
+        int active; // the child active after the key
+    };
+    const Step steps[] = {
+        {Qt::ControlModifier, 0},                    // from the last one round to the first
+        {Qt::ControlModifier, 1},
+        {Qt::ControlModifier | Qt::ShiftModifier, 0}, // and back
+        {Qt::ControlModifier | Qt::ShiftModifier, 2},
+    };
+    for (const Step& s : steps) {
+        key(Qt::Key_F6, s.mods);
+        EXPECT_EQ(frame->MDIGetActive(), children[std::size_t(s.active)]);
+        EXPECT_EQ(frame->GetMdiArea()->activeSubWindow(), children[std::size_t(s.active)]->GetWidget());
+    }
+
+    // Ctrl+F4 on the document with changes: Cancel keeps it, No closes it,
+    // also while the keyboard is in the main window outside the documents.
+    auto* bar = new QToolBar(window);
+    auto* field = new QLineEdit(bar);
+    bar->addWidget(field);
+    static_cast<QMainWindow*>(window)->addToolBar(bar);
+    field->setFocus();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return field->hasFocus(); }, 2000));
+    CDocument* changed = frame->MDIGetActive()->GetActiveDocument();
+    changed->SetModifiedFlag();
+    kvtest::Ui().QueueAnswer(IDCANCEL);
+    key(Qt::Key_F4, Qt::ControlModifier);
+    kv::ProcessMessages(50);
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 1) << "the save question";
+    EXPECT_EQ(frame->GetChildren().size(), 3u);
+    EXPECT_EQ(frame->MDIGetActive(), children[2]);
+    kvtest::Ui().QueueAnswer(IDNO);
+    key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return frame->GetChildren().size() == 2; }, 2000));
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 2);
+    EXPECT_EQ(pack1->GetDocuments().size(), 2u);
+    // An unchanged one closes at once; the last key with none open does nothing.
+    key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return frame->GetChildren().size() == 1; }, 2000));
+    key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return frame->GetChildren().empty(); }, 2000));
+    key(Qt::Key_F4, Qt::ControlModifier);
+    key(Qt::Key_F6, Qt::ControlModifier);
+    kv::ProcessMessages(50);
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 2);
+    EXPECT_TRUE(window->isVisible()) << "the main window stays";
 }
 
 TEST_F(DocViewTest, ViewsWithoutFramesFollowTheDocument)

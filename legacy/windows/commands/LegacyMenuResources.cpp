@@ -34,6 +34,9 @@ TMenuEntry DesignPack(const char* text, UINT fit, UINT rangeF, UINT properties, 
     return P(text, e);
 }
 
+// Every item that can be chosen has a letter of its own in its popup, but
+// for the Info and RightMouseButton popups, which keep the letters they
+// always had.
 TMenuResource MainMenu(bool g)
 {
     auto t = [g](const char* english, const char* german) { return g ? german : english; };
@@ -41,11 +44,11 @@ TMenuResource MainMenu(bool g)
     m.push_back(P(t("&File", "&Datei"),
                   {I(t("&Open Pack File...\tCtrl+O", "Akku-Datei &öffnen...\tCtrl+O"), 11851),
                    S(),
-                   P(t("&Save Packs as...", "Akkus &speichern unter..."),
+                   P(t("Save Pac&ks as...", "&Akkus speichern unter..."),
                      {I(t("Save Pack&1 Online Data as...", "Online-Daten Akku&1 speichern unter..."), 11861),
                       I(t("Save Pack&2 Online Data as...", "Online-Daten Akku&2 speichern unter..."), 11862),
                       I(t("Save Pack&3 Online Data as...", "Online-Daten Akku&3 speichern unter..."), 11863)}),
-                   I(t("Save active Online Graph Window as...", "Aktives Diagrammfenster speichern unter..."), 11852),
+                   I(t("Save active Online Graph &Window as...", "Aktives Diagramm&fenster speichern unter..."), 11852),
                    I(t("&Save active Online Graph Window\tCtrl+S", "Aktives Diagrammfenster &speichern\tCtrl+S"), 24333),
                    S(),
                    I(t("&Read Original Data from File...\tCtrl+L", "Original Daten aus Datei &lesen...\tCtrl+L"), 11853),
@@ -54,7 +57,7 @@ TMenuResource MainMenu(bool g)
                    S(),
                    I(t("Print Pre&view...", "Druck&vorschau..."), 24340),
                    I(t("&Print...\tCtrl+P", "&Drucken...\tCtrl+P"), 24337),
-                   I(t("P&rint Setup...", "Drucker&einrichtung..."), 24338),
+                   I(t("Print Set&up...", "Drucker&einrichtung..."), 24338),
                    S(),
                    P(t("&Export", "E&xportieren"),
                      {I(t("Export Pack&1", "Akku&1 exportieren"), 11864), I(t("Export Pack&2", "Akku&2 exportieren"), 11865),
@@ -83,9 +86,9 @@ TMenuResource MainMenu(bool g)
          I(t("Automatic-Window Graph Pack&2", "Automatisches Diagrammfenster Akku&2"), 11892),
          I(t("Automatic-Window Graph Pack&3", "Automatisches Diagrammfenster Akku&3"), 11893),
          S(),
-         I(t("Graph Selection Pack&1 (default)...", "Kurvenauswahl Akku&1 (Vorgabe)..."), 11894),
-         I(t("Graph Selection Pack&2 (default)...", "Kurvenauswahl Akku&2 (Vorgabe)..."), 11895),
-         I(t("Graph Selection Pack&3 (default)...", "Kurvenauswahl Akku&3 (Vorgabe)..."), 11896),
+         I(t("Gr&aph Selection Pack1 (default)...", "&Kurvenauswahl Akku1 (Vorgabe)..."), 11894),
+         I(t("Grap&h Selection Pack2 (default)...", "K&urvenauswahl Akku2 (Vorgabe)..."), 11895),
+         I(t("Graph Selectio&n Pack3 (default)...", "Kur&venauswahl Akku3 (Vorgabe)..."), 11896),
          S(),
          P(t("Graph &Design (default)", "Diagramm-&Design (Vorgabe)"),
            {DesignPack(t("Pack&1", "Akku&1"), 11900, 11906, 11907, g),
@@ -95,7 +98,7 @@ TMenuResource MainMenu(bool g)
          S(),
          I(t("Graph Selection Diagram (default)...", "Kurvenauswahl Diagramm (Vorgabe)..."), 11931),
          S(),
-         I(t("Voltage Limits Single Cells...", "Spannungsgrenzen Einzelzellen..."), 11932),
+         I(t("Voltag&e Limits Single Cells...", "Spannungsgrenzen E&inzelzellen..."), 11932),
          S(),
          I(t("&Interface...", "&Schnittstelle..."), 11933),
          I(t("&Colors Graph (default)...", "Diagramm-&Farben (Vorgabe)..."), 11934),
@@ -141,19 +144,19 @@ TMenuResource MainMenu(bool g)
                    I(t("Arrange &Icons", "&Symbole anordnen"), 24364), I(t("C&lose All", "Alle s&chließen"), 24365),
                    I(t("Add &View", "&Ansicht hinzufügen"), 24341), S(),
                    I(t("&Redraw Window\tF5", "Fenster neu &zeichnen\tF5"), 11990), S(),
-                   I(t("Statusbar", "Statusleiste"), 32040)}));
+                   I(t("&Statusbar", "S&tatusleiste"), 32040)}));
     m.push_back(P(t("&Help", "&Hilfe"),
-                  {I(t("&Help\tF1", "&Hilfe\tF1"), 2001), I(t("What's This?\tShift+F1", "Direkthilfe\tShift+F1"), 2002), S(),
+                  {I(t("&Help\tF1", "&Hilfe\tF1"), 2001), I(t("&What's This?\tShift+F1", "Direk&thilfe\tShift+F1"), 2002), S(),
                    I(t("Show &normal", "&Normal anzeigen"), 12001), S(),
                    I(t("Show Top/&Bottom Text", "&Oberen/unteren Text zeigen"), 12002),
                    I(t("Show &Diagram Area", "&Diagrammfläche zeigen"), 12003),
                    I(t("Show &Time Axis", "&Zeitachse zeigen"), 12004),
                    I(t("Show &Voltage Axis", "&Spannungsachse zeigen"), 12005),
                    I(t("Show C&urrent Axis", "St&romachse zeigen"), 12006),
-                   I(t("Show C&apacity Axis", "&Kapazitätsachse zeigen"), 12007),
+                   I(t("Show Ca&pacity Axis", "&Kapazitätsachse zeigen"), 12007),
                    I(t("Show &Energy Axis", "&Energieachse zeigen"), 12008),
                    I(t("Show Te&mperature Axis", "Te&mperaturachse zeigen"), 12009),
-                   I(t("Show Cell Voltage Axis", "Zellenspannungsachse zeigen"), 12010), S(),
+                   I(t("Show &Cell Voltage Axis", "Ze&llenspannungsachse zeigen"), 12010), S(),
                    I(t("&About...", "&Info über..."), 2009)}));
     return m;
 }
@@ -168,7 +171,7 @@ TMenuResource ListViewMenu(bool g)
                I(t("&Paste\tShift+Ins", "&Einfügen\tShift+Ins"), 24324), S(),
                I(t("&Delete\tDel", "&Löschen\tDel"), 24325), I(t("&Add Item...", "Eintrag &hinzufügen..."), 24327),
                I(t("&Edit Item...\tEnter", "Eintrag &bearbeiten...\tEnter"), 24328),
-               I(t("Clear &All\tCtrl+Del", "Alles l&öschen\tCtrl+Del"), 24326)})};
+               I(t("C&lear All\tCtrl+Del", "Alles l&öschen\tCtrl+Del"), 24326)})};
 }
 
 TMenuResource ListContextMenu()

@@ -8,6 +8,7 @@
 #include "CrsInfoDlg.h"
 #include "OnlineDlg.h"
 #include "PackGlobals.h"
+#include "Settings.h"
 #include "SimDevice.h"
 #include "TessarinXFixture.h"
 
@@ -153,6 +154,70 @@ TEST_F(TessarinKeysX, AKeyRunsItsCommandByTheRuleOfTheMomentNotByTheMenuLastShow
     // The recording goes on to the end without a question.
     frame.PostMessage(WM_COMMAND, ID_CLOSE_RECORDING);
     ASSERT_TRUE(kvx::WaitUntil([&] { return RecordingFilePath.empty(); }));
+}
+
+
+// The document-window keys of the original platform with real keys under a
+// window manager: Ctrl+F6 and Ctrl+Shift+F6 go round the document windows,
+// Ctrl+F4 closes the active one as its close box does, and Shift+F10 opens
+// a window's context menu as the Menu key does.
+TEST_F(TessarinKeysX, TheDocumentWindowKeysAndShiftF10)
+{
+    CMainFrame& frame = Start();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Window()->isActiveWindow(); }));
+    for (const char* name : {"first.ak1", "second.ak1", "third.ak1"}) {
+        const std::string pack = File(name);
+        kvtest::WritePackFile(pack, 20);
+        const int before = int(frame.GetChildren().size());
+        Ui().QueueFile(pack);
+        kvx::SendKeys("ctrl+o");
+        ASSERT_TRUE(kvx::WaitUntil([&] { return int(frame.GetChildren().size()) == before + 1; })) << name;
+    }
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Window()->isActiveWindow(); }));
+    const std::vector<CMDIChildWnd*> children = frame.GetChildren();
+    ASSERT_EQ(frame.MDIGetActive(), children[2]);
+
+    struct Step {
+        const char* keys;
+        int active;
+    };
+    for (const Step& s : {Step{"ctrl+F6", 0}, Step{"ctrl+F6", 1}, Step{"ctrl+shift+F6", 0}, Step{"ctrl+shift+F6", 2}}) {
+        kvx::SendKeys(s.keys);
+        EXPECT_TRUE(kvx::WaitUntil([&] { return frame.MDIGetActive() == children[std::size_t(s.active)]; }))
+            << s.keys << " to window " << s.active;
+    }
+    kvx::Current()->Screenshot("tessarin-keys-document-windows");
+
+    // A pack with changes asks before it goes: Cancel keeps it, No lets it go.
+    // (Packs ask only where they may be saved: the administrator's choice.)
+    const int noSaving = DoNotSavePackFilesSetting.GetValue();
+    DoNotSavePackFilesSetting.SetValue(0);
+    frame.MDIGetActive()->GetActiveDocument()->SetModifiedFlag();
+    ASSERT_TRUE(frame.MDIGetActive()->GetActiveDocument()->IsModified());
+    const int boxes = Ui().CountOf(Kind::MessageBox);
+    Ui().QueueAnswer(IDCANCEL);
+    kvx::SendKeys("ctrl+F4");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Ui().CountOf(Kind::MessageBox) == boxes + 1; })) << "the save question";
+    kvx::Pump(200);
+    EXPECT_EQ(frame.GetChildren().size(), 3u);
+    Ui().QueueAnswer(IDNO);
+    kvx::SendKeys("ctrl+F4");
+    EXPECT_TRUE(kvx::WaitUntil([&] { return frame.GetChildren().size() == 2; }));
+    EXPECT_EQ(Ui().CountOf(Kind::MessageBox), boxes + 2);
+    DoNotSavePackFilesSetting.SetValue(noSaving);
+
+    // Shift+F10 and the Menu key in the pack's info window: its menu, with
+    // the keyboard's position.
+    frame.PostMessage(WM_COMMAND, ID_INFO_PACK1);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Layer().GetPackDialog(0) && Layer().GetPackDialog(0)->isActiveWindow(); }));
+    for (const char* keys : {"Menu", "shift+F10"}) {
+        const int menus = Ui().CountOf(Kind::PopupMenu);
+        kvx::SendKeys(keys);
+        EXPECT_TRUE(kvx::WaitUntil([&] { return Ui().CountOf(Kind::PopupMenu) == menus + 1; })) << keys;
+        if (Ui().CountOf(Kind::PopupMenu) > menus) {
+            EXPECT_EQ(Ui().EventsOf(Kind::PopupMenu).back().text, "Time as &sec") << keys;
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "DiagramPrint.h"
 #include "MyFontColor.h"
 #include "OnlineDoc.h"
+#include "MenuLetters.h"
 #include "OnlineEditView.h"
 #include "OnlineTextPrint.h"
 #include "Profile.h"
@@ -253,6 +254,8 @@ TEST_F(OnlineDocTest, ClearAllEmptiesTheTextAndUndoBringsItBack)
     EXPECT_FALSE(enabled[ID_ONLINE_EDIT_CUT]) << "nothing selected";
     EXPECT_TRUE(enabled[ID_ONLINE_EDIT_PASTE]);
     EXPECT_TRUE(enabled[ID_ONLINE_EDIT_CLEAR_ALL]);
+    const std::vector<std::string> problems = kvtest::MenuLetterProblems(*menu, "online data");
+    EXPECT_TRUE(problems.empty()) << "each item by a letter of its own: " << ::testing::PrintToString(problems);
 
     kvtest::Ui().QueueMenuCommand(ID_ONLINE_EDIT_CLEAR_ALL);
     view.OnContextMenu(QPoint(10, 10));

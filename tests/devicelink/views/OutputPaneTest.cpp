@@ -3,6 +3,7 @@
 #include "EngineHost.h"
 #include "MainAkku.h"
 #include "MainFirmUpd.h"
+#include "MenuLetters.h"
 #include "OutputEdit.h"
 #include "OutputList.h"
 #include "OutputWnd.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QProgressBar>
@@ -158,6 +160,21 @@ TEST_F(OutputPane, TabsToolBarAndTheirStates)
     pane.OnCmdMsg(ID_OUTPUT_ECHO, nullptr);
     EXPECT_TRUE(pane.IsEchoOn());
     EXPECT_EQ(state(ID_OUTPUT_ECHO).second, 1);
+}
+
+// Each tab's menu chooses every item by a letter of its own.
+TEST_F(OutputPane, EveryTabsMenuHasALetterForEachItem)
+{
+    COutputWnd pane;
+    const std::pair<const char*, QWidget*> tabs[] = {
+        {"Terminal", pane.Terminal()}, {"ListView", pane.List()}, {"Datafile", pane.Datafile()}};
+    for (const auto& [name, view] : tabs) {
+        const std::vector<std::string> problems = kvtest::LettersOfShownMenu(name, [view = view] {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(view, &event);
+        });
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    }
 }
 
 TEST_F(OutputPane, ListAutoScrollFollowsTheUsersSelection)

@@ -13,6 +13,7 @@
 #include "LegacyRecordDlgs.h"
 #include "LegacyYAxis.h"
 #include "LegacySplash.h"
+#include "MenuLetters.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -382,6 +383,37 @@ TEST_F(TemplatesTest, TheGermanMenusGiveEachItemItsOwnAltLetterAsTheEnglishDo)
     QStringList shared;
     SharedAltLetters(english, german, shared);
     EXPECT_TRUE(shared.isEmpty()) << shared.join(QLatin1Char('\n')).toStdString();
+}
+
+// In both languages every item of the bar that can be chosen has a letter of
+// its own in its menu, the list view's Edit menu included; the Info and the
+// RightMouseButton menus keep the letters they always had.
+TEST_F(TemplatesTest, EveryItemOfTheBarHasALetterOfItsOwn)
+{
+    Start();
+    ASSERT_NE(app->OpenFile(SavePack("own-letters.ak1", 2)), nullptr);
+    Modal().QueueAccept([](QDialog& d) { d.findChild<QListWidget*>()->setCurrentRow(1); });
+    Run(24341);
+    auto bar = [this] { return static_cast<QMainWindow*>(Frame().GetWidget())->menuBar(); };
+    // "Graph Selection Diagram (default)..." has no command: it is never offered.
+    const kvtest::ExemptItem neverOffered = [](const QAction& a) { return a.data().toUInt() == 11931; };
+    struct Language {
+        UINT command;
+        const char* edit;
+        std::vector<QString> kept;
+    };
+    const Language languages[] = {
+        {11950, "&Edit", {QStringLiteral("Info"), QStringLiteral("RightMouseButton")}},
+        {11949, "&Bearbeiten", {QStringLiteral("Info"), QStringLiteral("Rechte Maustaste")}},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.edit);
+        Run(l.command);
+        ShownMenus(bar(), Frame());
+        ASSERT_EQ(bar()->actions().value(1)->text(), QString::fromUtf8(l.edit));
+        const std::vector<std::string> problems = kvtest::MenuLetterProblems(*bar(), neverOffered, l.kept);
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    }
 }
 
 TEST(VersionBlock, KeysAreLookedUpUnderTheTranslation)

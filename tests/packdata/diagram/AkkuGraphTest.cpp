@@ -2,6 +2,7 @@
 
 #include "AkkuGraph.h"
 #include "DiagramTestHost.h"
+#include "MenuLetters.h"
 #include "PackGlobals.h"
 #include "UiServices.h"
 
@@ -659,6 +660,11 @@ TEST(DiagramCommands, HideShowMenusAndMissingAxis)
             EXPECT_EQ(item.text, "Add Pack&2...");
         }
     EXPECT_EQ(addItems, 1);
+    // Each item of the diagram's menu is chosen by a letter of its own.
+    QMenu menu;
+    FillMenu(menu, pack2.graph.BuildContextMenu());
+    const std::vector<std::string> problems = kvtest::MenuLetterProblems(menu, "diagram");
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 
     kv::ScopedRecordingUi ui;
     two.graph.SetSelectedAxis(5);

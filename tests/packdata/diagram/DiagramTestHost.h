@@ -6,6 +6,7 @@
 #include "DiagramHost.h"
 
 #include <QImage>
+#include <QMenu>
 
 #include <functional>
 #include <initializer_list>
@@ -113,5 +114,18 @@ inline void FeedValues(CYAxis& axis, std::initializer_list<double> values)
         else
             axis.AddValue(v);
         first = false;
+    }
+}
+
+// The menu a view shows for a diagram's menu model, built as the views build it.
+inline void FillMenu(QMenu& menu, const MenuModel& model)
+{
+    for (const MenuItem& item : model) {
+        if (item.separator)
+            menu.addSeparator();
+        else if (!item.submenu.empty())
+            FillMenu(*menu.addMenu(item.text), item.submenu);
+        else
+            menu.addAction(item.text)->setEnabled(item.enabled);
     }
 }

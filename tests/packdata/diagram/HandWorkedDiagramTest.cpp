@@ -863,7 +863,8 @@ TEST(HandworkedScale, RangeMenuTexts)
         ASSERT_NE(range, nullptr);
         ASSERT_EQ(range->submenu.size(), 6u);
         for (size_t k = 0; k < 6; ++k) {
-            EXPECT_EQ(range->submenu[k].text.toStdString(), c.items[k].first);
+            // The range's letter is the item's key.
+            EXPECT_EQ(range->submenu[k].text.toStdString(), std::string("&") + c.items[k].first);
             EXPECT_EQ(range->submenu[k].enabled, c.items[k].second) << k;
             EXPECT_EQ(range->submenu[k].id, ID_AXIS_RANGE_A + int(k));
         }

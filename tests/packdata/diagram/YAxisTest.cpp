@@ -2,6 +2,7 @@
 
 #include "AkkuGraph.h"
 #include "DiagramTestHost.h"
+#include "MenuLetters.h"
 #include "YAxis.h"
 
 #include <QPaintEngine>
@@ -499,6 +500,21 @@ TEST(YAxisMenu, ItemsPerAxisKind)
     const MenuModel menu = voltage.axis.BuildMenu();
     const MenuItem& range = menu[2];
     ASSERT_EQ(range.submenu.size(), 6u);
-    EXPECT_EQ(range.submenu[0].text, "A: 1.5 - 6 V");
-    EXPECT_EQ(range.submenu[2].text, "C: 12 - 21.9 V");
+    EXPECT_EQ(range.submenu[0].text, "&A: 1.5 - 6 V");
+    EXPECT_EQ(range.submenu[2].text, "&C: 12 - 21.9 V");
+}
+
+// Each item of an axis's menu, the ranges included, is chosen by a letter of its own.
+TEST(YAxisMenu, EveryItemHasALetterOfItsOwn)
+{
+    AxisFixture time(0), voltage(1), cells(9), current(2);
+    const std::pair<const char*, const CYAxis*> axes[] = {
+        {"time axis", &time.axis}, {"voltage axis", &voltage.axis}, {"cell axis", &cells.axis},
+        {"current axis", &current.axis}};
+    for (const auto& [name, axis] : axes) {
+        QMenu menu;
+        FillMenu(menu, axis->BuildMenu());
+        const std::vector<std::string> problems = kvtest::MenuLetterProblems(menu, name);
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    }
 }

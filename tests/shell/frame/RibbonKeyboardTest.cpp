@@ -1,9 +1,12 @@
 // The ribbon and the frame from the keyboard: keys go to the window as the
 // keyboard sends them, and the commands arrive through the frame's routing.
+#include "DeviceSelDlg.h"
 #include "FrameFixture.h"
 #include "RibbonBarWidget.h"
 #include "RibbonKeyTips.h"
 #include "ShellCommandIds.h"
+#include "ShellFrameStringIds.h"
+#include "Strings.h"
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
@@ -111,8 +114,9 @@ TEST_F(RibbonKeyboardTest, AltShowsTheTipsALetterOpensItsCategoryAndEscGoesBack)
     EXPECT_EQ(tips->GetLevel(), Level::Off);
     Alt();
     ASSERT_EQ(tips->GetLevel(), Level::Top);
-    // The File button, the categories (Home by its '&') and the help button.
-    EXPECT_EQ(Shown(), (std::set<std::string>{"F", "H", "E", "V", "A"}));
+    // The File button, the quick access bar by its places, the categories
+    // (Home by its '&'), the style menu and the help button.
+    EXPECT_EQ(Shown(), (std::set<std::string>{"F", "1", "2", "3", "4", "5", "6", "H", "E", "V", "S", "A"}));
     ExpectTipsPlaced("top row");
     kvtest::SaveShot(window, "ribbon-keytips-top");
 
@@ -159,6 +163,9 @@ TEST_F(RibbonKeyboardTest, TipLettersRunTheirElementsThroughTheRouting)
     Count(f, ID_WINDOW_CASCADE);
     Count(f, ID_PANE_CELL);
     Count(f, ID_GRID_TIME);
+    Count(f, ID_DEVICE_SELECTION);
+    Count(f, ID_APP_LOOK_OFFICE_SILVER);
+    Count(f, ID_FILE_OPEN);
 
     struct Case {
         const char* what;
@@ -172,6 +179,9 @@ TEST_F(RibbonKeyboardTest, TipLettersRunTheirElementsThroughTheRouting)
         {"two letters", {Qt::Key_E, Qt::Key_G, Qt::Key_T}, ID_GRID_TIME},
         {"equal tips get a digit: Cell Info", {Qt::Key_V, Qt::Key_C, Qt::Key_1}, ID_PANE_CELL},
         {"equal tips get a digit: Cascade", {Qt::Key_V, Qt::Key_C, Qt::Key_2}, ID_WINDOW_CASCADE},
+        {"Home, Device Selection", {Qt::Key_H, Qt::Key_L}, ID_DEVICE_SELECTION},
+        {"the style menu, and in it Silver", {Qt::Key_S, Qt::Key_S}, ID_APP_LOOK_OFFICE_SILVER},
+        {"the quick access bar by its places: Open", {Qt::Key_2}, ID_FILE_OPEN},
     };
     for (const Case& c : cases) {
         Alt();
@@ -251,6 +261,74 @@ TEST_F(RibbonKeyboardTest, AltFOpensTheFileMenuWithItsTips)
     Key(Qt::Key_F, Qt::AltModifier);
     Key(Qt::Key_I);
     EXPECT_TRUE(Ran(ID_OPTIONS));
+}
+
+// Every element of the ribbon is reached by a tip: the top row's (the File
+// button, the quick access bar, the tabs, the style menu and help) and each
+// element of every category's panels, with the panels of each device kind,
+// also a panel that a narrow window folds into one button.
+TEST_F(RibbonKeyboardTest, EveryElementOfTheRibbonHasATip)
+{
+    CMainFrame& f = Open();
+    CRibbonBarWidget* ribbon = f.GetRibbonWidget();
+    const QString minimize = QString::fromStdString(kv::LoadString(kv::resources::IDS_MINIMIZE_RIBBON));
+    // The elements on view, in the panels or the top row, that no shown tip is on.
+    auto untipped = [&](bool panels) {
+        const auto shown = tips->ShownTips();
+        auto tipped = [&shown](const QRect& target) {
+            return std::any_of(shown.begin(), shown.end(),
+                               [&target](const CRibbonKeyTips::Shown& s) { return s.targetRect == target; });
+        };
+        std::vector<std::string> missing;
+        for (QAbstractButton* b : ribbon->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || ribbon->GetPanelArea()->isAncestorOf(b) != panels
+                || qobject_cast<QTabBar*>(b->parentWidget()) || b->toolTip() == minimize)
+                continue;
+            if (!tipped(QRect(b->mapToGlobal(QPoint()), b->size())))
+                missing.push_back(RibbonCompareName((b->text().isEmpty() ? b->toolTip() : b->text()).toStdString()));
+        }
+        QTabBar* tabs = ribbon->GetTabBar();
+        for (int i = 0; !panels && i < tabs->count(); ++i)
+            if (!tipped(QRect(tabs->mapToGlobal(tabs->tabRect(i).topLeft()), tabs->tabRect(i).size())))
+                missing.push_back(RibbonCompareName(tabs->tabText(i).toStdString()));
+        return missing;
+    };
+
+    const std::pair<const char*, int> kinds[] = {{"all kinds", -1}, {"speed controllers", 2}, {"balancers", 1}};
+    for (const auto& [name, kind] : kinds) {
+        SCOPED_TRACE(name);
+        if (kind >= 0)
+            f.SendMessage(WM_SELECT_DEVICE, WPARAM(-1), LPARAM(kind));
+        for (int width : {1280, 800}) {
+            window->resize(width, 800);
+            kv::ProcessMessages(20);
+            Alt();
+            ASSERT_EQ(tips->GetLevel(), Level::Top);
+            EXPECT_EQ(untipped(false), std::vector<std::string>()) << "the top row, " << width;
+            const std::vector<CRibbonCategory> categories = f.GetRibbon().categories;
+            for (const CRibbonCategory& c : categories) {
+                const std::string tip = RibbonKeyTip(c.keyTip, c.name);
+                ASSERT_EQ(tip.size(), 1u) << c.name;
+                Key(Qt::Key(Qt::Key_A + (tip[0] - 'a')));
+                ASSERT_EQ(tips->GetLevel(), Level::Category) << c.name;
+                EXPECT_EQ(untipped(true), std::vector<std::string>()) << c.name << ", " << width;
+                Key(Qt::Key_Escape);
+            }
+            Key(Qt::Key_Escape);
+        }
+        window->resize(1280, 800);
+        kv::ProcessMessages(20);
+        if (kind == 2) {
+            // The vantor panel's element that had no tip.
+            Count(f, ID_VANTOR_DEFAULT);
+            ribbon->UpdateStates();
+            Alt();
+            Key(Qt::Key_H);
+            Key(Qt::Key_V);
+            EXPECT_TRUE(Ran(ID_VANTOR_DEFAULT)) << "Set vantor to default";
+        }
+        EXPECT_EQ(tips->GetLevel(), Level::Off);
+    }
 }
 
 TEST_F(RibbonKeyboardTest, ASplitButtonWhoseCommandCannotRunOpensItsMenu)

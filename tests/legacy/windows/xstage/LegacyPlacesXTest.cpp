@@ -406,4 +406,42 @@ TEST_F(LegacyPlacesX, TheOnlineWindowPassesTheAcceleratorsOn)
     }
 }
 
+
+// The document-window keys with real keys: Ctrl+F6 and Ctrl+Shift+F6 go
+// round the pack windows, Ctrl+F4 closes the active one as its close box
+// does, asking first for a pack with changes.
+TEST_F(LegacyPlacesX, TheDocumentWindowKeysGoRoundAndCloseThePackWindows)
+{
+    StartShown();
+    for (const char* name : {"first.ak1", "second.ak1", "third.ak1"})
+        ASSERT_NE(app->OpenFile(SavePack(name)), nullptr) << name;
+    ASSERT_TRUE(FramedAndActive(Main()));
+    const std::vector<CMDIChildWnd*> children = Frame().GetChildren();
+    ASSERT_EQ(children.size(), 3u);
+    ASSERT_EQ(Frame().MDIGetActive(), children[2]);
+    struct Step {
+        const char* keys;
+        int active;
+    };
+    for (const Step& s : {Step{"ctrl+F6", 0}, Step{"ctrl+F6", 1}, Step{"ctrl+shift+F6", 0}, Step{"ctrl+shift+F6", 2}}) {
+        kvx::SendKeys(QString::fromLatin1(s.keys));
+        EXPECT_TRUE(kvx::WaitUntil([&] { return Frame().MDIGetActive() == children[std::size_t(s.active)]; }))
+            << s.keys << " to window " << s.active;
+    }
+    Shot("document-keys");
+
+    Frame().MDIGetActive()->GetActiveDocument()->SetModifiedFlag();
+    auto boxes = [] { return kvtest::Ui().CountOf(RecordingUiServices::Kind::MessageBox); };
+    const int before = boxes();
+    kvtest::Ui().QueueAnswer(IDCANCEL);
+    kvx::SendKeys("ctrl+F4");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return boxes() == before + 1; })) << "the save question";
+    kvx::Pump(200);
+    EXPECT_EQ(Frame().GetChildren().size(), 3u);
+    kvtest::Ui().QueueAnswer(IDNO);
+    kvx::SendKeys("ctrl+F4");
+    EXPECT_TRUE(kvx::WaitUntil([&] { return Frame().GetChildren().size() == 2; }));
+    EXPECT_EQ(boxes(), before + 2);
+}
+
 } // namespace
