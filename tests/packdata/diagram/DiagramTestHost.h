@@ -61,6 +61,7 @@ public:
     }
     bool EditText(QString& text, int) override
     {
+        textShown = text;
         if (!textAnswer)
             return false;
         text = *textAnswer;
@@ -83,6 +84,7 @@ public:
     std::function<void(CCrvSelDlgXfer&)> selectionEdit;
     std::function<int(int*, AxisDefinition*, bool&)> rangesEdit;
     const QString* textAnswer = nullptr;
+    QString textShown;   // the text the last text dialog opened on
 };
 
 // A blank white image in the format the raster operations work on.
