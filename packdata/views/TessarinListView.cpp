@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -97,6 +99,55 @@ QString FormatColumn(const ColumnOf& at, int column, const CTimebase& tb)
     if (column < 0 || column >= CAkkuDataClw::ColumnCount)
         return QString();
     return TextOf(ValueOfColumn(at, column, tb));
+}
+
+// Per column, the texts of the least and the greatest value shown, and "---"
+// where a line has none. A number in a fixed C format grows longer with its
+// distance from 0, and a minus sign comes only with the values below 0, so
+// the column's longest text is among these: planning a million lines reads
+// their values, column by column, and formats no more than three texts each.
+std::vector<QStringList> LongestColumnTexts(const CTessarinDoc* doc, int columns, int rows, const CTimebase& tb)
+{
+    std::vector<QStringList> result(size_t(std::max(columns, 0)));
+    if (!doc || !doc->GetHeader())
+        return result;
+    const CPackRecordStore& store = doc->GetRecordList();
+    rows = std::min(rows, store.GetRowCount());
+    constexpr int Block = 4096;
+    std::vector<double> values(Block), ticks(Block);
+    for (int c = 0; c < columns; ++c) {
+        const int read = c == 0 || c == 28 ? int(CAkkuDataClw::ColTimeSec) : c;
+        bool present = false, missing = false;
+        CellValue low, high;
+        for (int first = 0; first < rows; first += Block) {
+            const int n = std::min(Block, rows - first);
+            store.ReadColumn(read, first, n, values.data());
+            if (c == 0)
+                store.ReadColumn(CAkkuDataClw::ColTicks, first, n, ticks.data());
+            for (int r = 0; r < n; ++r) {
+                const CellValue v = ValueOfColumn(
+                    [&](int column) { return c == 0 && column == CAkkuDataClw::ColTicks ? ticks[size_t(r)]
+                                                                                     : values[size_t(r)]; },
+                    c, tb);
+                if (!v.present) {
+                    missing = true;
+                } else if (!present) {
+                    low = high = v;
+                    present = true;
+                } else if (v.value < low.value) {
+                    low = v;
+                } else if (v.value > high.value) {
+                    high = v;
+                }
+            }
+        }
+        QStringList& texts = result[size_t(c)];
+        if (present)
+            texts << TextOf(low) << TextOf(high);
+        if (missing)
+            texts << NoValue;
+    }
+    return result;
 }
 
 } // namespace
@@ -533,11 +584,16 @@ CTessarinListView::CTessarinListView()
     OnMessage(WM_DOC_CLEARED, [this](WPARAM, LPARAM) -> LRESULT {
         DeleteAllLines();
         m_timebase.Reset();
+        // The columns keep their widths; the values that come next are
+        // measured from none.
+        std::fill(m_valueWidths.begin(), m_valueWidths.end(), 0);
         return 0;
     });
     OnMessage(WM_DOC_TIMEBASE_CHANGED, [this](WPARAM, LPARAM) -> LRESULT {
         if (GetDocument())
             m_timebase = GetDocument()->GetTimebase();
+        // The times shown follow the time base.
+        MeasureAllValues();
         if (m_table)
             m_table->viewport()->update();
         return 0;
@@ -607,8 +663,51 @@ void CTessarinListView::OnInitialUpdate()
     const QFontMetrics metrics(m_table->font());
     for (int i = 0; i < m_columns; ++i)
         header->resizeSection(i, metrics.horizontalAdvance(QString::fromWCharArray(ColumnNameTable::GetName(i))) + 22);
+    MeasureAllValues();
     if (m_lines > 0 && m_autoScroll)
         ScrollToRow(m_lines - 1);
+}
+
+int CTessarinListView::ValueWidth(const QString& text) const
+{
+    // The text's exact width, not the rounded one: the lines cut a text
+    // whose width passes the room by a fraction of a pixel.
+    return int(std::ceil(QFontMetricsF(m_table->font()).horizontalAdvance(text))) + m_cellPadding;
+}
+
+void CTessarinListView::WidenFor(int column, const QString& text)
+{
+    if (column < 0 || column >= int(m_valueWidths.size()))
+        return;
+    int& widest = m_valueWidths[size_t(column)];
+    // A text no wider than the widest so far in its widest characters needs
+    // no measuring: new records mostly bring texts of the lengths seen.
+    if (int(text.size()) * m_widestCharacter + m_cellPadding <= widest)
+        return;
+    const int width = ValueWidth(text);
+    if (width <= widest)
+        return;
+    widest = width;
+    QHeaderView* header = m_table->Header();
+    if (header->sectionSize(column) < width)
+        header->resizeSection(column, width);
+}
+
+void CTessarinListView::MeasureAllValues()
+{
+    if (!m_widget)
+        return;
+    m_valueWidths.assign(size_t(std::max(m_columns, 0)), 0);
+    m_widestCharacter = 0;
+    // The lines leave a margin on both sides of a text (as they paint it).
+    m_cellPadding = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1);
+    const QFontMetricsF metrics(m_table->font());
+    for (QChar c : QStringLiteral("0123456789.-"))
+        m_widestCharacter = std::max(m_widestCharacter, int(std::ceil(metrics.horizontalAdvance(c))));
+    const std::vector<QStringList> texts = LongestColumnTexts(GetDocument(), m_columns, m_lines, m_timebase);
+    for (int c = 0; c < int(texts.size()); ++c)
+        for (const QString& text : texts[size_t(c)])
+            WidenFor(c, text);
 }
 
 void CTessarinListView::AddRow(int index, bool suppressScroll)
@@ -620,6 +719,14 @@ void CTessarinListView::AddRow(int index, bool suppressScroll)
     m_model->BeginInsert(index);
     ++m_lines;
     m_model->EndInsert();
+    // A column widens as far as a new record's values need (the power of a
+    // charge grows from a few watts to a hundred): a value is never cut.
+    if (const CTessarinDoc* doc = GetDocument())
+        if (const CAkkuDataRef record = doc->GetRecord(index)) {
+            const CAkkuDataClw row = record->GetRow();
+            for (int c = 0; c < m_columns; ++c)
+                WidenFor(c, FormatCell(row, c, m_timebase));
+        }
     if (!suppressScroll && m_autoScroll)
         ScrollToRow(index);
 }
@@ -687,55 +794,6 @@ void CTessarinListView::OnContextMenu(const QPoint& globalPos)
 // Printing
 
 namespace {
-
-// Per column, the texts of the least and the greatest value shown, and "---"
-// where a line has none. A number in a fixed C format grows longer with its
-// distance from 0, and a minus sign comes only with the values below 0, so
-// the column's longest text is among these: planning a million lines reads
-// their values, column by column, and formats no more than three texts each.
-std::vector<QStringList> LongestColumnTexts(const CTessarinDoc* doc, int columns, int rows, const CTimebase& tb)
-{
-    std::vector<QStringList> result(size_t(std::max(columns, 0)));
-    if (!doc || !doc->GetHeader())
-        return result;
-    const CPackRecordStore& store = doc->GetRecordList();
-    rows = std::min(rows, store.GetRowCount());
-    constexpr int Block = 4096;
-    std::vector<double> values(Block), ticks(Block);
-    for (int c = 0; c < columns; ++c) {
-        const int read = c == 0 || c == 28 ? int(CAkkuDataClw::ColTimeSec) : c;
-        bool present = false, missing = false;
-        CellValue low, high;
-        for (int first = 0; first < rows; first += Block) {
-            const int n = std::min(Block, rows - first);
-            store.ReadColumn(read, first, n, values.data());
-            if (c == 0)
-                store.ReadColumn(CAkkuDataClw::ColTicks, first, n, ticks.data());
-            for (int r = 0; r < n; ++r) {
-                const CellValue v = ValueOfColumn(
-                    [&](int column) { return c == 0 && column == CAkkuDataClw::ColTicks ? ticks[size_t(r)]
-                                                                                     : values[size_t(r)]; },
-                    c, tb);
-                if (!v.present) {
-                    missing = true;
-                } else if (!present) {
-                    low = high = v;
-                    present = true;
-                } else if (v.value < low.value) {
-                    low = v;
-                } else if (v.value > high.value) {
-                    high = v;
-                }
-            }
-        }
-        QStringList& texts = result[size_t(c)];
-        if (present)
-            texts << TextOf(low) << TextOf(high);
-        if (missing)
-            texts << NoValue;
-    }
-    return result;
-}
 
 // The lines as the list shows them, columns and texts alike: those it held
 // when the print-out was planned (lines that arrive meanwhile wait for the

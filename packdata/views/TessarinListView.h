@@ -86,6 +86,13 @@ private:
     class TableWidget;
     friend class Model;
 
+    // The width a column needs to show a text whole.
+    int ValueWidth(const QString& text) const;
+    // Widens a column that is narrower than the text needs.
+    void WidenFor(int column, const QString& text);
+    // The columns as wide as the values of all lines need.
+    void MeasureAllValues();
+
     QPointer<QWidget> m_widget;
     TableWidget* m_table = nullptr;
     Model* m_model = nullptr;
@@ -93,4 +100,10 @@ private:
     int m_columns = 0;
     int m_autoScroll = 1;
     CTimebase m_timebase;
+    // Per column, the width its widest value shown so far needs.
+    std::vector<int> m_valueWidths;
+    // The widest character of a number (digits, point, minus), and the room
+    // a column gives beside its text.
+    int m_widestCharacter = 0;
+    int m_cellPadding = 0;
 };

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QAbstractItemView>
 #include <QGuiApplication>
 
@@ -125,6 +126,53 @@ TEST_F(ListView, ColumnsHeadersAndLinesOfTheDocument)
     doc->ClearRecords();
     EXPECT_EQ(view->GetLineCount(), 0);
     EXPECT_DOUBLE_EQ(view->GetTimebase().GetSeconds(), 0.0);
+}
+
+// A column is at least as wide as its values, however narrow its header:
+// 103.600 under "P [W]" is shown whole, whether its record was there when
+// the list opened or arrived later, and so are the longer values that come
+// with later records and the times a longer time base gives.
+TEST_F(ListView, ColumnsShowTheirValuesWhole)
+{
+    auto doc = NewDoc(1, 0.5);
+    doc->AddRecord(Record(0, 25900, 4000, {3500, 3600}));
+    auto view = Open(*doc);
+    QAbstractItemView* table = view->Table();
+    ASSERT_EQ(view->CellText(0, 3), QStringLiteral("103.600"));
+    // The lines cut, with an ellipsis, a text that does not fit its column
+    // without the cell's margins on both sides.
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    auto cut = [&] {
+        std::string texts;
+        for (int line = 0; line < view->GetLineCount(); ++line)
+            for (int c = 0; c < view->GetColumnCount(); ++c) {
+                const QString text = view->CellText(line, c);
+                const int room = view->Header()->sectionSize(c) - margins;
+                if (table->fontMetrics().elidedText(text, Qt::ElideRight, room) != text)
+                    texts += "line " + std::to_string(line) + ": " + text.toStdString() + "; ";
+            }
+        return texts;
+    };
+    EXPECT_EQ(cut(), "") << "opened";
+    const int headerWidth = table->fontMetrics().horizontalAdvance(QStringLiteral("U [V]")) + 22;
+    EXPECT_EQ(view->Header()->sectionSize(1), headerWidth) << "a column whose values fit keeps its header's width";
+
+    doc->AddRecord(Record(1, 99999, -99999, {3500, 3600}));
+    ASSERT_EQ(view->CellText(1, 3), QStringLiteral("-9999.800"));
+    doc->AddRecord(Record(123456789, 12000, 1000, {3500, 3600}));
+    EXPECT_EQ(cut(), "") << "records arriving";
+    const CTimebase tenSeconds(10.0);
+    doc->SetTimebase(&tenSeconds);
+    ASSERT_EQ(view->CellText(2, 0), QStringLiteral("1234567890.00"));
+    EXPECT_EQ(cut(), "") << "another time base";
+    SaveGrab(*view->Widget(), QStringLiteral("value-list-wide-values.png"));
+
+    // Clearing keeps the widths: a recording that starts again does not
+    // make the columns jump.
+    const int power = view->Header()->sectionSize(3);
+    doc->ClearRecords();
+    doc->AddRecord(Record(0, 12000, 1000, {3500, 3600}));
+    EXPECT_EQ(view->Header()->sectionSize(3), power);
 }
 
 TEST_F(ListView, DeletingSelectedLinesRemovesExactlyThoseRecords)
