@@ -163,6 +163,20 @@ private:
     std::shared_ptr<WndHandle> handle_;
 };
 
+// A tabbed MDI area gives every sub-window its tab at once, shown or not; a
+// window that is not shown yet keeps its tab hidden too.
+void ShowTabOf(QMdiSubWindow* sub, bool shown)
+{
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area || area->viewMode() != QMdiArea::TabbedView)
+        return;
+    // The area keeps its tabs in the order of its list (moving a tab moves it there too).
+    const int index = int(area->subWindowList(QMdiArea::CreationOrder).indexOf(sub));
+    for (QTabBar* bar : area->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+        if (index >= 0 && index < bar->count())
+            bar->setTabVisible(index, shown);
+}
+
 } // namespace
 
 // ---- CDocument -------------------------------------------------------------------------
@@ -635,9 +649,11 @@ void CMDIChildWnd::MDIActivate()
 
 void CMDIChildWnd::ActivateFrame(int)
 {
-    MDIActivate();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget()))
+        ShowTabOf(sub, true);
     if (GetWidget())
         GetWidget()->show();
+    MDIActivate();
 }
 
 BOOL CMDIChildWnd::DestroyWindow()
@@ -712,9 +728,12 @@ void CMDIFrameWnd::AddChild(CMDIChildWnd* child)
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         new ChildCloseBox(sub, child);
         child->SetWidget(sub);
-        sub->show();
+        // As the window library makes a document's frame: unseen and not
+        // active until its document has opened and its views have had their
+        // first update (ActivateFrame). A file that is refused opens nothing
+        // behind its error message.
+        ShowTabOf(sub, false);
     }
-    MDIActivate(child);
 }
 
 void CMDIFrameWnd::DestroyChild(CMDIChildWnd* child)
@@ -960,14 +979,18 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string& path, BOOL makeVisi
             return nullptr;
         }
         ++untitledCount_;
-    } else {
-        WaitCursor wait;
-        if (!doc->OnOpenDocument(path)) {
-            doc->OnCloseDocument();
-            return nullptr;
-        }
-        doc->SetPathName(path);
+        InitialUpdateFrame(frame, doc, makeVisible);
+        return doc;
     }
+    // Reading a large file and the first update of its views (a diagram
+    // takes in every row) both take their time: the busy cursor shows
+    // until the window is there.
+    WaitCursor wait;
+    if (!doc->OnOpenDocument(path)) {
+        doc->OnCloseDocument();
+        return nullptr;
+    }
+    doc->SetPathName(path);
     InitialUpdateFrame(frame, doc, makeVisible);
     return doc;
 }
