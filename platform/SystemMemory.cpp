@@ -4,6 +4,10 @@
 #include <cstring>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kv {
 
 std::uint64_t AvailableMemoryBytes()
@@ -23,6 +27,14 @@ std::uint64_t AvailableMemoryBytes()
     if (pages > 0 && pageSize > 0)
         return std::uint64_t(pages) * std::uint64_t(pageSize);
     return 1;
+}
+
+void ReleaseFreeMemory()
+{
+#if defined(__GLIBC__)
+    // Also the free pages in the middle of the heap, not only its free end.
+    ::malloc_trim(0);
+#endif
 }
 
 } // namespace kv
