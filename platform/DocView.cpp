@@ -649,11 +649,14 @@ void CMDIChildWnd::MDIActivate()
 
 void CMDIChildWnd::ActivateFrame(int)
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget()))
-        ShowTabOf(sub, true);
+    MDIActivate();
+    auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget());
+    ShowTabOf(sub, true);
     if (GetWidget())
         GetWidget()->show();
-    MDIActivate();
+    // The area does not activate a window while it is hidden.
+    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
+        area->setActiveSubWindow(sub);
 }
 
 BOOL CMDIChildWnd::DestroyWindow()
@@ -728,12 +731,13 @@ void CMDIFrameWnd::AddChild(CMDIChildWnd* child)
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         new ChildCloseBox(sub, child);
         child->SetWidget(sub);
-        // As the window library makes a document's frame: unseen and not
-        // active until its document has opened and its views have had their
-        // first update (ActivateFrame). A file that is refused opens nothing
-        // behind its error message.
+        // As the window library makes a document's frame: unseen until its
+        // document has opened and its views have had their first update
+        // (ActivateFrame). A file that is refused opens nothing behind its
+        // error message.
         ShowTabOf(sub, false);
     }
+    MDIActivate(child);
 }
 
 void CMDIFrameWnd::DestroyChild(CMDIChildWnd* child)
