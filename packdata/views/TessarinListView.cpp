@@ -101,55 +101,6 @@ QString FormatColumn(const ColumnOf& at, int column, const CTimebase& tb)
     return TextOf(ValueOfColumn(at, column, tb));
 }
 
-// Per column, the texts of the least and the greatest value shown, and "---"
-// where a line has none. A number in a fixed C format grows longer with its
-// distance from 0, and a minus sign comes only with the values below 0, so
-// the column's longest text is among these: planning a million lines reads
-// their values, column by column, and formats no more than three texts each.
-std::vector<QStringList> LongestColumnTexts(const CTessarinDoc* doc, int columns, int rows, const CTimebase& tb)
-{
-    std::vector<QStringList> result(size_t(std::max(columns, 0)));
-    if (!doc || !doc->GetHeader())
-        return result;
-    const CPackRecordStore& store = doc->GetRecordList();
-    rows = std::min(rows, store.GetRowCount());
-    constexpr int Block = 4096;
-    std::vector<double> values(Block), ticks(Block);
-    for (int c = 0; c < columns; ++c) {
-        const int read = c == 0 || c == 28 ? int(CAkkuDataClw::ColTimeSec) : c;
-        bool present = false, missing = false;
-        CellValue low, high;
-        for (int first = 0; first < rows; first += Block) {
-            const int n = std::min(Block, rows - first);
-            store.ReadColumn(read, first, n, values.data());
-            if (c == 0)
-                store.ReadColumn(CAkkuDataClw::ColTicks, first, n, ticks.data());
-            for (int r = 0; r < n; ++r) {
-                const CellValue v = ValueOfColumn(
-                    [&](int column) { return c == 0 && column == CAkkuDataClw::ColTicks ? ticks[size_t(r)]
-                                                                                     : values[size_t(r)]; },
-                    c, tb);
-                if (!v.present) {
-                    missing = true;
-                } else if (!present) {
-                    low = high = v;
-                    present = true;
-                } else if (v.value < low.value) {
-                    low = v;
-                } else if (v.value > high.value) {
-                    high = v;
-                }
-            }
-        }
-        QStringList& texts = result[size_t(c)];
-        if (present)
-            texts << TextOf(low) << TextOf(high);
-        if (missing)
-            texts << NoValue;
-    }
-    return result;
-}
-
 } // namespace
 
 QString CTessarinListView::FormatCell(const CAkkuDataClw& row, int column, const CTimebase& tb)
@@ -213,6 +164,8 @@ public:
             viewport()->update();
         });
         setVerticalScrollBar(new kv::QuietScrollBar(Qt::Vertical, this));
+        // Lines that come into view have their values measured.
+        QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_view->MeasureLinesInView(); });
         setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         MeasureFont();
@@ -388,6 +341,7 @@ protected:
     {
         QAbstractItemView::resizeEvent(e);
         updateGeometries();
+        m_view->MeasureLinesInView();
     }
 
     void changeEvent(QEvent* e) override
@@ -522,6 +476,14 @@ private:
             const QSignalBlocker quiet(v);
             v->setValue(top);
         }
+        // Only the lines that came into view are new to it.
+        const int lines = FullLines() + 1;
+        if (std::abs(moved) >= lines)
+            m_view->MeasureLines(top, top + lines - 1);
+        else if (moved > 0)
+            m_view->MeasureLines(top + lines - moved, top + lines - 1);
+        else
+            m_view->MeasureLines(top, top - moved - 1);
         if (!m_movedSincePaint && std::abs(moved) < FullLines())
             viewport()->scroll(0, -moved * m_rowHeight);
         else
@@ -585,15 +547,16 @@ CTessarinListView::CTessarinListView()
         DeleteAllLines();
         m_timebase.Reset();
         // The columns keep their widths; the values that come next are
-        // measured from none.
-        std::fill(m_valueWidths.begin(), m_valueWidths.end(), 0);
+        // measured against none.
+        ForgetValues();
         return 0;
     });
     OnMessage(WM_DOC_TIMEBASE_CHANGED, [this](WPARAM, LPARAM) -> LRESULT {
         if (GetDocument())
             m_timebase = GetDocument()->GetTimebase();
         // The times shown follow the time base.
-        MeasureAllValues();
+        ForgetValues();
+        MeasureLinesInView();
         if (m_table)
             m_table->viewport()->update();
         return 0;
@@ -663,51 +626,77 @@ void CTessarinListView::OnInitialUpdate()
     const QFontMetrics metrics(m_table->font());
     for (int i = 0; i < m_columns; ++i)
         header->resizeSection(i, metrics.horizontalAdvance(QString::fromWCharArray(ColumnNameTable::GetName(i))) + 22);
-    MeasureAllValues();
+    // The lines leave a margin on both sides of a text, as they paint it.
+    m_cellPadding = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1);
+    ForgetValues();
     if (m_lines > 0 && m_autoScroll)
         ScrollToRow(m_lines - 1);
+    MeasureLinesInView();
 }
 
-int CTessarinListView::ValueWidth(const QString& text) const
+void CTessarinListView::ForgetValues()
 {
-    // The text's exact width, not the rounded one: the lines cut a text
-    // whose width passes the room by a fraction of a pixel.
-    return int(std::ceil(QFontMetricsF(m_table->font()).horizontalAdvance(text))) + m_cellPadding;
+    m_extents.assign(size_t(std::max(m_columns, 0)), ColumnExtent{});
+}
+
+void CTessarinListView::MeasureLinesInView()
+{
+    if (!m_widget)
+        return;
+    const int top = m_table->verticalScrollBar()->value();
+    MeasureLines(top, top + m_table->FullLines());
+}
+
+// The values of the lines first .. last against the least and the greatest
+// value each column has shown: only a line that goes beyond them has a text
+// made and measured (a number in a fixed C format grows longer with its
+// distance from 0, and a minus sign comes only below 0), so that a line in
+// view costs its row and some comparisons.
+void CTessarinListView::MeasureLines(int first, int last)
+{
+    const CTessarinDoc* doc = GetDocument();
+    if (!m_widget || !doc)
+        return;
+    first = std::max(first, 0);
+    last = std::min(last, m_lines - 1);
+    for (int line = first; line <= last; ++line) {
+        const CAkkuDataRef record = doc->GetRecord(line);
+        if (!record)
+            break;
+        const CAkkuDataClw row = record->GetRow();
+        const auto at = [&row](int c) { return row.col[c]; };
+        for (int c = 0; c < m_columns && c < int(m_extents.size()); ++c) {
+            ColumnExtent& e = m_extents[size_t(c)];
+            const CellValue v = ValueOfColumn(at, c, m_timebase);
+            if (!v.present) {
+                if (!e.missing) {
+                    e.missing = true;
+                    WidenFor(c, NoValue);
+                }
+                continue;
+            }
+            if (e.present && v.value >= e.low && v.value <= e.high)
+                continue;
+            if (!e.present) {
+                e.low = e.high = v.value;
+                e.present = true;
+            } else {
+                e.low = std::min(e.low, v.value);
+                e.high = std::max(e.high, v.value);
+            }
+            WidenFor(c, TextOf(v));
+        }
+    }
 }
 
 void CTessarinListView::WidenFor(int column, const QString& text)
 {
-    if (column < 0 || column >= int(m_valueWidths.size()))
-        return;
-    int& widest = m_valueWidths[size_t(column)];
-    // A text no wider than the widest so far in its widest characters needs
-    // no measuring: new records mostly bring texts of the lengths seen.
-    if (int(text.size()) * m_widestCharacter + m_cellPadding <= widest)
-        return;
-    const int width = ValueWidth(text);
-    if (width <= widest)
-        return;
-    widest = width;
+    // The text's exact width, not the rounded one: the lines cut a text
+    // whose width passes the room by a fraction of a pixel.
+    const int width = int(std::ceil(QFontMetricsF(m_table->font()).horizontalAdvance(text))) + m_cellPadding;
     QHeaderView* header = m_table->Header();
     if (header->sectionSize(column) < width)
         header->resizeSection(column, width);
-}
-
-void CTessarinListView::MeasureAllValues()
-{
-    if (!m_widget)
-        return;
-    m_valueWidths.assign(size_t(std::max(m_columns, 0)), 0);
-    m_widestCharacter = 0;
-    // The lines leave a margin on both sides of a text (as they paint it).
-    m_cellPadding = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1);
-    const QFontMetricsF metrics(m_table->font());
-    for (QChar c : QStringLiteral("0123456789.-"))
-        m_widestCharacter = std::max(m_widestCharacter, int(std::ceil(metrics.horizontalAdvance(c))));
-    const std::vector<QStringList> texts = LongestColumnTexts(GetDocument(), m_columns, m_lines, m_timebase);
-    for (int c = 0; c < int(texts.size()); ++c)
-        for (const QString& text : texts[size_t(c)])
-            WidenFor(c, text);
 }
 
 void CTessarinListView::AddRow(int index, bool suppressScroll)
@@ -719,16 +708,14 @@ void CTessarinListView::AddRow(int index, bool suppressScroll)
     m_model->BeginInsert(index);
     ++m_lines;
     m_model->EndInsert();
-    // A column widens as far as a new record's values need (the power of a
-    // charge grows from a few watts to a hundred): a value is never cut.
-    if (const CTessarinDoc* doc = GetDocument())
-        if (const CAkkuDataRef record = doc->GetRecord(index)) {
-            const CAkkuDataClw row = record->GetRow();
-            for (int c = 0; c < m_columns; ++c)
-                WidenFor(c, FormatCell(row, c, m_timebase));
-        }
     if (!suppressScroll && m_autoScroll)
         ScrollToRow(index);
+    // A line in view shows its values whole: its column widens as far as
+    // they need (the power of a charge grows from a few watts to a hundred).
+    // A line out of view is measured when it comes into view.
+    const int top = m_table->verticalScrollBar()->value();
+    if (index >= top && index <= top + m_table->FullLines())
+        MeasureLines(index, index);
 }
 
 void CTessarinListView::DeleteLine(int index)
@@ -739,6 +726,8 @@ void CTessarinListView::DeleteLine(int index)
     m_model->BeginRemove(index);
     --m_lines;
     m_model->EndRemove();
+    // The lines below move up into view.
+    MeasureLinesInView();
 }
 
 void CTessarinListView::DeleteAllLines()
@@ -794,6 +783,55 @@ void CTessarinListView::OnContextMenu(const QPoint& globalPos)
 // Printing
 
 namespace {
+
+// Per column, the texts of the least and the greatest value shown, and "---"
+// where a line has none. A number in a fixed C format grows longer with its
+// distance from 0, and a minus sign comes only with the values below 0, so
+// the column's longest text is among these: planning a million lines reads
+// their values, column by column, and formats no more than three texts each.
+std::vector<QStringList> LongestColumnTexts(const CTessarinDoc* doc, int columns, int rows, const CTimebase& tb)
+{
+    std::vector<QStringList> result(size_t(std::max(columns, 0)));
+    if (!doc || !doc->GetHeader())
+        return result;
+    const CPackRecordStore& store = doc->GetRecordList();
+    rows = std::min(rows, store.GetRowCount());
+    constexpr int Block = 4096;
+    std::vector<double> values(Block), ticks(Block);
+    for (int c = 0; c < columns; ++c) {
+        const int read = c == 0 || c == 28 ? int(CAkkuDataClw::ColTimeSec) : c;
+        bool present = false, missing = false;
+        CellValue low, high;
+        for (int first = 0; first < rows; first += Block) {
+            const int n = std::min(Block, rows - first);
+            store.ReadColumn(read, first, n, values.data());
+            if (c == 0)
+                store.ReadColumn(CAkkuDataClw::ColTicks, first, n, ticks.data());
+            for (int r = 0; r < n; ++r) {
+                const CellValue v = ValueOfColumn(
+                    [&](int column) { return c == 0 && column == CAkkuDataClw::ColTicks ? ticks[size_t(r)]
+                                                                                     : values[size_t(r)]; },
+                    c, tb);
+                if (!v.present) {
+                    missing = true;
+                } else if (!present) {
+                    low = high = v;
+                    present = true;
+                } else if (v.value < low.value) {
+                    low = v;
+                } else if (v.value > high.value) {
+                    high = v;
+                }
+            }
+        }
+        QStringList& texts = result[size_t(c)];
+        if (present)
+            texts << TextOf(low) << TextOf(high);
+        if (missing)
+            texts << NoValue;
+    }
+    return result;
+}
 
 // The lines as the list shows them, columns and texts alike: those it held
 // when the print-out was planned (lines that arrive meanwhile wait for the
