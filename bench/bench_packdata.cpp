@@ -8,7 +8,9 @@
 //   (temporary file, sync, rename);
 // - export: the same fields, from values lying ready in memory, formatted
 //   with std::to_chars into one buffer, written like the export's file.
-// Memory per loaded record is a counter of the load benchmark.
+// Memory per loaded record is a counter of the load benchmark. Closing the
+// pack is timed with the resident memory it gives back while a small pack,
+// opened after it, stays open.
 #include "BenchMain.h"
 #include "BenchRatio.h"
 #include "Archive.h"
@@ -34,6 +36,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -398,12 +402,65 @@ void BM_ExportComputed(benchmark::State& state)
         state.SkipWithError("the export differs from the baseline's text");
 }
 
+// Resident memory of the process in bytes (0 where unknown).
+size_t ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// File > Close of the large pack while a pack opened after it stays open (its
+// records lie above the large pack's in the heap): the time of the close and
+// the resident memory above what the process held before the large pack.
+void BM_CloseLarge(benchmark::State& state)
+{
+    const std::string small = PathOf("small.ak2");
+    {
+        auto doc = std::make_unique<CTessarinDoc>();
+        doc->m_bAutoDelete = false;
+        doc->OnNewDocument();
+        CAkkuData r(kValueCount * 4);
+        doc->AddRecord(r);
+        doc->OnSaveDocument(small);
+    }
+    double opened = 0, kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const size_t before = ResidentBytes();
+        CTessarinDoc* large = LoadDoc().release();
+        auto other = std::make_unique<CTessarinDoc>();
+        other->m_bAutoDelete = false;
+        if (!large || !other->OnOpenDocument(small)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        large->m_bAutoDelete = true;
+        opened = double(ResidentBytes()) - double(before);
+        state.ResumeTiming();
+        large->OnCloseDocument();
+        state.PauseTiming();
+        kept = double(ResidentBytes()) - double(before);
+        other.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    const double mb = 1.0 / (1 << 20);
+    state.counters["opened_rss_MB"] = opened * mb;
+    state.counters["after_close_rss_MB"] = kept * mb;
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadIntegrated)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ExportComputed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CloseLarge)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {

@@ -166,6 +166,20 @@ private:
     std::shared_ptr<WndHandle> handle_;
 };
 
+// A tabbed MDI area gives every sub-window its tab at once, shown or not; a
+// window that is not shown yet keeps its tab hidden too.
+void ShowTabOf(QMdiSubWindow* sub, bool shown)
+{
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area || area->viewMode() != QMdiArea::TabbedView)
+        return;
+    // The area keeps its tabs in the order of its list (moving a tab moves it there too).
+    const int index = int(area->subWindowList(QMdiArea::CreationOrder).indexOf(sub));
+    for (QTabBar* bar : area->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+        if (index >= 0 && index < bar->count())
+            bar->setTabVisible(index, shown);
+}
+
 } // namespace
 
 // ---- CDocument -------------------------------------------------------------------------
@@ -639,8 +653,13 @@ void CMDIChildWnd::MDIActivate()
 void CMDIChildWnd::ActivateFrame(int)
 {
     MDIActivate();
+    auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget());
+    ShowTabOf(sub, true);
     if (GetWidget())
         GetWidget()->show();
+    // The area does not activate a window while it is hidden.
+    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
+        area->setActiveSubWindow(sub);
 }
 
 BOOL CMDIChildWnd::DestroyWindow()
@@ -721,7 +740,11 @@ void CMDIFrameWnd::AddChild(CMDIChildWnd* child)
                     a->setShortcuts({});
         new ChildCloseBox(sub, child);
         child->SetWidget(sub);
-        sub->show();
+        // As the window library makes a document's frame: unseen until its
+        // document has opened and its views have had their first update
+        // (ActivateFrame). A file that is refused opens nothing behind its
+        // error message.
+        ShowTabOf(sub, false);
     }
     MDIActivate(child);
 }
@@ -996,14 +1019,18 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string& path, BOOL makeVisi
             return nullptr;
         }
         ++untitledCount_;
-    } else {
-        WaitCursor wait;
-        if (!doc->OnOpenDocument(path)) {
-            doc->OnCloseDocument();
-            return nullptr;
-        }
-        doc->SetPathName(path);
+        InitialUpdateFrame(frame, doc, makeVisible);
+        return doc;
     }
+    // Reading a large file and the first update of its views (a diagram
+    // takes in every row) both take their time: the busy cursor shows
+    // until the window is there.
+    WaitCursor wait;
+    if (!doc->OnOpenDocument(path)) {
+        doc->OnCloseDocument();
+        return nullptr;
+    }
+    doc->SetPathName(path);
     InitialUpdateFrame(frame, doc, makeVisible);
     return doc;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -28,10 +29,11 @@ std::uint64_t AvailableMemoryBytes()
     return 1;
 }
 
-void ReturnFreedMemory()
+void ReleaseFreeMemory()
 {
 #if defined(__GLIBC__)
-    malloc_trim(0);
+    // Also the free pages in the middle of the heap, not only its free end.
+    ::malloc_trim(0);
 #endif
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // How much memory the program can still take without pushing the machine
-// into swapping or the out-of-memory killer.
+// into swapping or the out-of-memory killer, and giving freed memory back.
 #include <cstdint>
 
 namespace kv {
@@ -9,9 +9,11 @@ namespace kv {
 // memory. Never 0 on a running system.
 std::uint64_t AvailableMemoryBytes();
 
-// Gives the memory that freed allocations leave in the heap back to the
-// system, where the C library keeps it otherwise until the program ends.
-// For after a large amount was freed at once (a big pack closed): it takes
-// a moment in proportion to the heap.
-void ReturnFreedMemory();
+// Gives the memory the program has freed back to the system. The allocator
+// keeps freed memory for later use, and memory that lies below something
+// still in use stays with the process for good: a large document closed
+// while another one is open would keep its size taken until the program
+// ends. Called after such a document has gone; it costs a walk over the
+// free memory.
+void ReleaseFreeMemory();
 } // namespace kv

@@ -2,6 +2,7 @@
 #include "ProgramVariant.h"
 #include "Strings.h"
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include <QUrl>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include <QThread>
 #include <cstdio>
@@ -132,6 +134,34 @@ QDialog* BuildReplaceAppendBox(const std::string& text, const std::string& capti
 
 // ---- Qt implementation -------------------------------------------------------
 
+namespace {
+// A question to the user shows the normal cursor, also when it comes in the
+// middle of work under the busy cursor (a file that fails to open reports
+// it while the open is still going on); the busy cursor is back afterwards.
+class NormalCursorWhileAsking {
+public:
+    NormalCursorWhileAsking()
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        while (const QCursor* cursor = QApplication::overrideCursor()) {
+            suspended_.push_back(*cursor);
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    ~NormalCursorWhileAsking()
+    {
+        for (auto cursor = suspended_.rbegin(); cursor != suspended_.rend(); ++cursor)
+            QApplication::setOverrideCursor(*cursor);
+    }
+    NormalCursorWhileAsking(const NormalCursorWhileAsking&) = delete;
+    NormalCursorWhileAsking& operator=(const NormalCursorWhileAsking&) = delete;
+
+private:
+    std::vector<QCursor> suspended_;
+};
+} // namespace
+
 int QtUiServices::MessageBox(const std::string& text, const std::string& caption, UINT type)
 {
     // Without a running application (a setting written during shutdown) or
@@ -142,6 +172,7 @@ int QtUiServices::MessageBox(const std::string& text, const std::string& caption
         std::fprintf(stderr, "%s\n", text.c_str());
         return RecordingUiServices::DefaultAnswer(type);
     }
+    const NormalCursorWhileAsking normalCursor;
     QMessageBox box;
     box.setTextFormat(Qt::PlainText); // device, file and network texts are never markup
     box.setText(UiText(text));
@@ -194,6 +225,7 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
         filters << (name.contains('(') ? name.left(name.indexOf('(')).trimmed() + " (" + pattern + ")"
                                        : name + " (" + pattern + ")");
     }
+    const NormalCursorWhileAsking normalCursor;
     QFileDialog dlg(nullptr, UiText(request.title));
     // Files come from Windows too: "*.ak1" finds "A.AK1". Qt's own dialog
     // matches without regard to case; a desktop's dialog may not.
@@ -240,12 +272,14 @@ bool QtUiServices::OpenUrl(const std::string& url)
 
 bool QtUiServices::PrintSetup(QPrinter& printer)
 {
+    const NormalCursorWhileAsking normalCursor;
     QPageSetupDialog dlg(&printer);
     return dlg.exec() == QDialog::Accepted;
 }
 
 int QtUiServices::RunModal(QDialog& dialog)
 {
+    const NormalCursorWhileAsking normalCursor;
     return dialog.exec();
 }
 
@@ -256,6 +290,7 @@ QAction* QtUiServices::RunPopupMenu(QMenu& menu, const QPoint& globalPos)
 
 int QtUiServices::AskReplaceAppend(const std::string& text, const std::string& caption, UINT style)
 {
+    const NormalCursorWhileAsking normalCursor;
     std::unique_ptr<QDialog> box(BuildReplaceAppendBox(text, caption, style));
     if (style & MB_ICONMASK)
         MessageBeep(style & MB_ICONMASK);

@@ -71,7 +71,8 @@ public:
     // The question about an existing file: IDREPLACE, IDAPPEND or IDCANCEL.
     // style: the MB_ICON* and MB_DEFBUTTON* bits (icon, beep, default button).
     virtual int AskReplaceAppend(const std::string& text, const std::string& caption, UINT style);
-    // The busy cursor around long synchronous work (nested calls count).
+    // The busy cursor around long synchronous work (nested calls count). The
+    // Qt services show the normal cursor while they ask the user something.
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
 };

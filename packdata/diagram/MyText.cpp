@@ -1,5 +1,6 @@
 #include "MyText.h"
 
+#include "DialogText.h"
 #include "Strings.h"
 
 #include <QFontMetrics>
@@ -42,12 +43,21 @@ QString CMyText::GetText() const
     return QString::fromLatin1(m_buffer, static_cast<qsizetype>(length));
 }
 
+QString CMyText::GetShownText() const
+{
+    QString text = GetText();
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
 QSize CMyText::GetTextExtent() const
 {
     if (!m_font)
         return {};
     const QFontMetrics metrics(*m_font);
-    return QSize(metrics.horizontalAdvance(GetText()), metrics.height());
+    return QSize(metrics.horizontalAdvance(GetShownText()), metrics.height());
 }
 
 void CMyText::Draw(QPainter& dc)
@@ -71,7 +81,9 @@ void CMyText::Draw(QPainter& dc)
         dc.drawRect(rect.adjusted(inset, inset, -inset - 1, -inset - 1));
     }
     dc.setPen(ColorFromRef(m_color));
-    dc.drawText(rect, Qt::AlignCenter | Qt::TextDontClip, GetText());
+    // The item is one line high: a text of several lines would spread above
+    // and below it, over the window's edge.
+    dc.drawText(rect, Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, GetShownText());
     dc.restore();
 }
 
@@ -148,10 +160,13 @@ bool CMyText::EditText()
 {
     if (!m_view || !m_buffer)
         return false;
-    QString text = GetText();
+    // Lines are kept as a multi-line edit gives them, CR LF between them
+    // (the pack information's comments are the same texts); the edit works
+    // with LF alone.
+    QString text = kv::dialogs::FromMultiLineLatin1(m_buffer, m_maxLength > 0 ? m_maxLength : -1);
     if (!m_view->EditText(text, m_maxLength))
         return false;
-    const QByteArray bytes = text.toLatin1();
+    const QByteArray bytes = kv::dialogs::ToMultiLineLatin1(text);
     const int n = std::min<int>(static_cast<int>(bytes.size()), m_maxLength);
     std::memcpy(m_buffer, bytes.constData(), size_t(n));
     m_buffer[n] = 0;

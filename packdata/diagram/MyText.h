@@ -31,6 +31,9 @@ public:
     // A string resource shown instead of a buffer.
     void SetTextResource(unsigned id);
     QString GetText() const;
+    // The text as the item draws it: on one line, each line break (CR LF, CR
+    // or LF, as a comment of several lines keeps them) one blank.
+    QString GetShownText() const;
 
     void SetFrame(bool on) { m_frame = on; }
     bool HasFrame() const { return m_frame; }

@@ -3,6 +3,7 @@
 #include "CNumber.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -710,6 +711,7 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
     const double perTick = length / ticks;
     const QPen linePen = dc.pen();
     const QFontMetrics metrics(dc.font());
+    const QFontMetricsF metricsF(dc.font());
     const int textHeight = metrics.height();
     const QColor textColor = ColorFromRef(m_color);
 
@@ -754,9 +756,16 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
             dc.drawLine(x, y, x, y + m_tickLength);
         const QString text = FormatTickValue(i, value, milli);
         if (IsYAxis()) {
+            // A label ends beside its tick and may reach as far left as its
+            // axis's room: beyond lie the axis to the left, which draws over
+            // it, or the window's edge. One that needs more is left out, so
+            // a number is never read without its first digits.
+            const int right = x - m_tickLength - 1;
+            if (right + 1 - int(std::ceil(metricsF.horizontalAdvance(text))) < rect.left)
+                continue;
             const int top = y - textHeight / 2;
-            drawLabel(QRect(QPoint(x - m_tickLength - 200, top), QPoint(x - m_tickLength - 1, top + textHeight - 1)),
-                      Qt::AlignRight | Qt::AlignTop, text);
+            drawLabel(QRect(QPoint(right - 200, top), QPoint(right, top + textHeight - 1)), Qt::AlignRight | Qt::AlignTop,
+                      text);
         } else {
             const int width = metrics.horizontalAdvance(text);
             QRect box;

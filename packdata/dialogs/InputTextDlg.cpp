@@ -14,7 +14,7 @@ CInputTextDlg::CInputTextDlg(QWidget* parent, const QString& text, int maxLength
 
 CInputTextDlg::CInputTextDlg(QWidget* parent, const char* text, int maxLength) : QDialog(parent)
 {
-    Build(kv::dialogs::FromLatin1Text(text), maxLength);
+    Build(kv::dialogs::FromMultiLineLatin1(text), maxLength);
 }
 
 CInputTextDlg::~CInputTextDlg() = default;
@@ -27,7 +27,8 @@ void CInputTextDlg::Build(const QString& text, int maxLength)
     m_edit = new CLimitedTextEdit(this);
     m_edit->setProperty("controlId", 1001);
     m_edit->setFixedSize(360, 72);
-    m_edit->SetLimit(std::clamp(maxLength, 0, MaxLength), false);
+    // Stored with CR LF between lines, so a line break takes two of them.
+    m_edit->SetLimit(std::clamp(maxLength, 0, MaxLength), true);
     m_edit->setPlainText(text);
     layout->addWidget(m_edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -1,6 +1,6 @@
 #pragma once
 // "Input Text": the text of a diagram text item, at most 125 characters
-// whatever the item could hold.
+// whatever the item could hold. Enter is OK; Ctrl+Enter starts a new line.
 #include <QDialog>
 #include <QString>
 
@@ -12,7 +12,7 @@ public:
     static constexpr int MaxLength = 125;
 
     CInputTextDlg(QWidget* parent, const QString& text, int maxLength);
-    // From an 8-bit text.
+    // From an 8-bit text (lines separated by CR LF).
     CInputTextDlg(QWidget* parent, const char* text, int maxLength);
     ~CInputTextDlg() override;
 

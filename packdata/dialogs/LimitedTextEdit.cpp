@@ -1,5 +1,6 @@
 #include "LimitedTextEdit.h"
 
+#include <QKeyEvent>
 #include <QTextCursor>
 
 CLimitedTextEdit::CLimitedTextEdit(QWidget* parent) : QPlainTextEdit(parent)
@@ -49,4 +50,19 @@ void CLimitedTextEdit::Enforce()
     cursor.setPosition(std::min(position, int(text.size())));
     setTextCursor(cursor);
     m_enforcing = false;
+}
+
+void CLimitedTextEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (e->modifiers() & Qt::ControlModifier) {
+            insertPlainText(QStringLiteral("\n"));
+            e->accept();
+            return;
+        }
+        // Left to the dialog, whose default button takes it (OK).
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
 }

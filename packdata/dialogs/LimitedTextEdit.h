@@ -1,6 +1,8 @@
 #pragma once
 // A multi-line edit with a length limit, as the window library's edits have
-// one: what is typed or pasted beyond the limit is not taken.
+// one: what is typed or pasted beyond the limit is not taken. As a dialog's
+// multi-line edit there, Enter is the dialog's default button and
+// Ctrl+Enter starts a new line.
 #include <QPlainTextEdit>
 
 class CLimitedTextEdit : public QPlainTextEdit
@@ -14,6 +16,9 @@ public:
     int Limit() const { return m_limit; }
     // The length as the limit counts it.
     int CountedLength(const QString& text) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void Enforce();

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,16 @@ void CUCLevelDlg::OnOK()
         m_setting->SetValue(std::isfinite(value) ? value : 0.0);
     }
     accept();
+}
+
+void CUCLevelDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Qt hands the window system the program's name for a window without a
+    // title; a blank keeps the title bar as empty as the template's.
+    if (windowTitle().isEmpty())
+        if (QWindow* window = windowHandle())
+            window->setTitle(QStringLiteral(" "));
 }
 
 int CUCLevelDlg::DoModal()

@@ -30,6 +30,9 @@ public:
     CUpDownEdit* Edit() const { return m_edit; }
     QLabel* Label() const { return m_label; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Build(const std::string& caption, const std::string& label);
 

@@ -100,6 +100,9 @@ void CTessarinDoc::OnCloseDocument()
 {
     EndOnline(nullptr, FALSE);
     CDoSaveDocument::OnCloseDocument();
+    // The document may be gone now. A pack of a million records took some
+    // eighty megabytes, which the program would otherwise keep.
+    kv::ReleaseFreeMemory();
 }
 
 void CTessarinDoc::DeleteContents()

@@ -150,13 +150,32 @@ int64_t CPackTextWriter::Truncated(double v)
     return int64_t(v);
 }
 
+namespace {
+void AppendHeadText(std::string& out, const char* text)
+{
+    // A header text may hold line breaks (a comment of several lines in the
+    // pack information, or a pack written elsewhere); one break, CR LF or a
+    // lone CR or LF, becomes one blank, so the text stays on its line and
+    // the lines behind it stay where a spreadsheet import expects them.
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            out += ' ';
+            if (*p == '\r' && p[1] == '\n')
+                ++p;
+        } else {
+            out += *p;
+        }
+    }
+}
+} // namespace
+
 void CPackTextWriter::AppendHead(std::string& out, const char* text1, const char* text2) const
 {
     out += "***** ozb export *****";
     out += kCrLf;
-    out += text1 ? text1 : "";
+    AppendHeadText(out, text1);
     out += kCrLf;
-    out += text2 ? text2 : "";
+    AppendHeadText(out, text2);
     out += kCrLf;
     out += "***** ozb end *****";
     out += kCrLf;

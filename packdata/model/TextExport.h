@@ -21,7 +21,8 @@ public:
     // tessarinLayout: Tessarin's computed set (no power, U12 at the end).
     CPackTextWriter(bool computed, bool tessarinLayout);
 
-    // Lines 1-4: markers around the two header texts (8-bit, written unchanged).
+    // Lines 1-4: markers around the two header texts (8-bit bytes as they
+    // stand, except that a line break inside a text is written as a blank).
     void AppendHead(std::string& out, const char* text1, const char* text2) const;
     // The data line of one record; before the first one, the column header
     // line built from that record.

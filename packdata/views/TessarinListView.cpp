@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -162,6 +164,8 @@ public:
             viewport()->update();
         });
         setVerticalScrollBar(new kv::QuietScrollBar(Qt::Vertical, this));
+        // Lines that come into view have their values measured.
+        QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_view->MeasureLinesInView(); });
         setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         MeasureFont();
@@ -337,6 +341,7 @@ protected:
     {
         QAbstractItemView::resizeEvent(e);
         updateGeometries();
+        m_view->MeasureLinesInView();
     }
 
     void changeEvent(QEvent* e) override
@@ -471,6 +476,14 @@ private:
             const QSignalBlocker quiet(v);
             v->setValue(top);
         }
+        // Only the lines that came into view are new to it.
+        const int lines = FullLines() + 1;
+        if (std::abs(moved) >= lines)
+            m_view->MeasureLines(top, top + lines - 1);
+        else if (moved > 0)
+            m_view->MeasureLines(top + lines - moved, top + lines - 1);
+        else
+            m_view->MeasureLines(top, top - moved - 1);
         if (!m_movedSincePaint && std::abs(moved) < FullLines())
             viewport()->scroll(0, -moved * m_rowHeight);
         else
@@ -533,11 +546,17 @@ CTessarinListView::CTessarinListView()
     OnMessage(WM_DOC_CLEARED, [this](WPARAM, LPARAM) -> LRESULT {
         DeleteAllLines();
         m_timebase.Reset();
+        // The columns keep their widths; the values that come next are
+        // measured against none.
+        ForgetValues();
         return 0;
     });
     OnMessage(WM_DOC_TIMEBASE_CHANGED, [this](WPARAM, LPARAM) -> LRESULT {
         if (GetDocument())
             m_timebase = GetDocument()->GetTimebase();
+        // The times shown follow the time base.
+        ForgetValues();
+        MeasureLinesInView();
         if (m_table)
             m_table->viewport()->update();
         return 0;
@@ -607,8 +626,77 @@ void CTessarinListView::OnInitialUpdate()
     const QFontMetrics metrics(m_table->font());
     for (int i = 0; i < m_columns; ++i)
         header->resizeSection(i, metrics.horizontalAdvance(QString::fromWCharArray(ColumnNameTable::GetName(i))) + 22);
+    // The lines leave a margin on both sides of a text, as they paint it.
+    m_cellPadding = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1);
+    ForgetValues();
     if (m_lines > 0 && m_autoScroll)
         ScrollToRow(m_lines - 1);
+    MeasureLinesInView();
+}
+
+void CTessarinListView::ForgetValues()
+{
+    m_extents.assign(size_t(std::max(m_columns, 0)), ColumnExtent{});
+}
+
+void CTessarinListView::MeasureLinesInView()
+{
+    if (!m_widget)
+        return;
+    const int top = m_table->verticalScrollBar()->value();
+    MeasureLines(top, top + m_table->FullLines());
+}
+
+// The values of the lines first .. last against the least and the greatest
+// value each column has shown: only a line that goes beyond them has a text
+// made and measured (a number in a fixed C format grows longer with its
+// distance from 0, and a minus sign comes only below 0), so that a line in
+// view costs its row and some comparisons.
+void CTessarinListView::MeasureLines(int first, int last)
+{
+    const CTessarinDoc* doc = GetDocument();
+    if (!m_widget || !doc)
+        return;
+    first = std::max(first, 0);
+    last = std::min(last, m_lines - 1);
+    for (int line = first; line <= last; ++line) {
+        const CAkkuDataRef record = doc->GetRecord(line);
+        if (!record)
+            break;
+        const CAkkuDataClw row = record->GetRow();
+        const auto at = [&row](int c) { return row.col[c]; };
+        for (int c = 0; c < m_columns && c < int(m_extents.size()); ++c) {
+            ColumnExtent& e = m_extents[size_t(c)];
+            const CellValue v = ValueOfColumn(at, c, m_timebase);
+            if (!v.present) {
+                if (!e.missing) {
+                    e.missing = true;
+                    WidenFor(c, NoValue);
+                }
+                continue;
+            }
+            if (e.present && v.value >= e.low && v.value <= e.high)
+                continue;
+            if (!e.present) {
+                e.low = e.high = v.value;
+                e.present = true;
+            } else {
+                e.low = std::min(e.low, v.value);
+                e.high = std::max(e.high, v.value);
+            }
+            WidenFor(c, TextOf(v));
+        }
+    }
+}
+
+void CTessarinListView::WidenFor(int column, const QString& text)
+{
+    // The text's exact width, not the rounded one: the lines cut a text
+    // whose width passes the room by a fraction of a pixel.
+    const int width = int(std::ceil(QFontMetricsF(m_table->font()).horizontalAdvance(text))) + m_cellPadding;
+    QHeaderView* header = m_table->Header();
+    if (header->sectionSize(column) < width)
+        header->resizeSection(column, width);
 }
 
 void CTessarinListView::AddRow(int index, bool suppressScroll)
@@ -622,6 +710,12 @@ void CTessarinListView::AddRow(int index, bool suppressScroll)
     m_model->EndInsert();
     if (!suppressScroll && m_autoScroll)
         ScrollToRow(index);
+    // A line in view shows its values whole: its column widens as far as
+    // they need (the power of a charge grows from a few watts to a hundred).
+    // A line out of view is measured when it comes into view.
+    const int top = m_table->verticalScrollBar()->value();
+    if (index >= top && index <= top + m_table->FullLines())
+        MeasureLines(index, index);
 }
 
 void CTessarinListView::DeleteLine(int index)
@@ -632,6 +726,8 @@ void CTessarinListView::DeleteLine(int index)
     m_model->BeginRemove(index);
     --m_lines;
     m_model->EndRemove();
+    // The lines below move up into view.
+    MeasureLinesInView();
 }
 
 void CTessarinListView::DeleteAllLines()

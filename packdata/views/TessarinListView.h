@@ -86,6 +86,23 @@ private:
     class TableWidget;
     friend class Model;
 
+    // The least and the greatest value a column has shown, and whether it
+    // has shown a line without a value.
+    struct ColumnExtent
+    {
+        bool present = false;
+        bool missing = false;
+        double low = 0.0;
+        double high = 0.0;
+    };
+    // A column is at least as wide as the values of the lines it has shown:
+    // the lines first .. last (those that come into view) widen it where
+    // their texts need more room.
+    void MeasureLines(int first, int last);
+    void MeasureLinesInView();
+    void ForgetValues();
+    void WidenFor(int column, const QString& text);
+
     QPointer<QWidget> m_widget;
     TableWidget* m_table = nullptr;
     Model* m_model = nullptr;
@@ -93,4 +110,7 @@ private:
     int m_columns = 0;
     int m_autoScroll = 1;
     CTimebase m_timebase;
+    std::vector<ColumnExtent> m_extents;
+    // The room a column gives beside its text.
+    int m_cellPadding = 0;
 };

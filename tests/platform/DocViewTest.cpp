@@ -6,11 +6,13 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 
 namespace fs = std::filesystem;
@@ -44,7 +46,13 @@ struct TextDoc : CDocument {
 struct TestView : CView {
     int initialUpdates = 0;
     int activations = 0;
-    void OnInitialUpdate() override { ++initialUpdates; }
+    std::function<void()> onInitialUpdate;
+    void OnInitialUpdate() override
+    {
+        ++initialUpdates;
+        if (onInitialUpdate)
+            onInitialUpdate();
+    }
     void OnActivateView(BOOL on, CView*, CView*) override { activations += on ? 1 : 0; }
 };
 
@@ -166,6 +174,82 @@ TEST_F(DocViewTest, AFileThatCannotBeOpenedLeavesNoDocument)
     auto boxes = kvtest::Ui().EventsOf(Kind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("missing.ak1"), std::string::npos);
+}
+
+// What the user sees while a file opens: the seam's busy cursor and message
+// boxes, with the MDI area's windows and tabs as they stand at that moment.
+struct WatchingUi : kv::RecordingUiServices {
+    int waitDepth = 0;
+    std::function<void()> onMessage;
+    int MessageBox(const std::string& text, const std::string& caption, UINT type) override
+    {
+        if (onMessage)
+            onMessage();
+        return RecordingUiServices::MessageBox(text, caption, type);
+    }
+    void BeginWaitCursor() override { ++waitDepth; }
+    void EndWaitCursor() override { --waitDepth; }
+};
+
+struct ScopedUi {
+    explicit ScopedUi(kv::UiServices* ui) : previous(kv::SetUiServices(ui)) {}
+    ~ScopedUi() { kv::SetUiServices(previous); }
+    kv::UiServices* previous;
+};
+
+// The windows of the area that a user sees: shown sub-windows and the
+// visible tabs of a tabbed area.
+int SeenWindows(QMdiArea& area)
+{
+    int seen = 0;
+    for (QMdiSubWindow* sub : area.subWindowList())
+        seen += sub->isVisible() ? 1 : 0;
+    for (QTabBar* bar : area.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+        for (int i = 0; i < bar->count(); ++i)
+            seen += bar->isTabVisible(i) ? 1 : 0;
+    return seen;
+}
+
+// A file that is refused opens nothing: while its error message is up no
+// window of it shows behind the message, neither as a sub-window nor as a
+// tab, and afterwards none is left. A file that opens shows its window, and
+// the busy cursor stays up while it is read and while its views have their
+// first update (a diagram takes in every row then).
+TEST_F(DocViewTest, ARefusedFileShowsNoWindowAndAnOpeningOneTheBusyCursor)
+{
+    frame->CreateWidgets("Corvane");
+    QMdiArea& area = *frame->GetMdiArea();
+    frame->GetWidget()->show();
+    WatchingUi ui;
+    ScopedUi scope(&ui);
+    int waitWhileUpdating = 0;
+    app->AddDocTemplate(new CMultiDocTemplate(132, MakeFactoryAs<TextDoc, CDocument>(), nullptr, [&] {
+        auto* view = new TestView;
+        view->onInitialUpdate = [&] { waitWhileUpdating = ui.waitDepth; };
+        return static_cast<CView*>(view);
+    }));
+    const std::string good = MakeFile("good.ak3", "one");
+    const std::string bad = MakeFile("bad.ak3", "huge");
+    for (QMdiArea::ViewMode mode : {QMdiArea::SubWindowView, QMdiArea::TabbedView}) {
+        area.setViewMode(mode);
+        int seenBehindMessage = -1;
+        ui.onMessage = [&] { seenBehindMessage = SeenWindows(area); };
+        EXPECT_EQ(Open(bad), nullptr);
+        EXPECT_EQ(seenBehindMessage, 0) << "view mode " << mode;
+        EXPECT_EQ(SeenWindows(area), 0);
+        EXPECT_TRUE(frame->GetChildren().empty());
+        EXPECT_EQ(ui.waitDepth, 0);
+
+        waitWhileUpdating = 0;
+        TextDoc* doc = Open(good);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_GT(waitWhileUpdating, 0) << "busy while the views have their first update";
+        EXPECT_EQ(ui.waitDepth, 0);
+        EXPECT_EQ(SeenWindows(area), mode == QMdiArea::TabbedView ? 2 : 1);
+        EXPECT_EQ(frame->MDIGetActive(), frame->GetChildren().front());
+        doc->OnCloseDocument();
+    }
+    EXPECT_EQ(ui.CountOf(Kind::MessageBox), 2);
 }
 
 TEST_F(DocViewTest, SaveModifiedQuestion)

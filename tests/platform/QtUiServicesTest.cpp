@@ -59,6 +59,32 @@ TEST(QtUiServices, MessageBoxAnswersMapToTheWindowsIds)
     }
 }
 
+// A question that comes during work under the busy cursor (a file that
+// fails to open says so while the open is still going on) shows the normal
+// cursor; the busy cursor, and any other the program had set, is back after.
+TEST(QtUiServices, QuestionsShowTheNormalCursorAndTheBusyOneComesBack)
+{
+    kv::QtUiServices qt;
+    QApplication::setOverrideCursor(Qt::SizeHorCursor);
+    qt.BeginWaitCursor();
+    qt.BeginWaitCursor();
+    auto shapeNow = [] { return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1; };
+    int whileAsked = -2;
+    WhenModal([&](QWidget* w) {
+        whileAsked = shapeNow();
+        ClickButton(w, QMessageBox::Ok);
+    });
+    EXPECT_EQ(qt.MessageBox("Failed to open document.", "Corvane", MB_OK | MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(whileAsked, -1) << "no override cursor while the box is up";
+    EXPECT_EQ(shapeNow(), int(Qt::WaitCursor));
+    qt.EndWaitCursor();
+    EXPECT_EQ(shapeNow(), int(Qt::WaitCursor));
+    qt.EndWaitCursor();
+    EXPECT_EQ(shapeNow(), int(Qt::SizeHorCursor));
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST(QtUiServices, ClosingAQuestionCountsAsCancel)
 {
     kv::QtUiServices qt;

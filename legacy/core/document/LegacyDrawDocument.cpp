@@ -252,7 +252,7 @@ void TDrawDocument::OnCloseDocument()
     const bool big = m_store.MemoryBytes() >= kTrimAfterBytes;
     CDocument::OnCloseDocument(); // may delete the document: no member after this
     if (big)
-        kv::ReturnFreedMemory();
+        kv::ReleaseFreeMemory();
 }
 
 void TDrawDocument::DeleteContents()

@@ -262,7 +262,7 @@ TEST_F(TemplatesTest, AClosedBigPackGivesItsMemoryBackToTheSystem)
     }
     Start();
     QApplication::processEvents();
-    kv::ReturnFreedMemory(); // what the test itself freed is not the pack's
+    kv::ReleaseFreeMemory(); // what the test itself freed is not the pack's
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         const long before = ResidentKiB();

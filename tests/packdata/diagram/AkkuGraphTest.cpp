@@ -4,12 +4,14 @@
 #include "DiagramTestHost.h"
 #include "MenuLetters.h"
 #include "PackGlobals.h"
+#include "TestSupport.h"
 #include "UiServices.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <cstring>
@@ -614,6 +616,67 @@ TEST(DiagramFrame, ClosedBoxWithOnlyTheTimeAxis)
     EXPECT_EQ(image.pixel(plot.left - 1, midY), frame);
     EXPECT_EQ(image.pixel(plot.right, midY), frame);
     EXPECT_EQ(image.pixel(midX, plot.top), frame);
+}
+
+// A tick label is whole or not drawn at all. In a narrow window (three or
+// four windows tiled side by side at 1366 pixels, or one of 630) the labels of a
+// Y axis may need more room than the axis has; drawn anyway, they ran off the
+// window's left edge or under the axis to their left, which cut off their
+// first digits ("16" for 26.16, "03.76" for 103.76). The diagram is drawn 60
+// pixels in from the picture's left edge, so that what would run off the
+// window shows.
+TEST(DiagramFrame, AxisLabelsAreWholeOrNotDrawn)
+{
+    constexpr int off = 60;
+    // A pixel of text in colour c: c blended into the white background.
+    auto inkOf = [](QRgb p, COLORREF c) {
+        const int want[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+        const int have[3] = {qRed(p), qGreen(p), qBlue(p)};
+        int k = 0;
+        for (int i = 1; i < 3; ++i)
+            if (255 - want[i] > 255 - want[k])
+                k = i;
+        const double t = double(255 - have[k]) / (255 - want[k]);
+        if (t < 0.3)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(have[i] - (255 - t * (255 - want[i]))) > 40)
+                return false;
+        return true;
+    };
+    for (int cx : {341, 455, 630, 1058}) {
+        // Voltage 26.16 .. 25.88 V, current about 103.7 A, capacity above 10,000 mAh.
+        GraphFixture f({1, 2, 4}, 1, cx, 600);
+        std::vector<Row> rows;
+        for (int r = 0; r < 50; ++r) {
+            Row row = MakeRow(r, 26160 - r * 280 / 49, 103600 + 6 * r);
+            row[4] = 10376 + 3 * r;
+            rows.push_back(row);
+        }
+        f.Feed(rows);
+        QImage image = WhiteImage(cx + off, 600);
+        QPainter p(&image);
+        p.translate(off, 0);
+        f.graph.DrawFrame(p, false);
+        p.end();
+        if (cx == 455)
+            image.save(kvtest::ArtifactPath(QStringLiteral("diagram-narrow-axis-labels.png")));
+        for (int slot : {1, 2, 4}) {
+            const CYAxis* axis = f.graph.GetAxis(slot);
+            ASSERT_NE(axis, nullptr);
+            const LRect r = axis->GetRect();
+            int outside = 0, inside = 0;
+            // The rows of the tick labels, below the unit label.
+            for (int y = axis->GetUnitLabelRect().bottom + 1; y <= r.bottom; ++y) {
+                for (int x = 0; x < off + r.right; ++x)
+                    (x < off + r.left ? outside : inside) += inkOf(image.pixel(x, y), axis->GetColor());
+            }
+            EXPECT_EQ(outside, 0) << "window " << cx << ", axis " << slot << ": labels left of their axis";
+            if (cx == 1058) {
+                EXPECT_GT(inside, 200) << "axis " << slot << ": labels that fit are drawn";
+            }
+        }
+    }
 }
 
 TEST(DiagramCommands, RangesForAllAxes)

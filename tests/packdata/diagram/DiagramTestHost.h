@@ -62,6 +62,7 @@ public:
     }
     bool EditText(QString& text, int) override
     {
+        textShown = text;
         if (!textAnswer)
             return false;
         text = *textAnswer;
@@ -84,6 +85,7 @@ public:
     std::function<void(CCrvSelDlgXfer&)> selectionEdit;
     std::function<int(int*, AxisDefinition*, bool&)> rangesEdit;
     const QString* textAnswer = nullptr;
+    QString textShown;   // the text the last text dialog opened on
 };
 
 // A blank white image in the format the raster operations work on.

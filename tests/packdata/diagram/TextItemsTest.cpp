@@ -157,3 +157,38 @@ TEST(TextItems, ResourceTextShowsTheString)
     text.SetTextResource(1232);
     EXPECT_EQ(text.GetText(), "Cell Colors");
 }
+
+// A text item is one line high. A header text of several lines (CR LF from
+// the pack information, LF from the text dialog) draws as that line with a
+// blank for each break, not as lines spread above and below the item, cut
+// at its edges; the text dialog gets the lines as an edit shows them and
+// they are stored back with CR LF.
+TEST(TextItems, ATextOfSeveralLinesDrawsOnOneLine)
+{
+    TestHost host;
+    auto drawn = [&host](const char* text) {
+        char buffer[126] = {};
+        std::strcpy(buffer, text);
+        CMyText item(&host);
+        item.SetText(buffer, 125);
+        item.SetRect({10, 10, 290, 10 + item.GetTextHeight()});
+        QImage image = WhiteImage(300, 60);
+        QPainter p(&image);
+        item.Draw(p);
+        p.end();
+        return image;
+    };
+    const QImage oneLine = drawn("Lipo 4S Ladung");
+    for (const char* text : {"Lipo\r\n4S\nLadung", "Lipo\r4S\r\nLadung"})
+        EXPECT_EQ(drawn(text), oneLine) << text;
+
+    char buffer[126] = "Lipo\r\n4S";
+    CMyText item(&host);
+    item.SetText(buffer, 125);
+    EXPECT_EQ(item.GetShownText(), QStringLiteral("Lipo 4S"));
+    const QString typed = QStringLiteral("Lipo\n5S");
+    host.textAnswer = &typed;
+    EXPECT_TRUE(item.EditText());
+    EXPECT_EQ(host.textShown, QStringLiteral("Lipo\n4S"));
+    EXPECT_STREQ(buffer, "Lipo\r\n5S");
+}

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -167,6 +168,46 @@ TEST_F(ViewCallers, ATextItemTakesTheEnteredTextAsLatin1)
     const LRect top = view->GetTopText()->GetRect();
     view->OnLButtonDblClk(QPoint((top.left + top.right) / 2, (top.top + top.bottom) / 2));
     EXPECT_STREQ(doc->GetHeader()->GetTextBuffer(1), "Zellen 5 ? \xE4");
+}
+
+// Enter in the text dialog is its OK, as in a dialog's multi-line edit;
+// Ctrl+Enter starts a new line, which the pack keeps as CR LF and the dialog
+// shows again as the one line break it was.
+TEST_F(ViewCallers, EnterInTheTextDialogIsOkAndCtrlEnterStartsALine)
+{
+    auto key = [](QWidget* to, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers, k == Qt::Key_Return || k == Qt::Key_Enter ? "\r" : "");
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, modifiers);
+        QApplication::sendEvent(to, &release);
+    };
+    const LRect top = view->GetTopText()->GetRect();
+    const QPoint onTop((top.left + top.right) / 2, (top.top + top.bottom) / 2);
+    for (int enter : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        Script<CInputTextDlg>([&](CInputTextDlg& d) {
+            d.show();
+            QApplication::processEvents();
+            CLimitedTextEdit* edit = d.Edit();
+            edit->setFocus();
+            edit->selectAll();
+            edit->insertPlainText(QStringLiteral("Lipo"));
+            key(edit, enter, Qt::ControlModifier);
+            EXPECT_TRUE(d.isVisible()) << "Ctrl+Enter is a new line, not OK";
+            edit->insertPlainText(QStringLiteral("4S"));
+            key(edit, enter, enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(d.result(), int(QDialog::Accepted)) << "Enter is OK";
+            EXPECT_FALSE(d.isVisible());
+            return true;
+        });
+        view->OnLButtonDblClk(onTop);
+        EXPECT_STREQ(doc->GetHeader()->GetTextBuffer(1), "Lipo\r\n4S") << enter;
+    }
+    Script<CInputTextDlg>([](CInputTextDlg& d) {
+        EXPECT_EQ(d.Edit()->toPlainText(), QStringLiteral("Lipo\n4S"));
+        return false;
+    });
+    view->OnLButtonDblClk(onTop);
+    EXPECT_STREQ(doc->GetHeader()->GetTextBuffer(1), "Lipo\r\n4S") << "Cancel keeps the text";
 }
 
 } // namespace

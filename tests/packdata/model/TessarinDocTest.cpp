@@ -524,3 +524,77 @@ TEST_F(PackDocTest, ExportDefaultNameAndTessarinColumns)
     EXPECT_NE(text.find("\"C7[V]\";\"U12bit[V]\";\r\n"), std::string::npos);
     EXPECT_NE(text.find("\"8,000\";\r\n"), std::string::npos);
 }
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedHeap = true;
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+
+// The process's resident memory in KiB.
+long ResidentKiB()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+} // namespace
+
+// A large pack that is closed gives its memory back to the system, also
+// while something allocated after it is still in use above it in the heap (a
+// second pack opened after the large one), where the allocator alone keeps
+// the freed memory until the program ends.
+TEST_F(PackDocTest, AClosedLargePackGivesItsMemoryBack)
+{
+    if (kSanitizedHeap)
+        GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory for itself";
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "measured for the GNU C library's allocator";
+#endif
+    const std::string large = DocTempFile("large.ak1"), small = DocTempFile("small.ak2");
+    {
+        auto doc = NewDoc(0);
+        CAkkuData r(76);
+        for (int i = 0; i < 200000; ++i) {
+            r.SetValue(PackRecord::Ticks, i);
+            r.SetValue(PackRecord::Voltage, 16800 + i % 977);
+            r.SetValue(PackRecord::Current, 5000 - i % 1231);
+            doc->AddRecord(r, TRUE);
+        }
+        ASSERT_TRUE(doc->OnSaveDocument(large));
+        auto other = NewDoc(0);
+        other->AddRecord(MakeRecord(76, 0));
+        ASSERT_TRUE(other->OnSaveDocument(small));
+    }
+    // A large block that was mapped and freed (a picture, a read buffer)
+    // makes the allocator take blocks of the record store's size from the
+    // heap from then on, as it does in the running program.
+    {
+        std::vector<char> picture(8 << 20, 1);
+        ASSERT_EQ(picture[12345], 1);
+    }
+    const long before = ResidentKiB();
+    CTessarinDoc* doc = OpenDoc(large).release();
+    ASSERT_NE(doc, nullptr);
+    doc->m_bAutoDelete = true;
+    auto after = OpenDoc(small);
+    ASSERT_NE(after, nullptr);
+    const long opened = ResidentKiB() - before;
+    ASSERT_GT(opened, 10000) << "200,000 records of 76 bytes";
+    doc->OnCloseDocument();
+    const long kept = ResidentKiB() - before;
+    EXPECT_LT(kept, opened / 4) << "KiB still held after the close, of " << opened << " KiB the pack took";
+}

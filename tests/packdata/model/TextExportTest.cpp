@@ -69,6 +69,29 @@ TEST(TextExport, HeadLinesAreBytesWithCrLf)
     EXPECT_EQ(out, "***** ozb export *****\r\nLipo \xB0 one\r\n\r\n***** ozb end *****\r\n");
 }
 
+// The head is four fixed lines whatever the header texts hold: a comment of
+// several lines (stored with CR LF by the pack information) or a stray CR or
+// LF from a pack written elsewhere stays on its line, each break one blank.
+TEST(TextExport, HeaderTextsKeepToTheirLines)
+{
+    const struct
+    {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"first\r\nsecond", "first second"},
+        {"a\nb\rc", "a b c"},
+        {"\r\n\r\nLipo\r\n", "  Lipo "},
+        {"LF then CR\n\rend", "LF then CR  end"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        CPackTextWriter(false, false).AppendHead(out, c.text, c.text);
+        const std::string line = std::string(c.line) + "\r\n";
+        EXPECT_EQ(out, "***** ozb export *****\r\n" + line + line + "***** ozb end *****\r\n") << c.text;
+    }
+}
+
 TEST(TextExport, RawSetFollowsEachRecord)
 {
     CPackTextWriter w(false, false);

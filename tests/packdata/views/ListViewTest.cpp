@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QAbstractItemView>
 #include <QGuiApplication>
 
@@ -125,6 +126,80 @@ TEST_F(ListView, ColumnsHeadersAndLinesOfTheDocument)
     doc->ClearRecords();
     EXPECT_EQ(view->GetLineCount(), 0);
     EXPECT_DOUBLE_EQ(view->GetTimebase().GetSeconds(), 0.0);
+}
+
+// A column is at least as wide as the values it shows, however narrow its
+// header: 103.600 under "P [W]" is shown whole, whether its record was there
+// when the list opened or arrived later, and so are the longer values that
+// come with later records, the times a longer time base gives and the values
+// of lines that come into view when the list is scrolled.
+TEST_F(ListView, ColumnsShowTheirValuesWhole)
+{
+    auto doc = NewDoc(1, 0.5);
+    doc->AddRecord(Record(0, 25900, 4000, {3500, 3600}));
+    auto view = Open(*doc);
+    QAbstractItemView* table = view->Table();
+    ASSERT_EQ(view->CellText(0, 3), QStringLiteral("103.600"));
+    // The lines cut, with an ellipsis, a text that does not fit its column
+    // without the cell's margins on both sides.
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    auto cutInView = [&] {
+        QApplication::processEvents();
+        const int top = table->verticalScrollBar()->value();
+        const QModelIndex bottom = table->indexAt(QPoint(1, table->viewport()->height() - 1));
+        const int last = bottom.isValid() ? bottom.row() : view->GetLineCount() - 1;
+        std::string texts;
+        for (int line = top; line <= last; ++line)
+            for (int c = 0; c < view->GetColumnCount(); ++c) {
+                const QString text = view->CellText(line, c);
+                const int room = view->Header()->sectionSize(c) - margins;
+                if (table->fontMetrics().elidedText(text, Qt::ElideRight, room) != text)
+                    texts += "line " + std::to_string(line) + ": " + text.toStdString() + "; ";
+            }
+        return texts;
+    };
+    EXPECT_EQ(cutInView(), "") << "opened";
+    const int headerWidth = table->fontMetrics().horizontalAdvance(QStringLiteral("U [V]")) + 22;
+    EXPECT_EQ(view->Header()->sectionSize(1), headerWidth) << "a column whose values fit keeps its header's width";
+
+    doc->AddRecord(Record(1, 99999, -99999, {3500, 3600}));
+    ASSERT_EQ(view->CellText(1, 3), QStringLiteral("-9999.800"));
+    doc->AddRecord(Record(123456789, 12000, 1000, {3500, 3600}));
+    EXPECT_EQ(cutInView(), "") << "records arriving";
+    const CTimebase tenSeconds(10.0);
+    doc->SetTimebase(&tenSeconds);
+    ASSERT_EQ(view->CellText(2, 0), QStringLiteral("1234567890.00"));
+    EXPECT_EQ(cutInView(), "") << "another time base";
+    SaveGrab(*view->Widget(), QStringLiteral("value-list-wide-values.png"));
+
+    // Clearing keeps the widths: a recording that starts again does not
+    // make the columns jump.
+    const int power = view->Header()->sectionSize(3);
+    doc->ClearRecords();
+    doc->AddRecord(Record(0, 12000, 1000, {3500, 3600}));
+    EXPECT_EQ(view->Header()->sectionSize(3), power);
+
+    // A long list opens at its end; a wide value far above comes into view
+    // by the scroll bar and by the keys.
+    auto longDoc = NewDoc(2, 0.5);
+    for (int r = 0; r < 300; ++r) {
+        const int32_t u = r == 150 ? 99999 : 12000, i = r == 5 ? -99999 : r == 150 ? 2000 : 1000;
+        longDoc->AddRecord(Record(r, u, i, {3500}));
+    }
+    auto longView = Open(*longDoc);
+    table = longView->Table();
+    view = std::move(longView);
+    ASSERT_GT(table->verticalScrollBar()->value(), 150);
+    EXPECT_EQ(cutInView(), "") << "the end";
+    table->verticalScrollBar()->setValue(140);
+    ASSERT_EQ(view->CellText(150, 3), QStringLiteral("199.998"));
+    EXPECT_EQ(cutInView(), "") << "scrolled to line 140";
+    table->setFocus();
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(table, &home);
+    ASSERT_EQ(table->verticalScrollBar()->value(), 0);
+    ASSERT_EQ(view->CellText(5, 3), QStringLiteral("-1199.988"));
+    EXPECT_EQ(cutInView(), "") << "Home";
 }
 
 TEST_F(ListView, DeletingSelectedLinesRemovesExactlyThoseRecords)
