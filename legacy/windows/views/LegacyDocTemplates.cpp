@@ -119,8 +119,12 @@ CDocument* TMirelDocTemplate::OpenDocumentFile(const std::string& path, BOOL mak
     }
     doc->SetPathName(path);
     InitialUpdateFrame(frame, doc, makeVisible);
-    if (QWidget* window = frame->GetWidget(); window && window->isVisible())
-        window->repaint();
+    // The diagram is drawn before the busy cursor goes. A window that has
+    // only just been shown does not paint its children with its own
+    // repaint, so the view is asked itself.
+    if (CView* view = frame->GetActiveView())
+        if (QWidget* drawn = view->GetWidget(); drawn && drawn->isVisible())
+            drawn->repaint();
     return doc;
 }
 
