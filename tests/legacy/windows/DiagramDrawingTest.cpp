@@ -1,8 +1,10 @@
 #include "GraphFixture.h"
 #include "LegacyGdi.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace legacy;
@@ -215,6 +217,67 @@ TEST_F(DiagramDrawingTest, TheFrameIsClosedOnlyWithoutAYAxis)
     QImage tiny(20, 10, QImage::Format_RGB32);
     QPainter dc(&tiny);
     graph->DrawFrame(dc, 0);
+}
+
+// A tick label of a Y axis is whole or not drawn. In a narrow window an axis
+// strip is a few dozen pixels wide, and a label such as 10000 may need more:
+// drawn anyway, it ran off the window's left edge or over the axis to its
+// left, which cut off or hid its first digits. Each axis is painted alone,
+// 40 pixels in from the picture's edge, so that whatever it draws left of its
+// strip shows; only its unit label, which is no value, may reach there.
+TEST_F(DiagramDrawingTest, YAxisLabelsAreWholeOrNotDrawn)
+{
+    constexpr int off = 40;
+    const QRgb background = ColorFromRef(WindowColor()).rgb();
+    const int lineHeight = QFontMetrics(GdiFont(QStringLiteral("Arial"), -9, 400)).height();
+    const std::vector<std::vector<int>> axisSets{{QCapacity}, {QVoltage, QCurrent, QCapacity}};
+    for (const std::vector<int>& shown : axisSets) {
+        for (const int width : {341, 455, 630, 1000}) {
+            SCOPED_TRACE(testing::Message() << shown.size() << " axes, window " << width);
+            Make(shown);
+            graph->Layout(width, 600);
+            // 25.2 to 28 V, 5 to 1 A, 0 to 10400 mAh: labels 25.5, 1.0, 0 to 11000.
+            std::vector<TAkkuDataClw> rows;
+            for (int k = 0; k <= 40; ++k) {
+                TAkkuDataClw row = Row(90 * k, 25200 + 70 * k, 5000 - 100 * k);
+                row.v[TAkkuDataClw::Capacity] = 260 * k;
+                rows.push_back(row);
+            }
+            FeedAll(rows);
+            if (width == 455 && shown.size() == 3) {
+                QImage frame = Frame();
+                frame.save(ArtifactPath("diagram-narrow-axis-labels.png"));
+            }
+            for (const int q : shown) {
+                TYAxis* axis = graph->GetAxis(q);
+                ASSERT_NE(axis, nullptr);
+                QImage image(width + off, 600, QImage::Format_RGB32);
+                image.fill(background);
+                {
+                    QPainter dc(&image);
+                    dc.translate(off, 0);
+                    axis->Paint(dc, 1);
+                }
+                const LRect r = axis->GetRect();
+                auto ink = [&](int left, int top, int right, int bottom) {
+                    int n = 0;
+                    for (int y = std::max(top, 0); y < bottom; ++y)
+                        for (int x = left + off; x < right + off; ++x)
+                            n += (image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF);
+                    return n;
+                };
+                // Below the unit label's line, nothing left of the strip.
+                EXPECT_EQ(ink(-off, axis->GetLabelRect().top + lineHeight, r.left, r.bottom), 0) << "axis " << q;
+                // A label that fits stays: the 0 at the bottom of the capacity
+                // axis, and the lowest label of every axis in a wide window.
+                const int bottomTick = r.bottom - axis->GetMargin();
+                const int labels = ink(r.left, bottomTick - lineHeight / 2, r.right - 7, bottomTick + lineHeight / 2 + 1);
+                if (q == QCapacity || width == 1000) {
+                    EXPECT_GT(labels, 0) << "axis " << q << ": its lowest label";
+                }
+            }
+        }
+    }
 }
 
 TEST_F(DiagramDrawingTest, CursorLinesDrawnTwiceRestoreTheImage)
