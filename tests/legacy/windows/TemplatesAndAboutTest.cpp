@@ -178,6 +178,12 @@ TEST_F(TemplatesTest, ARefusedFileOpensNoWindowAndOpeningShowsTheBusyCursorUntil
         [main] { return main->windowHandle() && main->windowHandle()->isExposed(); }, 5000));
     WatchingUi ui;
     kv::UiServices* previous = kv::SetUiServices(&ui);
+    // Put back also when an assertion ends the test early: the next test
+    // of this program must not reach this test's dead seam.
+    struct Restore {
+        kv::UiServices* previous;
+        ~Restore() { kv::SetUiServices(previous); }
+    } restore{previous};
     std::size_t windowsAtMessage = 99;
     ui.onMessage = [&] {
         windowsAtMessage = Frame().GetChildren().size();
@@ -218,7 +224,6 @@ TEST_F(TemplatesTest, ARefusedFileOpensNoWindowAndOpeningShowsTheBusyCursorUntil
     EXPECT_EQ(ui.busy, 0);
     ASSERT_FALSE(busyAtPaints.empty()) << "the window is drawn before the open ends";
     EXPECT_EQ(busyAtPaints.front(), 1);
-    kv::SetUiServices(previous);
 }
 
 #ifndef KV_HEAP_FROM_SANITIZER
