@@ -161,6 +161,9 @@ private:
     void ApplyCurrentEnablingRules();
     void SetLocked(bool locked);
     void PostSheetClose();
+    // Read, Write and Reset with no open port: refused with the page's
+    // communication error and the stop sound, the page left as it was.
+    bool RefusedWithoutPort();
 
     std::map<int, QWidget*> m_controls;
     // The captions of the two travels (no controls of their own) go with them.

@@ -408,6 +408,8 @@ TEST_F(DocTest, LinesAreTakenInOrderWhateverTheyHold)
 // "240000" for no value stays unset, also in the image that "Write" sends.
 TEST_F(DocTest, ControlsWithoutALineLeaveTheImageAsTheRebuiltPageHadIt)
 {
+    kvtest::QuietDevice quiet;
+    ASSERT_TRUE(quiet.Plug(*frame));
     frame->Identify("vantor-m-36.120 V2.00");
     CVantorBinData& image = *frame->Image();
     std::string emptyRpmLine = kMixed;
@@ -463,6 +465,42 @@ TEST_F(DocTest, ClosingDuringATransferIsRefusedUntilItIsCancelled)
     EXPECT_EQ(PollParameterTransfer(), 0);
     app->CloseAllDocuments(FALSE);
     EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+}
+
+// Read, Write and Reset with no port open are refused at once: the page
+// says "Communication error!" with the stop sound and stays unlocked, no
+// transfer waits, nothing is asked, and the document closes. A value
+// controller's Reset would otherwise start a write like Write does.
+TEST_F(DocTest, TransferCommandsWithoutAnOpenPortAreRefusedAtOnce)
+{
+    ASSERT_FALSE(frame->IsPortOpen());
+    for (const char* model : {"vantor-m-36.120", "vantor-value-24.40e"}) {
+        for (const int id : {int(IdRead), int(IdWrite), int(IdReset)}) {
+            SCOPED_TRACE(std::string(model) + ", button " + std::to_string(id));
+            chosenModel = model;
+            CVantorSoftDoc* doc = NewDocument();
+            ASSERT_NE(doc, nullptr);
+            CVantorPage* page = PageOf(doc);
+            ASSERT_FALSE(IsVantorPageLocked());
+            ui->Clear();
+            QTest::mouseClick(static_cast<QPushButton*>(page->Control(id)), Qt::LeftButton);
+            EXPECT_FALSE(IsVantorPageLocked());
+            EXPECT_EQ(PollParameterTransfer(), 0);
+            EXPECT_EQ(page->ControlAs<CVantorStatic>(IdStatus)->text().toStdString(), kv::LoadString(420));
+            EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 1);
+            EXPECT_TRUE(Boxes().empty());
+            // Nothing starts later either (a request waits half a second).
+            frame->Pump([] { return false; }, 700);
+            EXPECT_FALSE(IsVantorPageLocked());
+            EXPECT_EQ(PollParameterTransfer(), 0);
+            auto* child = dynamic_cast<CFrameWnd*>(doc->GetFirstView()->GetParentFrame());
+            ASSERT_NE(child, nullptr);
+            ui->QueueAnswer(IDNO);
+            EXPECT_TRUE(child->OnClose());
+            EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+            EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 1) << "no refused close";
+        }
+    }
 }
 
 TEST_F(DocTest, ChildWindowRemembersWhetherItWasMaximised)
@@ -1315,6 +1353,8 @@ TEST_F(DocWindowTest, ThePagesScrollBarsShowTheirHandleWhereThePageIs)
 // sideways that cuts off the labels, none up or down.
 TEST_F(DocWindowTest, LockingThePageLeavesItWhereItIsScrolled)
 {
+    kvtest::QuietDevice quiet;
+    ASSERT_TRUE(quiet.Plug(*frame));
     chosenModel = "vantor-m-36.120";
     WriteProfileInt("Settings", "VantorSoftChildWndMaxmized", 0);
     CVantorSoftDoc* doc = NewParameterDocument();
