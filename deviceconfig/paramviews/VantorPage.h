@@ -151,7 +151,13 @@ public:
 
 private:
     void BuildLayout();
+    // The set-up; afterwards the controls show `shown` (lines of a
+    // parameter file, SaveControls) when it is given.
+    void RunSetup(CDocument* document, const std::vector<BYTE>* shown);
     void SetupSteps(CDocument* document);
+    // What the controls show, as the lines "PC -> File" writes, and back.
+    std::vector<BYTE> SaveControls();
+    void LoadControls(const std::vector<BYTE>& lines);
     void HandleDeferredMessages();
     template <class T, class... Args> T* Make(int id, Args&&... args);
     QLabel* MakeLabel(int id, const QString& text = QString());

@@ -354,6 +354,13 @@ void CVantorPage::OnFormReset()
 
 void CVantorPage::ErrorReset(const std::string& text)
 {
+    // The page of a document goes on showing what the document holds (its
+    // model, time base, unit, check boxes and values): the set-up below
+    // would fill the combos afresh, without a choice, and "PC -> File" would
+    // then write that.
+    std::vector<BYTE> shown;
+    if (m_document && m_image)
+        shown = SaveControls();
     // The page forgets the controller: a read of it that still runs would
     // fill the page after the reset, unlocked and without a name. A
     // document gets back what such a read had put aside.
@@ -376,7 +383,7 @@ void CVantorPage::ErrorReset(const std::string& text)
     status->show();
     UpdateData(false);
     // The page keeps its document: later edits still mark it modified.
-    Setup(m_document);
+    RunSetup(m_document, shown.empty() ? nullptr : &shown);
 }
 
 void CVantorPage::OnPcToFile()

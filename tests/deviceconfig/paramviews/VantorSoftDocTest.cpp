@@ -814,6 +814,56 @@ TEST_F(DocTest, AnErrorResetIsNoEditOfTheDocument)
     }
 }
 
+// An error reset (here a write the controller answered with a wrong sum)
+// leaves a document's page showing what the document holds, whether the
+// model is chosen again in the dialog that follows or not: the model, time
+// base and unit combos, the check boxes and the values; "PC -> File" then
+// writes what it wrote before.
+TEST_F(DocTest, AnErrorResetKeepsWhatTheDocumentShows)
+{
+    const std::string path = folder + "/kept.vpf";
+    WriteFile(path, kMixed);
+    const std::optional<std::string> models[] = {std::nullopt, "vantor-m-36.120"};
+    for (const std::optional<std::string>& model : models) {
+        SCOPED_TRACE(model.value_or("Cancel in the model dialog"));
+        frame->Identify("vantor-m-36.120 V2.00");
+        CVantorSoftDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        CVantorPage* page = PageOf(doc);
+        auto shown = [page] {
+            std::vector<std::string> texts;
+            for (const int id : {int(IdUnit), int(IdConfig), int(IdTimebase)})
+                texts.push_back(page->ControlAs<CVantorComboBox>(id)->currentText().toStdString());
+            for (const int id : {int(IdBrake), int(IdBackward)})
+                texts.push_back(page->ControlAs<CVantorButton>(id)->isChecked() ? "checked" : "clear");
+            for (int id = IdFirstEdit; id <= IdLastEdit; ++id)
+                texts.push_back(page->Edit(id)->text().toStdString());
+            return texts;
+        };
+        const std::vector<std::string> before = shown();
+        ASSERT_EQ(before[1], "wing");
+        ASSERT_EQ(before[2], "200 ms");
+        const std::string held = folder + "/held.vpf";
+        ASSERT_TRUE(doc->DoSave(held, TRUE));
+        chosenModel = model;
+        prompts = 0;
+        ui->Clear();
+        page->OnVantorMessage(WM_VANTOR_WRITTEN, 0);
+        kv::ProcessMessages();
+        ASSERT_EQ(prompts, 1);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text, kv::LoadString(IDS_WRONG_CHECKSUM));
+        EXPECT_EQ(page->GetDocument(), doc);
+        EXPECT_EQ(shown(), before);
+        EXPECT_TRUE(page->Control(1205)->isHidden()) << "the groups follow the wing model";
+        const std::string again = folder + "/again.vpf";
+        ASSERT_TRUE(doc->DoSave(again, TRUE));
+        EXPECT_EQ(ReadFile(again), ReadFile(held));
+        app->CloseAllDocuments(FALSE);
+        frame->GetDeviceIdent().Reset();
+    }
+}
+
 // A file's value beyond the limits of the attached controller is held to
 // them and shown inside them: 10.50 V for a controller whose pack voltage
 // runs from 20 to 60 V shows 20.01 (its nearest step inside, where 19.99
