@@ -28,15 +28,17 @@ std::string SaveText(const Writer& write, int& filterIndex, const std::string& f
         return std::string();
     filterIndex = dialog.GetFilterIndex();
     const std::string path = dialog.GetPathName();
-    kv::Ui().BeginWaitCursor();
     try {
+        struct WaitCursor
+        {
+            WaitCursor() { kv::Ui().BeginWaitCursor(); }
+            ~WaitCursor() { kv::Ui().EndWaitCursor(); }
+        } const waiting;
         kv::WriteFileSafely(path, write);
     } catch (const CFileException& e) {
-        kv::Ui().EndWaitCursor();
         e.ReportError();
         return std::string();
     }
-    kv::Ui().EndWaitCursor();
     return path;
 }
 
