@@ -5,8 +5,11 @@
 
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 // The caption of the online dialog's layout.
@@ -21,6 +24,9 @@ COnlineDlg::COnlineDlg(QWidget* parent, const char* title)
     SetPersistence(Section, 10, 284, 400, 175);
     list_ = new COnlineListBox(*this, this);
     terminal_ = new COnlineRichEditCtrl(*this, this);
+    workBar_ = new QProgressBar(this);
+    workBar_->setRange(0, 100);
+    workBar_->hide();
     RegisterCommands();
 }
 
@@ -157,6 +163,40 @@ void COnlineDlg::resizeEvent(QResizeEvent* event)
     CPersistentDialog::resizeEvent(event);
     list_->setGeometry(rect());
     terminal_->setGeometry(rect());
+    PlaceWorkBar();
+}
+
+void COnlineDlg::PlaceWorkBar()
+{
+    // Over the views rather than beside them: the window keeps its layout,
+    // and the bar goes with the work.
+    const int barHeight = std::min(workBar_->sizeHint().height(), std::max(height() / 3, 8));
+    const int barWidth = std::min(240, std::max(width() - 8, 8));
+    workBar_->setGeometry(width() - barWidth - 4, height() - barHeight - 4, barWidth, barHeight);
+}
+
+void COnlineDlg::ShowWork(int percent)
+{
+    // Drawn now: the work does not let the event loop run until it is done.
+    if (percent < 0) {
+        workBar_->setRange(0, 0);
+    } else {
+        workBar_->setRange(0, 100);
+        workBar_->setValue(std::min(percent, 100));
+    }
+    if (workBar_->isHidden()) {
+        PlaceWorkBar();
+        workBar_->raise();
+        workBar_->show();
+    }
+    workBar_->repaint();
+}
+
+void COnlineDlg::EndWork()
+{
+    workBar_->hide();
+    workBar_->setRange(0, 100);
+    workBar_->setValue(0);
 }
 
 void COnlineDlg::RegisterCommands()

@@ -12,6 +12,7 @@
 #include <string>
 
 class CMainVantor;
+class QProgressBar;
 
 constexpr UINT IDD_ONLINE_INFO = 170;
 
@@ -52,6 +53,11 @@ public:
     // The font shown: the font part's, or the system's fixed-pitch face when
     // the named one is not installed.
     QFont ShownFont() const;
+    // The bar over the foot of the views while saving or clearing a long
+    // text: drawn at once (percent < 0: no measure); EndWork takes it away.
+    void ShowWork(int percent);
+    void EndWork();
+    QProgressBar* WorkBar() const { return workBar_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -60,10 +66,12 @@ protected:
 private:
     void RegisterCommands();
     void ApplyFont();
+    void PlaceWorkBar();
 
     std::string title_;
     bool terminalMode_ = false;
     COnlineListBox* list_ = nullptr;
     COnlineRichEditCtrl* terminal_ = nullptr;
+    QProgressBar* workBar_ = nullptr;
     CMainVantor* engine_ = nullptr;
 };

@@ -13,9 +13,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace OnlineSave {
 
-std::string SaveText(const QString& text, int& filterIndex, const std::string& folder, QWidget* parent)
+std::string SaveText(const Writer& write, int& filterIndex, const std::string& folder, QWidget* parent)
 {
     const std::string filter = kv::LoadString(154);
     CAppendFileDialog dialog(FALSE, "lad", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
@@ -26,15 +28,43 @@ std::string SaveText(const QString& text, int& filterIndex, const std::string& f
         return std::string();
     filterIndex = dialog.GetFilterIndex();
     const std::string path = dialog.GetPathName();
-    // One byte per character, as the device sent them.
-    const QByteArray bytes = text.toLatin1();
     try {
-        kv::WriteFileSafely(path, [&](CFile& file) { file.Write(bytes.constData(), UINT(bytes.size())); });
+        struct WaitCursor
+        {
+            WaitCursor() { kv::Ui().BeginWaitCursor(); }
+            ~WaitCursor() { kv::Ui().EndWaitCursor(); }
+        } const waiting;
+        kv::WriteFileSafely(path, write);
     } catch (const CFileException& e) {
         e.ReportError();
         return std::string();
     }
     return path;
+}
+
+void WriteLines(CFile& file, const COutputList& list, const std::function<void(int percent)>& progress)
+{
+    // A piece at a time: the whole list as one text first held the window
+    // for seconds after a long session, and took twice its memory.
+    constexpr qsizetype PieceBytes = 1 << 20;
+    const int count = list.GetCount();
+    QByteArray piece;
+    piece.reserve(PieceBytes + 4096);
+    auto flush = [&](int done) {
+        file.Write(piece.constData(), UINT(piece.size()));
+        piece.resize(0);
+        if (progress)
+            progress(int(qint64(done) * 100 / std::max(count, 1)));
+    };
+    for (int i = 0; i < count; ++i) {
+        // One byte per character, as the device sent them.
+        piece += list.GetLine(i).toLatin1();
+        piece.append("\r\n", 2);
+        if (piece.size() >= PieceBytes)
+            flush(i + 1);
+    }
+    if (!piece.isEmpty())
+        flush(count);
 }
 
 bool SendKey(COnlineDlg* dialog, QChar character)
@@ -72,8 +102,27 @@ int& COnlineListBox::FilterIndex()
 void COnlineListBox::SaveAs()
 {
     CMainVantor* engine = dialog_.GetEngine();
-    const std::string path =
-        OnlineSave::SaveText(WholeText(), FilterIndex(), engine ? engine->GetLadFolder(-1) : std::string(), this);
+    // The lines are taken once the file is chosen, with those that arrived
+    // while the user chose it.
+    const std::string path = OnlineSave::SaveText(
+        [this](CFile& file) {
+            struct Shown
+            {
+                COnlineDlg* dialog;
+                ~Shown()
+                {
+                    if (dialog)
+                        dialog->EndWork();
+                }
+            } const shown{GetCount() > COutputEdit::LargeBlockCount ? &dialog_ : nullptr};
+            if (shown.dialog)
+                shown.dialog->ShowWork(0);
+            OnlineSave::WriteLines(file, *this, [&shown](int percent) {
+                if (shown.dialog)
+                    shown.dialog->ShowWork(percent);
+            });
+        },
+        FilterIndex(), engine ? engine->GetLadFolder(-1) : std::string(), this);
     if (!path.empty() && engine)
         engine->SetLadFolder(path);
 }
@@ -127,7 +176,19 @@ int& COnlineRichEditCtrl::FilterIndex()
 
 void COnlineRichEditCtrl::SaveAs()
 {
-    OnlineSave::SaveText(WholeText(), FilterIndex(), std::string(), this);
+    // The text is taken once the file is chosen, with what arrived while the
+    // user chose it.
+    OnlineSave::SaveText([this](CFile& file) { WriteTextShowingWork(file); }, FilterIndex(), std::string(), this);
+}
+
+void COnlineRichEditCtrl::ShowWork(int percent) const
+{
+    dialog_.ShowWork(percent);
+}
+
+void COnlineRichEditCtrl::EndWork() const
+{
+    dialog_.EndWork();
 }
 
 void COnlineRichEditCtrl::SendTypedKey(QChar character)

@@ -8,8 +8,10 @@
 #include "OutputEdit.h"
 #include "OutputList.h"
 
+#include <functional>
 #include <string>
 
+class CFile;
 class COnlineDlg;
 
 constexpr UINT IDC_ONLINE_LIST = 1035;
@@ -22,11 +24,17 @@ constexpr UINT ID_ONLINE_EDIT_ITEM = 32864;
 constexpr UINT ID_ONLINE_SCROLL = 32926;
 
 namespace OnlineSave {
+// Puts a view's bytes into the chosen file.
+using Writer = std::function<void(CFile& file)>;
 // The save dialog of the online views (filters of string 154, default
-// extension "lad", overwrite question) starting in `folder`; the text is
-// written as one byte per character through a safe file write. A failed
-// write is reported; the chosen path on success, empty otherwise.
-std::string SaveText(const QString& text, int& filterIndex, const std::string& folder, QWidget* parent);
+// extension "lad", overwrite question) starting in `folder`; only then
+// `write` puts the view's bytes, one per character, into the file through a
+// safe file write, under the wait cursor. A failed write is reported; the
+// chosen path on success, empty otherwise.
+std::string SaveText(const Writer& write, int& filterIndex, const std::string& folder, QWidget* parent);
+// The list's lines, each with CR LF, a piece at a time; `progress` hears
+// how far it got (percent) after every piece.
+void WriteLines(CFile& file, const COutputList& list, const std::function<void(int percent)>& progress = {});
 // Sends a typed character to the dialog's device; false when it was refused.
 bool SendKey(COnlineDlg* dialog, QChar character);
 } // namespace OnlineSave
@@ -56,6 +64,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void SendTypedKey(QChar character) override;
+    void ShowWork(int percent) const override;
+    void EndWork() const override;
 
 private:
     COnlineDlg& dialog_;

@@ -11,6 +11,7 @@ class CEngineImagePort : public CVantorImagePort
 public:
     CEngineImagePort(CMainVantor& engine, CMainFirmUpd& firmware) : m_engine(engine), m_firmware(firmware) {}
 
+    bool IsPortOpen() override { return m_engine.IsPortOpen(); }
     bool IsFirmwareSetUp() override { return !m_firmware.GetFirmwarePath().empty(); }
     int GetBytesAvailable() override { return m_engine.IsPortOpen() ? m_engine.GetBytesAvailable() : 0; }
     int ReadChar() override { return m_engine.IsPortOpen() ? m_engine.ReadByte() : 0xFF00; }

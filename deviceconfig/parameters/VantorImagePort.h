@@ -14,6 +14,8 @@ class CVantorImagePort
 {
 public:
     virtual ~CVantorImagePort() = default;
+    // The port is open: a transfer has someone to talk to.
+    virtual bool IsPortOpen() = 0;
     // A firmware update is set up: the port belongs to the boot loader.
     virtual bool IsFirmwareSetUp() = 0;
     virtual int GetBytesAvailable() = 0;

@@ -151,7 +151,13 @@ public:
 
 private:
     void BuildLayout();
+    // The set-up; afterwards the controls show `shown` (lines of a
+    // parameter file, SaveControls) when it is given.
+    void RunSetup(CDocument* document, const std::vector<BYTE>* shown);
     void SetupSteps(CDocument* document);
+    // What the controls show, as the lines "PC -> File" writes, and back.
+    std::vector<BYTE> SaveControls();
+    void LoadControls(const std::vector<BYTE>& lines);
     void HandleDeferredMessages();
     template <class T, class... Args> T* Make(int id, Args&&... args);
     QLabel* MakeLabel(int id, const QString& text = QString());
@@ -161,6 +167,9 @@ private:
     void ApplyCurrentEnablingRules();
     void SetLocked(bool locked);
     void PostSheetClose();
+    // Read, Write and Reset with no open port: refused with the page's
+    // communication error and the stop sound, the page left as it was.
+    bool RefusedWithoutPort();
 
     std::map<int, QWidget*> m_controls;
     // The captions of the two travels (no controls of their own) go with them.

@@ -117,6 +117,12 @@ void CVantorPage::UpdateData(bool save)
 
 BOOL CVantorPage::Setup(CDocument* document)
 {
+    RunSetup(document, nullptr);
+    return TRUE;
+}
+
+void CVantorPage::RunSetup(CDocument* document, const std::vector<BYTE>* shown)
+{
     const bool outer = !m_inSetup;
     // Setting the page up is no edit: a document that the user has not
     // changed does not ask about changes on closing after it.
@@ -124,6 +130,10 @@ BOOL CVantorPage::Setup(CDocument* document)
     const bool pageChanged = m_changed;
     m_inSetup = true;
     SetupSteps(document);
+    // Before the image's messages that waited: a read they bring in is
+    // newer than what the page showed.
+    if (shown)
+        LoadControls(*shown);
     if (outer) {
         if (document)
             document->SetModifiedFlag(documentModified ? TRUE : FALSE);
@@ -131,7 +141,6 @@ BOOL CVantorPage::Setup(CDocument* document)
         m_inSetup = false;
         HandleDeferredMessages();
     }
-    return TRUE;
 }
 
 void CVantorPage::HandleDeferredMessages()
@@ -460,6 +469,22 @@ void CVantorPage::PostSheetClose()
 {
     if (m_sheet)
         m_sheet->PostMessage(WM_COMMAND, IDCLOSE_COMMAND);
+}
+
+std::vector<BYTE> CVantorPage::SaveControls()
+{
+    CMemFile file;
+    CVantorArchive archive(&file, CArchive::store);
+    SerializeControls(archive);
+    archive.Close();
+    return file.Data();
+}
+
+void CVantorPage::LoadControls(const std::vector<BYTE>& lines)
+{
+    CMemFile file(lines);
+    CVantorArchive archive(&file, CArchive::load);
+    SerializeControls(archive);
 }
 
 void CVantorPage::SerializeControls(CVantorArchive& archive)

@@ -195,8 +195,26 @@ void CVantorPage::ShowReading()
     progress->show();
 }
 
+bool CVantorPage::RefusedWithoutPort()
+{
+    // Without an open port a transfer could only run out its deadlines,
+    // seconds of a locked page (and a document that cannot close) before the
+    // same communication error: it is said at once instead.
+    CVantorImagePort* port = m_image ? m_image->GetPort() : nullptr;
+    if (port && port->IsPortOpen())
+        return false;
+    static_cast<QProgressBar*>(Control(IdProgress))->hide();
+    auto* status = ControlAs<CVantorStatic>(IdStatus);
+    status->SetText(TransferText(IDS_COMM_ERROR));
+    status->show();
+    kv::Ui().MessageBeep(MB_ICONHAND);
+    return true;
+}
+
 void CVantorPage::OnRead()
 {
+    if (!m_image || RefusedWithoutPort())
+        return;
     StartReading();
 }
 
@@ -270,7 +288,7 @@ uint16_t CVantorPage::CollectTeachMode() const
 
 void CVantorPage::CollectAndWrite()
 {
-    if (!m_image)
+    if (!m_image || RefusedWithoutPort())
         return;
     // A value still being typed counts as entered.
     if (auto* focused = dynamic_cast<CVantorEdit*>(focusWidget()); focused && isAncestorOf(focused))
@@ -298,7 +316,8 @@ void CVantorPage::OnOK()
 
 void CVantorPage::OnReset()
 {
-    if (!m_image)
+    // Nothing to reset without a controller to talk to: no question first.
+    if (!m_image || RefusedWithoutPort())
         return;
     const int answer = kv::Ui().MessageBox(kv::LoadString(IDS_RESET_QUESTION), std::string(),
                                            MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
@@ -335,6 +354,13 @@ void CVantorPage::OnFormReset()
 
 void CVantorPage::ErrorReset(const std::string& text)
 {
+    // The page of a document goes on showing what the document holds (its
+    // model, time base, unit, check boxes and values): the set-up below
+    // would fill the combos afresh, without a choice, and "PC -> File" would
+    // then write that.
+    std::vector<BYTE> shown;
+    if (m_document && m_image)
+        shown = SaveControls();
     // The page forgets the controller: a read of it that still runs would
     // fill the page after the reset, unlocked and without a name. A
     // document gets back what such a read had put aside.
@@ -357,7 +383,7 @@ void CVantorPage::ErrorReset(const std::string& text)
     status->show();
     UpdateData(false);
     // The page keeps its document: later edits still mark it modified.
-    Setup(m_document);
+    RunSetup(m_document, shown.empty() ? nullptr : &shown);
 }
 
 void CVantorPage::OnPcToFile()

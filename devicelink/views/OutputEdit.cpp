@@ -153,38 +153,53 @@ void COutputEdit::OnClearAll()
     // The text goes as a whole: selecting and erasing it first cost seconds
     // more for a long recording. What is left still takes a moment there.
     const bool large = document()->blockCount() > LargeBlockCount;
-    if (large && m_pane)
-        m_pane->ShowWork(-1);
+    if (large)
+        ShowWork(-1);
     kv::Ui().BeginWaitCursor();
     WithWritable([this] { clear(); });
     kv::Ui().EndWaitCursor();
-    if (large && m_pane)
-        m_pane->EndWork();
+    if (large)
+        EndWork();
     m_emptyCache = 1;
+}
+
+void COutputEdit::ShowWork(int percent) const
+{
+    if (m_pane)
+        m_pane->ShowWork(percent);
+}
+
+void COutputEdit::EndWork() const
+{
+    if (m_pane)
+        m_pane->EndWork();
+}
+
+void COutputEdit::WriteTextShowingWork(CFile& file) const
+{
+    struct Shown
+    {
+        const COutputEdit* edit;
+        ~Shown()
+        {
+            if (edit)
+                edit->EndWork();
+        }
+    } const shown{document()->blockCount() > LargeBlockCount ? this : nullptr};
+    if (shown.edit)
+        ShowWork(0);
+    WriteText(file, [&shown](int percent) {
+        if (shown.edit)
+            shown.edit->ShowWork(percent);
+    });
 }
 
 void COutputEdit::SaveAs()
 {
     // The file first: the text is taken when the user has chosen where it
     // goes, with what arrived meanwhile.
-    OutputSave::Save(
-        [this](CFile& file) {
-            // The bar goes again however the writing ends (a full disk throws).
-            struct Shown
-            {
-                COutputWnd* pane;
-                ~Shown()
-                {
-                    if (pane)
-                        pane->EndWork();
-                }
-            } const shown{document()->blockCount() > LargeBlockCount ? m_pane : nullptr};
-            WriteText(file, [&shown](int percent) {
-                if (shown.pane)
-                    shown.pane->ShowWork(percent);
-            });
-        },
-        COutputWnd::EditFilterIndex(), m_pane ? m_pane->GetEngine() : nullptr, this);
+    OutputSave::Save([this](CFile& file) { WriteTextShowingWork(file); }, COutputWnd::EditFilterIndex(),
+                     m_pane ? m_pane->GetEngine() : nullptr, this);
 }
 
 void COutputEdit::keyPressEvent(QKeyEvent* event)

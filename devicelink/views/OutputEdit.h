@@ -56,6 +56,13 @@ public:
     void OnClearAll();
 
 protected:
+    // WriteText for a save: a long text shows the work bar while it goes
+    // and takes it away however the writing ends (a full disk throws).
+    void WriteTextShowingWork(CFile& file) const;
+    // The sign of long work, drawn at once since the work keeps the event
+    // loop from running (percent < 0: no measure). The pane's bar by default.
+    virtual void ShowWork(int percent) const;
+    virtual void EndWork() const;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     // A character typed into the terminal, for the device.

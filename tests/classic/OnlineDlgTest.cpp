@@ -4,6 +4,7 @@
 #include "ClassicFixture.h"
 #include "MainAkku.h"
 #include "OnlineDlg.h"
+#include "OutputEdit.h"
 #include "OutputWnd.h"
 #include "Settings.h"
 
@@ -15,7 +16,9 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProgressBar>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -251,6 +254,109 @@ TEST_F(OnlineTest, SavedTextIsOneBytePerCharacterAndAFailedWriteIsReported)
     d.Terminal()->OnCmdMsg(ID_ONLINE_SAVE_AS, nullptr);
     EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 1);
     EXPECT_FALSE(d.IsEmpty());
+}
+
+// The file is chosen before the view's content is taken: what arrives while
+// the prompt is open is saved too, each byte as the device sent it.
+TEST_F(OnlineTest, SaveAsksForTheFileBeforeItTakesTheContent)
+{
+    struct ArrivingUi : kv::RecordingUiServices
+    {
+        COnlineDlg* dialog = nullptr;
+        bool PromptFile(kv::FilePromptRequest& request) override
+        {
+            if (dialog->IsTerminalMode())
+                dialog->AppendTerminalText("arrived while asking\r\n");
+            else
+                dialog->AddListLine("arrived while asking");
+            return kv::RecordingUiServices::PromptFile(request);
+        }
+    };
+    const std::string expected = "first\xA0line\r\narrived while asking\r\n";
+    for (bool terminal : {false, true}) {
+        COnlineDlg& d = Make(terminal);
+        // A 0xA0 byte from the device, which a plain-text copy of the
+        // terminal would turn into a space.
+        if (terminal)
+            d.AppendTerminalText("first\xC2\xA0line\r\n");
+        else
+            d.AddListLine("first\xC2\xA0line");
+        ArrivingUi ui;
+        ui.dialog = &d;
+        const std::string path =
+            kvtest::TempPath("online-save").toStdString() + (terminal ? "/asked-first.lad" : "/asked-first.txt");
+        std::remove(path.c_str());
+        ui.QueueFile(path);
+        kv::UiServices* previous = kv::SetUiServices(&ui);
+        CCmdTarget* view = terminal ? static_cast<CCmdTarget*>(d.Terminal()) : static_cast<CCmdTarget*>(d.List());
+        view->OnCmdMsg(ID_ONLINE_SAVE_AS, nullptr);
+        kv::SetUiServices(previous);
+        EXPECT_EQ(ReadBytes(path), expected) << "terminal " << terminal;
+    }
+}
+
+// Saving and clearing a long recording hold the window for a moment: the
+// dialog shows a bar while they work, drawn at once, and takes it away after.
+TEST_F(OnlineTest, LongWorkShowsTheWorkBarAndWritesEveryByte)
+{
+    // Counts the bar's paintings while a command runs.
+    struct Paintings : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    const std::string line = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;\xA0;\r\n";
+    for (bool terminal : {false, true}) {
+        COnlineDlg& d = Make(terminal);
+        d.resize(500, 200);
+        d.show();
+        std::string text;
+        for (int i = 0; i <= COutputEdit::LargeBlockCount; ++i)
+            text += line;
+        const std::string received = QString::fromLatin1(line.c_str()).toStdString();
+        if (terminal) {
+            std::string all;
+            for (int i = 0; i <= COutputEdit::LargeBlockCount; ++i)
+                all += received;
+            d.AppendTerminalText(all);
+        } else {
+            if (d.List()->IsAutoScroll())
+                d.List()->ToggleScroll();
+            const std::string one = received.substr(0, received.size() - 2);
+            for (int i = 0; i <= COutputEdit::LargeBlockCount; ++i)
+                d.AddListLine(one);
+        }
+        QApplication::processEvents();
+
+        Paintings paintings;
+        d.WorkBar()->installEventFilter(&paintings);
+        const std::string path = kvtest::TempPath("online-save").toStdString() + "/long.lad";
+        std::remove(path.c_str());
+        kvtest::Ui().QueueFile(path);
+        CCmdTarget* view = terminal ? static_cast<CCmdTarget*>(d.Terminal()) : static_cast<CCmdTarget*>(d.List());
+        view->OnCmdMsg(ID_ONLINE_SAVE_AS, nullptr);
+        EXPECT_GT(paintings.count, 1) << "saving drew no bar, terminal " << terminal;
+        EXPECT_TRUE(d.WorkBar()->isHidden());
+        EXPECT_TRUE(ReadBytes(path) == text) << "the file differs, terminal " << terminal;
+        if (terminal) {
+            d.ShowWork(40);
+            kvtest::SaveClassicShot(&d, QStringLiteral("online-work"));
+            d.EndWork();
+        }
+
+        paintings.count = 0;
+        d.OnCmdMsg(ID_ONLINE_CLEAR_ALL, nullptr);
+        if (terminal) {
+            EXPECT_GT(paintings.count, 0) << "clearing drew no bar";
+        }
+        EXPECT_TRUE(d.WorkBar()->isHidden());
+        EXPECT_TRUE(d.IsEmpty());
+        d.WorkBar()->removeEventFilter(&paintings);
+    }
 }
 
 TEST_F(OnlineTest, TheFontComesFromTheProfileAndGoesBackToIt)

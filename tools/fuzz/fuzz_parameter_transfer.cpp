@@ -24,6 +24,7 @@ struct Port : CVantorImagePort
     int lastReadCount = 0;
     CDeviceIdent ident;
 
+    bool IsPortOpen() override { return true; }
     bool IsFirmwareSetUp() override { return false; }
     int GetBytesAvailable() override { return static_cast<int>(incoming.size()); }
     int ReadChar() override

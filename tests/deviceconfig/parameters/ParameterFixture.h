@@ -27,6 +27,7 @@ struct FakePort : CVantorImagePort
     CDeviceIdent ident;
     bool hasIdent = true;
 
+    bool IsPortOpen() override { return true; }
     bool IsFirmwareSetUp() override { return firmwareSetUp; }
     int GetBytesAvailable() override { return static_cast<int>(incoming.size()); }
     int ReadChar() override

@@ -10,6 +10,7 @@
 #include "MainFirmUpd.h"
 #include "PackGlobals.h"
 #include "Profile.h"
+#include "SimDevice.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 #include "VantorBinData.h"
@@ -106,6 +107,15 @@ public:
     CMainFirmUpd firmware{*this};
     CVantorSheet* sheet = nullptr;
     int readConfigCommands = 0;
+};
+
+// A device on the port that never answers: the page refuses to read or
+// write without an open port, and tests that only look at what a command
+// starts need one that stays quiet.
+struct QuietDevice
+{
+    bool Plug(CMainCom& engine) { return device.IsValid() && engine.OpenPort(device.SlavePath().c_str()) > 0; }
+    kvsim::SimDevice device;
 };
 
 inline bool FrameHost::IsPropertiesSheetOpen()

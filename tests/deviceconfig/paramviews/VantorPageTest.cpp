@@ -357,6 +357,8 @@ TEST_F(PageTest, TeachModeWordFromPositionsAndCheckBoxes)
 TEST_F(PageTest, WriteCollectsModelTimebaseAndTeachMode)
 {
     Open();
+    kvtest::QuietDevice quiet;
+    ASSERT_TRUE(quiet.Plug(*frame));
     Choose(IdConfig, "car");
     Choose(IdTimebase, "200 ms");
     Edit(IdFullPosFW)->setText("2.000");
@@ -521,6 +523,7 @@ TEST_F(PageTest, ResetAsksFirst)
     // A value controller gets its memory cleared and written.
     frame.reset();
     Open("vantor-value-24.40e V1.05");
+    ASSERT_EQ(frame->OpenPort(device.SlavePath().c_str()), 1);
     frame->Image()->SetRawValue(DefTiming, 1000);
     ui->QueueAnswer(IDYES);
     page->OnReset();

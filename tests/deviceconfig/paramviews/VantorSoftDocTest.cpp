@@ -408,6 +408,8 @@ TEST_F(DocTest, LinesAreTakenInOrderWhateverTheyHold)
 // "240000" for no value stays unset, also in the image that "Write" sends.
 TEST_F(DocTest, ControlsWithoutALineLeaveTheImageAsTheRebuiltPageHadIt)
 {
+    kvtest::QuietDevice quiet;
+    ASSERT_TRUE(quiet.Plug(*frame));
     frame->Identify("vantor-m-36.120 V2.00");
     CVantorBinData& image = *frame->Image();
     std::string emptyRpmLine = kMixed;
@@ -463,6 +465,42 @@ TEST_F(DocTest, ClosingDuringATransferIsRefusedUntilItIsCancelled)
     EXPECT_EQ(PollParameterTransfer(), 0);
     app->CloseAllDocuments(FALSE);
     EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+}
+
+// Read, Write and Reset with no port open are refused at once: the page
+// says "Communication error!" with the stop sound and stays unlocked, no
+// transfer waits, nothing is asked, and the document closes. A value
+// controller's Reset would otherwise start a write like Write does.
+TEST_F(DocTest, TransferCommandsWithoutAnOpenPortAreRefusedAtOnce)
+{
+    ASSERT_FALSE(frame->IsPortOpen());
+    for (const char* model : {"vantor-m-36.120", "vantor-value-24.40e"}) {
+        for (const int id : {int(IdRead), int(IdWrite), int(IdReset)}) {
+            SCOPED_TRACE(std::string(model) + ", button " + std::to_string(id));
+            chosenModel = model;
+            CVantorSoftDoc* doc = NewDocument();
+            ASSERT_NE(doc, nullptr);
+            CVantorPage* page = PageOf(doc);
+            ASSERT_FALSE(IsVantorPageLocked());
+            ui->Clear();
+            QTest::mouseClick(static_cast<QPushButton*>(page->Control(id)), Qt::LeftButton);
+            EXPECT_FALSE(IsVantorPageLocked());
+            EXPECT_EQ(PollParameterTransfer(), 0);
+            EXPECT_EQ(page->ControlAs<CVantorStatic>(IdStatus)->text().toStdString(), kv::LoadString(420));
+            EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 1);
+            EXPECT_TRUE(Boxes().empty());
+            // Nothing starts later either (a request waits half a second).
+            frame->Pump([] { return false; }, 700);
+            EXPECT_FALSE(IsVantorPageLocked());
+            EXPECT_EQ(PollParameterTransfer(), 0);
+            auto* child = dynamic_cast<CFrameWnd*>(doc->GetFirstView()->GetParentFrame());
+            ASSERT_NE(child, nullptr);
+            ui->QueueAnswer(IDNO);
+            EXPECT_TRUE(child->OnClose());
+            EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+            EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 1) << "no refused close";
+        }
+    }
 }
 
 TEST_F(DocTest, ChildWindowRemembersWhetherItWasMaximised)
@@ -773,6 +811,56 @@ TEST_F(DocTest, AnErrorResetIsNoEditOfTheDocument)
         frame->ClosePort();
         frame->GetDeviceIdent().Reset();
         frame->Pump([] { return true; });
+    }
+}
+
+// An error reset (here a write the controller answered with a wrong sum)
+// leaves a document's page showing what the document holds, whether the
+// model is chosen again in the dialog that follows or not: the model, time
+// base and unit combos, the check boxes and the values; "PC -> File" then
+// writes what it wrote before.
+TEST_F(DocTest, AnErrorResetKeepsWhatTheDocumentShows)
+{
+    const std::string path = folder + "/kept.vpf";
+    WriteFile(path, kMixed);
+    const std::optional<std::string> models[] = {std::nullopt, "vantor-m-36.120"};
+    for (const std::optional<std::string>& model : models) {
+        SCOPED_TRACE(model.value_or("Cancel in the model dialog"));
+        frame->Identify("vantor-m-36.120 V2.00");
+        CVantorSoftDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        CVantorPage* page = PageOf(doc);
+        auto shown = [page] {
+            std::vector<std::string> texts;
+            for (const int id : {int(IdUnit), int(IdConfig), int(IdTimebase)})
+                texts.push_back(page->ControlAs<CVantorComboBox>(id)->currentText().toStdString());
+            for (const int id : {int(IdBrake), int(IdBackward)})
+                texts.push_back(page->ControlAs<CVantorButton>(id)->isChecked() ? "checked" : "clear");
+            for (int id = IdFirstEdit; id <= IdLastEdit; ++id)
+                texts.push_back(page->Edit(id)->text().toStdString());
+            return texts;
+        };
+        const std::vector<std::string> before = shown();
+        ASSERT_EQ(before[1], "wing");
+        ASSERT_EQ(before[2], "200 ms");
+        const std::string held = folder + "/held.vpf";
+        ASSERT_TRUE(doc->DoSave(held, TRUE));
+        chosenModel = model;
+        prompts = 0;
+        ui->Clear();
+        page->OnVantorMessage(WM_VANTOR_WRITTEN, 0);
+        kv::ProcessMessages();
+        ASSERT_EQ(prompts, 1);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text, kv::LoadString(IDS_WRONG_CHECKSUM));
+        EXPECT_EQ(page->GetDocument(), doc);
+        EXPECT_EQ(shown(), before);
+        EXPECT_TRUE(page->Control(1205)->isHidden()) << "the groups follow the wing model";
+        const std::string again = folder + "/again.vpf";
+        ASSERT_TRUE(doc->DoSave(again, TRUE));
+        EXPECT_EQ(ReadFile(again), ReadFile(held));
+        app->CloseAllDocuments(FALSE);
+        frame->GetDeviceIdent().Reset();
     }
 }
 
@@ -1315,6 +1403,8 @@ TEST_F(DocWindowTest, ThePagesScrollBarsShowTheirHandleWhereThePageIs)
 // sideways that cuts off the labels, none up or down.
 TEST_F(DocWindowTest, LockingThePageLeavesItWhereItIsScrolled)
 {
+    kvtest::QuietDevice quiet;
+    ASSERT_TRUE(quiet.Plug(*frame));
     chosenModel = "vantor-m-36.120";
     WriteProfileInt("Settings", "VantorSoftChildWndMaxmized", 0);
     CVantorSoftDoc* doc = NewParameterDocument();
