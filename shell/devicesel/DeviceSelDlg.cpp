@@ -4,6 +4,7 @@
 #include "DocView.h"
 #include "ProgramPictures.h"
 #include "Profile.h"
+#include "ScreenFit.h"
 #include "StaticLink.h"
 #include "Strings.h"
 #include <QApplication>
@@ -133,6 +134,9 @@ void CDeviceSelDlg::ShowWindow()
 {
     // The arrows choose a device at once, as in a list that has the focus.
     m_list->setFocus();
+    // At the first start the frame shows at the same moment, where the
+    // window manager puts it: the dialog follows it there.
+    kv::CentreOverOwner(m_window);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
