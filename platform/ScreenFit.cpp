@@ -232,6 +232,35 @@ private:
     bool m_done = false;
 };
 
+// Waits for a window to be placed by the window manager.
+class PlacedWait : public QObject {
+public:
+    PlacedWait(QWidget* window, QObject* context, std::function<void()> then)
+        : QObject(context), m_window(window), m_then(std::move(then))
+    {
+        m_poll.setInterval(50);
+        connect(&m_poll, &QTimer::timeout, this, [this] { Look(false); });
+        m_poll.start();
+        QTimer::singleShot(2000, this, [this] { Look(true); });
+    }
+
+private:
+    void Look(bool late)
+    {
+        if (m_done || !(late || !m_window || !m_window->isVisible() || Framed(m_window) || LeftToItsState(m_window)))
+            return;
+        m_done = true;
+        m_poll.stop();
+        deleteLater();
+        m_then();
+    }
+
+    QPointer<QWidget> m_window;
+    std::function<void()> m_then;
+    QTimer m_poll;
+    bool m_done = false;
+};
+
 } // namespace
 
 std::vector<QRect> AvailableAreas()
@@ -399,6 +428,17 @@ void PlaceFrameOnScreen(QWidget* window, const QRect& frame)
 void KeepFrameOnScreen(QWidget* window)
 {
     Watch(window, QRect());
+}
+
+void WhenPlaced(QWidget* window, QObject* context, std::function<void()> then)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (!window || !window->isVisible() || Framed(window) || LeftToItsState(window) || platform == "offscreen"
+        || platform == "minimal") {
+        then();
+        return;
+    }
+    new PlacedWait(window, context, std::move(then));
 }
 
 void CentreOverOwner(QWidget* dialog, QWidget* owner)

@@ -11,8 +11,10 @@
 #include <QMargins>
 #include <QRect>
 
+#include <functional>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace kv {
@@ -73,5 +75,12 @@ void KeepFrameOnScreen(QWidget* window);
 // it is kept on the screen. A dialog the program moved itself is left where
 // it is.
 void CentreOverOwner(QWidget* dialog, QWidget* owner = nullptr);
+
+// Runs `then` once the window manager has placed `window` (framed it, or
+// shown it in its maximised or other state): at once when it has, or when
+// `window` is hidden or the platform has no window manager (offscreen), and
+// after two seconds at the latest. Not at all once `context` is gone. For a
+// window to show over one that is just being shown, where it will be.
+void WhenPlaced(QWidget* window, QObject* context, std::function<void()> then);
 
 } // namespace kv

@@ -132,10 +132,18 @@ void CDeviceSelDlg::Show(QWidget* parent, bool startupMode)
 
 void CDeviceSelDlg::ShowWindow()
 {
+    // At the first start the frame shows at the same moment: the dialog
+    // opens over it once the window manager has put it where it goes.
+    QWidget* frame = m_window->parentWidget() ? m_window->parentWidget()->window() : nullptr;
+    kv::WhenPlaced(frame, m_window, [this] { ShowOverFrame(); });
+}
+
+void CDeviceSelDlg::ShowOverFrame()
+{
+    if (!m_window)
+        return;
     // The arrows choose a device at once, as in a list that has the focus.
     m_list->setFocus();
-    // At the first start the frame shows at the same moment, where the
-    // window manager puts it: the dialog follows it there.
     kv::CentreOverOwner(m_window);
     m_window->show();
     m_window->raise();

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, WindowsX,
 
 // The very first start: the frame comes up where the window manager puts it,
 // and the device selection opens over it, not where the frame was asked for
-// before it was placed.
+// before it was placed, and without a jump to it.
 TEST_F(ShellProgramX, TheFirstDeviceSelectionOpensOverTheFrame)
 {
     FreshProfile(kv::ProgramVariant::Corvane());
@@ -125,6 +125,7 @@ TEST_F(ShellProgramX, TheFirstDeviceSelectionOpensOverTheFrame)
         return d && d->isVisible() && d->frameGeometry() != d->geometry();
     }));
     QWidget* dialog = selection->Window();
+    const QRect first = dialog->frameGeometry();
     QRect last;
     kvx::WaitUntil(
         [&] {
@@ -141,6 +142,8 @@ TEST_F(ShellProgramX, TheFirstDeviceSelectionOpensOverTheFrame)
     EXPECT_LE(std::abs(apart.x()), 30) << ::testing::PrintToString(shown) << " over " << ::testing::PrintToString(main);
     EXPECT_LE(std::abs(apart.y()), 40) << ::testing::PrintToString(shown) << " over " << ::testing::PrintToString(main);
     EXPECT_GE(shown.left(), main.left()) << "not out of the main window to the left";
+    EXPECT_LE((shown.topLeft() - first.topLeft()).manhattanLength(), 40)
+        << "it comes up there, not elsewhere first: " << ::testing::PrintToString(first);
 }
 
 } // namespace
