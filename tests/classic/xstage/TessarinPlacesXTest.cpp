@@ -211,11 +211,22 @@ TEST_F(TessarinDialogGroupX_1366x768, DialogsLeftSideBySideComeBackSideBySide)
     };
     for (const char* section : sections)
         WriteProfileInt(section, "Visible", 1);
-    // The sizes the dialogs keep, as a first run leaves them.
+    // The sizes the dialogs keep, as a first run leaves them (once their
+    // titles have got their room).
     Start();
     std::vector<QSize> sizes;
-    for (QWidget* d : shown())
-        sizes.push_back(d ? d->size() : QSize());
+    const std::vector<QWidget*> first = shown();
+    kvx::WaitUntil(
+        [&] {
+            std::vector<QSize> now;
+            for (QWidget* d : first)
+                now.push_back(d ? d->size() : QSize());
+            const bool still = now == sizes;
+            sizes = now;
+            kvx::Pump(400);
+            return still;
+        },
+        5000);
     ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
     // Side by side on the monitor right of this screen, 10 pixels apart.
     std::vector<QRect> left;
