@@ -396,7 +396,13 @@ QMargins ExpectedFrameMargins(const QWidget* besides)
             || w->windowType() == Qt::ToolTip)
             continue;
         const QRect f = w->frameGeometry(), c = w->geometry();
-        return QMargins(c.left() - f.left(), c.top() - f.top(), f.right() - c.right(), f.bottom() - c.bottom());
+        const QMargins m(c.left() - f.left(), c.top() - f.top(), f.right() - c.right(), f.bottom() - c.bottom());
+        // A window moved a moment ago may report its frame where it was:
+        // margins no frame has.
+        if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 || m.left() > 32 || m.right() > 32
+            || m.bottom() > 32 || m.top() > 80)
+            continue;
+        return m;
     }
     // Nothing framed yet: larger than the frames of the usual window managers,
     // so that a guessed frame fits where the real one does.
