@@ -158,6 +158,7 @@ void Watch(QWidget* window, const QRect& wanted)
 class OwnerWatch : public QObject {
 public:
     static constexpr const char* Name = "kv-owner-watch";
+    static constexpr int SettleMs = 1000;
 
     OwnerWatch(QWidget* dialog, QWidget* owner) : QObject(dialog), m_dialog(dialog), m_owner(owner)
     {
@@ -197,20 +198,27 @@ private:
         }
         if (!Placed(m_dialog) || !Placed(m_owner))
             return;
-        if (!LeftToItsState(m_dialog)) {
-            const QRect owner = m_owner->frameGeometry();
-            const QRect frame = m_dialog->frameGeometry();
-            const QPoint at = owner.center() - QPoint(frame.width() / 2, frame.height() / 2);
-            // Qt's own centring is off by its guess of the frame; that stays.
-            const QPoint off = at - frame.topLeft();
-            if (std::abs(off.x()) > 16 || std::abs(off.y()) > 24) {
-                m_dialog->move(at);
-                // As Qt's own centring: no place of the program's.
-                m_dialog->setAttribute(Qt::WA_Moved, false);
-            }
+        if (LeftToItsState(m_dialog)) {
+            Done();
+            return;
+        }
+        // A dialog may be mapped before it has its size and grow from its
+        // corner once placed: it is looked at again while it settles.
+        if (!m_settling) {
+            m_settling = true;
+            QTimer::singleShot(SettleMs, this, [this] { Done(); });
+        }
+        const QRect owner = m_owner->frameGeometry();
+        const QRect frame = m_dialog->frameGeometry();
+        const QPoint at = owner.center() - QPoint(frame.width() / 2, frame.height() / 2);
+        // Qt's own centring is off by its guess of the frame; that stays.
+        const QPoint off = at - frame.topLeft();
+        if (std::abs(off.x()) > 16 || std::abs(off.y()) > 24) {
+            m_dialog->move(at);
+            // As Qt's own centring: no place of the program's.
+            m_dialog->setAttribute(Qt::WA_Moved, false);
             KeepFrameOnScreen(m_dialog);
         }
-        Done();
     }
 
     void Done()
@@ -229,6 +237,7 @@ private:
     QPointer<QWidget> m_dialog;
     QPointer<QWidget> m_owner;
     QTimer m_poll;
+    bool m_settling = false;
     bool m_done = false;
 };
 
