@@ -30,7 +30,10 @@ long long DistanceSquared(const QRect& a, const QRect& b)
 
 bool Framed(const QWidget* w)
 {
-    return w->isVisible() && w->frameGeometry() != w->geometry();
+    // Qt may report a frame from before the window had its size (a frame
+    // of 1 x 1 at the client's corner): no frame the window manager made.
+    const QRect frame = w->frameGeometry(), client = w->geometry();
+    return w->isVisible() && frame != client && frame.contains(client);
 }
 
 bool LeftToItsState(const QWidget* w)
