@@ -16,6 +16,8 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -163,6 +165,13 @@ void GiveFileColumnsRoom(QFileDialog& dialog)
         }
         const int name = std::max(view->sizeHintForColumn(0), header->sectionSizeHint(0));
         int viewport = tree->viewport()->width();
+        // A folder with more files than rows gets its scroll bar only once
+        // the view is laid out again: its room is not the columns'.
+        QScrollBar* rows = tree->verticalScrollBar();
+        const int count = tree->model()->rowCount(tree->rootIndex());
+        if (!rows->isVisible() && tree->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && count > 0
+            && count * std::max(1, view->sizeHintForRow(0)) > tree->viewport()->height())
+            viewport -= tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rows);
         if (!*grown) {
             *grown = true;
             const int lack = others + name - viewport;

@@ -23,12 +23,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -193,51 +196,60 @@ TEST_F(ProgramWindows, ABoxWhileAnotherProgramIsActiveOpensOverTheMainWindow)
 }
 
 // The file dialog's columns show their texts whole ("362 bytes", the whole
-// date) when it first comes up, and the dialog has room for all of them.
+// date) when it first comes up, and the dialog has room for all of them,
+// also beside the scroll bar of a folder with more files than rows.
 TEST_F(ProgramWindows, TheFileDialogShowsItsColumnsWhole)
 {
-    const QString folder = kvtest::TempPath("file-columns");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
     const struct {
-        const char* name;
-        int size;
-    } files[] = {{"a pack of a charger with a rather long name.ak1", 362}, {"recorded online data.lad", 12000}};
-    for (const auto& f : files) {
-        QFile file(folder + "/" + f.name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(f.size, 'x'));
+        const char* folder;
+        int extraFiles;
+    } cases[] = {{"file-columns", 0}, {"file-columns-scrolled", 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = kvtest::TempPath(c.folder);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        std::vector<std::pair<QString, int>> files = {{"a pack of a charger with a rather long name.ak1", 362},
+                                                      {"recorded online data.lad", 12000}};
+        for (int i = 0; i < c.extraFiles; ++i)
+            files.emplace_back(QStringLiteral("pack %1.ak1").arg(i), 100 + i);
+        for (const auto& [name, size] : files) {
+            QFile file(folder + "/" + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, 'x'));
+        }
+        kv::FilePromptRequest prompt;
+        prompt.initialFolder = folder.toStdString();
+        prompt.filters = {{"Pack Files (*.ak1)", "*.ak1"}, {"All Files (*.*)", "*"}};
+        prompt.filterIndex = 1;
+        bool looked = false;
+        EXPECT_TRUE(WhileModal(
+            [&] { qt.PromptFile(prompt); },
+            [&](QWidget& dialog) {
+                auto* tree = dialog.findChild<QTreeView*>("treeView");
+                ASSERT_NE(tree, nullptr);
+                ASSERT_TRUE(kvx::WaitUntil([&] { return tree->model()->rowCount(tree->rootIndex()) == int(files.size()); }));
+                kvx::Pump(500);
+                kvx::Current()->Screenshot(QString(c.folder).replace("file-columns", "file-dialog-columns"));
+                looked = true;
+                const QHeaderView* header = tree->header();
+                const QAbstractItemView* view = tree;
+                int total = 0;
+                for (int col = 0; col < header->count(); ++col) {
+                    if (header->isSectionHidden(col))
+                        continue;
+                    total += header->sectionSize(col);
+                    EXPECT_GE(header->sectionSize(col), view->sizeHintForColumn(col))
+                        << "column " << col << " "
+                        << tree->model()->headerData(col, Qt::Horizontal).toString().toStdString();
+                }
+                EXPECT_LE(total, tree->viewport()->width()) << "no column out of sight";
+                EXPECT_FALSE(tree->horizontalScrollBar()->isVisible()) << "nothing to scroll to the side";
+                const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+                EXPECT_TRUE(area.contains(dialog.frameGeometry())) << ::testing::PrintToString(dialog.frameGeometry());
+            }));
+        EXPECT_TRUE(looked);
     }
-    kv::FilePromptRequest prompt;
-    prompt.initialFolder = folder.toStdString();
-    prompt.filters = {{"Pack Files (*.ak1)", "*.ak1"}, {"All Files (*.*)", "*"}};
-    prompt.filterIndex = 1;
-    bool looked = false;
-    EXPECT_TRUE(WhileModal([&] { qt.PromptFile(prompt); },
-                           [&](QWidget& dialog) {
-                               auto* tree = dialog.findChild<QTreeView*>("treeView");
-                               ASSERT_NE(tree, nullptr);
-                               ASSERT_TRUE(kvx::WaitUntil([&] { return tree->model()->rowCount(tree->rootIndex()) == 2; }));
-                               kvx::Pump(500);
-                               kvx::Current()->Screenshot("file-dialog-columns");
-                               looked = true;
-                               const QHeaderView* header = tree->header();
-                               const QAbstractItemView* view = tree;
-                               int total = 0;
-                               for (int c = 0; c < header->count(); ++c) {
-                                   if (header->isSectionHidden(c))
-                                       continue;
-                                   total += header->sectionSize(c);
-                                   EXPECT_GE(header->sectionSize(c), view->sizeHintForColumn(c))
-                                       << "column " << c << " "
-                                       << tree->model()->headerData(c, Qt::Horizontal).toString().toStdString();
-                               }
-                               EXPECT_LE(total, tree->viewport()->width()) << "no column out of sight";
-                               const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-                               EXPECT_TRUE(area.contains(dialog.frameGeometry()))
-                                   << ::testing::PrintToString(dialog.frameGeometry());
-                           }));
-    EXPECT_TRUE(looked);
 }
 
 // Qt's own texts follow the language: German buttons and labels with the
