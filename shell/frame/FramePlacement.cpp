@@ -6,6 +6,20 @@
 #include <QString>
 #include <QStringList>
 
+namespace {
+
+// Places kept in an edited or damaged profile may hold any number; none of
+// a screen lies this far out, and the arithmetic of fitting a place to the
+// screen must not overflow.
+constexpr int Far = 1 << 20;
+
+bool WithinReach(const QRect& r)
+{
+    return r.isValid() && r.left() >= -Far && r.top() >= -Far && r.right() <= Far && r.bottom() <= Far;
+}
+
+} // namespace
+
 std::optional<SavedGeometry> ReadSavedGeometry(const QByteArray& data)
 {
     if (data.size() < 4)
@@ -21,7 +35,7 @@ std::optional<SavedGeometry> ReadSavedGeometry(const QByteArray& data)
     qint32 screen = 0;
     quint8 maximized = 0, fullScreen = 0;
     stream >> frame >> normal >> screen >> maximized >> fullScreen;
-    if (stream.status() != QDataStream::Ok || !normal.isValid())
+    if (stream.status() != QDataStream::Ok || !WithinReach(normal))
         return std::nullopt;
     SavedGeometry saved{normal, Qt::WindowNoState};
     if (maximized)
@@ -50,8 +64,13 @@ std::map<std::string, QRect> ParsePanePlaces(const std::string& text)
         if (f.size() != 5)
             continue;
         bool ok[4] = {};
-        const QRect r(f[1].toInt(&ok[0]), f[2].toInt(&ok[1]), f[3].toInt(&ok[2]), f[4].toInt(&ok[3]));
-        if (ok[0] && ok[1] && ok[2] && ok[3] && r.isValid())
+        const int left = f[1].toInt(&ok[0]), top = f[2].toInt(&ok[1]);
+        const int width = f[3].toInt(&ok[2]), height = f[4].toInt(&ok[3]);
+        if (!(ok[0] && ok[1] && ok[2] && ok[3]) || left < -Far || left > Far || top < -Far || top > Far || width <= 0
+            || height <= 0 || width > Far || height > Far)
+            continue;
+        const QRect r(left, top, width, height);
+        if (WithinReach(r))
             places[f[0].toStdString()] = r;
     }
     return places;

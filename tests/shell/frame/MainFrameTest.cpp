@@ -9,10 +9,12 @@
 #include "ShellCommandIds.h"
 #include "StatusBarPanes.h"
 #include "WhiteDockablePane.h"
+#include <QDataStream>
 #include <QDateTime>
 #include <QDockWidget>
 #include <QLabel>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QMainWindow>
 #include <QScreen>
 #include <QMdiArea>
@@ -256,11 +258,27 @@ TEST(FramePlacement, ReadsTheWindowLibrarysPlaceAndThePanesPlaces)
     EXPECT_EQ(maximised->large, Qt::WindowStates(Qt::WindowMaximized));
     EXPECT_FALSE(ReadSavedGeometry(QByteArray("not a place")).has_value());
     EXPECT_FALSE(ReadSavedGeometry(QByteArray()).has_value());
+    // A place no screen has (an edited profile) is no place: the first one.
+    {
+        QWidget far;
+        far.setGeometry(200, 150, 640, 480);
+        QByteArray data = far.saveGeometry();
+        // The normal place follows the magic, the version and the frame.
+        QDataStream patch(&data, QIODevice::WriteOnly);
+        patch.setVersion(QDataStream::Qt_4_0);
+        patch.device()->seek(4 + 2 + 2 + 16);
+        patch << QRect(QPoint(2147483000, 10), QPoint(2147483600, 400));
+        EXPECT_FALSE(ReadSavedGeometry(data).has_value());
+    }
 
     const std::map<std::string, QRect> panes{{"Pane701", QRect(1300, 100, 150, 320)},
                                              {"Pane705", QRect(-40, -5, 160, 300)}};
     EXPECT_EQ(ParsePanePlaces(FormatPanePlaces(panes)), panes);
-    EXPECT_EQ(ParsePanePlaces("Pane701 1 2 3;Pane702 a 2 3 4;;Pane703 1 2 0 4").size(), 0u) << "broken entries";
+    EXPECT_EQ(ParsePanePlaces("Pane701 1 2 3;Pane702 a 2 3 4;;Pane703 1 2 0 4;Pane704 2147483000 5 900 300;"
+                              "Pane706 5 5 2147483647 300")
+                  .size(),
+              0u)
+        << "broken entries and places no screen has";
 }
 
 TEST_F(FrameTest, DockingLayoutIsKeptInTheWorkspace)
