@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kv {
 
@@ -29,7 +30,10 @@ long long DistanceSquared(const QRect& a, const QRect& b)
 
 bool Framed(const QWidget* w)
 {
-    return w->isVisible() && w->frameGeometry() != w->geometry();
+    // Qt may report a frame from before the window had its size (a frame
+    // of 1 x 1 at the client's corner): no frame the window manager made.
+    const QRect frame = w->frameGeometry(), client = w->geometry();
+    return w->isVisible() && frame != client && frame.contains(client);
 }
 
 bool LeftToItsState(const QWidget* w)
@@ -150,33 +154,170 @@ void Watch(QWidget* window, const QRect& wanted)
     new FrameWatch(window, wanted);
 }
 
+// Centres a dialog over its owner once the window manager has put both
+// where they go: a window manager may place the dialog by its own rule (at
+// the screen's corner when it takes no note of the owner), and Qt centres it
+// over the place it knows for an owner the window manager has not placed yet.
+class OwnerWatch : public QObject {
+public:
+    static constexpr const char* Name = "kv-owner-watch";
+    static constexpr int SettleMs = 1000;
+
+    OwnerWatch(QWidget* dialog, QWidget* owner) : QObject(dialog), m_dialog(dialog), m_owner(owner)
+    {
+        setObjectName(Name);
+        dialog->installEventFilter(this);
+        owner->installEventFilter(this);
+        m_poll.setInterval(50);
+        connect(&m_poll, &QTimer::timeout, this, [this] { Look(); });
+        m_poll.start();
+        // A dialog never shown, or a platform without a window manager.
+        QTimer::singleShot(10000, this, [this] { Done(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            QTimer::singleShot(0, this, [this] { Look(); });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static bool Placed(const QWidget* w) { return w->isVisible() && (Framed(w) || LeftToItsState(w)); }
+
+    void Look()
+    {
+        if (!m_dialog || !m_owner || !m_owner->isVisible()) {
+            Done();
+            return;
+        }
+        if (!Placed(m_dialog) || !Placed(m_owner))
+            return;
+        if (LeftToItsState(m_dialog)) {
+            Done();
+            return;
+        }
+        // A dialog may be mapped before it has its size and grow from its
+        // corner once placed: it is looked at again while it settles.
+        if (!m_settling) {
+            m_settling = true;
+            QTimer::singleShot(SettleMs, this, [this] { Done(); });
+        }
+        const QRect owner = m_owner->frameGeometry();
+        const QRect frame = m_dialog->frameGeometry();
+        const QPoint at = owner.center() - QPoint(frame.width() / 2, frame.height() / 2);
+        // Qt's own centring is off by its guess of the frame; that stays.
+        const QPoint off = at - frame.topLeft();
+        if (std::abs(off.x()) > 16 || std::abs(off.y()) > 24) {
+            m_dialog->move(at);
+            // As Qt's own centring: no place of the program's.
+            m_dialog->setAttribute(Qt::WA_Moved, false);
+            KeepFrameOnScreen(m_dialog);
+        }
+    }
+
+    void Done()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        if (m_dialog)
+            m_dialog->removeEventFilter(this);
+        if (m_owner)
+            m_owner->removeEventFilter(this);
+        m_poll.stop();
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_dialog;
+    QPointer<QWidget> m_owner;
+    QTimer m_poll;
+    bool m_settling = false;
+    bool m_done = false;
+};
+
+// Waits for a window to be placed by the window manager.
+class PlacedWait : public QObject {
+public:
+    PlacedWait(QWidget* window, QObject* context, std::function<void()> then)
+        : QObject(context), m_window(window), m_then(std::move(then))
+    {
+        m_poll.setInterval(50);
+        connect(&m_poll, &QTimer::timeout, this, [this] { Look(false); });
+        m_poll.start();
+        QTimer::singleShot(2000, this, [this] { Look(true); });
+    }
+
+private:
+    void Look(bool late)
+    {
+        if (m_done || !(late || !m_window || !m_window->isVisible() || Framed(m_window) || LeftToItsState(m_window)))
+            return;
+        m_done = true;
+        m_poll.stop();
+        deleteLater();
+        m_then();
+    }
+
+    QPointer<QWidget> m_window;
+    std::function<void()> m_then;
+    QTimer m_poll;
+    bool m_done = false;
+};
+
 } // namespace
+
+std::vector<QRect> AvailableAreas()
+{
+    std::vector<QRect> areas;
+    for (QScreen* s : QGuiApplication::screens())
+        areas.push_back(s->availableGeometry());
+    return areas;
+}
+
+const QRect* AreaFor(const QRect& rect, const std::vector<QRect>& areas)
+{
+    const QRect* best = nullptr;
+    long long bestOverlap = 0;
+    for (const QRect& a : areas) {
+        const long long o = Overlap(rect, a);
+        if (o > bestOverlap) {
+            best = &a;
+            bestOverlap = o;
+        }
+    }
+    if (best)
+        return best;
+    long long bestDistance = 0;
+    for (const QRect& a : areas) {
+        const long long d = DistanceSquared(rect, a);
+        if (!best || d < bestDistance) {
+            best = &a;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
 
 QRect AvailableAreaFor(const QRect& rect)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* best = nullptr;
-    long long bestOverlap = 0;
-    for (QScreen* s : screens) {
-        const long long o = Overlap(rect, s->geometry());
-        if (o > bestOverlap) {
-            best = s;
-            bestOverlap = o;
-        }
-    }
-    if (!best) {
-        long long bestDistance = 0;
-        for (QScreen* s : screens) {
-            const long long d = DistanceSquared(rect, s->geometry());
-            if (!best || d < bestDistance) {
-                best = s;
-                bestDistance = d;
-            }
-        }
-    }
-    if (!best)
-        best = QGuiApplication::primaryScreen();
-    return best ? best->availableGeometry() : QRect();
+    std::vector<QRect> geometries;
+    for (QScreen* s : screens)
+        geometries.push_back(s->geometry());
+    const QRect* best = AreaFor(rect, geometries);
+    if (best)
+        return screens[best - geometries.data()]->availableGeometry();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->availableGeometry() : QRect();
 }
 
 QRect FitIntoArea(QRect rect, const QRect& area)
@@ -198,6 +339,68 @@ QRect FitIntoArea(QRect rect, const QRect& area)
     return rect;
 }
 
+std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const std::vector<QRect>& areas, int step)
+{
+    std::vector<QRect> placed = frames;
+    const std::size_t n = frames.size();
+    // The area each window outside every area comes back to; null for the
+    // windows that stay.
+    std::vector<const QRect*> target(n, nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (frames[i].isEmpty()
+            || std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(frames[i]); }))
+            continue;
+        target[i] = AreaFor(frames[i], areas);
+    }
+    for (const QRect& area : areas) {
+        QRect group;
+        for (std::size_t i = 0; i < n; ++i)
+            if (target[i] == &area)
+                group |= frames[i];
+        if (group.isNull())
+            continue;
+        // The offset that brings the group in as one window would come in:
+        // a group wider or taller than the area keeps its left or top part.
+        const QPoint offset = FitIntoArea(group, area).topLeft() - group.topLeft();
+        for (std::size_t i = 0; i < n; ++i)
+            if (target[i] == &area)
+                placed[i] = FitIntoArea(frames[i].translated(offset), area);
+    }
+
+    // Wholly under another, or wholly over one that stayed where the user
+    // left it: either way one of the two cannot be reached.
+    const auto hides = [&](std::size_t i, const QRect& r) {
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i || placed[j].isEmpty())
+                continue;
+            if (placed[j].contains(r) || (!target[j] && r.contains(placed[j])))
+                return true;
+        }
+        return false;
+    };
+    step = std::max(step, 1);
+    static const QPoint directions[] = {QPoint(1, 1),  QPoint(-1, 1), QPoint(1, -1), QPoint(-1, -1),
+                                        QPoint(1, 0),  QPoint(0, 1),  QPoint(-1, 0), QPoint(0, -1)};
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!target[i] || !hides(i, placed[i]))
+            continue;
+        const QRect& area = *target[i];
+        const int reach = std::max(area.width(), area.height()) / step + 1;
+        bool moved = false;
+        for (int k = 1; k <= reach && !moved; ++k) {
+            for (const QPoint& d : directions) {
+                const QRect candidate = placed[i].translated(d * (k * step));
+                if (area.contains(candidate) && !hides(i, candidate)) {
+                    placed[i] = candidate;
+                    moved = true;
+                    break;
+                }
+            }
+        }
+    }
+    return placed;
+}
+
 QMargins ExpectedFrameMargins(const QWidget* besides)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -205,7 +408,13 @@ QMargins ExpectedFrameMargins(const QWidget* besides)
             || w->windowType() == Qt::ToolTip)
             continue;
         const QRect f = w->frameGeometry(), c = w->geometry();
-        return QMargins(c.left() - f.left(), c.top() - f.top(), f.right() - c.right(), f.bottom() - c.bottom());
+        const QMargins m(c.left() - f.left(), c.top() - f.top(), f.right() - c.right(), f.bottom() - c.bottom());
+        // A window moved a moment ago may report its frame where it was:
+        // margins no frame has.
+        if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 || m.left() > 32 || m.right() > 32
+            || m.bottom() > 32 || m.top() > 80)
+            continue;
+        return m;
     }
     // Nothing framed yet: larger than the frames of the usual window managers,
     // so that a guessed frame fits where the real one does.
@@ -237,6 +446,32 @@ void PlaceFrameOnScreen(QWidget* window, const QRect& frame)
 void KeepFrameOnScreen(QWidget* window)
 {
     Watch(window, QRect());
+}
+
+void WhenPlaced(QWidget* window, QObject* context, std::function<void()> then)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (!window || !window->isVisible() || Framed(window) || LeftToItsState(window) || platform == "offscreen"
+        || platform == "minimal") {
+        then();
+        return;
+    }
+    new PlacedWait(window, context, std::move(then));
+}
+
+void CentreOverOwner(QWidget* dialog, QWidget* owner)
+{
+    if (!dialog)
+        return;
+    if (!owner && dialog->parentWidget())
+        owner = dialog->parentWidget()->window();
+    KeepFrameOnScreen(dialog);
+    // A dialog the program placed itself keeps its place.
+    if (!owner || owner == dialog || !owner->isVisible() || dialog->isVisible()
+        || dialog->testAttribute(Qt::WA_Moved))
+        return;
+    delete dialog->findChild<QObject*>(OwnerWatch::Name, Qt::FindDirectChildrenOnly);
+    new OwnerWatch(dialog, owner);
 }
 
 } // namespace kv

@@ -11,6 +11,10 @@
 #include <QMargins>
 #include <QRect>
 
+#include <functional>
+#include <vector>
+
+class QObject;
 class QWidget;
 
 namespace kv {
@@ -20,10 +24,28 @@ namespace kv {
 // the primary screen. An empty rectangle when there is no screen at all.
 QRect AvailableAreaFor(const QRect& rect);
 
+// The available areas of all screens the program has.
+std::vector<QRect> AvailableAreas();
+
+// Of `areas`, the one that holds the larger part of `rect`, else the one
+// nearest to it; null when there are none.
+const QRect* AreaFor(const QRect& rect, const std::vector<QRect>& areas);
+
 // `rect` cut to `area`'s size where it is larger, then moved the least that
 // puts it inside `area`. A rectangle that lies inside stays as it is; an
 // empty area leaves it unchanged.
 QRect FitIntoArea(QRect rect, const QRect& area);
+
+// The frames of windows that were left side by side (info windows, floating
+// panes), brought back onto the screens together: a frame inside one of
+// `areas` stays where it is. The others, kept on a monitor that is gone or
+// has become smaller, move by one common offset for each area they come back
+// to, so that they keep their arrangement; only one that still does not fit
+// is then fitted on its own. A window that would then lie wholly under
+// another (or wholly cover one that stayed) moves on by `step` (a title
+// bar's height) down and to the right, or where there is room, as a cascade
+// does. The result is in the order of `frames`.
+std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const std::vector<QRect>& areas, int step);
 
 // The margins the window manager puts around a top-level window: those of a
 // shown, framed window of this program when there is one, else a generous
@@ -44,5 +66,21 @@ void PlaceFrameOnScreen(QWidget* window, const QRect& frame = QRect());
 // Only the watching part of PlaceFrameOnScreen: for windows whose first place
 // Qt or the window manager chooses (dialogs centred over their parent).
 void KeepFrameOnScreen(QWidget* window);
+
+// For a dialog about to show over its owner (`owner`, else its parent's
+// window): Qt centres it over the place it knows for the owner, which for a
+// window just shown is where the program asked for it, not where the window
+// manager put it, and a window manager may place it by its own rule. Once
+// both are placed, a dialog that is not over its owner is centred over it;
+// it is kept on the screen. A dialog the program moved itself is left where
+// it is.
+void CentreOverOwner(QWidget* dialog, QWidget* owner = nullptr);
+
+// Runs `then` once the window manager has placed `window` (framed it, or
+// shown it in its maximised or other state): at once when it has, or when
+// `window` is hidden or the platform has no window manager (offscreen), and
+// after two seconds at the latest. Not at all once `context` is gone. For a
+// window to show over one that is just being shown, where it will be.
+void WhenPlaced(QWidget* window, QObject* context, std::function<void()> then);
 
 } // namespace kv

@@ -1,6 +1,8 @@
 #include "UiServices.h"
 #include "ProgramVariant.h"
+#include "ScreenFit.h"
 #include "Strings.h"
+#include "Window.h"
 #include <QAction>
 #include <QCursor>
 #include <QApplication>
@@ -8,13 +10,21 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +44,39 @@ UiServices& DefaultServices()
 
 QString UiText(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
+
+QWidget* DialogOwner()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    // A window that is not on the screen would take its dialogs with it
+    // (the window manager hides them with a minimised window); pop-ups and
+    // the start-up picture go by themselves.
+    const auto shown = [](QWidget* w) {
+        return w && w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup
+               && w->windowType() != Qt::ToolTip && w->windowType() != Qt::SplashScreen;
+    };
+    if (QWidget* active = QApplication::activeWindow(); shown(active))
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget(); shown(modal))
+        return modal;
+    if (CWnd* main = CWnd::GetMainWnd(); main && shown(main->GetWidget()))
+        return main->GetWidget()->window();
+    return nullptr;
+}
+
+void SetDialogOwner(QWidget& dialog, QWidget* owner)
+{
+    if (!owner || owner == &dialog || dialog.isAncestorOf(owner))
+        return;
+    QWindow* ownerWindow = owner->window()->windowHandle();
+    if (!ownerWindow)
+        return;
+    dialog.winId(); // the dialog's window from here on, to be owned
+    if (QWindow* window = dialog.windowHandle())
+        window->setTransientParent(ownerWindow);
+    CentreOverOwner(&dialog, owner->window());
+}
 
 UiServices& Ui()
 {
@@ -90,6 +133,65 @@ bool ConfirmChosenFile(UiServices& ui, FilePromptRequest& request)
         return false;
     request.append = answer == IDAPPEND;
     return true;
+}
+
+// Qt's file dialog gives its detail columns fixed widths, which cut the
+// sizes and the dates of most locales ("362...tes"). Once the folder is
+// read, the columns take the width of their contents, and the dialog grows
+// by what they still lack, at its first showing and within the screen.
+void GiveFileColumnsRoom(QFileDialog& dialog)
+{
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!tree || !model)
+        return;
+    auto grown = std::make_shared<bool>(false);
+    auto fit = std::make_shared<std::function<void()>>();
+    *fit = [&dialog, tree, grown, weak = std::weak_ptr<std::function<void()>>(fit)] {
+        if (!dialog.isVisible()) {
+            // Read before the dialog showed: measured once it has.
+            if (auto again = weak.lock())
+                QTimer::singleShot(50, tree, [again] { (*again)(); });
+            return;
+        }
+        QHeaderView* header = tree->header();
+        const QAbstractItemView* view = tree;
+        int others = 0;
+        for (int c = 1; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const int wanted = std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c));
+            if (wanted > header->sectionSize(c))
+                header->resizeSection(c, wanted);
+            others += header->sectionSize(c);
+        }
+        const int name = std::max(view->sizeHintForColumn(0), header->sectionSizeHint(0));
+        int viewport = tree->viewport()->width();
+        // A folder with more files than rows gets its scroll bar only once
+        // the view is laid out again: its room is not the columns'.
+        QScrollBar* rows = tree->verticalScrollBar();
+        const int count = tree->model()->rowCount(tree->rootIndex());
+        if (!rows->isVisible() && tree->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && count > 0
+            && count * std::max(1, view->sizeHintForRow(0)) > tree->viewport()->height())
+            viewport -= tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rows);
+        if (!*grown) {
+            *grown = true;
+            const int lack = others + name - viewport;
+            const QRect area = AvailableAreaFor(dialog.frameGeometry());
+            const int room = area.width() - (dialog.frameGeometry().width() - dialog.width()) - dialog.width();
+            const int growth = std::min(lack, room);
+            if (growth > 0) {
+                QRect wider = dialog.geometry().adjusted(-growth / 2, 0, growth - growth / 2, 0);
+                dialog.setGeometry(wider);
+                viewport += growth;
+                KeepFrameOnScreen(&dialog);
+            }
+        }
+        header->resizeSection(0, std::max(name, viewport - others));
+    };
+    // The view has its rows once the model's signal has been handled.
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
+                     [tree, fit](const QString&) { QTimer::singleShot(0, tree, [fit] { (*fit)(); }); });
 }
 
 QMessageBox::Icon IconOf(UINT type)
@@ -199,6 +301,7 @@ int QtUiServices::MessageBox(const std::string& text, const std::string& caption
     std::size_t def = (type & MB_DEFMASK) >> 8;
     if (def < buttons.size())
         box.setDefaultButton(buttons[def].button);
+    SetDialogOwner(box, DialogOwner());
     int r = box.exec();
     for (const B& b : buttons)
         if (r == b.button)
@@ -251,6 +354,8 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
     // The question of our own replaces the dialog's overwrite prompt.
     if (request.askReplaceAppend)
         dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    GiveFileColumnsRoom(dlg);
+    SetDialogOwner(dlg, DialogOwner());
     for (;;) {
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return false;
@@ -274,12 +379,18 @@ bool QtUiServices::PrintSetup(QPrinter& printer)
 {
     const NormalCursorWhileAsking normalCursor;
     QPageSetupDialog dlg(&printer);
+    SetDialogOwner(dlg, DialogOwner());
     return dlg.exec() == QDialog::Accepted;
 }
 
 int QtUiServices::RunModal(QDialog& dialog)
 {
     const NormalCursorWhileAsking normalCursor;
+    // A dialog made without a parent opens over the program's window that
+    // asked for it, not in the middle of the screen (or over another
+    // program).
+    if (!dialog.parentWidget() && !dialog.isVisible())
+        SetDialogOwner(dialog, DialogOwner());
     return dialog.exec();
 }
 
@@ -292,6 +403,7 @@ int QtUiServices::AskReplaceAppend(const std::string& text, const std::string& c
 {
     const NormalCursorWhileAsking normalCursor;
     std::unique_ptr<QDialog> box(BuildReplaceAppendBox(text, caption, style));
+    SetDialogOwner(*box, DialogOwner());
     if (style & MB_ICONMASK)
         MessageBeep(style & MB_ICONMASK);
     auto* message = static_cast<QMessageBox*>(box.get());

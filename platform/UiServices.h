@@ -77,6 +77,17 @@ public:
     virtual void EndWaitCursor() {}
 };
 
+// The window a dialog or message box of the program belongs to and opens
+// over: the program's active window, else the modal dialog it has open (the
+// program is not the active one), else its main window; null when none of
+// them is shown.
+QWidget* DialogOwner();
+// Makes `owner` (null: none) the window that a dialog without a parent
+// stays above and opens over, as the system's owner window is, without
+// making it the dialog's parent: the dialog stays its maker's object,
+// whatever becomes of the owner while it runs.
+void SetDialogOwner(QWidget& dialog, QWidget* owner);
+
 // The installed services (the Qt implementation until one is installed).
 UiServices& Ui();
 // Installs services (not owned); returns the previous ones. Null restores the default.

@@ -9,6 +9,7 @@
 #include "MainFrame.h"
 #include "OnlineDlg.h"
 #include "PackGlobals.h"
+#include "PersistentDialog.h"
 #include "PersistentFrame.h"
 #include "Profile.h"
 #include "Settings.h"
@@ -108,6 +109,9 @@ bool CClassicFrameLayer::Create()
     if (!window_)
         return false;
     placement_ = std::make_unique<CPersistentFramePlacement>(*window_);
+    // The info and online dialogs are arranged around the frame as a set.
+    CPersistentDialog::SetKeptTogether(
+        {PackSection(1), PackSection(2), PackSection(3), CellSection, CursorSection, OnlineSection});
     if (!CreateBars())
         return false;
 

@@ -5,6 +5,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 
+namespace {
+std::vector<std::string>& KeptTogether()
+{
+    static std::vector<std::string> sections;
+    return sections;
+}
+} // namespace
+
+void CPersistentDialog::SetKeptTogether(std::vector<std::string> sections)
+{
+    KeptTogether() = std::move(sections);
+}
+
 CPersistentDialog::CPersistentDialog(UINT templateId, QWidget* parent)
     : QDialog(parent), templateId_(templateId)
 {
@@ -44,8 +57,10 @@ BOOL CPersistentDialog::OnInitDialog()
     using namespace kv::placement;
     const SectionPlacement stored = ReadPlacement(section_);
     const bool visible = GetProfileInt(section_, "Visible", 0) != 0;
-    // A place stored on a larger or another monitor comes back on this screen.
-    place_ = FitOntoScreens(*this, stored.rect ? *stored.rect : defaultRect_);
+    // A place stored on a larger or another monitor comes back on this
+    // screen, beside the dialogs that were beside it.
+    place_ = stored.rect ? FitTogetherOntoScreens(*this, *stored.rect, section_, KeptTogether())
+                         : FitOntoScreens(*this, defaultRect_);
     ApplyPlacement(*this, place_.client, DialogRestorePlan(stored.state.icon != 0, stored.state.max != 0, visible));
     return TRUE;
 }

@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <string>
+#include <vector>
 
 class CPersistentDialog : public QDialog, public CWnd {
 public:
@@ -30,6 +31,10 @@ public:
     // Stores "Rect", "icon" and "max" (when the section is named); the end of
     // the window does so by itself.
     void StorePlacement();
+
+    // The sections of the dialogs a user arranges together: a stored place
+    // off the screen comes back moved as one with theirs.
+    static void SetKeptTogether(std::vector<std::string> sections);
 
     UINT GetTemplateId() const { return templateId_; }
     const std::string& GetSection() const { return section_; }

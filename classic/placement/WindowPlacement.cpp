@@ -137,6 +137,34 @@ ScreenPlace FitOntoScreens(const QWidget& window, const QRect& client)
     return FitOntoScreens(client, kv::ExpectedFrameMargins(&window), ScreenAreas());
 }
 
+ScreenPlace FitTogetherOntoScreens(const QWidget& window, const QRect& client, const std::string& section,
+                                   const std::vector<std::string>& together)
+{
+    const QMargins margins = kv::ExpectedFrameMargins(&window);
+    const std::vector<QRect> areas = ScreenAreas();
+    // A rectangle inside an area stays; only its title bar may come down
+    // onto the screen, as FitOntoScreens and the watch of the frame do it.
+    const auto frameOf = [&](const QRect& c) {
+        const QRect frame = c.marginsAdded(margins);
+        if (std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(c); }))
+            if (const QRect* area = kv::AreaFor(frame, areas))
+                return kv::FitIntoArea(frame, *area);
+        return frame;
+    };
+    std::vector<QRect> frames{frameOf(client)};
+    for (const std::string& other : together) {
+        if (other == section)
+            continue;
+        if (const std::optional<QRect> stored = ParseRectText(GetProfileString(other, "Rect", std::string())))
+            frames.push_back(frameOf(*stored));
+    }
+    const QRect frame = client.marginsAdded(margins);
+    const QRect placed = kv::FitTogetherIntoAreas(frames, areas, margins.top()).front();
+    if (placed == frame)
+        return {client, QRect()};
+    return {kv::ClientOfFrame(placed, margins), placed.size() == frame.size() ? QRect() : placed};
+}
+
 void KeepOnScreen(QWidget& window, const ScreenPlace& place)
 {
     if (place.frame.isEmpty())

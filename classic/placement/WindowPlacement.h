@@ -68,6 +68,15 @@ ScreenPlace FitOntoScreens(const QRect& client, const QMargins& margins, const s
 std::vector<QRect> ScreenAreas();
 // The place a window's normal rectangle gets on the program's screens.
 ScreenPlace FitOntoScreens(const QWidget& window, const QRect& client);
+// The place of a dialog's stored normal rectangle when the dialogs of the
+// profile sections `together` (the dialogs a user arranges side by side)
+// come back together: a rectangle inside an area keeps its place as
+// FitOntoScreens gives it; those outside every area move by one common
+// offset, keeping their arrangement, and none ends up wholly under another
+// (kv::FitTogetherIntoAreas). The sections' stored "Rect" values are read
+// from the profile; `section` is the dialog's own.
+ScreenPlace FitTogetherOntoScreens(const QWidget& window, const QRect& client, const std::string& section,
+                                   const std::vector<std::string>& together);
 // Watches a window that is about to show until the window manager has
 // framed it: a place cut to an area gets that frame exactly (the real frame
 // is known only then), any other is kept inside the available area.

@@ -1,4 +1,5 @@
 #include "TessarinApp.h"
+#include "QtTranslations.h"
 #include "AkkuDocManager.h"
 #include "DesktopRegistration.h"
 #include "DeviceSelDlg.h"
@@ -263,7 +264,9 @@ BOOL CTessarinApp::InitInstance()
 {
     exitCode_ = 1;
     // Common controls, OLE, control containment and the rich-edit library
-    // have no meaning here.
+    // have no meaning here. The window library's own dialogs speak the
+    // user's language, as the system's did.
+    kv::UseQtTranslations();
     cmdInfo_ = CAkkuCommandLineInfo(program_);
     cmdInfo_.ParseCommandLine(arguments_);
 

@@ -4,6 +4,7 @@
 #include "DocView.h"
 #include "ProgramPictures.h"
 #include "Profile.h"
+#include "ScreenFit.h"
 #include "StaticLink.h"
 #include "Strings.h"
 #include <QApplication>
@@ -131,8 +132,19 @@ void CDeviceSelDlg::Show(QWidget* parent, bool startupMode)
 
 void CDeviceSelDlg::ShowWindow()
 {
+    // At the first start the frame shows at the same moment: the dialog
+    // opens over it once the window manager has put it where it goes.
+    QWidget* frame = m_window->parentWidget() ? m_window->parentWidget()->window() : nullptr;
+    kv::WhenPlaced(frame, m_window, [this] { ShowOverFrame(); });
+}
+
+void CDeviceSelDlg::ShowOverFrame()
+{
+    if (!m_window)
+        return;
     // The arrows choose a device at once, as in a list that has the focus.
     m_list->setFocus();
+    kv::CentreOverOwner(m_window);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

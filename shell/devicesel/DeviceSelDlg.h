@@ -85,6 +85,7 @@ private:
     class DialogWindow;
     void BuildWindow(QWidget* parent);
     void ShowWindow();
+    void ShowOverFrame();
     void Destroy();
     // The first two entries of the settings list that are bool settings.
     CBoolSetting* BoolSetting(int i) const;

@@ -1,4 +1,5 @@
 #include "ApplicationLooks.h"
+#include <algorithm>
 #include "ShellCommandIds.h"
 #include <QApplication>
 
@@ -81,6 +82,22 @@ std::vector<QRect> TileRects(int count, const QRect& area, bool horizontal)
         const int size = i + 1 == count ? total - start : step;
         rects.push_back(horizontal ? QRect(area.left(), area.top() + start, area.width(), size)
                                    : QRect(area.left() + start, area.top(), size, area.height()));
+    }
+    return rects;
+}
+
+std::vector<QRect> CascadeRects(int count, const QRect& area, int step)
+{
+    std::vector<QRect> rects;
+    if (count <= 0 || area.isEmpty())
+        return rects;
+    step = std::max(step, 1);
+    const int most = std::max(1, std::min(area.width(), area.height()) / 2 / step + 1);
+    const int stairs = std::min(count, most);
+    const QSize size(area.width() - (stairs - 1) * step, area.height() - (stairs - 1) * step);
+    for (int i = 0; i < count; ++i) {
+        const int at = (i % stairs) * step;
+        rects.push_back(QRect(area.topLeft() + QPoint(at, at), size));
     }
     return rects;
 }

@@ -16,3 +16,9 @@ QColor ApplicationLookRibbonColor(UINT look);
 // the windows one above the other, vertical tiling sets them side by side;
 // the last window takes the remaining pixels.
 std::vector<QRect> TileRects(int count, const QRect& area, bool horizontal);
+
+// Sub-window rectangles for Cascade: a staircase down and to the right by
+// `step` (a window's title bar), every window of the same size, the area's
+// size less the stairs, as the system's cascade gives them. Windows beyond
+// the stairs that leave each window half the area start at the top again.
+std::vector<QRect> CascadeRects(int count, const QRect& area, int step);

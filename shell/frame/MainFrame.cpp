@@ -1,4 +1,5 @@
 #include "MainFrame.h"
+#include "FramePlacement.h"
 #include "OnlineDoc.h"
 #include "ApplicationLooks.h"
 #include "DeviceIdent.h"
@@ -44,6 +45,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
@@ -612,6 +614,13 @@ void CMainFrame::SaveWorkspace()
     const QByteArray geometry = window->saveGeometry();
     WriteProfileBinary(Workspace, "DockingLayout", std::vector<BYTE>(state.begin(), state.end()));
     WriteProfileBinary(Workspace, "WindowPlacement", std::vector<BYTE>(geometry.begin(), geometry.end()));
+    // The layout's floating places are pulled onto the screen one by one
+    // when it is restored; kept here as they were, they come back together.
+    std::map<std::string, QRect> floating;
+    for (const auto& [id, pane] : panes_)
+        if (pane->isFloating())
+            floating[pane->objectName().toStdString()] = pane->geometry();
+    WriteProfileString(Workspace, "FloatingPanes", FormatPanePlaces(floating));
     if (docking_)
         WriteProfileString(Workspace, "AutoHidePanes", docking_->SaveAutoHide());
 }
@@ -632,22 +641,35 @@ void CMainFrame::LoadWorkspace()
 
     // The window's place first, inside the screen's available area: once a
     // floating pane of the layout shows, the window exists for the window
-    // manager, which would take a later place for the client area's.
-    const bool placed = !placement.empty() && window->restoreGeometry(bytes(placement));
-    const Qt::WindowStates states = window->windowState();
-    const Qt::WindowStates large = states & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    // manager, which would take a later place for the client area's. The
+    // window library's own restore is not used: it gives up on a place kept
+    // on a screen of another size, and a maximised window's normal place,
+    // which a restore goes back to, would keep a size the screen lacks.
+    const std::optional<SavedGeometry> saved = ReadSavedGeometry(bytes(placement));
+    const bool placed = saved.has_value();
+    const Qt::WindowStates large = placed ? saved->large : Qt::WindowStates(Qt::WindowNoState);
     const QMargins margins = kv::ExpectedFrameMargins(window);
-    const QRect area = kv::AvailableAreaFor(window->geometry().marginsAdded(margins));
+    const QRect area =
+        kv::AvailableAreaFor((placed ? saved->normal : window->geometry()).marginsAdded(margins));
     if (!placed) {
         // The first start: tall enough for the panes' rows where the area
         // lets it be; the window manager places it.
         const QSize room = area.marginsRemoved(margins).size();
         if (!area.isEmpty())
             window->resize(window->size().expandedTo(QSize(0, window->sizeHint().height())).boundedTo(room));
-    } else if (!large) {
-        // The stored place as it was, pulled onto the screen once framed
-        // where it no longer fits (a maximised window takes the area anyway).
-        kv::KeepFrameOnScreen(window);
+    } else if (area.isEmpty() || area.contains(saved->normal)) {
+        // The stored place as it was; only a title bar above the screen is
+        // pulled onto it once the window is framed.
+        window->setGeometry(saved->normal);
+        if (!large)
+            kv::KeepFrameOnScreen(window);
+    } else {
+        // Kept on a larger or another monitor: cut to this screen and on it.
+        const QRect fitted = kv::FitIntoArea(saved->normal.marginsAdded(margins), area);
+        if (large)
+            window->setGeometry(kv::ClientOfFrame(fitted, margins));
+        else
+            kv::PlaceFrameOnScreen(window, fitted);
     }
 
     // The docking goes in while the window is hidden at its normal size. A
@@ -656,8 +678,6 @@ void CMainFrame::LoadWorkspace()
     // with the panes' layout items as they stood; the collapsed panes leave
     // the layout right after, which would leave that copy pointing at freed
     // items when the window is first shown.
-    if (large)
-        window->setWindowState(states & ~large);
     if (!layout.empty())
         window->restoreState(bytes(layout), GetLayoutRevision());
     // The collapsed panes are not part of the window's layout; they follow it.
@@ -671,8 +691,21 @@ void CMainFrame::LoadWorkspace()
         window->restoreState(firstLayout, GetLayoutRevision());
     }
     if (large)
-        window->setWindowState(states);
+        window->setWindowState(large);
 
+    // The floating panes where they were left, as long as the layout put
+    // them where the window library pulls those places (a place kept with
+    // another layout is not theirs); they come onto the screen together
+    // when they show.
+    const std::map<std::string, QRect> floating = ParsePanePlaces(GetProfileString(Workspace, "FloatingPanes", ""));
+    for (const auto& [id, pane] : panes_) {
+        if (!pane->isFloating())
+            continue;
+        auto it = floating.find(pane->objectName().toStdString());
+        if (it != floating.end() && it->second != pane->geometry()
+            && kv::FitIntoArea(it->second, kv::AvailableAreaFor(pane->geometry())) == pane->geometry())
+            pane->setGeometry(it->second);
+    }
     // A floating pane shows once the frame does, above it.
     for (const auto& [id, pane] : panes_) {
         if (pane->isFloating() && !pane->isHidden()) {
@@ -701,15 +734,18 @@ void CMainFrame::ActivateFrame(int showCommand)
         w->show();
     if (showCommand == SW_HIDE)
         return;
-    // The floating panes the layout brought back, on the screen they were left on or onto this one.
+    // The floating panes the layout brought back, on the screen they were
+    // left on, or onto this one together.
+    std::vector<QDockWidget*> floating;
     for (QPointer<QDockWidget>& pane : floatingAtStart_) {
         if (!pane || !pane->isFloating())
             continue;
         pane->show();
-        if (docking_)
-            docking_->KeepOnScreen(pane);
+        floating.push_back(pane);
     }
     floatingAtStart_.clear();
+    if (docking_)
+        docking_->KeepOnScreen(floating);
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* cmdUI)
@@ -826,8 +862,28 @@ void CMainFrame::OnUpdateApplicationLook(CCmdUI* cmdUI)
 
 void CMainFrame::OnWindowCascade()
 {
-    if (QMdiArea* area = GetMdiArea(); area && !tabbedMdi_)
-        area->cascadeSubWindows();
+    // The area's own cascade gives each window its contents' smallest size.
+    QMdiArea* area = GetMdiArea();
+    if (!area || tabbedMdi_)
+        return;
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            windows.push_back(sub);
+    if (windows.empty())
+        return;
+    for (QMdiSubWindow* sub : windows)
+        if (sub->isMaximized())
+            sub->showNormal();
+    // One stair is the title bar with the frame above the window's contents.
+    const QWidget* contents = windows.front()->widget();
+    const int step = contents && contents->y() > 0 ? contents->y() : windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const std::vector<QRect> rects = CascadeRects(int(windows.size()), area->viewport()->rect(), step);
+    // The window on top ends on the lowest stair, still on top.
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        windows[i]->setGeometry(rects[i]);
+        windows[i]->raise();
+    }
 }
 
 void CMainFrame::OnWindowTile(bool horizontal)

@@ -892,6 +892,30 @@ void CPaneDocking::KeepOnScreen(QDockWidget* pane)
                                                          now.right() - client.right(), now.bottom() - client.bottom())));
 }
 
+void CPaneDocking::KeepOnScreen(const std::vector<QDockWidget*>& panes)
+{
+    std::vector<QDockWidget*> floating;
+    std::vector<QRect> frames;
+    for (QDockWidget* pane : panes)
+        if (pane && pane->isFloating()) {
+            floating.push_back(pane);
+            frames.push_back(pane->frameGeometry());
+        }
+    const int step = floating.empty() || !floating.front()->titleBarWidget()
+                         ? kv::ExpectedFrameMargins().top()
+                         : floating.front()->titleBarWidget()->sizeHint().height();
+    const std::vector<QRect> placed = kv::FitTogetherIntoAreas(frames, kv::AvailableAreas(), step);
+    for (std::size_t i = 0; i < floating.size(); ++i) {
+        if (placed[i] == frames[i])
+            continue;
+        QDockWidget* pane = floating[i];
+        const QRect client = pane->geometry(), now = frames[i];
+        pane->setGeometry(kv::ClientOfFrame(placed[i], QMargins(client.left() - now.left(), client.top() - now.top(),
+                                                                now.right() - client.right(),
+                                                                now.bottom() - client.bottom())));
+    }
+}
+
 // ---- smart docking -------------------------------------------------------------------------
 
 QWidget* CPaneDocking::SideGuide(Qt::DockWidgetArea side) const

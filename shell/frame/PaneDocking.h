@@ -65,6 +65,10 @@ public:
     void DockCollapsedPanes();
     // A floating pane moved (and cut) into the available area of its screen.
     void KeepOnScreen(QDockWidget* pane);
+    // Floating panes that come back together (at the start): those off the
+    // screen move onto it as one, keeping their arrangement, and none comes
+    // to lie wholly under another.
+    void KeepOnScreen(const std::vector<QDockWidget*>& panes);
 
     // --- tabs of panes that share a place ---
     // Icons on the tabs, and their names as far as the side has room (the window's own tab bars).

@@ -220,6 +220,7 @@ void CRibbonBarWidget::Rebuild()
     buttons_.clear();
     BuildTopRow();
     fullWidths_.clear();
+    tallestPanel_ = 0;
     collapsed_ = PanelsToCollapse(width());
     BuildPanels();
     UpdateVisibility();
@@ -334,6 +335,9 @@ void CRibbonBarWidget::BuildPanels()
     panelTargets_.clear();
     auto* row = new QHBoxLayout(panelArea_);
     row->setContentsMargins(2, 3, 2, 3);
+    // Every category as high as the tallest: the panes and the documents
+    // below stay where they are when the user switches between them.
+    panelArea_->setMinimumHeight(TallestPanel() + 6);
     row->setSpacing(2);
     const int active = model_.GetActiveCategory();
     if (active >= 0 && active < int(model_.categories.size())) {
@@ -409,6 +413,25 @@ int CRibbonBarWidget::PanelsToCollapse(int width)
             return k;
     }
     return count;
+}
+
+int CRibbonBarWidget::TallestPanel()
+{
+    if (tallestPanel_ > 0)
+        return tallestPanel_;
+    // Measured once per build on widgets that are thrown away.
+    const auto kept = buttons_;
+    probing_ = true;
+    QWidget probe;
+    int tallest = 0;
+    for (const CRibbonCategory& category : model_.categories)
+        for (const CRibbonPanel& p : category.panels)
+            tallest = std::max({tallest, BuildPanel(p, &probe)->sizeHint().height(),
+                                BuildCollapsedPanel(p, &probe)->sizeHint().height()});
+    probing_ = false;
+    buttons_ = kept;
+    tallestPanel_ = tallest;
+    return tallest;
 }
 
 void CRibbonBarWidget::resizeEvent(QResizeEvent* event)

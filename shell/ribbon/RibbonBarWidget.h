@@ -105,6 +105,8 @@ private:
     QWidget* BuildCollapsedPanel(const CRibbonPanel& panel, QWidget* parent);
     // The fewest folded panels that let the active category fit the width.
     int PanelsToCollapse(int width);
+    // The height of the tallest panel of any category, folded or not.
+    int TallestPanel();
     void UpdateMenu(QMenu* menu);
     void Run(UINT id);
     void UpdateVisibility();
@@ -121,6 +123,7 @@ private:
     QTimer* stateTimer_ = nullptr;
     int collapsed_ = 0;
     std::vector<int> fullWidths_, foldedWidths_; // of the active category's panels; empty: not measured
+    int tallestPanel_ = 0; // 0: not measured
     bool popupShown_ = false; // the panels of a minimised ribbon shown for one choice
     std::multimap<UINT, QAbstractButton*> buttons_;
     std::vector<CRibbonKeyTipTarget> panelTargets_;

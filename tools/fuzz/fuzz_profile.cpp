@@ -2,9 +2,12 @@
 // every entry read in each form, the process-wide settings bound, and an
 // online engine built (it loads its presets) and destroyed (it writes them).
 // A value the profile accepts must read back after the file was rewritten.
+// Every value is also read as Corvane's kept window and pane places; pane
+// places that read must read back the same after they were written.
 #include "FuzzSupport.h"
 
 #include "EngineHost.h"
+#include "FramePlacement.h"
 #include "MainAkku.h"
 #include "Profile.h"
 #include "ProgramVariant.h"
@@ -12,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)profile.GetString(section, entry, "default");
             std::vector<BYTE> bytes;
             (void)profile.GetBinary(section, entry, bytes);
+            (void)ReadSavedGeometry(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+            const std::map<std::string, QRect> places = ParsePanePlaces(profile.GetString(section, entry, ""));
+            kvfuzz::Check(ParsePanePlaces(FormatPanePlaces(places)) == places,
+                          "pane places do not read back as they were written");
             (void)profile.HasEntry(section, entry);
         }
     }

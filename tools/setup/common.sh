@@ -10,10 +10,11 @@ KV_JOBS="${KV_JOBS:-$(nproc)}"
 # to render printed pages back for the print tests, python3 for the
 # layer check, lld, which links the large test programs of the checks
 # many times faster than the GNU linker, and for the X stage the virtual X
-# server, a window manager and the X tools its tests drive windows with.
+# server, a window manager and the X tools its tests drive windows with; Qt's
+# own translations, so that its dialogs speak the user's language.
 KV_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
              libudev-dev clang libclang-rt-14-dev lld locales fonts-dejavu-core poppler-utils python3
-             xvfb openbox xdotool x11-utils)
+             xvfb openbox xdotool x11-utils qt6-translations-l10n)
 
 kv_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

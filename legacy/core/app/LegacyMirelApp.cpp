@@ -6,6 +6,7 @@
 #include "LegacyMirelFrame.h"
 #include "LegacySerDocManager.h"
 #include "LegacyWindowPlace.h"
+#include "QtTranslations.h"
 #include "LegacyWindowsHooks.h"
 
 #include <QApplication>
@@ -273,6 +274,9 @@ bool TMirelApp::InitApplication(const std::vector<std::string>& arguments)
 
 BOOL TMirelApp::InitInstance()
 {
+    // The window library's own dialogs speak the user's language, as the
+    // system's did; the language commands switch them along.
+    kv::UseQtTranslations();
     InitMainWindow();
     ProcessCommandLine(2);
     if (m_quitRequested)

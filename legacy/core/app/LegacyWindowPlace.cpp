@@ -60,10 +60,15 @@ private:
 
 } // namespace
 
+QRect StoredFrame(int left, int top, int width, int height)
+{
+    return QRect(std::clamp(left, -kFarOut, kFarOut), std::clamp(top, -kFarOut, kFarOut),
+                 std::clamp(width, 1, kFarOut), std::clamp(height, 1, kFarOut));
+}
+
 QRect StoredFrameOnScreen(int left, int top, int width, int height)
 {
-    const QRect stored(std::clamp(left, -kFarOut, kFarOut), std::clamp(top, -kFarOut, kFarOut),
-                       std::clamp(width, 1, kFarOut), std::clamp(height, 1, kFarOut));
+    const QRect stored = StoredFrame(left, top, width, height);
     return kv::FitIntoArea(stored, kv::AvailableAreaFor(stored));
 }
 

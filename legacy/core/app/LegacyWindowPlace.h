@@ -14,9 +14,13 @@ class QWidget;
 
 namespace legacy {
 
-// The stored numbers as a frame rectangle on the screen. Numbers far out of
-// any screen's range are taken at the range's edge first, so that no
-// arithmetic on them can overflow.
+// The stored numbers as a frame rectangle, numbers far out of any screen's
+// range taken at the range's edge, so that no arithmetic on them can
+// overflow.
+QRect StoredFrame(int left, int top, int width, int height);
+
+// The stored numbers as a frame rectangle on the screen (StoredFrame, fitted
+// into the available area).
 QRect StoredFrameOnScreen(int left, int top, int width, int height);
 
 // Places a window that is not shown yet by its frame: the frame's top-left

@@ -11,6 +11,7 @@
 #include "LegacyMirelApp.h"
 #include "LegacyMirelFrame.h"
 #include "LegacyOnlineWindows.h"
+#include "QtTranslations.h"
 #include "LegacyPortDlgs.h"
 #include "LegacyPresetDlgs.h"
 #include "LegacyPresets.h"
@@ -176,6 +177,10 @@ void TMainCommands::SwitchLanguage(bool german)
     LanguageGerman = german ? 1 : 0;
     // The help file follows LanguageGerman when it is next asked for.
     MainMenuId = german ? 1100 : 100;
+    // The window library's dialogs made from now on speak the chosen
+    // language with the program's; English gives them back the user's
+    // language they had at the start.
+    kv::UseQtTranslations(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale());
     m_windows.RebuildMenu();
 }
 

@@ -204,6 +204,7 @@ void TProgramWindows::FrameCreated(TMirelApp& app)
     auto* window = frame ? qobject_cast<QMainWindow*>(frame->GetWidget()) : nullptr;
     if (!frame || !window)
         return;
+    ForgetPlacesKeptTogether();
     if (!m_commands) {
         m_app = &app;
         m_commands = std::make_unique<TMainCommands>(app, *this);

@@ -4,6 +4,7 @@
 #include "LegacyPictures.h"
 #include "LegacyPresets.h"
 #include "LegacyWindowPlace.h"
+#include "ScreenFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,7 +12,71 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace legacy {
+
+namespace {
+
+// The small windows a user arranges around the main window, by the ini keys
+// of their places (the pack windows' titles follow the language).
+const std::pair<const char*, const char*> KeptTogether[] = {
+    {"AkkuInfo", "Akku1 Info"}, {"AkkuInfo", "Akku2 Info"}, {"AkkuInfo", "Akku3 Info"},
+    {"AkkuInfo", "Pack1 Info"}, {"AkkuInfo", "Pack2 Info"}, {"AkkuInfo", "Pack3 Info"},
+    {"CursorWindow", "Cursrinf"}, {"OnlineWindow", "OnlnClnW"},
+};
+
+std::string Name(const std::string& section, const std::string& key)
+{
+    return section + '\n' + key;
+}
+
+// Where each small window came back to in this run, with the place stored
+// for it then: a window made later (a pack window opened later) or made
+// again (the online window after a switch of its mode, which stored its new
+// place) goes where the run's first arrangement put it.
+std::map<std::string, std::pair<QRect, QRect>>& PlacedThisRun()
+{
+    static std::map<std::string, std::pair<QRect, QRect>> placed;
+    return placed;
+}
+
+QRect PlaceKeptTogether(const std::string& section, const std::string& key, const QRect& stored)
+{
+    auto& placed = PlacedThisRun();
+    const std::string own = Name(section, key);
+    if (auto it = placed.find(own); it != placed.end() && it->second.first == stored)
+        return it->second.second;
+    std::vector<std::string> names{own};
+    std::vector<QRect> frames{stored};
+    for (const auto& [otherSection, otherKey] : KeptTogether) {
+        const std::string name = Name(otherSection, otherKey);
+        if (name == own)
+            continue;
+        int32_t v[4] = {};
+        if (ScanFields(Ini().GetString(otherSection, otherKey, ""), "%d %d %d %d", v[0], v[1], v[2], v[3]) != 4)
+            continue;
+        names.push_back(name);
+        frames.push_back(StoredFrame(v[0], v[1], std::max(v[2], 20), std::max(v[3], 20)));
+    }
+    const std::vector<QRect> result = kv::FitTogetherIntoAreas(frames, kv::AvailableAreas(), CaptionHeight());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto it = placed.find(names[i]);
+        if (it == placed.end() || it->second.first != frames[i])
+            placed[names[i]] = {frames[i], result[i]};
+    }
+    return result.front();
+}
+
+} // namespace
+
+void ForgetPlacesKeptTogether()
+{
+    PlacedThisRun().clear();
+}
 
 int CaptionHeight()
 {
@@ -79,7 +144,8 @@ void TToolFrame::SetClient(QWidget* client)
 void TToolFrame::Place(const FramePlacement& p)
 {
     // Below the minimum the window system would not keep the size anyway.
-    PlaceWindowByFrame(this, StoredFrameOnScreen(p.left, p.top, std::max(p.width, 20), std::max(p.height, 20)));
+    const QRect stored = StoredFrame(p.left, p.top, std::max(p.width, 20), std::max(p.height, 20));
+    PlaceWindowByFrame(this, PlaceKeptTogether(m_section, m_key, stored));
 }
 
 QRect TToolFrame::Placement() const

@@ -25,6 +25,9 @@ bool ReadPlacement(const std::string& section, const std::string& key, const std
                    FramePlacement& placement);
 void WritePlacement(const std::string& section, const std::string& key, const QRect& rect);
 
+// A new run: the small windows are placed anew from what the ini file holds.
+void ForgetPlacesKeptTogether();
+
 class TToolFrame : public QWidget {
     Q_OBJECT
 public:
@@ -35,7 +38,9 @@ public:
     void SetClient(QWidget* client);
     QWidget* Client() const { return m_client; }
     // Places the frame (title bar and borders included) of the window that
-    // is not shown yet.
+    // is not shown yet. A place off the screen comes back moved as one with
+    // the other small windows' stored places, so that they keep their
+    // arrangement and none lies wholly under another.
     void Place(const FramePlacement& placement);
     // The placement as it is written: the frame's rectangle.
     QRect Placement() const;

@@ -193,6 +193,74 @@ TEST_F(TessarinDialogPlacesX_1366x768, DialogsComeUpWithTheirFrameOnTheScreen)
         EXPECT_EQ(ParseRectText(GetProfileString(c.section, "Rect")), shown[c.section]) << c.section;
 }
 
+class TessarinDialogGroupX_1366x768 : public kvtest::TessarinX {};
+
+// The pack and cursor dialogs left side by side on a right-hand monitor that
+// is gone: they come back onto this screen together, side by side as they
+// were, and none lies under another (pulled in one by one, each went to the
+// screen's right edge, the shorter ones wholly under the taller).
+TEST_F(TessarinDialogGroupX_1366x768, DialogsLeftSideBySideComeBackSideBySide)
+{
+    const char* const sections[] = {"Pack1 Info", "Pack2 Info", "Pack3 Info", "Cursor Info"};
+    const auto shown = [&] {
+        std::vector<QWidget*> d{Layer().GetPackDialog(0), Layer().GetPackDialog(1), Layer().GetPackDialog(2),
+                                Layer().GetCursorDialog()};
+        for (QWidget* w : d)
+            EXPECT_TRUE(w && kvx::WaitUntil([&] { return kvtest::Framed(w); }));
+        return d;
+    };
+    for (const char* section : sections)
+        WriteProfileInt(section, "Visible", 1);
+    // The sizes the dialogs keep, as a first run leaves them (once their
+    // titles have got their room).
+    Start();
+    std::vector<QSize> sizes;
+    const std::vector<QWidget*> first = shown();
+    kvx::WaitUntil(
+        [&] {
+            std::vector<QSize> now;
+            for (QWidget* d : first)
+                now.push_back(d ? d->size() : QSize());
+            const bool still = now == sizes;
+            sizes = now;
+            kvx::Pump(400);
+            return still;
+        },
+        5000);
+    ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
+    // Side by side on the monitor right of this screen, 10 pixels apart.
+    std::vector<QRect> left;
+    int x = 1400;
+    for (std::size_t i = 0; i < 4; ++i) {
+        left.push_back(QRect(QPoint(x, 40), sizes[i]));
+        WriteProfileString(sections[i], "Rect", kv::placement::FormatRectText(left.back()));
+        x += sizes[i].width() + 10 + 2 * 4;
+    }
+
+    Start();
+    const std::vector<QWidget*> dialogs = shown();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QWidget* d : dialogs)
+        kvx::WaitUntil([&] { return d && area.contains(d->frameGeometry()); }, 5000);
+    kvx::Pump(500);
+    kvx::Current()->Screenshot("tessarin-dialogs-side-by-side-1366x768");
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(sections[i]);
+        const QRect frame = dialogs[i]->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << ::testing::PrintToString(frame);
+        for (std::size_t j = 0; j < 4; ++j)
+            if (j != i) {
+                EXPECT_FALSE(dialogs[j]->frameGeometry().contains(frame)) << "under " << sections[j];
+            }
+        if (i > 0) {
+            EXPECT_EQ(dialogs[i]->geometry().topLeft() - dialogs[0]->geometry().topLeft(),
+                      left[i].topLeft() - left[0].topLeft())
+                << "beside the others as it was";
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
+}
+
 class TessarinBarsX : public kvtest::TessarinX {};
 
 // A tool bar the user dragged out of the window partly off the screen comes

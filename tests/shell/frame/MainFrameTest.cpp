@@ -3,15 +3,18 @@
 #include "CellInfoWnd.h"
 #include "ColorStatic.h"
 #include "DockPaneFactory.h"
+#include "FramePlacement.h"
 #include "FrameFixture.h"
 #include "PaneDocking.h"
 #include "ShellCommandIds.h"
 #include "StatusBarPanes.h"
 #include "WhiteDockablePane.h"
+#include <QDataStream>
 #include <QDateTime>
 #include <QDockWidget>
 #include <QLabel>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QMainWindow>
 #include <QScreen>
 #include <QMdiArea>
@@ -211,6 +214,71 @@ TEST(TileRects, SplitsTheAreaWithoutGapsOrOverlap)
         EXPECT_EQ(covered, c.horizontal ? area.height() : area.width());
     }
     EXPECT_TRUE(TileRects(0, area, true).empty());
+}
+
+// Cascade's staircase: every window the same size, the area's less the
+// stairs; windows beyond the stairs that leave each half the area start at
+// the top again.
+TEST(CascadeRects, SameSizeWindowsOnAStaircaseOfTitleBars)
+{
+    const QRect area(0, 0, 1000, 600);
+    struct Case {
+        int count, step;
+        QSize size;
+        int stairs;
+    } cases[] = {{1, 24, QSize(1000, 600), 1}, {3, 24, QSize(952, 552), 3}, {20, 24, QSize(712, 312), 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const std::vector<QRect> r = CascadeRects(c.count, area, c.step);
+        ASSERT_EQ(int(r.size()), c.count);
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_EQ(r[std::size_t(i)].size(), c.size);
+            EXPECT_TRUE(area.contains(r[std::size_t(i)])) << i;
+            EXPECT_EQ(r[std::size_t(i)].topLeft(), QPoint(1, 1) * ((i % c.stairs) * c.step)) << i;
+        }
+    }
+    EXPECT_EQ(CascadeRects(2, QRect(10, 20, 500, 300), 24).back(), QRect(34, 44, 476, 276)) << "from the area's corner";
+    EXPECT_TRUE(CascadeRects(0, area, 24).empty());
+    EXPECT_TRUE(CascadeRects(3, QRect(), 24).empty());
+}
+
+TEST(FramePlacement, ReadsTheWindowLibrarysPlaceAndThePanesPlaces)
+{
+    // What a window saves reads back as it saved it.
+    QWidget w;
+    w.setGeometry(200, 150, 640, 480);
+    const std::optional<SavedGeometry> own = ReadSavedGeometry(w.saveGeometry());
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->normal, QRect(200, 150, 640, 480));
+    EXPECT_EQ(own->large, Qt::WindowStates(Qt::WindowNoState));
+    w.setWindowState(Qt::WindowMaximized);
+    const std::optional<SavedGeometry> maximised = ReadSavedGeometry(w.saveGeometry());
+    ASSERT_TRUE(maximised.has_value());
+    EXPECT_EQ(maximised->normal, QRect(200, 150, 640, 480)) << "the place a restore goes back to";
+    EXPECT_EQ(maximised->large, Qt::WindowStates(Qt::WindowMaximized));
+    EXPECT_FALSE(ReadSavedGeometry(QByteArray("not a place")).has_value());
+    EXPECT_FALSE(ReadSavedGeometry(QByteArray()).has_value());
+    // A place no screen has (an edited profile) is no place: the first one.
+    {
+        QWidget far;
+        far.setGeometry(200, 150, 640, 480);
+        QByteArray data = far.saveGeometry();
+        // The normal place follows the magic, the version and the frame.
+        QDataStream patch(&data, QIODevice::WriteOnly);
+        patch.setVersion(QDataStream::Qt_4_0);
+        patch.device()->seek(4 + 2 + 2 + 16);
+        patch << QRect(QPoint(2147483000, 10), QPoint(2147483600, 400));
+        EXPECT_FALSE(ReadSavedGeometry(data).has_value());
+    }
+
+    const std::map<std::string, QRect> panes{{"Pane701", QRect(1300, 100, 150, 320)},
+                                             {"Pane705", QRect(-40, -5, 160, 300)}};
+    EXPECT_EQ(ParsePanePlaces(FormatPanePlaces(panes)), panes);
+    EXPECT_EQ(ParsePanePlaces("Pane701 1 2 3;Pane702 a 2 3 4;;Pane703 1 2 0 4;Pane704 2147483000 5 900 300;"
+                              "Pane706 5 5 2147483647 300")
+                  .size(),
+              0u)
+        << "broken entries and places no screen has";
 }
 
 TEST_F(FrameTest, DockingLayoutIsKeptInTheWorkspace)

@@ -8,8 +8,14 @@
 #include "XSession.h"
 
 #include "FieldScan.h"
+#include "QtTranslations.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -233,6 +239,106 @@ TEST_F(LegacyPlacesX, InfoAndOnlineWindowsComeUpOnTheScreen)
 TEST_F(LegacyPlacesX_1366x768, InfoAndOnlineWindowsComeUpOnTheScreen)
 {
     SmallWindowPlaces();
+}
+
+// The pack and cursor info windows left side by side on a right-hand monitor
+// that is gone: they come back onto this screen together, side by side, and
+// none lies under another (pulled in one by one, Akku3 went exactly under
+// Akku2 at the screen's right edge).
+TEST_F(LegacyPlacesX_1366x768, InfoWindowsLeftSideBySideComeBackSideBySide)
+{
+    StartShown("cursrinfshow=1\n"
+               "[AkkuInfo]\nAkku1 Info=1400 10 160 640\nAkku2 Info=1570 10 160 480\nAkku3 Info=1740 10 160 480\n"
+               "[CursorWindow]\nCursrinf=1910 10 139 300\n");
+    for (UINT id : {11881, 11882, 11883})
+        Run(id);
+    QWidget* windows[] = {Windows().PackFrame(0), Windows().PackFrame(1), Windows().PackFrame(2),
+                          Windows().CursorFrame()};
+    const QRect area = Available();
+    for (QWidget* w : windows) {
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(w); })) << w->windowTitle().toStdString();
+        kvx::WaitUntil([&] { return area.contains(w->frameGeometry()); }, 5000);
+    }
+    kvx::Pump(500);
+    Shot("side-by-side");
+    const QPoint left[] = {QPoint(1400, 10), QPoint(1570, 10), QPoint(1740, 10), QPoint(1910, 10)};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(windows[i]->windowTitle().toStdString());
+        const QRect frame = windows[i]->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << ::testing::PrintToString(frame);
+        for (int j = 0; j < 4; ++j)
+            if (j != i) {
+                EXPECT_FALSE(windows[j]->frameGeometry().contains(frame))
+                    << "under " << windows[j]->windowTitle().toStdString();
+            }
+        if (i > 0) {
+            EXPECT_EQ(frame.topLeft() - windows[0]->frameGeometry().topLeft(), left[i] - left[0]) << "beside the others";
+        }
+    }
+}
+
+// The message boxes of the first tick ("Can't open Commport") open over the
+// main window, which stands on the screen's right half, not in the middle
+// of the screen over whatever program is there.
+TEST_F(LegacyPlacesX, TheFirstTicksMessageOpensOverTheMainWindow)
+{
+    kv::QtUiServices qt;
+    kv::UiServices* recording = kv::SetUiServices(&qt);
+    std::vector<std::pair<std::string, QRect>> shown;
+    QRect last;
+    QElapsedTimer still;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !Framed(box))
+            return;
+        if (box->frameGeometry() != last) {
+            last = box->frameGeometry();
+            still.start();
+            return;
+        }
+        if (still.elapsed() < 600)
+            return;
+        shown.emplace_back(box->text().toStdString(), box->frameGeometry());
+        Shot("commport");
+        last = QRect();
+        box->reject();
+    });
+    poll.start();
+    Start("App=900 100 640 480\n[Commport]\nCommPort=/dev/kv-no-such-port\n");
+    const bool came = kvx::WaitUntil([&] { return !shown.empty(); }, 20000);
+    poll.stop();
+    kv::SetUiServices(recording);
+    ASSERT_TRUE(came);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(Main()); }));
+    const QRect main = Main()->frameGeometry();
+    for (const auto& [text, frame] : shown) {
+        SCOPED_TRACE(text);
+        const QPoint apart = frame.center() - main.center();
+        EXPECT_LE(std::abs(apart.x()), 30) << ::testing::PrintToString(frame) << " over " << ::testing::PrintToString(main);
+        EXPECT_LE(std::abs(apart.y()), 40) << ::testing::PrintToString(frame) << " over " << ::testing::PrintToString(main);
+    }
+}
+
+// Qt's own dialogs speak the user's language from the start, and the
+// language commands take them along with the program's texts.
+TEST_F(LegacyPlacesX, QtsOwnDialogsFollowTheLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(); };
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    StartShown();
+    EXPECT_EQ(cancel(), "Abbrechen") << "a German user's";
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    StartShown();
+    EXPECT_EQ(cancel(), "Cancel") << "an English user's";
+    Run(11949);
+    EXPECT_EQ(cancel(), "Abbrechen") << "after Language German";
+    Run(11950);
+    EXPECT_EQ(cancel(), "Cancel") << "after Language English";
+    QLocale::setDefault(QLocale::c());
+    kv::UseQtTranslations(QLocale::c());
 }
 
 // The narrow pack windows get a close box only, so that their titles show.
