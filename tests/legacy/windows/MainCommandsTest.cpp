@@ -397,6 +397,7 @@ TEST_F(MainCommandsTest, SaveAndSaveAsOfAPackWithoutAFileOfferItsOwnName)
         EXPECT_EQ(prompts[0].prompt.defaultExtension, FormatString(".ak%d", c.pack));
         EXPECT_EQ(doc->GetPathName(), Path(name));
         EXPECT_EQ(doc->GetTitle(), FormatString("Graph Pack%d (1) [%s]", c.pack, name.c_str()));
+        Frame().GetWidget()->grab().save(ArtifactPath(QString("saved-pack-title-%1.png").arg(c.command)));
         TDrawDocument back;
         ASSERT_TRUE(back.OnOpenDocument(Path(name)));
         EXPECT_EQ(back.GetRecordCount(), 3);
