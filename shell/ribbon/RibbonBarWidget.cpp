@@ -638,7 +638,9 @@ void CRibbonBarWidget::FillFileMenu(QMenu* menu)
             a->setStatusTip(RibbonText(files[i]));
             const UINT id = ID_FILE_MRU_FILE1 + UINT(i);
             a->setProperty(CommandProperty, id);
-            a->setProperty(KeyTipProperty, QString::number(i + 1));
+            // The number before the path is the item's key tip already; a
+            // badge over it would show the number twice.
+            a->setProperty(KeyTipInTextProperty, true);
             connect(a, &QAction::triggered, this, [this, id] { Run(id); });
         }
     }

@@ -148,7 +148,9 @@ void CRibbonKeyTips::ShowMenuTips(QMenu* menu)
         if (!keys.isEmpty()) {
             tip.keys = keys;
             tip.openSubMenu = a->menu() && !tip.runsOwn;
+            tip.inText = a->property(KeyTipInTextProperty).toBool();
             tips.push_back(tip);
+            tip.inText = false;
         }
         const QString menuKeys = a->property(MenuKeyTipProperty).toString();
         if (a->menu() && !menuKeys.isEmpty()) {
@@ -178,7 +180,8 @@ void CRibbonKeyTips::ShowTips(std::vector<Tip> tips, QWidget* badgeParent)
     tips_ = std::move(tips);
     badgeParent_ = badgeParent;
     for (Tip& t : tips_)
-        t.badge = MakeBadge(t.keys, badgeParent);
+        if (!t.inText)
+            t.badge = MakeBadge(t.keys, badgeParent);
     Place();
     placeTimer_->start();
 }

@@ -59,6 +59,7 @@ private:
         bool openSubMenu = false; // the item's tip opens its sub-menu
         bool runsOwn = false;     // the item's tip runs its own command (it leads a sub-menu)
         bool menuPart = false;    // the tip of the item's menu part (it sits on the arrow)
+        bool inText = false;      // the item's text shows the tip: no badge
         QLabel* badge = nullptr;
     };
 

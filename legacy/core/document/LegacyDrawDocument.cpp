@@ -444,6 +444,11 @@ BOOL TDrawDocument::DoSave(const std::string& path, BOOL replace)
 
 std::string TDrawDocument::ProposedFileName() const
 {
+    // A pack's title carries its state or replay in brackets, and once saved
+    // the file's name in brackets after its own name; proposing the whole
+    // title would nest that into the title of the saved pack.
+    if (m_pack >= 1 && m_pack <= 3)
+        return BaseTitle() + FormatString(".ak%1d", m_pack);
     std::string name = GetTitle();
     if (m_dirty && name.size() >= 2 && name.compare(name.size() - 2, 2, " *") == 0)
         name.resize(name.size() - 2);

@@ -121,9 +121,10 @@ public:
 
     // The save of a document without a path proposes ProposedFileName.
     BOOL DoSave(const std::string& path, BOOL replace = TRUE) override;
-    // The file name a save proposes for a document without a path: its title
-    // without the dirty mark, up to a character a file name cannot carry,
-    // with the pack's extension (".ak1" to ".ak3").
+    // The file name a save proposes for a document without a path: a pack's
+    // own name ("Graph Pack1 (1)") with its extension (".ak1" to ".ak3");
+    // for a document without a pack its title without the dirty mark, up to
+    // a character a file name cannot carry.
     std::string ProposedFileName() const;
 
 protected:

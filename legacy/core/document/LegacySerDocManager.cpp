@@ -54,6 +54,9 @@ bool TSerDocManager::FileSaveAs(TDrawDocument& doc)
 {
     doc.SetDefaultExtension();
     std::string name = doc.GetPathName();
+    // A pack without a file is offered the same name as its first save.
+    if (name.empty())
+        name = doc.ProposedFileName();
     if (!DoPromptFileName(name, AFX_IDS_SAVEFILE, 0, FALSE, nullptr))
         return false;
     if (name != doc.GetPathName())

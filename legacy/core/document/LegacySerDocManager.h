@@ -15,7 +15,8 @@ public:
     void OnFileOpen() override;
     // The save command: the document's default extension, then its save.
     bool FileSave(TDrawDocument& doc);
-    // The save-as command: a new name, the path changed when it differs, the
+    // The save-as command: a new name (the document's path, or for a document
+    // without one the name its save proposes), the path changed when it differs, the
     // document written (forced), and the file's folder as the pack folder.
     bool FileSaveAs(TDrawDocument& doc);
     // PackPath = the path's folder.

@@ -314,7 +314,7 @@ TEST_F(LegacyApp, SavingALivePackProposesAFileNameAndWritesThatFile)
             doc.AddRecord(r);
         }
         doc.FinishOnline("voll", true);
-        const std::string name = FormatString("Graph Pack%d (1) [Offline].ak%d", c.pack, c.pack);
+        const std::string name = FormatString("Graph Pack%d (1).ak%d", c.pack, c.pack);
         kvtest::Ui().Clear();
         kvtest::Ui().QueueFile(PackPath + "/" + name); // the proposal taken as it stands
         ASSERT_TRUE(c.save(doc));
@@ -323,6 +323,7 @@ TEST_F(LegacyApp, SavingALivePackProposesAFileNameAndWritesThatFile)
         EXPECT_EQ(prompts[0].prompt.fileName, name);
         EXPECT_EQ(prompts[0].prompt.defaultExtension, FormatString(".ak%d", c.pack));
         EXPECT_EQ(doc.GetPathName(), PackPath + "/" + name);
+        EXPECT_EQ(doc.GetTitle(), FormatString("Graph Pack%d (1) [%s]", c.pack, name.c_str()));
         TDrawDocument back;
         ASSERT_TRUE(back.OnOpenDocument(PackPath + "/" + name));
         EXPECT_EQ(back.GetRecordCount(), 3);

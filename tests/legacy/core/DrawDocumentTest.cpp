@@ -272,9 +272,9 @@ TEST_F(LegacyDocument, TitlesOfOnlineReplayedAndReleasedDocuments)
     }
 }
 
-// The name a save proposes for a pack without a file: its title as a valid
-// file name, without the dirty mark, with the pack's own extension.
-TEST_F(LegacyDocument, ASaveProposesTheTitleAsAFileNameWithThePacksExtension)
+// The name a save proposes for a pack without a file: the pack's own name,
+// whatever its title shows in brackets, with the pack's own extension.
+TEST_F(LegacyDocument, ASaveProposesThePacksOwnNameWithItsExtension)
 {
     struct Case {
         int pack, live, german, fullPath;
@@ -282,11 +282,10 @@ TEST_F(LegacyDocument, ASaveProposesTheTitleAsAFileNameWithThePacksExtension)
         bool finished;
         const char* proposed;
     } cases[] = {
-        {1, 1, 0, 0, "", true, "Graph Pack1 (1) [Offline].ak1"},
-        {3, 1, 0, 0, "", false, "Graph Pack3 (1) [Online].ak3"},
-        {2, 1, 1, 0, "", true, "Pack2 Kurve (1) [Offline].ak2"},
-        {2, 0, 0, 0, "/data/rec.lad", true, "Graph Pack2 (1) [rec.lad].ak2"},
-        // A full path cannot stand in a file name: the proposal ends before it.
+        {1, 1, 0, 0, "", true, "Graph Pack1 (1).ak1"},
+        {3, 1, 0, 0, "", false, "Graph Pack3 (1).ak3"},
+        {2, 1, 1, 0, "", true, "Pack2 Kurve (1).ak2"},
+        {2, 0, 0, 0, "/data/rec.lad", true, "Graph Pack2 (1).ak2"},
         {2, 0, 0, 1, "/data/rec.lad", true, "Graph Pack2 (1).ak2"},
     };
     for (const Case& c : cases) {

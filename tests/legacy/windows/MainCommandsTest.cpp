@@ -363,6 +363,47 @@ TEST_F(MainCommandsTest, PackOnlineStartsADocumentWithTheChosenCurvesAndKeepsThe
     EXPECT_EQ(Mark(11853), "grey") << "no replay while a pack is online";
 }
 
+// A finished pack without a file, saved from the menu with Save or Save As:
+// both offer the pack's own name with its extension, and the pack saved under
+// that name is titled with its name and the file's, nothing nested.
+TEST_F(MainCommandsTest, SaveAndSaveAsOfAPackWithoutAFileOfferItsOwnName)
+{
+    Start();
+    const struct {
+        UINT command;
+        int pack;
+    } cases[] = {{24333, 1}, {11852, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Modal().QueueAccept([](QDialog&) {});
+        ASSERT_TRUE(Run(CM_PACK1_ONLINE + UINT(c.pack - 1)));
+        TDrawDocument* doc = PackDocuments[c.pack - 1];
+        ASSERT_NE(doc, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            TAkkuData r(16);
+            r.GetValues()[Rec::Time] = 10 * i;
+            r.GetValues()[Rec::Voltage] = 12000 + i;
+            doc->AddRecord(r);
+        }
+        doc->FinishOnline("voll", true);
+        const std::string name = FormatString("Graph Pack%d (1).ak%d", c.pack, c.pack);
+        kvtest::Ui().Clear();
+        kvtest::Ui().QueueFile(Path(name)); // the proposal taken as it stands
+        EXPECT_EQ(Mark(c.command), "");
+        ASSERT_TRUE(Run(c.command));
+        const auto prompts = kvtest::Ui().EventsOf(RecordingUiServices::Kind::FilePrompt);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].prompt.fileName, name);
+        EXPECT_EQ(prompts[0].prompt.defaultExtension, FormatString(".ak%d", c.pack));
+        EXPECT_EQ(doc->GetPathName(), Path(name));
+        EXPECT_EQ(doc->GetTitle(), FormatString("Graph Pack%d (1) [%s]", c.pack, name.c_str()));
+        Frame().GetWidget()->grab().save(ArtifactPath(QString("saved-pack-title-%1.png").arg(c.command)));
+        TDrawDocument back;
+        ASSERT_TRUE(back.OnOpenDocument(Path(name)));
+        EXPECT_EQ(back.GetRecordCount(), 3);
+    }
+}
+
 // The captions and first labels of the preset dialogs, as the menu opens
 // them in each language; the texts are those the program is specified with.
 TEST_F(MainCommandsTest, ThePresetDialogsShowTheirCaptionsAndLabelsInBothLanguages)

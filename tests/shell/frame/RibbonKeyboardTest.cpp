@@ -263,6 +263,55 @@ TEST_F(RibbonKeyboardTest, AltFOpensTheFileMenuWithItsTips)
     EXPECT_TRUE(Ran(ID_OPTIONS));
 }
 
+// The recent files of the File menu carry their number as the access
+// character of their text: by the keyboard that number is their tip, and no
+// badge shows it a second time. Ten files: the tenth is reached by its 0.
+TEST_F(RibbonKeyboardTest, RecentFilesAreChosenByTheNumberTheirTextShows)
+{
+    CWinApp app("Corvane");
+    app.SetRegistryKey("KvFrameTest");
+    app.LoadStdProfileSettings(10);
+    for (int i = 10; i >= 1; --i)
+        app.AddToRecentFileList("/home/anna/Messungen/lauf-" + std::to_string(i) + ".ak1");
+    ASSERT_EQ(app.m_pRecentFileList->GetCount(), 10);
+    CMainFrame& f = Open();
+    const struct {
+        Qt::Key key;
+        UINT id;
+        const char* text;
+    } cases[] = {
+        {Qt::Key_1, ID_FILE_MRU_FILE1, "&1 /home/anna/Messungen/lauf-1.ak1"},
+        {Qt::Key_2, ID_FILE_MRU_FILE1 + 1, "&2 /home/anna/Messungen/lauf-2.ak1"},
+        {Qt::Key_0, ID_FILE_MRU_FILE1 + 9, "1&0 /home/anna/Messungen/lauf-10.ak1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Count(f, c.id);
+        Alt();
+        Key(Qt::Key_F);
+        ASSERT_EQ(tips->GetLevel(), Level::Menu);
+        QMenu* menu = tips->GetMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return menu->isVisible(); }, 2000));
+        kv::ProcessMessages(80);
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.text))) << texts.join("|").toStdString();
+        const std::set<std::string> shown = Shown();
+        for (const char* digit : {"0", "1", "2", "9", "10"})
+            EXPECT_EQ(shown.count(digit), 0u) << digit << " is drawn over the number the text shows";
+        EXPECT_TRUE(shown.count("O") && shown.count("X")) << "the commands keep their tips";
+        ExpectTipsPlaced("File menu with recent files");
+        if (c.key == Qt::Key_1)
+            kvtest::SaveShot(menu, "ribbon-keytips-file-menu-recent");
+        Key(c.key);
+        EXPECT_TRUE(Ran(c.id));
+        EXPECT_EQ(tips->GetLevel(), Level::Off);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
 // Every element of the ribbon is reached by a tip: the top row's (the File
 // button, the quick access bar, the tabs, the style menu and help) and each
 // element of every category's panels, with the panels of each device kind,
