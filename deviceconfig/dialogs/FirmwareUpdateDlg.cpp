@@ -102,7 +102,17 @@ void CFirmwareUpdateDlg::CreateModeless()
         QRect frame(QPoint(), size().grownBy(margins));
         frame.moveCenter(over && over->isVisible() ? over->frameGeometry().center()
                                                    : kv::AvailableAreaFor(frame).center());
-        kv::PlaceFrameOnScreen(this, frame);
+        const QRect fitted = kv::FitIntoArea(frame, kv::AvailableAreaFor(frame));
+        // The margins are only guessed until the window manager has framed the
+        // dialog. A frame handed on as the one wanted keeps its size once the
+        // real margins are known, so the dialog would grow or shrink by their
+        // difference after it opened: only a frame cut to the screen is one.
+        if (fitted.size() == frame.size()) {
+            move(fitted.topLeft());
+            kv::KeepFrameOnScreen(this);
+        } else {
+            kv::PlaceFrameOnScreen(this, fitted);
+        }
     }
     show();
 }

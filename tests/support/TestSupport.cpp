@@ -5,6 +5,7 @@
 #include "UiServices.h"
 #include "XSession.h"
 #include <QApplication>
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,57 +64,36 @@ std::string RunAsPlainUser(const std::function<std::string()>& body)
 {
     if (!RunsAsRoot())
         return body();
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return std::string("no pipe: ") + std::strerror(errno);
-    uid_t uid = 65534;
-    gid_t gid = 65534;
-    if (const passwd* nobody = ::getpwnam("nobody")) {
-        uid = nobody->pw_uid;
-        gid = nobody->pw_gid;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return std::string("no child: ") + std::strerror(errno);
-    }
-    if (child == 0) {
-        ::close(fds[0]);
-        std::string result;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-            result = std::string("could not become nobody: ") + std::strerror(errno);
-        else
-            result = body();
-        for (std::size_t done = 0; done < result.size();) {
-            const ssize_t n = ::write(fds[1], result.data() + done, result.size() - done);
-            if (n <= 0)
-                break;
-            done += std::size_t(n);
-        }
-        // No destructors, no exit handlers: they belong to the parent.
-        _exit(0);
-    }
-    ::close(fds[1]);
-    std::string result;
-    char buffer[512];
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        result.append(buffer, std::size_t(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFSIGNALED(status))
-        result += "the child was ended by signal " + std::to_string(WTERMSIG(status));
-    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        result += "the child ended with status " + std::to_string(status);
-    return result;
+    // A child forked from this process would inherit every lock another
+    // thread held at that moment (the sanitizers' allocator has no fork
+    // handlers) and could wait for it for ever. The child starts the test
+    // program afresh instead, runs this test up to here, and only then gives
+    // up root; what went wrong comes back on its error output.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const bool failedBefore = ::testing::Test::HasFailure();
+    EXPECT_EXIT(
+        {
+            uid_t uid = 65534;
+            gid_t gid = 65534;
+            if (const passwd* nobody = ::getpwnam("nobody")) {
+                uid = nobody->pw_uid;
+                gid = nobody->pw_gid;
+            }
+            std::string result;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                result = std::string("could not become nobody: ") + std::strerror(errno);
+            else
+                result = body();
+            std::fputs(result.c_str(), stderr);
+            std::fflush(stderr);
+            // No destructors, no exit handlers: the run ends here.
+            _exit(result.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "the plain user's run reported what its output above shows";
+    GTEST_FLAG_SET(death_test_style, style);
+    return ::testing::Test::HasFailure() && !failedBefore ? "the plain user's run failed" : "";
 }
 bool LetPlainUserUse(const std::string& path, bool usable)
 {

@@ -38,7 +38,7 @@ int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& 
 // Root ignores device permissions and a tty's exclusive mark, so only such a
 // run meets them.
 std::string RunAsPlainUser(const std::function<std::string()>& body);
-// True when this process runs as root (RunAsPlainUser then forks).
+// True when this process runs as root (RunAsPlainUser then runs a child).
 bool RunsAsRoot();
 // Sets the permissions of a device node (a pseudo-terminal's slave) for the
 // plain user of RunAsPlainUser. Usable: everyone may read and write it.

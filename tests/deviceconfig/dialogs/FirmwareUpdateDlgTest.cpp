@@ -54,6 +54,8 @@ protected:
     std::string Text(int id) const { return static_cast<QLabel*>(dlg->Control(id))->text().toStdString(); }
     QProgressBar* Progress() const { return static_cast<QProgressBar*>(dlg->Control(CFirmwareUpdateDlg::IDC_PROGRESS)); }
     bool Visible(int id) const { return !dlg->Control(id)->isHidden(); }
+    // The screen fit's watch leaves a window once its frame has settled.
+    static bool Settled(QWidget* w) { return !w->findChild<QObject*>("kv-frame-watch", Qt::FindDirectChildrenOnly); }
 
     static std::string Shot(QWidget* w, const std::string& name)
     {
@@ -164,8 +166,11 @@ TEST_F(FirmwareDialog, InfoTextHidesTheCounterListAndMarksItsWarning)
 // keeps the size it opened with, whichever shows.
 TEST_F(FirmwareDialog, InfoTextAndCounterListTakeTurnsWithoutGrowingTheDialog)
 {
-    kv::ProcessMessages();
+    // The size it is shown with; the screen fit that watches a new window may
+    // still size it once it is framed, so the turns begin once it has settled.
     const QSize opened = dlg->size();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Settled(dlg.get()); }, 15000));
+    EXPECT_EQ(dlg->size(), opened);
     for (const char* text : {"Updateprogram\r\nplease do not connect\r\nafter that click Next", "", "Update successful."}) {
         SCOPED_TRACE(text);
         dlg->SetInfoText(text, 0, 5);

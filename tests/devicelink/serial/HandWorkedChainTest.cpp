@@ -835,10 +835,18 @@ TEST_F(HandWorkedChain, CommentLinesFromTheDeviceInTheTickThatReadThem)
     sim.Send(block);
     // The frame's ticks, by hand: each dispatches every complete line read
     // so far (the pty may hand the block over in pieces), none is left over.
+    // Only a tick that outran its time budget (a loaded machine can stall it
+    // that long) may leave lines for the next one, never more than it read.
     const auto deadline = Clock::now() + 10s;
     while (host.list.size() < lines.size() && Clock::now() < deadline) {
+        const auto tickStart = Clock::now();
         engine->OnTimer();
-        EXPECT_EQ(host.list.size(), static_cast<std::size_t>(std::count(host.terminal.begin(), host.terminal.end(), '\r')));
+        const bool withinBudget = Clock::now() - tickStart < std::chrono::milliseconds(Engine::kDispatchBudgetMs);
+        const auto complete = static_cast<std::size_t>(std::count(host.terminal.begin(), host.terminal.end(), '\r'));
+        if (withinBudget)
+            EXPECT_EQ(host.list.size(), complete);
+        else
+            EXPECT_LE(host.list.size(), complete);
         std::this_thread::sleep_for(2ms);
     }
     // Both tabs show every received byte as the character of the same code.
