@@ -96,6 +96,7 @@ void CFirmwareUpdateDlg::CreateModeless()
     // Centred over the frame, as a dialog opens, with its whole frame on the
     // screen: its title bar in reach and the frame's own buttons (Connect,
     // which the instructions may ask for) beside it rather than under it.
+    QPoint centre;
     if (!testAttribute(Qt::WA_Moved)) {
         const QMargins margins = kv::ExpectedFrameMargins(this);
         QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
@@ -110,11 +111,22 @@ void CFirmwareUpdateDlg::CreateModeless()
         if (fitted.size() == frame.size()) {
             move(fitted.topLeft());
             kv::KeepFrameOnScreen(this);
+            centre = fitted.center();
         } else {
             kv::PlaceFrameOnScreen(this, fitted);
         }
     }
     show();
+    // With the real margins known the frame is centred where it was meant to
+    // be, not off by the difference to the guessed ones.
+    if (!centre.isNull())
+        kv::WhenPlaced(this, this, [this, centre] {
+            QRect placed = frameGeometry();
+            if (!isVisible() || isMaximized() || placed.center() == centre)
+                return;
+            placed.moveCenter(centre);
+            move(kv::FitIntoArea(placed, kv::AvailableAreaFor(placed)).topLeft());
+        });
 }
 
 void CFirmwareUpdateDlg::OnInitDialog()
