@@ -77,8 +77,13 @@ void CMainAkku::Poll()
 {
     if (!m_port || !m_port->IsOpen())
         return;
+    // The FIFO keeps one byte free and may still hold the start of an
+    // unfinished line, so a full read need not fit. Only what fits is read;
+    // the rest waits in the port for the next tick instead of being lost,
+    // which would run the lines on either side of the gap into one.
+    const int room = std::min(ReadSize, m_fifo->Size() - m_fifo->Fill() - 1);
     int count = 0;
-    if (!m_port->Read(m_receive, ReadSize, &count)) {
+    if (!m_port->Read(m_receive, room, &count)) {
         // A read that failed ends the tick; a port that went away is closed so
         // that Connect can open it again once it is back.
         if (m_port->IsGone()) {

@@ -9,8 +9,10 @@
 #include "SimDevice.h"
 #include "Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -139,4 +141,85 @@ TEST_F(LegacyEndToEnd, ALiveChargeIsRecordedAutoSavedAndReplayedIntoTheSameRecor
     }
 }
 
+// A charger that sends as fast as the port takes its bytes: every poll finds
+// far more waiting than one read takes. Whether the program ticks on its own
+// timer or only now and then, no byte may be lost or two lines run into one:
+// a mangled line would show as a wrong value or, with a time that went back,
+// as a new charge and another pack window.
+TEST_F(LegacyEndToEnd, AFullSpeedStreamKeepsOnePackPerOutputWithEveryRecordIntact)
+{
+    ASSERT_TRUE(sim.IsValid());
+    struct Case {
+        const char* name;
+        int tickMs; // 0: the program's own timer
+    } cases[] = {{"own timer", 0}, {"slow tick", 150}};
+    const int samples = 400;
+    std::string stream;
+    for (const std::string& line : ChargeSession(samples))
+        stream += line;
+    const std::vector<kvsim::ChargerSample> expected[3] = {
+        kvsim::ChargeRun(1, samples, 7), kvsim::ChargeRun(2, samples, 0), kvsim::ChargeRun(3, samples, 0)};
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeApp("[Commport]\nCommPort=" + sim.SlavePath() + "\nComSetup=115200 8 None 1 None\n[Tessarin]\nSplash=0\n");
+        app->InitApplication({});
+        app->InitInstance();
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return app->IsPortOpen(); }, 5000));
+        std::function<bool()> tick = [] { return false; };
+        if (c.tickMs > 0) {
+            app->Stop();
+            tick = [&] {
+                kv::ProcessMessages(c.tickMs);
+                app->EvTimer();
+                return false;
+            };
+        }
+        // One write of the whole stream: the pseudo-terminal passes it on as fast as it is read.
+        bool sent = false;
+        std::thread sender([&] { sent = sim.Send(stream); });
+        auto released = [&] {
+            tick();
+            return !PackDocuments[0] && !PackDocuments[1] && !PackDocuments[2]
+                && app->m_pDocManager->GetAllDocuments().size() >= 3;
+        };
+        const bool done = kv::ProcessMessagesUntil(released, 60000);
+        sender.join();
+        ASSERT_TRUE(sent);
+        ASSERT_TRUE(done);
+
+        std::vector<TDrawDocument*> docs;
+        for (CDocument* d : app->m_pDocManager->GetAllDocuments())
+            if (auto* doc = dynamic_cast<TDrawDocument*>(d))
+                docs.push_back(doc);
+        ASSERT_EQ(docs.size(), 3u);
+        for (TDrawDocument* doc : docs) {
+            const int n = doc->GetPackNumber();
+            ASSERT_TRUE(n >= 1 && n <= 3);
+            SCOPED_TRACE(n);
+            EXPECT_EQ(doc->GetRecordCount(), samples);
+            int wrong = 0;
+            for (int i = 0; i < std::min(samples, doc->GetRecordCount()); ++i) {
+                const kvsim::ChargerSample& s = expected[n - 1][std::size_t(i)];
+                const TAkkuData& r = *doc->GetRecord(i);
+                bool same = r.GetLength() == (n == 1 ? 48 : 20) && r.GetValue(Rec::Time) == s.ticks
+                    && r.GetValue(Rec::Voltage) == s.millivolts && r.GetValue(Rec::Current) == s.milliamps
+                    && r.GetValue(Rec::Temperature) == s.temperature;
+                for (std::size_t k = 0; same && k < s.cells.size(); ++k)
+                    same = r.GetValue(Rec::CellSlot(int(k))) == s.cells[k];
+                if (n == 1 && same)
+                    same = r.GetValue(Rec::Voltage12) == s.voltage12;
+                if (!same && ++wrong <= 3)
+                    ADD_FAILURE() << "record " << i << " differs from what the charger sent (t " << r.GetValue(Rec::Time)
+                                  << ", U " << r.GetValue(Rec::Voltage) << ", I " << r.GetValue(Rec::Current) << ")";
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+        // Nothing was lost on the way in, so the engine never had to beep for it.
+        EXPECT_EQ(Beeps(MB_SIMPLEBEEP), 0);
+        app.reset();
+    }
+}
+
 } // namespace
+
