@@ -14,6 +14,7 @@
 #include "VantorImagePort.h"
 #include "VantorVocabulary.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -170,6 +171,11 @@ private:
     // Read, Write and Reset with no open port: refused with the page's
     // communication error and the stop sound, the page left as it was.
     bool RefusedWithoutPort();
+
+    // The control that had the focus when a lock took it away, and where Qt
+    // put the focus then: an unlock gives it back unless the user has moved on.
+    QPointer<QWidget> m_focusBeforeLock;
+    QPointer<QWidget> m_focusAfterLock;
 
     std::map<int, QWidget*> m_controls;
     // The captions of the two travels (no controls of their own) go with them.

@@ -15,6 +15,7 @@
 #include "VantorSheet.h"
 #include "VantorStringIds.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -427,6 +428,8 @@ void CVantorPage::SetLocked(bool locked)
         m_editLockFound = EditLocked;
     }
     LastLocker = this;
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInPage = focus && isAncestorOf(focus);
     PageLocked = locked;
     SetGroup(*this, kCommands, !locked, false);
     // Tessarin's page has no file commands: their buttons show it.
@@ -437,6 +440,22 @@ void CVantorPage::SetLocked(bool locked)
     EditLocked = locked;
     SetGroup(*this, kParameters, !locked, false);
     ApplyCurrentEnablingRules();
+    // Disabling the focused control sends the focus elsewhere, often out of
+    // the page (to the ribbon) or nowhere: a keyboard user would be lost
+    // after every transfer.
+    if (locked) {
+        if (focusInPage && !focus->isEnabled() && !m_focusBeforeLock) {
+            m_focusBeforeLock = focus;
+            m_focusAfterLock = QApplication::focusWidget();
+        }
+        return;
+    }
+    QWidget* back = m_focusBeforeLock;
+    QWidget* movedTo = m_focusAfterLock;
+    m_focusBeforeLock = nullptr;
+    m_focusAfterLock = nullptr;
+    if (back && back->isEnabled() && back->isVisible() && QApplication::focusWidget() == movedTo)
+        back->setFocus(Qt::OtherFocusReason);
 }
 
 void CVantorPage::OnSetActive()

@@ -131,7 +131,9 @@ BOOL CVantorSoftDoc::OpenInPlace(const std::string& path)
             ClearPathName();
             if (CDocTemplate* t = GetDocTemplate())
                 t->SetDefaultTitle(this);
-            SetModifiedFlag(TRUE);
+            // Unlike an untouched new set, this one holds the user's work
+            // mixed with a file's: closing it asks.
+            CDoSaveDocument::SetModifiedFlag(TRUE);
         } else {
             SetModifiedFlag(wasModified);
         }
@@ -154,6 +156,12 @@ void CVantorSoftDoc::OnCloseDocument()
         return;
     }
     CDoSaveDocument::OnCloseDocument();
+}
+
+void CVantorSoftDoc::SetModifiedFlag(BOOL modified)
+{
+    if (!modified || !GetPathName().empty())
+        CDoSaveDocument::SetModifiedFlag(modified);
 }
 
 void CVantorSoftDoc::SerializeParameters(CVantorArchive& archive)

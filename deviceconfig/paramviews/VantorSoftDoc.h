@@ -25,6 +25,9 @@ public:
     // Refused with the stop sound while a parameter transfer runs, once the
     // document has opened: a new or opened document that failed goes at once.
     void OnCloseDocument() override;
+    // A set that has never been saved has nothing on disk it could differ
+    // from, so it never asks to be saved; only one with a file can change.
+    void SetModifiedFlag(BOOL modified = TRUE) override;
     virtual void SerializeParameters(CVantorArchive& archive);
     // Takes another file into this document, as the one parameter document
     // must: its own changes first (the usual question), then the file. Not

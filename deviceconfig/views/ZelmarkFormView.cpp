@@ -315,6 +315,10 @@ void CZelmarkFormView::CreateToolBar()
     m_startAction = m_toolBar->addAction(StartIcon(), "Start Update");
     m_startAction->setToolTip("Start Update");
     QObject::connect(m_startAction, &QAction::triggered, m_form, [this] { OnStartUpdate(); });
+    // A tool bar's buttons take no focus, but in Corvane this one is the
+    // view's only way to start the update: the keyboard must reach it.
+    if (QWidget* button = m_toolBar->widgetForAction(m_startAction))
+        button->setFocusPolicy(Qt::TabFocus);
     if (kv::CurrentProgram().HasRibbonAndPanes()) {
         // Corvane: the button shows its text beside the picture, top right.
         m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -9,6 +9,7 @@
 #include "SimDevice.h"
 #include "Strings.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -561,4 +562,40 @@ TEST_F(PageTest, ParameterFilePageOfTheMaker)
     page->Unlock();
     EXPECT_TRUE(Enabled(IdPcToFile));
     EXPECT_TRUE(Enabled(IdFileToPc));
+}
+
+// A transfer locks the page and so takes the focus from the control that
+// had it; once the page unlocks, a keyboard user carries on where they were,
+// unless they have put the focus somewhere else meanwhile.
+TEST_F(PageTest, TheFocusComesBackAfterATransferUnlocksThePage)
+{
+    Open();
+    Choose(IdConfig, "car");
+    for (const int id : {int(IdRead), int(IdWrite), 1115}) {
+        SCOPED_TRACE(id);
+        QWidget* control = page->Control(id);
+        control->setFocus();
+        kv::ProcessMessages();
+        ASSERT_TRUE(control->hasFocus());
+        page->Lock();
+        kv::ProcessMessages();
+        EXPECT_FALSE(control->hasFocus());
+        page->Unlock();
+        kv::ProcessMessages();
+        EXPECT_TRUE(control->hasFocus()) << "focus on "
+                                         << (QApplication::focusWidget()
+                                                 ? QApplication::focusWidget()->metaObject()->className()
+                                                 : "nothing");
+    }
+    // Moved on during the transfer: the unlock leaves the focus there.
+    page->Control(IdRead)->setFocus();
+    page->Lock();
+    page->Control(IdName)->setFocusPolicy(Qt::StrongFocus);
+    page->Control(IdName)->setFocus();
+    kv::ProcessMessages();
+    QWidget* chosen = QApplication::focusWidget();
+    page->Unlock();
+    kv::ProcessMessages();
+    EXPECT_EQ(QApplication::focusWidget(), chosen);
+    EXPECT_FALSE(page->Control(IdRead)->hasFocus());
 }

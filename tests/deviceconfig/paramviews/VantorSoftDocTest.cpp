@@ -136,7 +136,7 @@ const char* const kMixed =
 
 } // namespace
 
-TEST_F(DocTest, NewDocumentAsksForTheModelAndEditsMarkItModified)
+TEST_F(DocTest, NewDocumentAsksForTheModelAndEditsMarkItModifiedOnceSaved)
 {
     chosenModel = "vantor-m-36.120";
     CVantorSoftDoc* doc = NewDocument();
@@ -154,6 +154,18 @@ TEST_F(DocTest, NewDocumentAsksForTheModelAndEditsMarkItModified)
     EXPECT_FALSE(newWindow.m_enabled);
     kvtest::ParamViewTest::Snapshot(frame->GetWidget(), "document-new");
 
+    // Never saved, it has no file its values could differ from: neither
+    // edits nor a read of the controller make it ask to be saved.
+    page->Edit(1115)->setText("6");
+    EXPECT_FALSE(doc->IsModified());
+    frame->Image()->SetEditValue(*page->Edit(1115), 9);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(SaveEnabled(doc));
+    ui->Clear();
+    app->SaveAllModified();
+    EXPECT_TRUE(Boxes().empty());
+
+    ASSERT_TRUE(doc->DoSave(folder + "/new.vpf", TRUE));
     page->Edit(1115)->setText("7");
     EXPECT_TRUE(doc->IsModified());
     // A failed write resets the page, which stays the document's page.

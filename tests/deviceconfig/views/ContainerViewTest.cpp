@@ -218,6 +218,16 @@ TEST_F(ContainerViews, TheStartButtonFollowsTheEngine)
     EXPECT_EQ(engine->GetFirmwarePath(), doc->GetPathName());
     EXPECT_EQ(engine->GetTargetId(), 14);
     EXPECT_FALSE(view->GetStartAction()->isEnabled());
+    // Tab reaches the button from the form's other controls.
+    engine->SetFirmwarePath("");
+    view->UpdateToolBar();
+    QWidget* button = view->GetToolBar()->widgetForAction(view->GetStartAction());
+    ASSERT_NE(button, nullptr);
+    bool reached = false;
+    for (QWidget* w = view->GetWidget()->nextInFocusChain(); w != view->GetWidget(); w = w->nextInFocusChain())
+        reached = reached || (w == button && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled());
+    EXPECT_TRUE(reached) << "Tab never reaches Start Update";
+    view->GetStartAction()->trigger();
     // The context menu offers the same.
     std::unique_ptr<QMenu> menu(view->BuildContextMenu());
     ASSERT_EQ(menu->actions().size(), 1);
