@@ -92,6 +92,21 @@ public:
         QApplication::processEvents();
     }
 
+    // Where the replay reads; 0 once it has ended.
+    unsigned long long Position() const
+    {
+        const COriginalLadFile* file = frame().GetLadSession().GetPlayback();
+        return file ? file->GetPosition() : 0;
+    }
+
+    // The program left to itself: its own timer replays.
+    void Run(double seconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+
     int Windows() const { return int(frame().GetChildren().size()); }
 
     // One timer tick as the frame gets it, then the event loop's turn.
@@ -189,8 +204,32 @@ void BM_ReplayLine(benchmark::State& state)
     state.counters["line_cpu_us"] = lines ? cpu / double(lines) * 1e6 : 0.0;
 }
 
+// The pace the user sees: the event loop left running for 2 seconds in each
+// iteration, lines and bytes per second as the frame's own timer replays them.
+void BM_ReplayPace(benchmark::State& state)
+{
+    Session& session = Session::Get();
+    session.GrowTo(int(state.range(0)));
+    const int records0 = session.Records();
+    const long long lines0 = session.AllRecords();
+    const unsigned long long position0 = session.Position();
+    double wall = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        session.Run(2.0);
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        wall += spent;
+        state.SetIterationTime(spent);
+    }
+    state.counters["records"] = records0;
+    state.counters["lines_per_s"] = wall > 0 ? double(session.AllRecords() - lines0) / wall : 0.0;
+    state.counters["bytes_per_s"] = wall > 0 ? double(session.Position() - position0) / wall : 0.0;
+}
+
 BENCHMARK(BM_ReplayLine)->Arg(0)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(40000)->ArgName("records")->UseManualTime()
     ->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplayPace)->Arg(45000)->Arg(60000)->ArgName("records")->UseManualTime()->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
