@@ -436,10 +436,10 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
         const QSize extent = GdiTextExtent(font, text);
         const int cx = extent.width(), cy = extent.height();
         // A label ends beside its tick and may reach as far left as its axis's
-        // strip: beyond lie the axis to the left, which draws over it, or the
-        // window's edge. One that needs more is left out, so that a number is
-        // never read without its first digits.
-        if (m_vertical && x - 6 - cx < rect.left)
+        // strip and the free room before it: beyond lie the axis to the left,
+        // which draws over it, or the window's edge. One that needs more is
+        // left out, so that a number is never read without its first digits.
+        if (m_vertical && x - 6 - cx < rect.left - m_labelRoom)
             continue;
         dc.setPen(textColor);
         if (m_vertical) {

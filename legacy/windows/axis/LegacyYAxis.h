@@ -12,6 +12,8 @@
 #include <QPen>
 #include <QString>
 
+#include <algorithm>
+
 class QPainter;
 
 namespace legacy {
@@ -61,6 +63,12 @@ public:
     void SetPixelLength(const LRect& rect);
     const LRect& GetRect() const { return m_rect; }
     const LRect& GetLabelRect() const { return m_labelRect; }
+    // Free pixels left of the rectangle that the tick labels may use: the
+    // diagram's left margin for its leftmost axis, none beside another axis.
+    void SetLabelRoom(int pixels) { m_labelRoom = std::max(pixels, 0); }
+    int GetLabelRoom() const { return m_labelRoom; }
+    // Where the tick labels may draw: the rectangle and that room.
+    LRect GetLabelArea() const { return LRect{m_rect.left - m_labelRoom, m_rect.top, m_rect.right, m_rect.bottom}; }
     int GetPixelLength() const { return m_pixelLength; }
     int GetMargin() const { return m_margin; }
 
@@ -203,6 +211,7 @@ private:
     int m_tickLength = 6;
     int m_pixelLength = 0;
     int m_margin = 6;
+    int m_labelRoom = 0;
     double m_displayMin = 0.0, m_displayMax = 0.0;
     double m_collectedMin = 0.0, m_collectedMax = 0.0;
     double m_start = 1.0, m_end = 1.0, m_span = 1.0, m_step = 1.0;

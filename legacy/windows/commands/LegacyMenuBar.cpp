@@ -142,8 +142,22 @@ QString RecentFileText(int index, const std::string& path)
 void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& menu, const TMenuResource* viewMenu,
                   RecentFileSource recentFiles)
 {
-    auto* bar = new QMenuBar(&window);
-    bar->setObjectName(QStringLiteral("MainMenu"));
+    // The bar is filled anew rather than replaced: a maximised document
+    // window keeps its buttons in the bar's corners, and through them its
+    // name in the main window's title.
+    auto* bar = qobject_cast<QMenuBar*>(window.menuWidget());
+    const bool reused = bar && bar->objectName() == QLatin1String("MainMenu");
+    if (reused) {
+        const QList<QAction*> old = bar->actions();
+        bar->clear();
+        // Later: the rebuild may run from an item of one of these menus.
+        for (QAction* a : old)
+            if (QMenu* popup = a->menu(); popup && popup->parent() == bar)
+                popup->deleteLater();
+    } else {
+        bar = new QMenuBar(&window);
+        bar->setObjectName(QStringLiteral("MainMenu"));
+    }
     bool first = true;
     auto addPopups = [&](const TMenuResource& popups) {
         for (const TMenuEntry& e : popups) {
@@ -166,7 +180,8 @@ void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& me
             addPopups(*viewMenu);
         first = false;
     }
-    window.setMenuBar(bar);
+    if (!reused)
+        window.setMenuBar(bar);
 }
 
 void InstallAccelerators(QMainWindow& window, CFrameWnd& frame)

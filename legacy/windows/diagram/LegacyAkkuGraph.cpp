@@ -89,9 +89,12 @@ void TAkkuGraph::Layout(int width, int height)
             // An empty rectangle at the axis's slot.
             const int slot = Nearest((i - 1) * A + L);
             axis->SetRect(LRect{slot, Nearest(T), slot, Nearest(H - B)});
+            axis->SetLabelRoom(0);
             continue;
         }
         axis->SetRect(LRect{Nearest(n * A + L), Nearest(T), Nearest(n * A + L + A), Nearest(H - B)});
+        // Only the leftmost axis has free room before it, up to the window's edge.
+        axis->SetLabelRoom(n == 0 ? Nearest(L) : 0);
         ++n;
     }
     const double x0 = n * A + O1 + 1;
@@ -144,7 +147,7 @@ void TAkkuGraph::CheckRescale(TDiagramWindow* window)
             continue;
         changed = true;
         if (target) {
-            target->InvalidateRect(axis->GetRect(), true);
+            target->InvalidateRect(axis->GetLabelArea(), true);
             target->InvalidateRect(axis->GetLabelRect(), true);
         }
     }

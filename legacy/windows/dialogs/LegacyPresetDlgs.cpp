@@ -114,7 +114,12 @@ TUCLevelDlg::TUCLevelDlg(QWidget* parent, double* value, double minimum, double 
 void TUCLevelDlg::accept()
 {
     if (m_value) {
-        const std::string text = m_edit->text().left(19).toStdString();
+        std::string text = m_edit->text().left(19).toStdString();
+        // German users type a decimal comma; the C conversion would stop at it
+        // and silently drop the decimals, as the axis range dialog avoids too.
+        const std::size_t comma = text.find(',');
+        if (comma != std::string::npos)
+            text[comma] = '.';
         double v = kv::StrToDoubleC(text.c_str());
         v = std::clamp(v, m_minimum, m_maximum);
         *m_value = v;

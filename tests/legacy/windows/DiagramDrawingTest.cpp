@@ -232,7 +232,7 @@ TEST_F(DiagramDrawingTest, YAxisLabelsAreWholeOrNotDrawn)
     const int lineHeight = QFontMetrics(GdiFont(QStringLiteral("Arial"), -9, 400)).height();
     const std::vector<std::vector<int>> axisSets{{QCapacity}, {QVoltage, QCurrent, QCapacity}};
     for (const std::vector<int>& shown : axisSets) {
-        for (const int width : {341, 455, 630, 1000}) {
+        for (const int width : {341, 455, 480, 630, 1000}) {
             SCOPED_TRACE(testing::Message() << shown.size() << " axes, window " << width);
             Make(shown);
             graph->Layout(width, 600);
@@ -248,6 +248,9 @@ TEST_F(DiagramDrawingTest, YAxisLabelsAreWholeOrNotDrawn)
                 QImage frame = Frame();
                 frame.save(ArtifactPath("diagram-narrow-axis-labels.png"));
             }
+            // The voltage, or the capacity alone, stands leftmost, with the
+            // diagram's left margin free up to the window's edge.
+            const int leftmost = shown.front();
             for (const int q : shown) {
                 TYAxis* axis = graph->GetAxis(q);
                 ASSERT_NE(axis, nullptr);
@@ -259,6 +262,7 @@ TEST_F(DiagramDrawingTest, YAxisLabelsAreWholeOrNotDrawn)
                     axis->Paint(dc, 1);
                 }
                 const LRect r = axis->GetRect();
+                const int freeLeft = q == leftmost ? 0 : r.left;
                 auto ink = [&](int left, int top, int right, int bottom) {
                     int n = 0;
                     for (int y = std::max(top, 0); y < bottom; ++y)
@@ -266,14 +270,30 @@ TEST_F(DiagramDrawingTest, YAxisLabelsAreWholeOrNotDrawn)
                             n += (image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF);
                     return n;
                 };
-                // Below the unit label's line, nothing left of the strip.
-                EXPECT_EQ(ink(-off, axis->GetLabelRect().top + lineHeight, r.left, r.bottom), 0) << "axis " << q;
-                // A label that fits stays: the 0 at the bottom of the capacity
-                // axis, and the lowest label of every axis in a wide window.
+                // Below the unit label's line, nothing beyond the window's
+                // edge or over the axis to the left.
+                EXPECT_EQ(ink(-off, axis->GetLabelRect().top + lineHeight, freeLeft, r.bottom), 0) << "axis " << q;
+                // A label that fits stays: the lowest label of the leftmost
+                // axis at every size, and of every axis in a wide window.
                 const int bottomTick = r.bottom - axis->GetMargin();
-                const int labels = ink(r.left, bottomTick - lineHeight / 2, r.right - 7, bottomTick + lineHeight / 2 + 1);
-                if (q == QCapacity || width == 1000) {
+                const int labels =
+                    ink(freeLeft, bottomTick - lineHeight / 2, r.right - 7, bottomTick + lineHeight / 2 + 1);
+                if (q == leftmost || width == 1000) {
                     EXPECT_GT(labels, 0) << "axis " << q << ": its lowest label";
+                }
+                // A rescale repaints all the labels may have covered, so that
+                // no old number stays beside the new ones.
+                if (q == leftmost) {
+                    window.rects.clear();
+                    TAkkuDataClw wider = rows.back();
+                    wider.v[AxisValueIndex[q]] *= 3;
+                    graph->TakeSample(wider);
+                    graph->CheckRescale();
+                    bool covered = false;
+                    for (const auto& [rect, erase] : window.rects)
+                        covered = covered || (erase && rect.left <= 0 && rect.right >= r.right &&
+                                              rect.top <= r.top && rect.bottom >= r.bottom);
+                    EXPECT_TRUE(covered) << "axis " << q << ": the repaint after a rescale";
                 }
             }
         }

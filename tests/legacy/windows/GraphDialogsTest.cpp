@@ -309,7 +309,8 @@ TEST_F(GraphDialogsTest, RangeDialogWithoutTheDefaultBoxOrForPackTwo)
 TEST_F(GraphDialogsTest, CellLevelIsClampedToItsRange)
 {
     const std::pair<const char*, double> cases[] = {{"2000", 1000.0}, {"-5", 0.0}, {"x", 0.0}, {"", 0.0},
-                                                    {"12.5", 12.5},   {"250", 250.0}};
+                                                    {"12.5", 12.5},   {"250", 250.0},  {"12,5", 12.5},
+                                                    {",5", 0.5},      {"1,2,", 1.2}};
     for (const auto& [typed, stored] : cases) {
         double value = 250.0;
         TUCLevelDlg dialog(nullptr, &value, 0.0, 1000.0, nullptr, nullptr);

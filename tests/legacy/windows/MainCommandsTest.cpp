@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -482,6 +483,43 @@ TEST_F(MainCommandsTest, TheClockShowsTheLastSecondOf2009)
     Frame().TickClock();
     EXPECT_EQ(Frame().GetClockText(), "31.12.09 23:59:58");
     TMirelFrame::SetClock({});
+}
+
+} // namespace
+
+namespace {
+
+// The print preview hides the main window meanwhile; a maximised document
+// window still names itself in the main title afterwards.
+TEST_F(MainCommandsTest, AMaximisedWindowKeepsItsNameInTheTitleAfterThePrintPreview)
+{
+    Start();
+    {
+        TDrawDocument doc;
+        doc.OnNewDocument();
+        TAkkuData r(16);
+        doc.AddRecord(r);
+        ASSERT_TRUE(doc.OnSaveDocument(Path("pack1.ak1")));
+    }
+    ASSERT_NE(app->OpenFile(Path("pack1.ak1")), nullptr);
+    QWidget* main = Frame().GetWidget();
+    main->show();
+    auto* sub = qobject_cast<QMdiSubWindow*>(Frame().MDIGetActive()->GetWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    QApplication::processEvents();
+    const QString title = main->windowTitle();
+    ASSERT_TRUE(title.contains(QStringLiteral("[pack1.ak1]"))) << title.toStdString();
+    kvtest::Ui().QueueModal([](QDialog&) { return int(QDialog::Rejected); });
+    Run(24340);
+    QApplication::processEvents();
+    EXPECT_EQ(main->windowTitle(), title);
+    // Nor does the menu that follows the active window lose it, nor a title
+    // that the frame sets anew.
+    Frame().MDIActivate(Frame().MDIGetActive());
+    Run(11949);
+    QApplication::processEvents();
+    EXPECT_TRUE(main->windowTitle().contains(QStringLiteral("[pack1.ak1]"))) << main->windowTitle().toStdString();
 }
 
 } // namespace
