@@ -114,16 +114,7 @@ private:
         const QRect frame = m_window->frameGeometry();
         // A place asked for before the frame was known was computed with
         // guessed margins: the real ones give it its size, once.
-        QRect target = m_wanted.isEmpty() ? frame : m_wanted;
-        if (!m_wanted.isEmpty()) {
-            // A side that was not cut to the area keeps the window's own
-            // length: the guess of the margins is no part of it.
-            const QRect area = AvailableAreaFor(target);
-            if (target.width() < area.width())
-                target.setWidth(frame.width());
-            if (target.height() < area.height())
-                target.setHeight(frame.height());
-        }
+        const QRect target = m_wanted.isEmpty() ? frame : m_wanted;
         m_wanted = QRect();
         const QRect fitted = FitIntoArea(target, AvailableAreaFor(target));
         if (fitted == frame)

@@ -37,26 +37,6 @@ TEST(ScreenFitX_1366x768, AStoredPlaceLargerThanTheScreenComesBackInsideIt)
     kvx::Current()->Screenshot("screenfit-stored-place-1366x768");
 }
 
-// A place too tall for the screen, asked for before the frame is known (with
-// the margins guessed): the height is cut to the area, the width the window
-// had stays as it was, whatever the guess of the frame's sides.
-TEST(ScreenFitX_1366x768, APlaceCutInHeightKeepsItsWidth)
-{
-    ASSERT_TRUE(kvx::WaitUntil([] { return Available().height() < 768; }));
-    QWidget w;
-    w.setWindowTitle("Tall stored place");
-    const QRect stored(300, 100, 1024, 1200);
-    w.setGeometry(stored);
-    kv::PlaceFrameOnScreen(&w, kv::FitIntoArea(stored.marginsAdded(kv::ExpectedFrameMargins(&w)), Available()));
-    w.show();
-    ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(w); }));
-    kvx::WaitUntil([&] { return w.frameGeometry().height() == Available().height(); }, 5000);
-    kvx::Pump(1200);
-    EXPECT_EQ(w.frameGeometry().height(), Available().height());
-    EXPECT_TRUE(Available().contains(w.frameGeometry())) << ::testing::PrintToString(w.frameGeometry());
-    EXPECT_EQ(w.width(), stored.width());
-}
-
 TEST(ScreenFitX, APlaceThatFitsStaysWhereItWas)
 {
     QWidget w;
