@@ -61,6 +61,7 @@ BOOL CPersistentDialog::OnInitDialog()
     // screen, beside the dialogs that were beside it.
     place_ = stored.rect ? FitTogetherOntoScreens(*this, *stored.rect, section_, KeptTogether())
                          : FitOntoScreens(*this, defaultRect_);
+    kept_.Placed(stored.rect, place_.client);
     ApplyPlacement(*this, place_.client, DialogRestorePlan(stored.state.icon != 0, stored.state.max != 0, visible));
     return TRUE;
 }
@@ -73,6 +74,7 @@ void CPersistentDialog::setVisible(bool visible)
         shownOnce_ = true;
         if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
             kv::placement::KeepOnScreen(*this, place_);
+        kept_.Shown(*this);
     }
     QDialog::setVisible(visible);
 }
@@ -84,7 +86,7 @@ void CPersistentDialog::StorePlacement()
         return;
     stored_ = true;
     if (!section_.empty())
-        kv::placement::WritePlacement(section_, *this);
+        kv::placement::WritePlacement(section_, *this, kept_);
 }
 
 void CPersistentDialog::done(int)

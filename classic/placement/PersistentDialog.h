@@ -55,6 +55,7 @@ private:
     bool stored_ = false;
     bool shownOnce_ = false;
     kv::placement::ScreenPlace place_;
+    kv::placement::KeptPlace kept_;
     QRect defaultRect_{10, 10, 630, 470};
 };
 

@@ -39,14 +39,17 @@ void CPersistentFramePlacement::ActivateFrame(ShowCommand show, int layoutRevisi
     // place the window manager gives it, as far as they fit the screen.
     const ScreenPlace place = FitOntoScreens(window_, stored.rect ? *stored.rect : NormalRect(window_));
     const bool placed = stored.rect || !place.frame.isEmpty();
+    kept_.Placed(stored.rect, place.client);
     ApplyPlacement(window_, placed ? std::optional<QRect>(place.client) : std::nullopt, plan,
                    [&] { KeepOnScreen(window_, place); });
+    if (plan.show != ShowCommand::Hide)
+        kept_.Shown(window_);
 }
 
 void CPersistentFramePlacement::SavePlacement(int layoutRevision)
 {
     kv::Profile::Batch batch;
-    WritePlacement(WindowSection, window_);
+    WritePlacement(WindowSection, window_, kept_);
     const std::string summary = SummarySection();
     WriteProfileString(summary, BarStateEntry, window_.saveState(layoutRevision).toBase64().toStdString());
     WriteProfileInt(summary, RevisionEntry, layoutRevision);

@@ -33,4 +33,5 @@ public:
 private:
     QMainWindow& window_;
     bool firstActivation_ = true;
+    kv::placement::KeptPlace kept_;
 };

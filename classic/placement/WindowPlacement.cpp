@@ -4,6 +4,8 @@
 #include "ScreenFit.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QScreen>
 #include <QWidget>
 
@@ -230,9 +232,48 @@ SectionPlacement ReadPlacement(const std::string& section)
 
 void WritePlacement(const std::string& section, const QWidget& window)
 {
+    WritePlacement(section, window, KeptPlace());
+}
+
+void KeptPlace::Placed(const std::optional<QRect>& stored, const QRect& client)
+{
+    kept_.reset();
+    settled_ = false;
+    shown_ = client;
+    if (stored && *stored != client)
+        kept_ = stored;
+}
+
+void KeptPlace::Shown(QWidget& window)
+{
+    if (!kept_ || settled_)
+        return;
+    QPointer<QWidget> w(&window);
+    // The frame watch may still pull the window onto the screen in the
+    // first second after the framing; what follows is the user's.
+    kv::WhenPlaced(&window, &window, [this, w] {
+        QTimer::singleShot(SettleMs, w, [this, w] {
+            if (!w)
+                return;
+            shown_ = NormalRect(*w);
+            settled_ = true;
+        });
+    });
+}
+
+QRect KeptPlace::ToStore(const QWidget& window) const
+{
+    const QRect normal = NormalRect(window);
+    if (kept_ && (!settled_ || normal == shown_))
+        return *kept_;
+    return normal;
+}
+
+void WritePlacement(const std::string& section, const QWidget& window, const KeptPlace& kept)
+{
     const StoredState state = StateOf(window.windowState());
     kv::Profile::Batch batch;
-    WriteProfileString(section, "Rect", FormatRectText(NormalRect(window)));
+    WriteProfileString(section, "Rect", FormatRectText(kept.ToStore(window)));
     WriteProfileInt(section, "icon", state.icon);
     WriteProfileInt(section, "max", state.max);
 }

@@ -99,4 +99,27 @@ struct SectionPlacement {
 SectionPlacement ReadPlacement(const std::string& section);
 void WritePlacement(const std::string& section, const QWidget& window);
 
+// A stored place that had to be fitted to a smaller or another screen is
+// the user's layout for the larger one: it is shown fitted, but stored again
+// as it was until the user moves or sizes the window, so that the layout
+// comes back on the screen it was made for.
+class KeptPlace {
+public:
+    // The window got the normal rectangle `client` for the stored `stored`.
+    void Placed(const std::optional<QRect>& stored, const QRect& client);
+    // The window is showing for the first time: once the window manager has
+    // framed it and it has settled, that is where it was shown.
+    void Shown(QWidget& window);
+    // The normal rectangle to store for the window.
+    QRect ToStore(const QWidget& window) const;
+
+private:
+    // Longer than the frame watch keeps pulling a new window onto the screen.
+    static constexpr int SettleMs = 1500;
+    std::optional<QRect> kept_;
+    QRect shown_;
+    bool settled_ = false;
+};
+void WritePlacement(const std::string& section, const QWidget& window, const KeptPlace& kept);
+
 } // namespace kv::placement

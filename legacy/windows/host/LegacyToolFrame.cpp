@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -33,6 +34,9 @@ std::string Name(const std::string& section, const std::string& key)
 {
     return section + '\n' + key;
 }
+
+// Longer than the frame watch keeps pulling a new window onto the screen.
+constexpr int SettleMs = 1500;
 
 // Where each small window came back to in this run, with the place stored
 // for it then: a window made later (a pack window opened later) or made
@@ -124,8 +128,11 @@ TToolFrame::~TToolFrame()
 
 void TToolFrame::SavePlacement()
 {
-    if (!m_key.empty())
-        WritePlacement(m_section, m_key, Placement());
+    if (m_key.empty())
+        return;
+    const QRect now = Placement();
+    const bool userPlaced = m_settled && now != m_shownFrame;
+    WritePlacement(m_section, m_key, m_keptFrame && !userPlaced ? *m_keptFrame : now);
 }
 
 void TToolFrame::SetClient(QWidget* client)
@@ -145,7 +152,13 @@ void TToolFrame::Place(const FramePlacement& p)
 {
     // Below the minimum the window system would not keep the size anyway.
     const QRect stored = StoredFrame(p.left, p.top, std::max(p.width, 20), std::max(p.height, 20));
-    PlaceWindowByFrame(this, PlaceKeptTogether(m_section, m_key, stored));
+    const QRect fitted = PlaceKeptTogether(m_section, m_key, stored);
+    m_keptFrame.reset();
+    if (fitted != stored)
+        m_keptFrame = stored;
+    m_shownFrame = fitted;
+    m_settled = false;
+    PlaceWindowByFrame(this, fitted);
 }
 
 QRect TToolFrame::Placement() const
@@ -176,6 +189,18 @@ void TToolFrame::WithoutMinMaxBoxes()
 void TToolFrame::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_keptFrame && !m_settled && !m_settling) {
+        m_settling = true;
+        // The frame sizer and the frame watch still move a new window in the
+        // first moments after the framing; what follows is the user's.
+        kv::WhenPlaced(this, this, [this] {
+            QTimer::singleShot(SettleMs, this, [this] {
+                m_settling = false;
+                m_shownFrame = Placement();
+                m_settled = true;
+            });
+        });
+    }
     // Sent when the window exists but before it is mapped: the window
     // manager takes the kind with the first mapping.
     if (m_withoutMinMaxBoxes && !m_kindSet && windowHandle()) {

@@ -4,10 +4,13 @@
 // client that fills it, and a placement kept in the ini file as the
 // rectangle of its frame, "left top width height". The frame reads its
 // placement when it is made (a place off the screen or larger than it comes
-// back on the screen) and writes it when it is destroyed.
+// back on the screen) and writes it when it is destroyed. A place that had
+// to be fitted to a smaller screen is the user's layout for the larger one:
+// it is written back as it was read until the user moves or sizes the frame.
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 namespace legacy {
@@ -63,6 +66,11 @@ protected:
 private:
     QWidget* m_client = nullptr;
     QRect m_hiddenFrame, m_hiddenClient;
+    // The stored place when it was not the one the frame got, and the frame
+    // the window settled at once shown (until then the fitted place).
+    std::optional<QRect> m_keptFrame;
+    QRect m_shownFrame;
+    bool m_settling = false, m_settled = false;
     bool m_withoutMinMaxBoxes = false;
     bool m_kindSet = false;
 };

@@ -78,7 +78,12 @@ void StartWithEachPlace(const kvx::XServer& x, const std::vector<StoredPlace>& p
         EXPECT_TRUE(settled()) << ::testing::PrintToString(client) << " framed " << ::testing::PrintToString(frame)
                                << " in " << ::testing::PrintToString(area);
         ASSERT_TRUE(program.Close());
-        EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), client) << "the place it had is stored";
+        // A place from another screen is the user's layout there: shown
+        // fitted, stored again as it was, so that it comes back there.
+        if (area.contains(stored))
+            EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), client) << "the place it had is stored";
+        else
+            EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), stored) << "the kept place is stored";
     }
 }
 
@@ -117,6 +122,26 @@ TEST(TessarinPlacesX_1366x768, AFirstStartAndAPlaceFromALargerMonitorFitTheScree
                        "1366x768");
 }
 
+// A place fitted to this screen becomes the user's once the user moves the
+// window: then that place is stored.
+TEST(TessarinPlacesX_1366x768, AFittedPlaceTheUserMovesIsStored)
+{
+    const kvx::XServer& x = *kvx::Current();
+    TessarinProgram program(x, "moved");
+    program.WriteProfile("[Window size]\nRect=sz:2380 0100 3404 0868\nicon=dword:00000000\nmax=dword:00000000\n");
+    const quint64 window = program.Start();
+    ASSERT_NE(window, 0u);
+    kvx::WaitUntil([&] { return x.WorkArea().contains(x.FrameRect(window)); }, 5000);
+    kvx::Pump(2500); // past the program's own pulling of the frame
+    const QRect before = x.ClientRect(window);
+    x.Tool("xdotool", {"windowmove", QString::number(window), "60", "50"});
+    ASSERT_TRUE(kvx::WaitUntil([&] { return x.ClientRect(window) != before; }, 5000));
+    kvx::Pump(300);
+    const QRect moved = x.ClientRect(window);
+    ASSERT_TRUE(program.Close());
+    EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), moved);
+}
+
 TEST(TessarinPlacesX, AFirstStartAtTwiceTheScaleFitsTheScreen)
 {
     kvx::XServer x(2560, 1440);
@@ -137,7 +162,8 @@ class TessarinDialogPlacesX_1366x768 : public kvtest::TessarinX {};
 
 // The modeless dialogs: stored places that do not fit and the default place
 // of one never stored come up with their frame on the screen, one that fits
-// comes up as it was; the close stores where they were.
+// comes up as it was; the close stores where they were, and the places it
+// fitted as they were kept.
 TEST_F(TessarinDialogPlacesX_1366x768, DialogsComeUpWithTheirFrameOnTheScreen)
 {
     struct Case {
@@ -189,8 +215,13 @@ TEST_F(TessarinDialogPlacesX_1366x768, DialogsComeUpWithTheirFrameOnTheScreen)
     for (const Case& c : cases)
         shown[c.section] = dialog(c.section)->geometry();
     ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
-    for (const Case& c : cases)
-        EXPECT_EQ(ParseRectText(GetProfileString(c.section, "Rect")), shown[c.section]) << c.section;
+    for (const Case& c : cases) {
+        // A place that had to be fitted is stored again as it was kept.
+        const bool fitted = c.rect && !c.kept;
+        EXPECT_EQ(ParseRectText(GetProfileString(c.section, "Rect")),
+                  fitted ? ParseRectText(c.rect) : std::optional<QRect>(shown[c.section]))
+            << c.section;
+    }
 }
 
 class TessarinDialogGroupX_1366x768 : public kvtest::TessarinX {};
@@ -259,6 +290,9 @@ TEST_F(TessarinDialogGroupX_1366x768, DialogsLeftSideBySideComeBackSideBySide)
         }
     }
     ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
+    // Their places on the other monitor are kept for the day it is back.
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(kv::placement::ParseRectText(GetProfileString(sections[i], "Rect")), left[i]) << sections[i];
 }
 
 class TessarinBarsX : public kvtest::TessarinX {};

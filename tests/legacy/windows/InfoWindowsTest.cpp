@@ -5,11 +5,13 @@
 #include "TestSupport.h"
 #include "UiServices.h"
 #include "FieldScan.h"
+#include "ScreenFit.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QDeadlineTimer>
 
 using namespace legacy;
 using namespace legacytest;
@@ -232,6 +234,55 @@ TEST_F(InfoWindowsTest, FramesTakeAndKeepTheirPlacement)
         cursor.setGeometry(30, 40, 150, 400);
     }
     EXPECT_EQ(Ini().GetString("CursorWindow", "Cursrinf", ""), "30 40 150 400");
+}
+
+// A layout made on a larger screen comes back fitted to this one, but the
+// ini keeps it for the larger screen until the user moves or sizes a window.
+TEST_F(InfoWindowsTest, APlaceFittedToASmallerScreenIsWrittenBackAsItWasStored)
+{
+    const QRect area = kv::AvailableAreas().front();
+    const int h = CaptionHeight() + 187;
+    const std::string two = FormatString("%d 100 140 %d", area.right() + 900, h);
+    const std::string three = FormatString("%d 100 140 %d", area.right() + 1100, h);
+    struct Case {
+        const char* what;
+        bool show;
+        QPoint moveBy;
+        bool kept;
+    } cases[] = {
+        {"made and destroyed unseen", false, {}, true},
+        {"shown and left where it came", true, {}, true},
+        {"moved by the user", true, {-15, 12}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetPlacesKeptTogether();
+        Ini().WriteString("AkkuInfo", "Akku2 Info", two);
+        Ini().WriteString("AkkuInfo", "Akku3 Info", three);
+        QRect moved;
+        {
+            TAkkuInfoClientWindow w2(nullptr, QStringLiteral("Akku2"), new TAkkuInfoWindow);
+            TAkkuInfoClientWindow w3(nullptr, QStringLiteral("Akku3"), new TAkkuInfoWindow);
+            EXPECT_TRUE(area.contains(w2.frameGeometry())) << "shown on this screen";
+            EXPECT_FALSE(w2.frameGeometry().intersects(w3.frameGeometry())) << "side by side as they were";
+            if (c.show) {
+                w2.show();
+                w3.show();
+                // Past the time a new window is still the frame watch's.
+                for (QDeadlineTimer settled(1800); !settled.hasExpired();)
+                    QApplication::processEvents(QEventLoop::AllEvents, 50);
+                if (!c.moveBy.isNull()) {
+                    w2.move(w2.pos() + c.moveBy);
+                    moved = w2.frameGeometry();
+                }
+            }
+        }
+        const std::string expected = c.kept ? two
+                                             : FormatString("%d %d %d %d", moved.x(), moved.y(), moved.width(),
+                                                            moved.height());
+        EXPECT_EQ(Ini().GetString("AkkuInfo", "Akku2 Info", ""), expected);
+        EXPECT_EQ(Ini().GetString("AkkuInfo", "Akku3 Info", ""), three) << "the other one was not touched";
+    }
 }
 
 TEST_F(InfoWindowsTest, TheRightButtonMenuSwitchesTheTimeFormat)

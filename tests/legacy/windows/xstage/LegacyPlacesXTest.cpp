@@ -226,9 +226,24 @@ void LegacyPlacesX::SmallWindowPlaces()
     const QRect places[] = {windows[0]->frameGeometry(), windows[2]->frameGeometry(), windows[3]->frameGeometry()};
     ASSERT_TRUE(Frame().Close());
     app.reset();
-    EXPECT_EQ(Stored("AkkuInfo", "Akku1 Info"), Text(places[0]));
-    EXPECT_EQ(Stored("CursorWindow", "Cursrinf"), Text(places[1]));
-    EXPECT_EQ(Stored("OnlineWindow", "OnlnClnW"), Text(places[2]));
+    StartShown("cursrinfshow=1\nonlnclnwshow=1\n[AkkuInfo]\nAkku1 Info=" + Stored("AkkuInfo", "Akku1 Info")
+               + "\n[CursorWindow]\nCursrinf=" + Stored("CursorWindow", "Cursrinf")
+               + "\n[OnlineWindow]\nOnlnClnW=" + Stored("OnlineWindow", "OnlnClnW") + "\n");
+    Run(11881);
+    QWidget* again[] = {Windows().PackFrame(0), Windows().CursorFrame(), Windows().OnlineFrame()};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(again[i]); })) << again[i]->windowTitle().toStdString();
+        kvx::WaitUntil([&] { return again[i]->frameGeometry() == places[i]; }, 3000);
+        EXPECT_EQ(again[i]->frameGeometry(), places[i]) << again[i]->windowTitle().toStdString();
+    }
+    // Moved by the user once it has settled, a window is written where it is.
+    kvx::Pump(2000);
+    again[1]->move(again[1]->pos() + QPoint(-20, 15));
+    kvx::WaitUntil([&] { return again[1]->frameGeometry().topLeft() == places[1].topLeft() + QPoint(-20, 15); }, 3000);
+    const QRect moved = again[1]->frameGeometry();
+    ASSERT_TRUE(Frame().Close());
+    app.reset();
+    EXPECT_EQ(Stored("CursorWindow", "Cursrinf"), Text(moved));
 }
 
 TEST_F(LegacyPlacesX, InfoAndOnlineWindowsComeUpOnTheScreen)
@@ -276,6 +291,13 @@ TEST_F(LegacyPlacesX_1366x768, InfoWindowsLeftSideBySideComeBackSideBySide)
             EXPECT_EQ(frame.topLeft() - windows[0]->frameGeometry().topLeft(), left[i] - left[0]) << "beside the others";
         }
     }
+    // Left where they came, the layout stays the one for the larger screen.
+    ASSERT_TRUE(Frame().Close());
+    app.reset(); // the small windows write their places as they go
+    EXPECT_EQ(Stored("AkkuInfo", "Akku1 Info"), "1400 10 160 640");
+    EXPECT_EQ(Stored("AkkuInfo", "Akku2 Info"), "1570 10 160 480");
+    EXPECT_EQ(Stored("AkkuInfo", "Akku3 Info"), "1740 10 160 480");
+    EXPECT_EQ(Stored("CursorWindow", "Cursrinf"), "1910 10 139 300");
 }
 
 // The message boxes of the first tick ("Can't open Commport") open over the
