@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <new>
 #include <filesystem>
+#include <csignal>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -1282,6 +1283,10 @@ void CRecentFileList::WriteList() const
 
 CWinApp::CWinApp(const std::string& appName) : m_pszAppName(appName), m_pszProfileName(appName)
 {
+    // A file that reaches the user's file-size limit (ulimit -f) would
+    // otherwise kill the program and every unsaved window with it; ignored,
+    // the write fails with EFBIG and is reported like a full disk.
+    ::signal(SIGXFSZ, SIG_IGN);
     if (!theApp)
         theApp = this;
     OnCommandId(ID_FILE_NEW, [this] { OnFileNew(); });

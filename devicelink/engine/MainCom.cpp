@@ -139,22 +139,28 @@ void CMainCom::Report(const std::string& text, UINT type)
 
 void CMainCom::NoteOpenResult(const std::string& name, bool opened)
 {
-    if (!opened && m_port && kvserial::IsNoAccess(m_port->GetLastError()))
-        m_accessDenied.emplace(name, false);
-    else
-        m_accessDenied.erase(name);
+    const int error = (!opened && m_port) ? m_port->GetLastError() : 0;
+    if (!kvserial::IsNoAccess(error) && !kvserial::IsInUse(error)) {
+        m_refused.erase(name);
+        return;
+    }
+    // The same refusal again is not news; another one is.
+    Refusal& refusal = m_refused[name];
+    if (refusal.error != error)
+        refusal = Refusal{error, false};
 }
 
-void CMainCom::ReportAccessDenied()
+void CMainCom::ReportRefusals()
 {
     std::string text;
-    for (auto& [name, told] : m_accessDenied) {
-        if (told)
+    for (auto& [name, refusal] : m_refused) {
+        if (refusal.told)
             continue;
-        told = true;
+        refusal.told = true;
         if (!text.empty())
             text += "\n\n";
-        text += kvserial::NoAccessText(name, kv::LanguageIndex());
+        text += kvserial::IsInUse(refusal.error) ? kvserial::InUseText(name, kv::LanguageIndex())
+                                                 : kvserial::NoAccessText(name, kv::LanguageIndex());
     }
     if (!text.empty())
         Report(text, MB_ICONEXCLAMATION);
@@ -162,7 +168,8 @@ void CMainCom::ReportAccessDenied()
 
 bool CMainCom::IsAccessDenied(const std::string& name) const
 {
-    return m_accessDenied.count(name) != 0;
+    const auto found = m_refused.find(name);
+    return found != m_refused.end() && kvserial::IsNoAccess(found->second.error);
 }
 
 void CMainCom::EchoAdminText(const std::string& text)
@@ -226,8 +233,8 @@ int CMainCom::Connect()
         ClosePort();
     // Someone asked to connect (or the program starts): a port that may not
     // be opened is told again.
-    for (auto& denied : m_accessDenied)
-        denied.second = false;
+    for (auto& refused : m_refused)
+        refused.second.told = false;
     CComPort* wanted = automatic ? nullptr : m_portList.FindPortAny(configured);
     for (int i = 1; i < m_portList.GetCount(); ++i) {
         CComPort& entry = m_portList[i];
@@ -238,14 +245,22 @@ int CMainCom::Connect()
         NoteOpenResult(name, opened);
         if (opened) {
             // Connected: what other ports answered on the way does not matter.
-            m_accessDenied.clear();
+            m_refused.clear();
             StartWithEmptyRing();
             m_openNode = NodeOf(name);
             entry.SetConnected(true);
             return entry.GetPortNumber();
         }
     }
-    ReportAccessDenied();
+    // The automatic choice only looks for a port that opens: the ones it
+    // passed were never asked for, and the port pages and the status pane
+    // show their state. A port the user chose is told about.
+    if (automatic) {
+        for (auto& refused : m_refused)
+            refused.second.told = true;
+    } else {
+        ReportRefusals();
+    }
     return -1;
 }
 
@@ -260,7 +275,7 @@ int CMainCom::OpenPort(const char* name)
         StartWithEmptyRing();
         m_openNode = NodeOf(openedName);
     } else {
-        ReportAccessDenied();
+        ReportRefusals();
     }
     m_portList.Refresh();
     CComPort* entry = m_portList.FindPortAny(openedName);
@@ -416,7 +431,7 @@ BOOL CMainCom::OnDeviceChange(WPARAM event, const CPortChange& change)
             }
         } else {
             // Plugged in again, a port that was refused is told about again.
-            m_accessDenied.erase(change.name);
+            m_refused.erase(change.name);
             if (IsOpenPortName(change.name))
                 ClosePort();
         }

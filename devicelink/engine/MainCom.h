@@ -116,12 +116,14 @@ protected:
     // Shows a report now, or once the tick is over when one runs.
     void Report(const std::string& text, UINT type);
     // Keeps what an open of `name` answered: a refusal for want of
-    // permission is remembered until the port opens or fails otherwise.
+    // permission, or because another program holds the port, is remembered
+    // until the port opens or fails otherwise.
     void NoteOpenResult(const std::string& name, bool opened);
-    // Tells the user about the ports refused for want of permission that
-    // were not told yet: what gives access. Plug events would otherwise say
-    // it again and again; a Connect asked for says it again (Connect).
-    void ReportAccessDenied();
+    // Tells the user about the refused ports that were not told yet: what
+    // gives access, or that another program holds the port. Plug events
+    // would otherwise say it again and again; a Connect asked for says it
+    // again (Connect).
+    void ReportRefusals();
 
     std::unique_ptr<CSerComm> m_port;
     std::unique_ptr<CSerFifo> m_ring;
@@ -133,7 +135,12 @@ protected:
     bool m_inTick = false;
     std::string m_pendingReport;
     UINT m_pendingReportType = 0;
-    // Ports whose last open was refused for want of permission, and whether
-    // the user was told.
-    std::map<std::string, bool> m_accessDenied;
+    // Ports whose last open was refused (the error: no access or in use),
+    // and whether the user was told.
+    struct Refusal
+    {
+        int error = 0;
+        bool told = false;
+    };
+    std::map<std::string, Refusal> m_refused;
 };

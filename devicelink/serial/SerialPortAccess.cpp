@@ -174,4 +174,18 @@ std::string NoAccessText(const std::string& path, int languageIndex)
                 path, std::string());
 }
 
+bool IsInUse(int error)
+{
+    return error == EBUSY;
+}
+
+std::string InUseText(const std::string& path, int languageIndex)
+{
+    return Fill(languageIndex == 1 ? "Die Schnittstelle %1 wird von einem anderen Programm benutzt.\n"
+                                     "Beenden Sie das Programm, das sie benutzt, und verbinden Sie erneut."
+                                   : "The port %1 is in use by another program.\n"
+                                     "End the program that uses it and connect again.",
+                path, std::string());
+}
+
 } // namespace kvserial

@@ -48,4 +48,12 @@ std::string OwnerGroup(const std::string& path, bool* groupMayUse = nullptr);
 // membership). languageIndex 1 gives the German text, else the English one.
 std::string NoAccessText(const std::string& path, int languageIndex);
 
+// EBUSY from OpenExclusive: another program holds the port, or one that
+// ended without closing it left the tty's exclusive mark behind.
+bool IsInUse(int error);
+
+// What a user is told whose port at `path` another program holds, in the
+// language of `languageIndex` as NoAccessText.
+std::string InUseText(const std::string& path, int languageIndex);
+
 } // namespace kvserial

@@ -49,8 +49,16 @@ int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& 
         ::setrlimit(RLIMIT_CORE, &none);
         const rlimit small{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &small);
-        if (!killed)
-            ::signal(SIGXFSZ, SIG_IGN);
+        // The programs' application objects ignore the signal; a killed
+        // child must meet it as a process that never made one does.
+        struct sigaction action{};
+        action.sa_handler = killed ? SIG_DFL : SIG_IGN;
+        ::sigemptyset(&action.sa_mask);
+        ::sigaction(SIGXFSZ, &action, nullptr);
+        sigset_t xfsz;
+        ::sigemptyset(&xfsz);
+        ::sigaddset(&xfsz, SIGXFSZ);
+        ::sigprocmask(SIG_UNBLOCK, &xfsz, nullptr);
         _exit(body());
     }
     int status = 0;

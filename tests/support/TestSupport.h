@@ -26,8 +26,9 @@ kv::RecordingUiServices& Ui();
 // pages): <build folder>/test-artifacts/<name>; the folder is created.
 QString ArtifactPath(const QString& name);
 // Runs `body` in a child process whose files may grow to `limit` bytes, with
-// no core file. A write past the limit kills the child with SIGXFSZ, or with
-// `killed` false fails as on a full disk. Returns the child's wait status
+// no core file. A write past the limit kills the child with SIGXFSZ (its
+// disposition set back to the default), or with `killed` false fails as on a
+// full disk. Returns the child's wait status
 // (the exit code is `body`'s result), or -1 when no child could be made.
 int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& body);
 // Runs `body` as a user who is not root, the way everyone outside a device's

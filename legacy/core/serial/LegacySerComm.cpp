@@ -123,6 +123,8 @@ int CSerComm::Open(bool report, const char* name)
         // busy, and only its owners can change that: say what gives access.
         if (kvserial::IsNoAccess(error))
             text += "\n" + kvserial::NoAccessText(path, LanguageGerman ? 1 : 0);
+        else if (kvserial::IsInUse(error))
+            text += "\n" + kvserial::InUseText(path, LanguageGerman ? 1 : 0);
         Report(text, "Tessarin", MB_ICONINFORMATION, report);
         return 0;
     }

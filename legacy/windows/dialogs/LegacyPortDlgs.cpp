@@ -4,6 +4,8 @@
 #include "LegacyLineRate.h"
 #include "LegacyMessages.h"
 #include "LegacySerComm.h"
+#include "LegacyPresets.h"
+#include "SerialPortAccess.h"
 #include "UiServices.h"
 
 #include <QComboBox>
@@ -16,7 +18,11 @@
 
 #include <sstream>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace legacy {
 
@@ -57,6 +63,17 @@ const char* const DataBits[] = {"4", "5", "6", "7", "8"};
 const char* const Parities[] = {"None", "Odd", "Even", "Mark", "Space"};
 const char* const StopBits[] = {"1", "1.5", "2"};
 const char* const Flows[] = {"Xon/Xoff", "Hardware", "None"};
+
+// A port this user may not open at all (not in the group that owns it) is
+// marked, so that choosing it is not the first a user learns of it. Only the
+// permissions are asked: opening would disturb a device that is in use.
+std::string AccessMark(const std::string& port)
+{
+    const std::string path = CSerComm::DevicePath(port);
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0 || !kvserial::IsNoAccess(errno))
+        return std::string();
+    return std::string(" [") + Tr("no access", "kein Zugriff") + "]";
+}
 
 } // namespace
 
@@ -113,7 +130,7 @@ TCommPortDialog::TCommPortDialog(CSerComm* port, QWidget* parent) : QDialog(pare
         if (CSerComm::DevicePath(p) == current)
             selected = int(m_names.size());
         m_names.push_back(p);
-        m_texts.push_back("Direct to " + p);
+        m_texts.push_back("Direct to " + p + AccessMark(p));
         m_combo->addItem(QString::fromLocal8Bit(m_texts.back().c_str()));
     }
     m_combo->setCurrentIndex(selected);

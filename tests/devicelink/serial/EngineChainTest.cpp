@@ -26,6 +26,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -455,6 +457,69 @@ TEST_F(EngineTest, APortThePlainUserMayNotOpenIsToldOnceWithWhatGivesAccess)
                   expect(!chain->IsAccessDenied(refused) && !chain->IsAccessDenied(usable.SlavePath()),
                          "no access stays after connecting");
                   expect(boxes() == 3, "connecting told something");
+                  return failures;
+              }),
+              "");
+}
+
+// A chosen port that another program holds (or that a program which was
+// killed left marked exclusive) does not open for anyone: the user is told
+// that it is in use, not left with a Connect that does nothing.
+TEST_F(EngineTest, AChosenPortInUseByAnotherProgramIsToldAsSuch)
+{
+    fake.Attach("ttyUSB0", sim);
+    int error = 0;
+    const int holder = kvserial::OpenExclusive(sim.SlavePath(), error);
+    ASSERT_GE(holder, 0) << std::strerror(error);
+    const std::string port = fake.Dev("ttyUSB0");
+    WriteProfileString("CommPort", "CommPort", port);
+    Build();
+    chain->ui = &ui.ui();
+    CMainCom::FirstTickDone = false;
+    chain->OnTimerTick();
+    const auto boxes = ui->EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u) << "the start said nothing";
+    EXPECT_EQ(boxes[0].text, kvserial::InUseText(port, 0));
+    EXPECT_NE(boxes[0].text.find("in use by another program"), std::string::npos);
+    EXPECT_FALSE(chain->IsAccessDenied(port)) << "in use is not a matter of permission";
+    // Asked again, it answers again; once the other program let go, it opens.
+    EXPECT_EQ(chain->Connect(), -1);
+    EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::MessageBox), 2);
+    ::close(holder);
+    EXPECT_GT(chain->Connect(), 0);
+    EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::MessageBox), 2);
+}
+
+// "Automatic" takes the first port that opens; the ports it passes over
+// (one this user may not open, one in use) were never asked for and are
+// not told about, at the start or on Connect, even when none opens.
+TEST_F(EngineTest, TheAutomaticChoicePassesOverPortsThatDoNotOpenSilently)
+{
+    kvsim::SimDevice busy;
+    ASSERT_TRUE(kvtest::LetPlainUserUse(sim.SlavePath(), false));
+    ASSERT_TRUE(kvtest::LetPlainUserUse(busy.SlavePath(), true));
+    fake.Attach("ttyUSB0", sim);
+    fake.Attach("ttyACM0", busy);
+    Build();
+    chain->ui = &ui.ui();
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] {
+                  std::string failures;
+                  auto expect = [&](bool holds, const std::string& what) {
+                      if (!holds)
+                          failures += what + "\n";
+                  };
+                  auto boxes = [&] { return ui->CountOf(kv::RecordingUiServices::Kind::MessageBox); };
+                  int error = 0;
+                  const int holder = kvserial::OpenExclusive(busy.SlavePath(), error);
+                  expect(holder >= 0, "the busy port could not be held");
+                  CMainCom::FirstTickDone = false;
+                  chain->OnTimerTick();
+                  expect(!chain->IsPortOpen(), "a refused port opened");
+                  expect(boxes() == 0, "the start told about a refused port");
+                  expect(chain->Connect() == -1, "connected to a refused or busy port");
+                  expect(boxes() == 0, "Connect told about ports Automatic passed over");
+                  if (holder >= 0)
+                      ::close(holder);
                   return failures;
               }),
               "");

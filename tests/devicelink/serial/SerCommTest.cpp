@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -432,6 +435,60 @@ TEST_F(SerCommTest, PortNameAndAutoInTheProfile)
     port.GetSettings() = "38400 8 Odd 1 None";
     port.SaveSettings();
     EXPECT_EQ(GetProfileString("CommPort", "ComSetup"), "38400 8 Odd 1 None");
+}
+
+} // namespace
+
+namespace {
+
+// The README tells a user how to make a simulated device's pseudo-terminal
+// the port of Corvane and Tessarin, whose port chooser lists only the
+// machine's ports. Its lines, put into the profile file as they stand (with
+// the path the simulator printed), must make the port object open that path.
+TEST(ReadmePortLines, MakeASimulatedDevicesPathThePort)
+{
+    std::ifstream readme(std::string(KV_TEST_DATA_DIR) + "/../../README.md");
+    ASSERT_TRUE(readme.is_open());
+    // The lines as shown (indented as a code block), without the indent.
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(readme, line);)
+        lines.push_back(line.substr(std::min(line.find_first_not_of(' '), line.size())));
+    const std::string section = "[CommPort]";
+    std::string entry;
+    for (std::size_t i = 0; i + 1 < lines.size() && entry.empty(); ++i)
+        if (lines[i] == section && lines[i + 1].rfind("CommPort=", 0) == 0)
+            entry = lines[i + 1];
+    ASSERT_FALSE(entry.empty()) << "the README shows no profile lines for the port";
+    const std::string example = "/dev/pts/3";
+    const std::size_t at = entry.find(example);
+    ASSERT_NE(at, std::string::npos) << entry;
+
+    kvsim::SimDevice sim;
+    ASSERT_TRUE(sim.IsValid());
+    entry.replace(at, example.size(), sim.SlavePath());
+    kv::Profile& profile = kv::Profile::Current();
+    const std::string path = profile.FilePath();
+    std::string before;
+    {
+        std::ifstream in(path, std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << section << "\n" << entry << "\n";
+    }
+    profile.Reload();
+    {
+        CSerComm port;
+        EXPECT_EQ(port.GetPortName(), sim.SlavePath());
+        EXPECT_EQ(port.GetPortNumber(), 1) << "taken as automatic";
+        EXPECT_EQ(port.Open(nullptr), 1) << std::strerror(port.GetLastError());
+    }
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << before;
+    }
+    profile.Reload();
 }
 
 } // namespace

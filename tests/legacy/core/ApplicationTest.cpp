@@ -632,6 +632,37 @@ TEST_F(LegacyApp, RecordingFailuresAreReportedOnceAndEndTheRecording)
     EXPECT_EQ(app->GetCaption(), "Tessarin");
 }
 
+// Run under a file-size limit (ulimit -f), a recording that reaches it must
+// not take the program and its unsaved packs down: the write fails, the
+// user is told, the recording ends and the file keeps what fitted. The child
+// has the signal's default, as a program started from a shell does, until
+// an application object is made.
+TEST_F(LegacyApp, ARecordingThatReachesTheFileSizeLimitEndsWithAMessage)
+{
+    const std::string path = Path("limited.lad");
+    std::string sent;
+    for (int i = 0; sent.size() < 400; ++i)
+        sent += FormatString("1:%05d:12100:01000:B024i\r\n", i);
+    MakeApp(PortIni());
+    Start();
+    ASSERT_TRUE(app->OpenRecordingFile(path));
+    const int status = kvtest::RunWithFileSizeLimit(200, true, [&] {
+        // What the program's application object does first, once more in the
+        // child that started with the default.
+        CWinApp started("TessarinFull");
+        kvtest::Ui().Clear();
+        for (std::size_t at = 0; at < sent.size(); at += 50)
+            app->RecordRawBlock(sent.data() + at, 50);
+        if (app->IsRecording())
+            return 11;
+        return Messages() == 1 ? 1 : 12;
+    });
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(kvtest::EndedAtTheLimit(status, false, 1)) << "alive, the recording ended and was reported once";
+    const std::string kept = kvtest::ReadAll(path);
+    EXPECT_EQ(kept, sent.substr(0, 200));
+}
+
 TEST_F(LegacyApp, AnExceptionThatEscapesEndsTheRunWithAnError)
 {
     TestWindows windows;

@@ -5,7 +5,9 @@
 #include "SimDevice.h"
 #include "TestSupport.h"
 
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -125,6 +127,51 @@ TEST_F(LegacyPort, MissingAndBusyPortsAreReportedOnlyWhenAsked)
     EXPECT_EQ(other.Open(false), 0); // one program at a time
     EXPECT_EQ(port.Open(true), 0);
     EXPECT_EQ(Messages().back().text, "Commport '" + sim.SlavePath() + "' is already open!");
+}
+
+// A port that another program holds, or that a program which was killed
+// left marked exclusive, opens for nobody else: Connect says so instead of
+// doing nothing.
+TEST_F(LegacyPort, APortInUseByAnotherProgramIsToldAsSuch)
+{
+    kvsim::SimDevice held;
+    kvsim::SimDevice leftMarked;
+    ASSERT_TRUE(kvtest::LetPlainUserUse(held.SlavePath(), true));
+    ASSERT_TRUE(kvtest::LetPlainUserUse(leftMarked.SlavePath(), true));
+    {
+        // What a killed program leaves: the mark stays on the tty while its
+        // other side is open.
+        const int fd = ::open(leftMarked.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] {
+                  std::string failures;
+                  int error = 0;
+                  const int holder = kvserial::OpenExclusive(held.SlavePath(), error);
+                  if (holder < 0)
+                      failures += "could not hold the port\n";
+                  for (const std::string& path : {held.SlavePath(), leftMarked.SlavePath()}) {
+                      for (int german : {0, 1}) {
+                          LanguageGerman = german;
+                          kvtest::Ui().Clear();
+                          CSerComm port;
+                          if (port.Open(true, path.c_str()) != 0)
+                              failures += "a port in use opened\n";
+                          const std::string wanted =
+                              "Can't open Commport '" + path + "'. \n" + kvserial::InUseText(path, german);
+                          const auto m = Messages();
+                          if (m.size() != 1 || m[0].text != wanted)
+                              failures += "told: " + (m.empty() ? std::string("nothing") : m[0].text) + "\n";
+                      }
+                  }
+                  LanguageGerman = 0;
+                  if (holder >= 0)
+                      ::close(holder);
+                  return failures;
+              }),
+              "");
 }
 
 // A user who is not root meets the device's permissions and the tty's

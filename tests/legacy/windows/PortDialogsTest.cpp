@@ -55,6 +55,39 @@ TEST_F(PortDialogsTest, TheChooserListsTheMachinesPortsAndTheConfiguredOne)
     EXPECT_EQ(Ini("CommPort"), "/dev/ttyS3");
 }
 
+// A port this user may not open (a device of a group the user is not in) is
+// marked in the list, in the program's language, as the other programs'
+// port pages do; a port the user may use is listed as it is.
+TEST_F(PortDialogsTest, PortsThePlainUserMayNotOpenAreMarked)
+{
+    kvsim::SimDevice usable;
+    const std::string refused = sim.SlavePath();
+    ASSERT_TRUE(kvtest::LetPlainUserUse(refused, false));
+    ASSERT_TRUE(kvtest::LetPlainUserUse(usable.SlavePath(), true));
+    SetPortInventory([&] { return std::vector<std::string>{usable.SlavePath(), refused}; });
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] {
+                  std::string failures;
+                  const std::pair<int, const char*> cases[] = {{0, " [no access]"}, {1, " [kein Zugriff]"}};
+                  for (const auto& [german, mark] : cases) {
+                      LanguageGerman = german;
+                      CSerComm port;
+                      port.SetPortName(usable.SlavePath());
+                      TCommPortDialog dialog(&port, nullptr);
+                      const std::vector<std::string> wanted{"Direct to " + usable.SlavePath(),
+                                                            "Direct to " + refused + mark};
+                      if (dialog.DisplayTexts() != wanted) {
+                          failures += "listed:";
+                          for (const std::string& text : dialog.DisplayTexts())
+                              failures += " \"" + text + "\"";
+                          failures += "\n";
+                      }
+                  }
+                  LanguageGerman = 0;
+                  return failures;
+              }),
+              "");
+}
+
 TEST_F(PortDialogsTest, ApplyStoresTheChoiceAndATextThatNamesNoPortKeepsTheDialogOpen)
 {
     legacy::Ini().WriteString("Commport", "CommPort", "/dev/ttyUSB0");

@@ -227,6 +227,41 @@ TEST_F(CommandFrameTest, RecordingTitlesFiltersAndFailures)
     EXPECT_EQ(written.readAll(), QByteArray("more")) << "appended to the empty first recording";
 }
 
+// Run under a file-size limit (ulimit -f), a recording that reaches it must
+// not take the program and its unsaved packs down: the write fails and is
+// told once, later blocks go nowhere, and the file keeps what fitted. The
+// child starts with the signal's default, as a program started from a shell
+// does, and then makes the program's application object as its start does.
+TEST_F(CommandFrameTest, ARecordingThatReachesTheFileSizeLimitIsToldNotFatal)
+{
+    CMainFrame& f = MakeFrame();
+    const std::string path = File("limited.lad");
+    std::string sent;
+    for (int i = 0; sent.size() < 400; ++i)
+        sent += "1:" + std::to_string(10000 + i) + ":11100:+1510 C025i\r\n";
+    for (const kv::ProgramVariant& program : {kv::ProgramVariant::Corvane(), kv::ProgramVariant::Tessarin()}) {
+        SCOPED_TRACE(program.ProgramName());
+        QFile::remove(QString::fromStdString(path));
+        const int status = kvtest::RunWithFileSizeLimit(200, true, [&] {
+            CTessarinApp started(program);
+            if (!f.StartRecording(path, false, false))
+                return 10;
+            Ui().Clear();
+            for (std::size_t at = 0; at < sent.size(); at += 50)
+                f.LadWriteBytes(sent.data() + at, 50);
+            const auto boxes = Ui().EventsOf(Kind::MessageBox);
+            if (boxes.size() != 1)
+                return 11;
+            return boxes[0].text.find("limited.lad") != std::string::npos ? 1 : 12;
+        });
+        ASSERT_NE(status, -1);
+        EXPECT_TRUE(kvtest::EndedAtTheLimit(status, false, 1)) << "alive, and the failed write told once";
+        QFile written(QString::fromStdString(path));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll().toStdString(), sent.substr(0, 200));
+    }
+}
+
 TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
 {
     kvsim::SimDevice device;
