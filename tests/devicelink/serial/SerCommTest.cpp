@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <fcntl.h>
@@ -467,7 +468,10 @@ TEST(ReadmePortLines, MakeASimulatedDevicesPathThePort)
     ASSERT_TRUE(sim.IsValid());
     entry.replace(at, example.size(), sim.SlavePath());
     kv::Profile& profile = kv::Profile::Current();
+    // Corvane's profile, the one the README names.
+    profile.SetRegistryKey("Korvath", "Corvane");
     const std::string path = profile.FilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::string before;
     {
         std::ifstream in(path, std::ios::binary);
