@@ -44,27 +44,8 @@ std::string SaveText(const Writer& write, int& filterIndex, const std::string& f
 
 void WriteLines(CFile& file, const COutputList& list, const std::function<void(int percent)>& progress)
 {
-    // A piece at a time: the whole list as one text first held the window
-    // for seconds after a long session, and took twice its memory.
-    constexpr qsizetype PieceBytes = 1 << 20;
-    const int count = list.GetCount();
-    QByteArray piece;
-    piece.reserve(PieceBytes + 4096);
-    auto flush = [&](int done) {
-        file.Write(piece.constData(), UINT(piece.size()));
-        piece.resize(0);
-        if (progress)
-            progress(int(qint64(done) * 100 / std::max(count, 1)));
-    };
-    for (int i = 0; i < count; ++i) {
-        // One byte per character, as the device sent them.
-        piece += list.GetLine(i).toLatin1();
-        piece.append("\r\n", 2);
-        if (piece.size() >= PieceBytes)
-            flush(i + 1);
-    }
-    if (!piece.isEmpty())
-        flush(count);
+    // Every line ends with CR LF, the last one too, as the list was always saved.
+    WriteLinesInPieces(file, list.GetCount(), [&list](int i) { return list.GetLine(i); }, true, progress);
 }
 
 bool SendKey(COnlineDlg* dialog, QChar character)

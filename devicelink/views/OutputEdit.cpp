@@ -91,36 +91,48 @@ void COutputEdit::AppendText(const QString& text)
     m_emptyCache = 0;
 }
 
-void COutputEdit::WriteText(CFile& file, const std::function<void(int percent)>& progress) const
+void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)>& line, bool lineEndAfterLast,
+                        const std::function<void(int percent)>& progress)
 {
-    // Line by line from the document: the whole text as one string first
-    // took seconds for a long recording, and twice its memory.
     constexpr qsizetype PieceBytes = 1 << 20;
-    const QTextDocument* doc = document();
-    const int blocks = doc->blockCount();
     QByteArray piece;
     piece.reserve(PieceBytes + 4096);
     auto flush = [&](int done) {
         file.Write(piece.constData(), UINT(piece.size()));
         piece.resize(0);
         if (progress)
-            progress(int(qint64(done) * 100 / std::max(blocks, 1)));
+            progress(int(qint64(done) * 100 / std::max(count, 1)));
     };
-    int done = 0;
-    for (QTextBlock block = doc->begin(); block.isValid() && done < blocks; block = block.next()) {
-        if (done++ > 0)
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
             piece.append("\r\n", 2);
-        const QString text = block.text();
+        const QString text = line(i);
         const qsizetype at = piece.size();
         piece.resize(at + text.size());
         char* out = piece.data() + at;
         for (const QChar c : text)
             *out++ = c.unicode() > 0xFF ? '?' : char(c.unicode());
         if (piece.size() >= PieceBytes)
-            flush(done);
+            flush(i + 1);
     }
+    if (lineEndAfterLast && count > 0)
+        piece.append("\r\n", 2);
     if (!piece.isEmpty())
-        flush(done);
+        flush(count);
+}
+
+void COutputEdit::WriteText(CFile& file, const std::function<void(int percent)>& progress) const
+{
+    // Line by line from the document, its blocks walked in order.
+    QTextBlock block = document()->begin();
+    WriteLinesInPieces(
+        file, document()->blockCount(),
+        [&block](int) {
+            const QString text = block.text();
+            block = block.next();
+            return text;
+        },
+        false, progress);
 }
 
 QString COutputEdit::WholeText() const

@@ -13,6 +13,16 @@
 
 class CFile;
 class COutputWnd;
+class QString;
+
+// Writes `count` lines as bytes (each character's Latin-1 code, the byte the
+// device sent; '?' beyond it) into a file, a piece at a time, CR LF between
+// the lines and, with `lineEndAfterLast`, after the last one too. `line(i)` is
+// asked for the lines in order. `progress` hears how far it got (percent)
+// after every piece: a long session's text as one string first held the
+// window for seconds and took twice its memory.
+void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)>& line, bool lineEndAfterLast,
+                        const std::function<void(int percent)>& progress);
 
 class COutputEdit : public QPlainTextEdit, public CCmdTarget, public CMyFontColor
 {
