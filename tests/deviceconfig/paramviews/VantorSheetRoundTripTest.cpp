@@ -238,6 +238,7 @@ TEST_F(RoundTrip, EveryExampleModelIdentifiesAsItsClassAndAControllerUnlocksTheP
         {"vantor-m-36.120 V2.00", 12, "van-m-36.120", 12, true},
         {"vantor-xl-36.250 V2.01", 14, "van-xl-36.250", 14, true},
         {"zelmarkion 7.30-6", 16, "zelm 7.30-6", 16, false},
+        {"zelmarkion 10.30-5", 16, "zelm10.30-5", 16, false},
         {"zelmarkion II-14.300 V1.00", 7, "zelm-14-300", 7, false},
         {"Dovrinak 3 V1.20", 10, "Dovrinak 3", 10, false},
         {"Terrune 08", 0, "Terrune 08", -1, false},
