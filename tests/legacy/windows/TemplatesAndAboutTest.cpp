@@ -127,6 +127,8 @@ TEST_F(TemplatesTest, AddViewOffersTheThreeViewsAndClosingTheLastFrameDeletesThe
     QWidget* sub = child->GetWidget();
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->windowIcon().pixmap(16, 16).toImage(), LegacyIcon(IconChild).pixmap(16, 16).toImage());
+    // The children share the icon drawn once: a long day opens windows for every charge.
+    EXPECT_EQ(sub->windowIcon().cacheKey(), Frame().GetChildren().front()->GetWidget()->windowIcon().cacheKey());
     EXPECT_EQ(child->GetWindowText(), doc->GetTitle() + ":2");
 
     Modal().QueueAccept([](QDialog& d) { d.findChild<QListWidget*>()->setCurrentRow(2); });
