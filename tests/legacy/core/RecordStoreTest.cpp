@@ -211,6 +211,25 @@ TEST_F(LegacyTest, ARecordWiderThanTheStoreKeepsEveryValue)
     }
 }
 
+// A charge that ends keeps no room for records that will not come (each
+// charge of a long day is a pack of its own); its pack still takes records
+// (the user's edits), growing again past the end of a chunk.
+TEST_F(LegacyTest, AFinishedPackGivesBackTheRoomForMoreRecords)
+{
+    DocAndWhole both;
+    constexpr int Charge = 300;
+    for (int i = 0; i < Charge; ++i)
+        both.Append(Make(i));
+    const TPackRecordStore& store = both.doc->GetStore();
+    const std::size_t growing = store.MemoryBytes();
+    both.doc->FinishOnline("", true);
+    EXPECT_LE(store.MemoryBytes(), Charge * store.BytesPerRecord() + 1024) << "while it grew: " << growing;
+    ExpectSame(*both.doc, both.whole, "finished");
+    for (int i = Charge; i < TPackRecordStore::ChunkRecords + 50; ++i)
+        both.Append(Make(i));
+    ExpectSame(*both.doc, both.whole, "appended after");
+}
+
 TEST_F(LegacyTest, APackKeepsAtMostOneAndAHalfTimesItsFileBytesPerRecord)
 {
     constexpr int Records = 100000;
