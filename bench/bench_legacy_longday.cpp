@@ -175,6 +175,8 @@ void BM_LegacyLongDay(benchmark::State& state)
         long lines = 0;
         double firstCpu = 0, lastCpu = 0;
         long firstLines = 0, lastLines = 0;
+        double traceCpu = 0;
+        long traceLines = 0;
         std::string block;
         while (lines < kLines) {
             // What the device sends while the program's tick waits: a read's worth.
@@ -192,6 +194,17 @@ void BM_LegacyLongDay(benchmark::State& state)
             // The windows draw what came before the next tick.
             QApplication::processEvents();
             const double cpu = ProcessCpuSeconds() - cpu0;
+            // The course of the day: at each 100,000th line, the 10,000 before it.
+            if (lines % 100000 >= 90000) {
+                traceCpu += cpu;
+                traceLines += blockLines;
+            }
+            if ((lines + blockLines) / 100000 != lines / 100000 && traceLines > 0) {
+                std::fprintf(stderr, "%7ld lines: %6.1f us/line over the 10,000 before, resident %6.1f MB\n",
+                             lines + blockLines, traceCpu * 1e6 / double(traceLines), ResidentBytes() / 1e6);
+                traceCpu = 0;
+                traceLines = 0;
+            }
             if (lines < kWindow) {
                 firstCpu += cpu;
                 firstLines += blockLines;
