@@ -13,6 +13,8 @@
 #include "LegacyInputDialog.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -109,6 +111,41 @@ TEST_F(OnlineWindowsTest, ASelectionStaysWhileTextArrivesAndACaretAtTheEndFollow
     EXPECT_EQ(edit.LineText(edit.LineCount() - 2), QStringLiteral("newest"));
     EXPECT_GT(edit.verticalScrollBar()->value(), 40);
     EXPECT_TRUE(edit.viewport()->rect().contains(edit.CaretRect())) << "the newest line is in view";
+}
+
+// The terminal's text is selected with the keys and the mouse as in an edit
+// control, and copied as it shows.
+TEST_F(OnlineWindowsTest, TheTerminalSelectsByKeysAndMouseAndCopiesWhatItShows)
+{
+    TOnlineEdit edit;
+    edit.resize(300, 120);
+    edit.show();
+    Append(edit, "1:00001:25921\r\n2:00001:11100\r\n3:00001\r\n");
+    const auto key = [&edit](int k, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers, QString());
+        QApplication::sendEvent(&edit, &press);
+    };
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(edit.SelectedText(), QStringLiteral("1:00001:25921\n2:00001:11100"));
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1:00001:25921\n2:00001:11100"));
+
+    // A drag over the second line, then a double click on a number of the first.
+    const int h = edit.LineHeight();
+    const auto mouse = [&edit](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, edit.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(edit.viewport(), &e);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(1, h + h / 2), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(290, h + h / 2), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(290, h + h / 2), Qt::NoButton);
+    EXPECT_EQ(edit.SelectedText(), QStringLiteral("2:00001:11100"));
+    const int x = 2 + edit.fontMetrics().horizontalAdvance(QStringLiteral("1:00001:259"));
+    mouse(QEvent::MouseButtonDblClick, QPoint(x, h / 2), Qt::LeftButton);
+    EXPECT_EQ(edit.SelectedText(), QStringLiteral("25921"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("1:00001:25921\n2:00001:11100\n3:00001\n"));
 }
 
 TEST_F(OnlineWindowsTest, LineEndsBreakOnceEvenWhenTwoBlocksSplitThem)

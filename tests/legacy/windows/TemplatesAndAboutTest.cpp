@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "../core/HeapInUse.h"
 #include "SystemMemory.h"
 
 #include <cstdlib>
@@ -36,14 +37,6 @@
 #include <functional>
 #include <set>
 #include <string>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_HEAP_FROM_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_HEAP_FROM_SANITIZER 1
-#endif
-#endif
 
 using namespace legacy;
 using namespace legacytest;
