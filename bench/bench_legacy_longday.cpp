@@ -16,7 +16,7 @@
 //
 // Run each case on its own for the resident figures (a case after another
 // finds the memory the first gave back), e.g.
-//   bench_legacy_longday --benchmark_filter='terminal:0/'
+//   bench_legacy_longday --benchmark_filter='terminal:0/samples:1000'
 #include "BenchMain.h"
 #include "LegacyDrawDocument.h"
 #include "LegacyMirelApp.h"
@@ -231,6 +231,8 @@ void BM_LegacyLongDay(benchmark::State& state)
 BENCHMARK(BM_LegacyLongDay)
     ->Args({0, 1000})
     ->Args({1, 1000})
+    // Restarts three times as often: a pack window costs more than its lines.
+    ->Args({0, 300})
     ->ArgNames({"terminal", "samples"})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
