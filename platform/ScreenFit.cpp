@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace kv {
@@ -273,6 +275,113 @@ private:
     bool m_done = false;
 };
 
+// Along one axis (x when `horizontal`): the windows' spans, with the
+// empty stretches between them closed, the widest first and each wholly,
+// until the group is no longer than `length`. Windows side by side stay
+// side by side and in their order; a group whose windows alone are longer
+// than `length` then has their starts drawn closer in proportion, so that
+// each still shows its start beside the one before it.
+void PushTogether(std::vector<QRect>& rects, int length, bool horizontal)
+{
+    const auto start = [&](const QRect& r) { return horizontal ? r.left() : r.top(); };
+    const auto size = [&](const QRect& r) { return horizontal ? r.width() : r.height(); };
+    const auto shift = [&](QRect& r, int by) { r.translate(horizontal ? by : 0, horizontal ? 0 : by); };
+    int first = INT_MAX, last = INT_MIN;
+    for (const QRect& r : rects) {
+        first = std::min(first, start(r));
+        last = std::max(last, start(r) + size(r));
+    }
+    if (rects.empty() || last - first <= length)
+        return;
+    // The stretches no window covers: from where one run of windows ends to
+    // where the next begins.
+    std::vector<std::pair<int, int>> spans;
+    for (const QRect& r : rects)
+        spans.emplace_back(start(r), start(r) + size(r));
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> gaps; // (begin, end)
+    int reach = spans.front().second;
+    for (const auto& [b, e] : spans) {
+        if (b > reach)
+            gaps.emplace_back(reach, b);
+        reach = std::max(reach, e);
+    }
+    std::stable_sort(gaps.begin(), gaps.end(),
+                     [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
+    int over = last - first - length;
+    std::vector<std::pair<int, int>> closed;
+    for (const auto& g : gaps) {
+        if (over <= 0)
+            break;
+        closed.push_back(g);
+        over -= g.second - g.first;
+    }
+    for (QRect& r : rects) {
+        int by = 0;
+        for (const auto& [b, e] : closed)
+            if (start(r) >= e)
+                by -= e - b;
+        shift(r, by);
+    }
+    if (over <= 0)
+        return;
+    // The windows alone are longer: their starts come closer.
+    first = INT_MAX;
+    int room = INT_MAX;
+    for (const QRect& r : rects)
+        first = std::min(first, start(r));
+    last = INT_MIN;
+    for (const QRect& r : rects)
+        last = std::max(last, start(r));
+    for (const QRect& r : rects)
+        room = std::min(room, length - size(r));
+    if (last == first)
+        return;
+    const double k = std::clamp(double(std::max(room, 0)) / double(last - first), 0.0, 1.0);
+    for (QRect& r : rects)
+        shift(r, first + int(std::lround((start(r) - first) * k)) - start(r));
+}
+
+void PushTogether(std::vector<QRect>& rects, const QRect& area)
+{
+    PushTogether(rects, area.width(), true);
+    PushTogether(rects, area.height(), false);
+}
+
+// The least move (along one axis) of the whole `group` that leaves none of
+// its windows over one of `stayed` and the group inside `area`; none when
+// no such move exists or none is needed.
+QPoint BesideThoseThatStayed(const std::vector<QRect>& group, const std::vector<QRect>& stayed, const QRect& area)
+{
+    const auto clear = [&](const QPoint& by) {
+        for (const QRect& g : group) {
+            const QRect r = g.translated(by);
+            if (!area.contains(r))
+                return false;
+            for (const QRect& s : stayed)
+                if (r.intersects(s))
+                    return false;
+        }
+        return true;
+    };
+    if (clear(QPoint()))
+        return QPoint();
+    std::vector<QPoint> moves;
+    for (const QRect& g : group)
+        for (const QRect& s : stayed) {
+            moves.emplace_back(s.left() - 1 - g.right(), 0);
+            moves.emplace_back(s.right() + 1 - g.left(), 0);
+            moves.emplace_back(0, s.top() - 1 - g.bottom());
+            moves.emplace_back(0, s.bottom() + 1 - g.top());
+        }
+    std::stable_sort(moves.begin(), moves.end(),
+                     [](const QPoint& a, const QPoint& b) { return a.manhattanLength() < b.manhattanLength(); });
+    for (const QPoint& by : moves)
+        if (clear(by))
+            return by;
+    return QPoint();
+}
+
 } // namespace
 
 std::vector<QRect> AvailableAreas()
@@ -353,18 +462,34 @@ std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const 
         target[i] = AreaFor(frames[i], areas);
     }
     for (const QRect& area : areas) {
-        QRect group;
+        std::vector<std::size_t> members;
         for (std::size_t i = 0; i < n; ++i)
             if (target[i] == &area)
-                group |= frames[i];
-        if (group.isNull())
+                members.push_back(i);
+        if (members.empty())
             continue;
-        // The offset that brings the group in as one window would come in:
-        // a group wider or taller than the area keeps its left or top part.
-        const QPoint offset = FitIntoArea(group, area).topLeft() - group.topLeft();
+        // A group wider or taller than the area is pushed together first,
+        // its order kept, so that it comes in side by side.
+        std::vector<QRect> group;
+        for (std::size_t i : members)
+            group.push_back(frames[i]);
+        PushTogether(group, area);
+        QRect bounds;
+        for (const QRect& r : group)
+            bounds |= r;
+        // The offset that brings the group in as one window would come in,
+        // then, where that puts one over a window that stayed, the least
+        // move of the whole group beside it.
+        const QPoint offset = FitIntoArea(bounds, area).topLeft() - bounds.topLeft();
+        for (QRect& r : group)
+            r.translate(offset);
+        std::vector<QRect> stayed;
         for (std::size_t i = 0; i < n; ++i)
-            if (target[i] == &area)
-                placed[i] = FitIntoArea(frames[i].translated(offset), area);
+            if (!target[i] && !frames[i].isEmpty() && area.intersects(frames[i]))
+                stayed.push_back(frames[i]);
+        const QPoint aside = BesideThoseThatStayed(group, stayed, area);
+        for (std::size_t k = 0; k < members.size(); ++k)
+            placed[members[k]] = FitIntoArea(group[k].translated(aside), area);
     }
 
     // Wholly under another, or wholly over one that stayed where the user
