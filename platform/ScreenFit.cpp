@@ -1,4 +1,5 @@
 #include "ScreenFit.h"
+#include "ScreenKeeper.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -7,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -32,10 +34,7 @@ long long DistanceSquared(const QRect& a, const QRect& b)
 
 bool Framed(const QWidget* w)
 {
-    // Qt may report a frame from before the window had its size (a frame
-    // of 1 x 1 at the client's corner): no frame the window manager made.
-    const QRect frame = w->frameGeometry(), client = w->geometry();
-    return w->isVisible() && frame != client && frame.contains(client);
+    return WindowFramed(w);
 }
 
 bool LeftToItsState(const QWidget* w)
@@ -44,13 +43,12 @@ bool LeftToItsState(const QWidget* w)
 }
 
 // Pulls the frame back into the area once the window manager has framed the
-// window, and keeps it there while the window settles (the program and the
-// window manager may still move it in its first moments). After that a move
-// off the screen is the user's.
+// window, and keeps it there while the program and the window manager still
+// place it. A move or size of the user's ends it: from then on the place is
+// the user's, also off the screen.
 class FrameWatch : public QObject {
 public:
     static constexpr const char* Name = "kv-frame-watch";
-    static constexpr int SettleMs = 1000;
 
     FrameWatch(QWidget* window, const QRect& wanted) : QObject(window), m_window(window), m_wanted(wanted)
     {
@@ -59,14 +57,13 @@ public:
         m_check.setSingleShot(true);
         m_check.setInterval(0);
         connect(&m_check, &QTimer::timeout, this, [this] { Check(); });
+        connect(PlaceEvents::Of(window), &PlaceEvents::UserPlaced, this, [this] { Done(); });
         // A window manager that frames a window without moving its client
-        // area sends Qt nothing to watch for: look now and then as well.
+        // area sends Qt nothing to watch for: look now and then until the
+        // frame is there.
         m_poll.setInterval(50);
         connect(&m_poll, &QTimer::timeout, this, [this] { Look(); });
         m_poll.start();
-        // A platform without a window manager never frames the window; the
-        // watch must not outlive the first moments of the window either way.
-        QTimer::singleShot(10000, this, [this] { Done(); });
     }
 
 protected:
@@ -75,7 +72,15 @@ protected:
         if (watched != m_window)
             return false;
         switch (event->type()) {
+        case QEvent::Hide:
+            // Shown again later, it is the user's or the screen keeper's.
+            if (m_framed)
+                Done();
+            return false;
         case QEvent::Show:
+            if (!m_framed)
+                m_poll.start();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowStateChange:
@@ -98,10 +103,8 @@ private:
         }
         if (!Framed(m_window))
             return;
-        if (!m_settling) {
-            m_settling = true;
-            QTimer::singleShot(SettleMs, this, [this] { Done(); });
-        }
+        m_framed = true;
+        m_poll.stop();
         // Outside the event that reported the frame: the window manager may
         // still be answering the window's own requests.
         m_check.start();
@@ -111,7 +114,9 @@ private:
     {
         if (!m_window || m_done)
             return;
-        if (LeftToItsState(m_window) || !Framed(m_window))
+        // While the screens change, the screen keeper brings the windows
+        // back, together.
+        if (LeftToItsState(m_window) || !Framed(m_window) || ScreensChanging() || BroughtBackOntoScreens(m_window))
             return;
         const QRect frame = m_window->frameGeometry();
         // A place asked for before the frame was known was computed with
@@ -137,6 +142,7 @@ private:
         m_done = true;
         if (m_window)
             m_window->removeEventFilter(this);
+        m_poll.stop();
         deleteLater();
     }
 
@@ -144,13 +150,21 @@ private:
     QRect m_wanted;
     QTimer m_check;
     QTimer m_poll;
-    bool m_settling = false;
+    bool m_framed = false;
     bool m_done = false;
 };
 
+bool WithoutWindowManager()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == "offscreen" || platform == "minimal";
+}
+
 void Watch(QWidget* window, const QRect& wanted)
 {
-    if (!window)
+    KeepWindowsOnScreens();
+    // Without a window manager nothing frames the window.
+    if (!window || WithoutWindowManager())
         return;
     delete window->findChild<QObject*>(FrameWatch::Name, Qt::FindDirectChildrenOnly);
     new FrameWatch(window, wanted);
@@ -383,6 +397,14 @@ QPoint BesideThoseThatStayed(const std::vector<QRect>& group, const std::vector<
 }
 
 } // namespace
+
+bool WindowFramed(const QWidget* w)
+{
+    // Qt may report a frame from before the window had its size (a frame
+    // of 1 x 1 at the client's corner): no frame the window manager made.
+    const QRect frame = w->frameGeometry(), client = w->geometry();
+    return w->isVisible() && frame != client && frame.contains(client);
+}
 
 std::vector<QRect> AvailableAreas()
 {

@@ -2,6 +2,7 @@
 #include "CNumber.h"
 #include "Profile.h"
 #include "ScreenFit.h"
+#include "ScreenKeeper.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -235,45 +236,47 @@ void WritePlacement(const std::string& section, const QWidget& window)
     WritePlacement(section, window, KeptPlace());
 }
 
+KeptPlace::KeptPlace() = default;
+KeptPlace::~KeptPlace() = default;
+
 void KeptPlace::Placed(const std::optional<QRect>& stored, const QRect& client)
 {
+    stored_ = stored;
     kept_.reset();
-    settled_ = false;
-    shown_ = client;
     if (stored && *stored != client)
         kept_ = stored;
 }
 
 void KeptPlace::Shown(QWidget& window)
 {
-    if (!kept_ || settled_)
+    if (watch_)
         return;
-    QPointer<QWidget> w(&window);
-    // The frame watch may still pull the window onto the screen in the
-    // first second after the framing; what follows is the user's.
-    kv::WhenPlaced(&window, &window, [this, w] {
-        QTimer::singleShot(SettleMs, w, [this, w] {
-            if (!w)
-                return;
-            shown_ = NormalRect(*w);
-            settled_ = true;
-        });
+    watch_ = std::make_unique<QObject>();
+    kv::PlaceEvents* events = kv::PlaceEvents::Of(&window);
+    QObject::connect(events, &kv::PlaceEvents::UserPlaced, watch_.get(), [this] { kept_.reset(); });
+    // Moved off a monitor that went away: the place there stays the user's.
+    QObject::connect(events, &kv::PlaceEvents::Displaced, watch_.get(), [this](const QRect& normal, const QRect&) {
+        if (!kept_)
+            kept_ = normal;
     });
 }
 
-QRect KeptPlace::ToStore(const QWidget& window) const
+std::optional<QRect> KeptPlace::ToStore(const QWidget& window) const
 {
-    const QRect normal = NormalRect(window);
-    if (kept_ && (!settled_ || normal == shown_))
-        return *kept_;
-    return normal;
+    if (kept_)
+        return kept_;
+    const kv::PlaceEvents* events = window.findChild<kv::PlaceEvents*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!events || !events->WasShown() || !events->OnScreen())
+        return stored_;
+    return NormalRect(window);
 }
 
 void WritePlacement(const std::string& section, const QWidget& window, const KeptPlace& kept)
 {
     const StoredState state = StateOf(window.windowState());
     kv::Profile::Batch batch;
-    WriteProfileString(section, "Rect", FormatRectText(kept.ToStore(window)));
+    if (const std::optional<QRect> rect = kept.ToStore(window))
+        WriteProfileString(section, "Rect", FormatRectText(*rect));
     WriteProfileInt(section, "icon", state.icon);
     WriteProfileInt(section, "max", state.max);
 }

@@ -236,10 +236,13 @@ void LegacyPlacesX::SmallWindowPlaces()
         kvx::WaitUntil([&] { return again[i]->frameGeometry() == places[i]; }, 3000);
         EXPECT_EQ(again[i]->frameGeometry(), places[i]) << again[i]->windowTitle().toStdString();
     }
-    // Moved by the user once it has settled, a window is written where it is.
-    kvx::Pump(2000);
-    again[1]->move(again[1]->pos() + QPoint(-20, 15));
-    kvx::WaitUntil([&] { return again[1]->frameGeometry().topLeft() == places[1].topLeft() + QPoint(-20, 15); }, 3000);
+    // Moved by the user (through the window manager), a window is written
+    // where it is, however soon after it came up.
+    const QRect before = again[1]->frameGeometry();
+    const QPoint to = again[1]->geometry().topLeft() + QPoint(-20, 15);
+    kvx::Current()->Tool("xdotool", {"windowmove", QString::number(again[1]->winId()), QString::number(to.x()),
+                                     QString::number(to.y())});
+    ASSERT_TRUE(kvx::WaitUntil([&] { return again[1]->frameGeometry() != before; }));
     const QRect moved = again[1]->frameGeometry();
     ASSERT_TRUE(Frame().Close());
     app.reset();
