@@ -115,8 +115,8 @@ private:
         if (!m_window || m_done)
             return;
         // While the screens change, the screen keeper brings the windows
-        // back, together.
-        if (LeftToItsState(m_window) || !Framed(m_window) || ScreensChanging() || BroughtBackOntoScreens(m_window))
+        // back, together; it leaves them inside.
+        if (LeftToItsState(m_window) || !Framed(m_window) || ScreensChanging())
             return;
         const QRect frame = m_window->frameGeometry();
         // A place asked for before the frame was known was computed with

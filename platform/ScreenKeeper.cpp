@@ -57,9 +57,12 @@ QRect NormalOf(const QWidget* w)
     return normal.isValid() ? normal : w->geometry();
 }
 
-// The frame of a window in its normal state.
+// The frame of a window in its normal state. A hidden window may have
+// forgotten its frame: it gets the one the window manager gives the others.
 QRect NormalFrameOf(const QWidget* w)
 {
+    if (!w->isVisible() && w->frameGeometry() == w->geometry() && !(w->windowFlags() & Qt::FramelessWindowHint))
+        return NormalOf(w).marginsAdded(ExpectedFrameMargins(w));
     if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return w->frameGeometry();
     const QRect frame = w->frameGeometry(), client = w->geometry();
@@ -82,57 +85,39 @@ public:
 
     bool Changing() const { return pending_; }
     bool Displaced(const QWidget* w) const { return displaced_.count(w) != 0; }
+    // The user moved a window the program had brought back.
+    void Released(const QWidget* w) { displaced_.erase(w); }
+    // The window manager left a window the program had brought back off
+    // the screens (it answered the change after the program did): in
+    // again, a few times at most.
+    void LeftOff(const QWidget* w)
+    {
+        if (auto it = displaced_.find(w); it != displaced_.end() && it->second.tries++ < 3)
+            Schedule();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Move:
-        case QEvent::Resize:
-            break;
-        default:
-            return false;
-        }
-        if (!watched->isWidgetType())
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow() || !Kept(w))
             return false;
-        if (event->type() == QEvent::Show) {
-            // A window hidden while its screen went away comes onto one when
-            // it is shown again (a command that shows an info window).
-            w->setProperty(ShownProperty, true);
-            if (auto it = hiddenOff_.find(w); it != hiddenOff_.end()) {
-                const Before at = it->second;
-                hiddenOff_.erase(it);
-                BringBack(w, at);
-            }
-            return false;
+        // A window hidden while its screen went away comes onto one when it
+        // is shown again (a command that shows an info window).
+        w->setProperty(ShownProperty, true);
+        if (auto it = hiddenOff_.find(w); it != hiddenOff_.end()) {
+            const Before at = it->second;
+            hiddenOff_.erase(it);
+            BringBack(w, at);
         }
-        auto it = displaced_.find(w);
-        if (it == displaced_.end() || !event->spontaneous() || !w->isVisible())
-            return false;
-        // The window manager's answer to the program's move.
-        if (w->geometry() == it->second.asked)
-            return false;
-        if (Covered(w->frameGeometry(), Union(AvailableAreas()))) {
-            // On the screen by the window system's move: the user's (the
-            // window manager pulls a window to the screen's edge, no further).
-            displaced_.erase(it);
-            return false;
-        }
-        // The window manager left it at the edge after the program had
-        // brought it in: in again, once.
-        if (it->second.tries++ < 3)
-            Schedule();
         return false;
     }
 
 private:
     struct Before {
         QRect normal, frame;
-        QRect asked; // the geometry the program gave it
         int tries = 0;
     };
 
@@ -165,7 +150,7 @@ private:
         // change reaches the program before the window manager's answer to it.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (Kept(w) && !before_.count(w) && !displaced_.count(w))
-                before_[w] = {NormalOf(w), NormalFrameOf(w), QRect(), 0};
+                before_[w] = {NormalOf(w), NormalFrameOf(w), 0};
         Schedule();
     }
 
@@ -184,7 +169,7 @@ private:
             return d->second;
         if (auto b = before_.find(w); b != before_.end())
             return b->second;
-        return {NormalOf(w), NormalFrameOf(w), QRect(), 0};
+        return {NormalOf(w), NormalFrameOf(w), 0};
     }
 
     void Fit()
@@ -211,7 +196,7 @@ private:
                 // Hidden or minimised: brought back when it shows again.
                 const QRect frame = NormalFrameOf(w);
                 if (!hiddenOff_.count(w) && Covered(frame, was) && !Covered(frame, now)) {
-                    hiddenOff_[w] = before.count(w) ? before[w] : Before{NormalOf(w), frame, QRect(), 0};
+                    hiddenOff_[w] = before.count(w) ? before[w] : Before{NormalOf(w), frame, 0};
                     connect(w, &QObject::destroyed, this, [this, w] { hiddenOff_.erase(w); });
                 }
                 continue;
@@ -222,11 +207,14 @@ private:
             // Only a window that lay on the screens and does so no longer: one
             // the user left partly off the screen stays as it is.
             const bool lay = Covered(at.frame, was) || Covered(frame, was) || displaced_.count(w);
-            const bool moves = lay && !Covered(maximised ? w->frameGeometry() : frame, now);
+            // One brought back already is the program's until the user
+            // moves it: it goes where the arrangement puts it, also when
+            // something pulled it onto the screen on its own meanwhile.
+            const bool moves = displaced_.count(w) || (lay && !Covered(maximised ? w->frameGeometry() : frame, now));
             if (!moves && !Covered(frame, now))
                 continue;
             if (!moves)
-                at = {NormalOf(w), frame, QRect(), 0};
+                at = {NormalOf(w), frame, 0};
             (w->property(TogetherProperty).toBool() ? together : alone).push_back({w, at, moves});
         }
 
@@ -238,7 +226,7 @@ private:
             const std::vector<QRect> placed = FitTogetherIntoAreas(frames, areas, step);
             for (std::size_t k = 0; k < items.size(); ++k)
                 if (items[k].moves)
-                    Move(items[k].w, items[k].at, placed[k]);
+                    Move(items[k].w, items[k].at, NormalFrameOf(items[k].w), placed[k]);
         };
         bring(together);
         for (const Item& i : alone)
@@ -249,6 +237,7 @@ private:
     void BringBack(QWidget* w, const Before& at)
     {
         const std::vector<QRect> areas = AvailableAreas();
+        // Its real frame is kept on the screen once it shows.
         const QRect frame = NormalFrameOf(w);
         if (areas.empty() || Covered(frame, Union(areas)) || (w->windowState() & Qt::WindowMinimized))
             return;
@@ -259,12 +248,13 @@ private:
                     && Covered(other->frameGeometry(), Union(areas)))
                     frames.push_back(other->frameGeometry());
         const QRect placed = FitTogetherIntoAreas(frames, areas, ExpectedFrameMargins().top()).front();
-        Move(w, at, placed);
+        Move(w, at, frame, placed);
+        KeepFrameOnScreen(w);
     }
 
-    void Move(QWidget* w, const Before& at, const QRect& frame)
+    // Moves the window whose frame is `now` so that its frame is `frame`.
+    void Move(QWidget* w, const Before& at, const QRect& now, const QRect& frame)
     {
-        const QRect now = NormalFrameOf(w);
         if (frame == now)
             return;
         Before& d = displaced_[w];
@@ -289,7 +279,6 @@ private:
             // A top-level window's position is its frame's.
             w->move(frame.topLeft());
         }
-        d.asked = w->geometry();
     }
 
     std::vector<QRect> areas_;
@@ -345,7 +334,7 @@ PlaceEvents::PlaceEvents(QWidget* window) : QObject(window), window_(window)
 
 bool PlaceEvents::Framed() const
 {
-    return framed_;
+    return WindowFramed(window_);
 }
 
 bool PlaceEvents::OnScreen() const
@@ -366,38 +355,70 @@ bool PlaceEvents::ByWindowManager(const QRect& before, const QRect& now) const
     return now.size() == before.size() && !margins.isNull() && (moved == margins || moved == -margins);
 }
 
+bool PlaceEvents::AskedFor(const QRect& now, bool moved) const
+{
+    // Qt reports a new position and a new size as events of their own, each
+    // with the other part as it was: a move is compared by position (as
+    // asked, or the frame where asked), a resize by size.
+    const QRect frame = window_->frameGeometry(), client = window_->geometry();
+    const QPoint margins(client.left() - frame.left(), client.top() - frame.top());
+    return std::any_of(program_.begin(), program_.end(), [&](const QRect& asked) {
+        return moved ? asked.topLeft() == now.topLeft() || asked.topLeft() + margins == now.topLeft()
+                     : asked.size() == now.size();
+    });
+}
+
 bool PlaceEvents::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != window_)
+    if (watched != window_ && watched != native_)
         return false;
-    switch (event->type()) {
-    case QEvent::Show:
-        shown_ = true;
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-        break;
-    default:
+    if (watched == native_) {
+        // Mapped with its frame: the window manager's framing is over.
+        if (event->type() == QEvent::Expose && native_->isExposed())
+            mapping_ = false;
         return false;
     }
+    if (event->type() == QEvent::Show) {
+        shown_ = true;
+        // Until it is shown on the screen, the window manager reports the
+        // window where it puts it while it frames it (also at its corner of
+        // the frame, for a moment).
+        mapping_ = true;
+        if (!native_ && (native_ = window_->windowHandle()))
+            native_->installEventFilter(this);
+    }
+    if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
+        return false;
     const QRect now = window_->geometry();
-    if (!framed_ && WindowFramed(window_))
-        framed_ = true;
-    if (event->type() == QEvent::Show)
+    if (!event->spontaneous()) {
+        program_.push_back(now);
+        if (program_.size() > 4)
+            program_.pop_front();
+        last_ = now;
+        return false;
+    }
+    // Not framed (being framed, or framed again as it shows again): the
+    // window manager's business; the place before stays the one compared.
+    if (!window_->isVisible() || !WindowFramed(window_))
         return false;
     const QRect before = last_;
     last_ = now;
-    if (!event->spontaneous()) {
-        program_ = now;
+    if (mapping_)
         return false;
-    }
     // The window manager framing the window, or answering the program, or
     // moving it while the screens change: none is the user's place.
-    if (!window_->isVisible() || !framed_ || now == program_ || ByWindowManager(before, now) || ScreensChanging())
+    if (AskedFor(now, event->type() == QEvent::Move) || ByWindowManager(before, now) || ScreensChanging())
         return false;
-    if (BroughtBackOntoScreens(window_))
-        return false;
-    program_ = QRect();
+    if (ScreenKeeper* keeper = ScreenKeeper::Instance(false); keeper && keeper->Displaced(window_)) {
+        // Off the screens again: the window manager's late answer to the
+        // change (it pulls a window to the screen's edge, no further).
+        if (!Covered(window_->frameGeometry(), Union(AvailableAreas()))) {
+            keeper->LeftOff(window_);
+            return false;
+        }
+        keeper->Released(window_);
+    }
+    program_.clear();
     emit UserPlaced();
     return false;
 }

@@ -18,7 +18,11 @@
 // and the window manager's moves while the screens change are not the
 // user's; any other move or size the window system reports is.
 #include <QObject>
+#include <QPointer>
 #include <QRect>
+#include <QWindow>
+
+#include <deque>
 
 class QWidget;
 
@@ -65,12 +69,16 @@ protected:
 private:
     explicit PlaceEvents(QWidget* window);
     bool ByWindowManager(const QRect& before, const QRect& now) const;
+    bool AskedFor(const QRect& now, bool moved) const;
 
     QWidget* window_;
     QRect last_;
-    QRect program_; // the geometry the program gave it last
+    // The geometries the program gave it lately: the window manager may
+    // answer a request after the program has made the next.
+    std::deque<QRect> program_;
+    QPointer<QWindow> native_;
     bool shown_ = false;
-    bool framed_ = false;
+    bool mapping_ = false;
 
     friend class ScreenKeeper;
 };

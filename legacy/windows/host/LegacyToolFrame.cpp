@@ -123,8 +123,9 @@ TToolFrame::TToolFrame(QWidget* parent, const QString& title, std::string sectio
     kv::PlaceEvents* events = kv::PlaceEvents::Of(this);
     connect(events, &kv::PlaceEvents::UserPlaced, this, [this] { m_keptFrame.reset(); });
     connect(events, &kv::PlaceEvents::Displaced, this, [this](const QRect&, const QRect& frame) {
+        // Shown again, it is not framed yet: its place is the one it was hidden at.
         if (!m_keptFrame)
-            m_keptFrame = frame;
+            m_keptFrame = kv::WindowFramed(this) ? frame : HiddenPlacement();
     });
 }
 
@@ -174,7 +175,14 @@ void TToolFrame::Place(const FramePlacement& p)
 
 QRect TToolFrame::Placement() const
 {
-    if (isVisible() || !m_hiddenFrame.isValid())
+    if (isVisible())
+        return frameGeometry();
+    return HiddenPlacement();
+}
+
+QRect TToolFrame::HiddenPlacement() const
+{
+    if (!m_hiddenFrame.isValid())
         return frameGeometry();
     // A window manager gives a hidden window back without its frame, its
     // client area where the frame was; the frame it had is its place, unless

@@ -64,6 +64,9 @@ protected:
     std::string m_key;
 
 private:
+    // The frame the window had when it was hidden last.
+    QRect HiddenPlacement() const;
+
     QWidget* m_client = nullptr;
     QRect m_hiddenFrame, m_hiddenClient;
     // The stored place when it was not the one the frame got, or the place
