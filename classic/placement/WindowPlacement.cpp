@@ -236,6 +236,14 @@ void WritePlacement(const std::string& section, const QWidget& window)
     WritePlacement(section, window, KeptPlace());
 }
 
+namespace {
+bool OnSomeScreen(const QRect& frame)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&](QScreen* s) { return s->geometry().intersects(frame); });
+}
+} // namespace
+
 KeptPlace::KeptPlace() = default;
 KeptPlace::~KeptPlace() = default;
 
@@ -265,10 +273,12 @@ std::optional<QRect> KeptPlace::ToStore(const QWidget& window) const
 {
     if (kept_)
         return kept_;
-    const kv::PlaceEvents* events = window.findChild<kv::PlaceEvents*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!events || !events->WasShown() || !events->OnScreen())
+    // A dialog never shown has the place it was given; one off every screen
+    // has none to store.
+    const QRect normal = NormalRect(window);
+    if (!OnSomeScreen(normal.marginsAdded(kv::ExpectedFrameMargins(&window))))
         return stored_;
-    return NormalRect(window);
+    return normal;
 }
 
 void WritePlacement(const std::string& section, const QWidget& window, const KeptPlace& kept)

@@ -118,9 +118,8 @@ public:
     void Placed(const std::optional<QRect>& stored, const QRect& client);
     // The window is about to show: from now on its moves are watched.
     void Shown(QWidget& window);
-    // The normal rectangle to store for the window; none when the window
-    // never stood on a screen (never shown, or off every screen), so that
-    // the stored one stays as it was.
+    // The normal rectangle to store for the window; none when it lies off
+    // every screen, so that the stored one stays as it was.
     std::optional<QRect> ToStore(const QWidget& window) const;
 
 private:
