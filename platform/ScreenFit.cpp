@@ -1,4 +1,5 @@
 #include "ScreenFit.h"
+#include "ScreenKeeper.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -7,8 +8,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace kv {
@@ -30,10 +34,7 @@ long long DistanceSquared(const QRect& a, const QRect& b)
 
 bool Framed(const QWidget* w)
 {
-    // Qt may report a frame from before the window had its size (a frame
-    // of 1 x 1 at the client's corner): no frame the window manager made.
-    const QRect frame = w->frameGeometry(), client = w->geometry();
-    return w->isVisible() && frame != client && frame.contains(client);
+    return WindowFramed(w);
 }
 
 bool LeftToItsState(const QWidget* w)
@@ -42,13 +43,12 @@ bool LeftToItsState(const QWidget* w)
 }
 
 // Pulls the frame back into the area once the window manager has framed the
-// window, and keeps it there while the window settles (the program and the
-// window manager may still move it in its first moments). After that a move
-// off the screen is the user's.
+// window, and keeps it there while the program and the window manager still
+// place it. A move or size of the user's ends it: from then on the place is
+// the user's, also off the screen.
 class FrameWatch : public QObject {
 public:
     static constexpr const char* Name = "kv-frame-watch";
-    static constexpr int SettleMs = 1000;
 
     FrameWatch(QWidget* window, const QRect& wanted) : QObject(window), m_window(window), m_wanted(wanted)
     {
@@ -57,14 +57,13 @@ public:
         m_check.setSingleShot(true);
         m_check.setInterval(0);
         connect(&m_check, &QTimer::timeout, this, [this] { Check(); });
+        connect(PlaceEvents::Of(window), &PlaceEvents::UserPlaced, this, [this] { Done(); });
         // A window manager that frames a window without moving its client
-        // area sends Qt nothing to watch for: look now and then as well.
+        // area sends Qt nothing to watch for: look now and then until the
+        // frame is there.
         m_poll.setInterval(50);
         connect(&m_poll, &QTimer::timeout, this, [this] { Look(); });
         m_poll.start();
-        // A platform without a window manager never frames the window; the
-        // watch must not outlive the first moments of the window either way.
-        QTimer::singleShot(10000, this, [this] { Done(); });
     }
 
 protected:
@@ -73,7 +72,15 @@ protected:
         if (watched != m_window)
             return false;
         switch (event->type()) {
+        case QEvent::Hide:
+            // Shown again later, it is the user's or the screen keeper's.
+            if (m_framed)
+                Done();
+            return false;
         case QEvent::Show:
+            if (!m_framed)
+                m_poll.start();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowStateChange:
@@ -96,10 +103,8 @@ private:
         }
         if (!Framed(m_window))
             return;
-        if (!m_settling) {
-            m_settling = true;
-            QTimer::singleShot(SettleMs, this, [this] { Done(); });
-        }
+        m_framed = true;
+        m_poll.stop();
         // Outside the event that reported the frame: the window manager may
         // still be answering the window's own requests.
         m_check.start();
@@ -109,7 +114,9 @@ private:
     {
         if (!m_window || m_done)
             return;
-        if (LeftToItsState(m_window) || !Framed(m_window))
+        // While the screens change, the screen keeper brings the windows
+        // back, together; it leaves them inside.
+        if (LeftToItsState(m_window) || !Framed(m_window) || ScreensChanging())
             return;
         const QRect frame = m_window->frameGeometry();
         // A place asked for before the frame was known was computed with
@@ -135,6 +142,7 @@ private:
         m_done = true;
         if (m_window)
             m_window->removeEventFilter(this);
+        m_poll.stop();
         deleteLater();
     }
 
@@ -142,13 +150,21 @@ private:
     QRect m_wanted;
     QTimer m_check;
     QTimer m_poll;
-    bool m_settling = false;
+    bool m_framed = false;
     bool m_done = false;
 };
 
+bool WithoutWindowManager()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == "offscreen" || platform == "minimal";
+}
+
 void Watch(QWidget* window, const QRect& wanted)
 {
-    if (!window)
+    KeepWindowsOnScreens();
+    // Without a window manager nothing frames the window.
+    if (!window || WithoutWindowManager())
         return;
     delete window->findChild<QObject*>(FrameWatch::Name, Qt::FindDirectChildrenOnly);
     new FrameWatch(window, wanted);
@@ -273,7 +289,122 @@ private:
     bool m_done = false;
 };
 
+// Along one axis (x when `horizontal`): the windows' spans, with the
+// empty stretches between them closed, the widest first and each wholly,
+// until the group is no longer than `length`. Windows side by side stay
+// side by side and in their order; a group whose windows alone are longer
+// than `length` then has their starts drawn closer in proportion, so that
+// each still shows its start beside the one before it.
+void PushTogether(std::vector<QRect>& rects, int length, bool horizontal)
+{
+    const auto start = [&](const QRect& r) { return horizontal ? r.left() : r.top(); };
+    const auto size = [&](const QRect& r) { return horizontal ? r.width() : r.height(); };
+    const auto shift = [&](QRect& r, int by) { r.translate(horizontal ? by : 0, horizontal ? 0 : by); };
+    int first = INT_MAX, last = INT_MIN;
+    for (const QRect& r : rects) {
+        first = std::min(first, start(r));
+        last = std::max(last, start(r) + size(r));
+    }
+    if (rects.empty() || last - first <= length)
+        return;
+    // The stretches no window covers: from where one run of windows ends to
+    // where the next begins.
+    std::vector<std::pair<int, int>> spans;
+    for (const QRect& r : rects)
+        spans.emplace_back(start(r), start(r) + size(r));
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> gaps; // (begin, end)
+    int reach = spans.front().second;
+    for (const auto& [b, e] : spans) {
+        if (b > reach)
+            gaps.emplace_back(reach, b);
+        reach = std::max(reach, e);
+    }
+    std::stable_sort(gaps.begin(), gaps.end(),
+                     [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
+    int over = last - first - length;
+    std::vector<std::pair<int, int>> closed;
+    for (const auto& g : gaps) {
+        if (over <= 0)
+            break;
+        closed.push_back(g);
+        over -= g.second - g.first;
+    }
+    for (QRect& r : rects) {
+        int by = 0;
+        for (const auto& [b, e] : closed)
+            if (start(r) >= e)
+                by -= e - b;
+        shift(r, by);
+    }
+    if (over <= 0)
+        return;
+    // The windows alone are longer: their starts come closer.
+    first = INT_MAX;
+    int room = INT_MAX;
+    for (const QRect& r : rects)
+        first = std::min(first, start(r));
+    last = INT_MIN;
+    for (const QRect& r : rects)
+        last = std::max(last, start(r));
+    for (const QRect& r : rects)
+        room = std::min(room, length - size(r));
+    if (last == first)
+        return;
+    const double k = std::clamp(double(std::max(room, 0)) / double(last - first), 0.0, 1.0);
+    for (QRect& r : rects)
+        shift(r, first + int(std::lround((start(r) - first) * k)) - start(r));
+}
+
+void PushTogether(std::vector<QRect>& rects, const QRect& area)
+{
+    PushTogether(rects, area.width(), true);
+    PushTogether(rects, area.height(), false);
+}
+
+// The least move (along one axis) of the whole `group` that leaves none of
+// its windows over one of `stayed` and the group inside `area`; none when
+// no such move exists or none is needed.
+QPoint BesideThoseThatStayed(const std::vector<QRect>& group, const std::vector<QRect>& stayed, const QRect& area)
+{
+    const auto clear = [&](const QPoint& by) {
+        for (const QRect& g : group) {
+            const QRect r = g.translated(by);
+            if (!area.contains(r))
+                return false;
+            for (const QRect& s : stayed)
+                if (r.intersects(s))
+                    return false;
+        }
+        return true;
+    };
+    if (clear(QPoint()))
+        return QPoint();
+    std::vector<QPoint> moves;
+    for (const QRect& g : group)
+        for (const QRect& s : stayed) {
+            moves.emplace_back(s.left() - 1 - g.right(), 0);
+            moves.emplace_back(s.right() + 1 - g.left(), 0);
+            moves.emplace_back(0, s.top() - 1 - g.bottom());
+            moves.emplace_back(0, s.bottom() + 1 - g.top());
+        }
+    std::stable_sort(moves.begin(), moves.end(),
+                     [](const QPoint& a, const QPoint& b) { return a.manhattanLength() < b.manhattanLength(); });
+    for (const QPoint& by : moves)
+        if (clear(by))
+            return by;
+    return QPoint();
+}
+
 } // namespace
+
+bool WindowFramed(const QWidget* w)
+{
+    // Qt may report a frame from before the window had its size (a frame
+    // of 1 x 1 at the client's corner): no frame the window manager made.
+    const QRect frame = w->frameGeometry(), client = w->geometry();
+    return w->isVisible() && frame != client && frame.contains(client);
+}
 
 std::vector<QRect> AvailableAreas()
 {
@@ -353,18 +484,34 @@ std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const 
         target[i] = AreaFor(frames[i], areas);
     }
     for (const QRect& area : areas) {
-        QRect group;
+        std::vector<std::size_t> members;
         for (std::size_t i = 0; i < n; ++i)
             if (target[i] == &area)
-                group |= frames[i];
-        if (group.isNull())
+                members.push_back(i);
+        if (members.empty())
             continue;
-        // The offset that brings the group in as one window would come in:
-        // a group wider or taller than the area keeps its left or top part.
-        const QPoint offset = FitIntoArea(group, area).topLeft() - group.topLeft();
+        // A group wider or taller than the area is pushed together first,
+        // its order kept, so that it comes in side by side.
+        std::vector<QRect> group;
+        for (std::size_t i : members)
+            group.push_back(frames[i]);
+        PushTogether(group, area);
+        QRect bounds;
+        for (const QRect& r : group)
+            bounds |= r;
+        // The offset that brings the group in as one window would come in,
+        // then, where that puts one over a window that stayed, the least
+        // move of the whole group beside it.
+        const QPoint offset = FitIntoArea(bounds, area).topLeft() - bounds.topLeft();
+        for (QRect& r : group)
+            r.translate(offset);
+        std::vector<QRect> stayed;
         for (std::size_t i = 0; i < n; ++i)
-            if (target[i] == &area)
-                placed[i] = FitIntoArea(frames[i].translated(offset), area);
+            if (!target[i] && !frames[i].isEmpty() && area.intersects(frames[i]))
+                stayed.push_back(frames[i]);
+        const QPoint aside = BesideThoseThatStayed(group, stayed, area);
+        for (std::size_t k = 0; k < members.size(); ++k)
+            placed[members[k]] = FitIntoArea(group[k].translated(aside), area);
     }
 
     // Wholly under another, or wholly over one that stayed where the user

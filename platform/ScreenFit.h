@@ -47,6 +47,9 @@ QRect FitIntoArea(QRect rect, const QRect& area);
 // does. The result is in the order of `frames`.
 std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const std::vector<QRect>& areas, int step);
 
+// The window is shown and the window manager has framed it.
+bool WindowFramed(const QWidget* window);
+
 // The margins the window manager puts around a top-level window: those of a
 // shown, framed window of this program when there is one, else a generous
 // guess (title bar and borders of the common window managers).

@@ -1,9 +1,12 @@
 #include "PersistentDialog.h"
 #include "Profile.h"
+#include "ScreenKeeper.h"
 #include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+
+#include <algorithm>
 
 namespace {
 std::vector<std::string>& KeptTogether()
@@ -62,6 +65,13 @@ BOOL CPersistentDialog::OnInitDialog()
     place_ = stored.rect ? FitTogetherOntoScreens(*this, *stored.rect, section_, KeptTogether())
                          : FitOntoScreens(*this, defaultRect_);
     kept_.Placed(stored.rect, place_.client);
+    // Also while the program runs: a monitor that goes away takes them
+    // with it, and they come back together.
+    const std::vector<std::string>& together = KeptTogether();
+    if (std::find(together.begin(), together.end(), section_) != together.end())
+        kv::KeepTogetherOnScreens(this);
+    else
+        kv::KeepWindowsOnScreens();
     ApplyPlacement(*this, place_.client, DialogRestorePlan(stored.state.icon != 0, stored.state.max != 0, visible));
     return TRUE;
 }

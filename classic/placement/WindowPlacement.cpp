@@ -2,6 +2,7 @@
 #include "CNumber.h"
 #include "Profile.h"
 #include "ScreenFit.h"
+#include "ScreenKeeper.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -235,37 +236,48 @@ void WritePlacement(const std::string& section, const QWidget& window)
     WritePlacement(section, window, KeptPlace());
 }
 
+namespace {
+bool OnSomeScreen(const QRect& frame)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&](QScreen* s) { return s->geometry().intersects(frame); });
+}
+} // namespace
+
+KeptPlace::KeptPlace() = default;
+KeptPlace::~KeptPlace() = default;
+
 void KeptPlace::Placed(const std::optional<QRect>& stored, const QRect& client)
 {
+    stored_ = stored;
     kept_.reset();
-    settled_ = false;
-    shown_ = client;
     if (stored && *stored != client)
         kept_ = stored;
 }
 
 void KeptPlace::Shown(QWidget& window)
 {
-    if (!kept_ || settled_)
+    if (watch_)
         return;
-    QPointer<QWidget> w(&window);
-    // The frame watch may still pull the window onto the screen in the
-    // first second after the framing; what follows is the user's.
-    kv::WhenPlaced(&window, &window, [this, w] {
-        QTimer::singleShot(SettleMs, w, [this, w] {
-            if (!w)
-                return;
-            shown_ = NormalRect(*w);
-            settled_ = true;
-        });
+    watch_ = std::make_unique<QObject>();
+    kv::PlaceEvents* events = kv::PlaceEvents::Of(&window);
+    QObject::connect(events, &kv::PlaceEvents::UserPlaced, watch_.get(), [this] { kept_.reset(); });
+    // Moved off a monitor that went away: the place there stays the user's.
+    QObject::connect(events, &kv::PlaceEvents::Displaced, watch_.get(), [this](const QRect& normal, const QRect&) {
+        if (!kept_)
+            kept_ = normal;
     });
 }
 
-QRect KeptPlace::ToStore(const QWidget& window) const
+std::optional<QRect> KeptPlace::ToStore(const QWidget& window) const
 {
+    if (kept_)
+        return kept_;
+    // A dialog never shown has the place it was given; one off every screen
+    // has none to store.
     const QRect normal = NormalRect(window);
-    if (kept_ && (!settled_ || normal == shown_))
-        return *kept_;
+    if (!OnSomeScreen(normal.marginsAdded(kv::ExpectedFrameMargins(&window))))
+        return stored_;
     return normal;
 }
 
@@ -273,7 +285,8 @@ void WritePlacement(const std::string& section, const QWidget& window, const Kep
 {
     const StoredState state = StateOf(window.windowState());
     kv::Profile::Batch batch;
-    WriteProfileString(section, "Rect", FormatRectText(kept.ToStore(window)));
+    if (const std::optional<QRect> rect = kept.ToStore(window))
+        WriteProfileString(section, "Rect", FormatRectText(*rect));
     WriteProfileInt(section, "icon", state.icon);
     WriteProfileInt(section, "max", state.max);
 }

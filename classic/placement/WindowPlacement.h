@@ -12,10 +12,12 @@
 #include <Qt>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace kv::placement {
@@ -102,23 +104,28 @@ void WritePlacement(const std::string& section, const QWidget& window);
 // A stored place that had to be fitted to a smaller or another screen is
 // the user's layout for the larger one: it is shown fitted, but stored again
 // as it was until the user moves or sizes the window, so that the layout
-// comes back on the screen it was made for.
+// comes back on the screen it was made for. So is the place a window had on
+// a monitor that went away while the program ran. What moved a window is
+// told by the window system's events (kv::PlaceEvents), not by time.
 class KeptPlace {
 public:
+    KeptPlace();
+    ~KeptPlace();
+    KeptPlace(const KeptPlace&) = delete;
+    KeptPlace& operator=(const KeptPlace&) = delete;
+
     // The window got the normal rectangle `client` for the stored `stored`.
     void Placed(const std::optional<QRect>& stored, const QRect& client);
-    // The window is showing for the first time: once the window manager has
-    // framed it and it has settled, that is where it was shown.
+    // The window is about to show: from now on its moves are watched.
     void Shown(QWidget& window);
-    // The normal rectangle to store for the window.
-    QRect ToStore(const QWidget& window) const;
+    // The normal rectangle to store for the window; none when it lies off
+    // every screen, so that the stored one stays as it was.
+    std::optional<QRect> ToStore(const QWidget& window) const;
 
 private:
-    // Longer than the frame watch keeps pulling a new window onto the screen.
-    static constexpr int SettleMs = 1500;
+    std::optional<QRect> stored_;
     std::optional<QRect> kept_;
-    QRect shown_;
-    bool settled_ = false;
+    std::unique_ptr<QObject> watch_;
 };
 void WritePlacement(const std::string& section, const QWidget& window, const KeptPlace& kept);
 

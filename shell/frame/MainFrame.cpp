@@ -25,6 +25,7 @@
 #include "SerComm.h"
 #include "Settings.h"
 #include "ScreenFit.h"
+#include "ScreenKeeper.h"
 #include "ShellCommandIds.h"
 #include "StatusBarPanes.h"
 #include "Strings.h"
@@ -645,6 +646,8 @@ void CMainFrame::LoadWorkspace()
     // window library's own restore is not used: it gives up on a place kept
     // on a screen of another size, and a maximised window's normal place,
     // which a restore goes back to, would keep a size the screen lacks.
+    // The windows follow the screens while the program runs, too.
+    kv::KeepWindowsOnScreens();
     const std::optional<SavedGeometry> saved = ReadSavedGeometry(bytes(placement));
     const bool placed = saved.has_value();
     const Qt::WindowStates large = placed ? saved->large : Qt::WindowStates(Qt::WindowNoState);

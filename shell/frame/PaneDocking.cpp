@@ -1,6 +1,7 @@
 #include "PaneDocking.h"
 #include "CNumber.h"
 #include "ScreenFit.h"
+#include "ScreenKeeper.h"
 #include "ShellFrameStringIds.h"
 #include "Strings.h"
 #include <QAbstractButton>
@@ -520,6 +521,8 @@ void CPaneDocking::AddPane(QDockWidget* pane)
 {
     panes_.push_back(pane);
     pane->setTitleBarWidget(new TitleBar(pane, this));
+    // Floating, the panes are small windows a user arranges side by side.
+    kv::KeepTogetherOnScreens(pane);
 }
 
 // ---- auto-hide -------------------------------------------------------------------------------

@@ -66,7 +66,7 @@ TEST(ScreenFit, WindowsKeptTogetherComeBackTogether)
          laptop,
          {QRect(300, 900, 400, 300), QRect(300, 1210, 400, 200)},
          true},
-        {"a group wider than the screen keeps its left part",
+        {"a group wider than the screen overlaps in its order",
          laptop,
          {QRect(2000, 100, 900, 400), QRect(2950, 100, 900, 400), QRect(3900, 100, 900, 400)},
          false},
@@ -87,6 +87,90 @@ TEST(ScreenFit, WindowsKeptTogetherComeBackTogether)
             }
         }
     }
+}
+
+// Two-monitor layouts brought onto the laptop's screen alone (1366x768 with
+// its panel): whatever the layout, windows that were side by side come back
+// side by side, in their order, none over another; windows that stood
+// together keep their distances.
+TEST(ScreenFit, EveryLayoutOfWindowsSideBySideComesBackSideBySide)
+{
+    const std::vector<QRect> laptop{QRect(0, 0, 1366, 736)};
+    const QSize pack1(168, 640), pack(168, 300), cursor(150, 500);
+    struct Case {
+        const char* what;
+        std::vector<QRect> in;
+        // Pairs of windows that stood together and keep their distance.
+        std::vector<std::pair<int, int>> together;
+    } cases[] = {
+        {"one straddling the seam, two far right on the large monitor",
+         {QRect(QPoint(1300, 40), pack), QRect(QPoint(3000, 40), pack1), QRect(QPoint(3178, 40), pack)},
+         {{1, 2}}},
+        {"one straddling the seam, two just right of it",
+         {QRect(QPoint(1250, 40), pack), QRect(QPoint(1428, 40), pack1), QRect(QPoint(1606, 40), pack)},
+         {{0, 1}, {1, 2}}},
+        {"two at the far left and two at the far right of the large monitor",
+         {QRect(QPoint(1400, 40), pack1), QRect(QPoint(1578, 40), pack), QRect(QPoint(3000, 40), pack),
+          QRect(QPoint(3160, 40), cursor)},
+         {{0, 1}, {2, 3}}},
+        {"a column below the laptop's screen, off the large monitor's bottom",
+         {QRect(1500, 800, 168, 220), QRect(1500, 1030, 168, 220), QRect(1500, 1260, 168, 220)},
+         {{0, 1}, {1, 2}}},
+        {"on a monitor left of the laptop and on one right of it",
+         {QRect(QPoint(-1800, 40), pack), QRect(QPoint(-1622, 40), pack1), QRect(QPoint(2000, 40), pack),
+          QRect(QPoint(2178, 40), cursor)},
+         {{0, 1}, {2, 3}}},
+        {"one left on the laptop, the rest on the large monitor in a row",
+         {QRect(QPoint(1180, 40), pack1), QRect(QPoint(1700, 40), pack), QRect(QPoint(1878, 40), pack),
+          QRect(QPoint(2056, 40), cursor)},
+         {{1, 2}, {2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QRect> out = kv::FitTogetherIntoAreas(c.in, laptop, 24);
+        ASSERT_EQ(out.size(), c.in.size());
+        ExpectReachable(out, laptop);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].size(), c.in[i].size()) << i;
+            if (laptop.front().contains(c.in[i])) {
+                EXPECT_EQ(out[i], c.in[i]) << i << " stays where it was";
+            }
+            for (std::size_t j = 0; j < out.size(); ++j) {
+                if (j == i)
+                    continue;
+                const bool sideBySide = c.in[i].right() < c.in[j].left();
+                const bool below = c.in[i].bottom() < c.in[j].top();
+                if (!sideBySide && !below)
+                    continue;
+                EXPECT_FALSE(out[i].intersects(out[j]))
+                    << i << " over " << j << ": " << ::testing::PrintToString(out[i]) << " "
+                    << ::testing::PrintToString(out[j]);
+                // A window that stayed is not moved to keep the order.
+                const bool moved = !laptop.front().contains(c.in[i]) && !laptop.front().contains(c.in[j]);
+                if (sideBySide && moved) {
+                    EXPECT_LT(out[i].right(), out[j].left()) << i << " still left of " << j;
+                }
+                if (below && moved) {
+                    EXPECT_LT(out[i].bottom(), out[j].top()) << i << " still above " << j;
+                }
+            }
+        }
+        for (const auto& [a, b] : c.together)
+            EXPECT_EQ(out[b].topLeft() - out[a].topLeft(), c.in[b].topLeft() - c.in[a].topLeft()) << a << ", " << b;
+    }
+}
+
+// A row longer than the screen cannot come back without overlapping: the
+// windows keep their order, each showing its start beside the one before.
+TEST(ScreenFit, ARowLongerThanTheScreenComesBackInItsOrder)
+{
+    const std::vector<QRect> laptop{QRect(0, 0, 1366, 736)};
+    const std::vector<QRect> in{QRect(1400, 40, 168, 640), QRect(1578, 40, 168, 300), QRect(1756, 40, 168, 300),
+                                QRect(1934, 40, 150, 500), QRect(2094, 40, 700, 300), QRect(2804, 40, 400, 300)};
+    const std::vector<QRect> out = kv::FitTogetherIntoAreas(in, laptop, 24);
+    ExpectReachable(out, laptop);
+    for (std::size_t i = 1; i < out.size(); ++i)
+        EXPECT_LT(out[i - 1].left(), out[i].left()) << i;
 }
 
 TEST(ScreenFit, WindowsOnTheScreenStayAndNoneComesBackOverThem)

@@ -5,6 +5,7 @@
 #include "LegacyPresets.h"
 #include "LegacyWindowPlace.h"
 #include "ScreenFit.h"
+#include "ScreenKeeper.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,9 +35,6 @@ std::string Name(const std::string& section, const std::string& key)
 {
     return section + '\n' + key;
 }
-
-// Longer than the frame watch keeps pulling a new window onto the screen.
-constexpr int SettleMs = 1500;
 
 // Where each small window came back to in this run, with the place stored
 // for it then: a window made later (a pack window opened later) or made
@@ -119,6 +117,16 @@ TToolFrame::TToolFrame(QWidget* parent, const QString& title, std::string sectio
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The place kept is the user's until the user moves or sizes the frame;
+    // one on a monitor that goes away is kept as well.
+    kv::KeepTogetherOnScreens(this);
+    kv::PlaceEvents* events = kv::PlaceEvents::Of(this);
+    connect(events, &kv::PlaceEvents::UserPlaced, this, [this] { m_keptFrame.reset(); });
+    connect(events, &kv::PlaceEvents::Displaced, this, [this](const QRect&, const QRect& frame) {
+        // Shown again, it is not framed yet: its place is the one it was hidden at.
+        if (!m_keptFrame)
+            m_keptFrame = kv::WindowFramed(this) ? frame : HiddenPlacement();
+    });
 }
 
 TToolFrame::~TToolFrame()
@@ -130,9 +138,15 @@ void TToolFrame::SavePlacement()
 {
     if (m_key.empty())
         return;
-    const QRect now = Placement();
-    const bool userPlaced = m_settled && now != m_shownFrame;
-    WritePlacement(m_section, m_key, m_keptFrame && !userPlaced ? *m_keptFrame : now);
+    if (m_keptFrame) {
+        WritePlacement(m_section, m_key, *m_keptFrame);
+        return;
+    }
+    // Only a window that stood on a screen has a place to store: one never
+    // shown, or off every screen, leaves the stored place as it was.
+    const kv::PlaceEvents* events = kv::PlaceEvents::Of(this);
+    if (events->WasShown() && events->OnScreen())
+        WritePlacement(m_section, m_key, Placement());
 }
 
 void TToolFrame::SetClient(QWidget* client)
@@ -156,14 +170,19 @@ void TToolFrame::Place(const FramePlacement& p)
     m_keptFrame.reset();
     if (fitted != stored)
         m_keptFrame = stored;
-    m_shownFrame = fitted;
-    m_settled = false;
     PlaceWindowByFrame(this, fitted);
 }
 
 QRect TToolFrame::Placement() const
 {
-    if (isVisible() || !m_hiddenFrame.isValid())
+    if (isVisible())
+        return frameGeometry();
+    return HiddenPlacement();
+}
+
+QRect TToolFrame::HiddenPlacement() const
+{
+    if (!m_hiddenFrame.isValid())
         return frameGeometry();
     // A window manager gives a hidden window back without its frame, its
     // client area where the frame was; the frame it had is its place, unless
@@ -189,18 +208,6 @@ void TToolFrame::WithoutMinMaxBoxes()
 void TToolFrame::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_keptFrame && !m_settled && !m_settling) {
-        m_settling = true;
-        // The frame sizer and the frame watch still move a new window in the
-        // first moments after the framing; what follows is the user's.
-        kv::WhenPlaced(this, this, [this] {
-            QTimer::singleShot(SettleMs, this, [this] {
-                m_settling = false;
-                m_shownFrame = Placement();
-                m_settled = true;
-            });
-        });
-    }
     // Sent when the window exists but before it is mapped: the window
     // manager takes the kind with the first mapping.
     if (m_withoutMinMaxBoxes && !m_kindSet && windowHandle()) {

@@ -64,13 +64,14 @@ protected:
     std::string m_key;
 
 private:
+    // The frame the window had when it was hidden last.
+    QRect HiddenPlacement() const;
+
     QWidget* m_client = nullptr;
     QRect m_hiddenFrame, m_hiddenClient;
-    // The stored place when it was not the one the frame got, and the frame
-    // the window settled at once shown (until then the fitted place).
+    // The stored place when it was not the one the frame got, or the place
+    // it had on a monitor that went away, until the user moves the frame.
     std::optional<QRect> m_keptFrame;
-    QRect m_shownFrame;
-    bool m_settling = false, m_settled = false;
     bool m_withoutMinMaxBoxes = false;
     bool m_kindSet = false;
 };

@@ -123,7 +123,7 @@ TEST(TessarinPlacesX_1366x768, AFirstStartAndAPlaceFromALargerMonitorFitTheScree
 }
 
 // A place fitted to this screen becomes the user's once the user moves the
-// window: then that place is stored.
+// window, however soon after it came up: then that place is stored.
 TEST(TessarinPlacesX_1366x768, AFittedPlaceTheUserMovesIsStored)
 {
     const kvx::XServer& x = *kvx::Current();
@@ -131,8 +131,7 @@ TEST(TessarinPlacesX_1366x768, AFittedPlaceTheUserMovesIsStored)
     program.WriteProfile("[Window size]\nRect=sz:2380 0100 3404 0868\nicon=dword:00000000\nmax=dword:00000000\n");
     const quint64 window = program.Start();
     ASSERT_NE(window, 0u);
-    kvx::WaitUntil([&] { return x.WorkArea().contains(x.FrameRect(window)); }, 5000);
-    kvx::Pump(2500); // past the program's own pulling of the frame
+    ASSERT_TRUE(kvx::WaitUntil([&] { return x.WorkArea().contains(x.FrameRect(window)); }));
     const QRect before = x.ClientRect(window);
     x.Tool("xdotool", {"windowmove", QString::number(window), "60", "50"});
     ASSERT_TRUE(kvx::WaitUntil([&] { return x.ClientRect(window) != before; }, 5000));

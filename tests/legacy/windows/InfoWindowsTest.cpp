@@ -218,6 +218,7 @@ TEST_F(InfoWindowsTest, PackFramesAre140WideAndAsTallAsTheirRows)
 TEST_F(InfoWindowsTest, FramesTakeAndKeepTheirPlacement)
 {
     Ini().WriteString("AkkuInfo", "Akku2 Info", "200 300");
+    QRect threeAt, cursorAt;
     {
         TAkkuInfoClientWindow two(nullptr, QStringLiteral("Akku2"), new TAkkuInfoWindow);
         EXPECT_EQ(two.geometry().topLeft(), QPoint(200, 300));
@@ -225,15 +226,24 @@ TEST_F(InfoWindowsTest, FramesTakeAndKeepTheirPlacement)
         EXPECT_EQ(two.height(), CaptionHeight() + 20 * 9 + 7) << "the default size stays";
         TAkkuInfoClientWindow three(nullptr, QStringLiteral("Akku3"), new TAkkuInfoWindow);
         EXPECT_EQ(three.geometry().topLeft(), QPoint(10, 10));
+        three.show();
         three.move(50, 60);
+        threeAt = three.frameGeometry();
+        EXPECT_EQ(threeAt.topLeft(), QPoint(50, 60));
+        EXPECT_EQ(three.size(), QSize(140, CaptionHeight() + 187));
     }
-    EXPECT_EQ(Ini().GetString("AkkuInfo", "Akku3 Info", ""), FormatString("50 60 140 %d", CaptionHeight() + 187));
+    EXPECT_EQ(Ini().GetString("AkkuInfo", "Akku3 Info", ""),
+              FormatString("%d %d %d %d", threeAt.x(), threeAt.y(), threeAt.width(), threeAt.height()));
+    EXPECT_EQ(Ini().GetString("AkkuInfo", "Akku2 Info", ""), "200 300") << "never shown: left as it was";
     {
         TCursorInfoClientWindow cursor(nullptr, QStringLiteral("CursorInfo"), new TCursorInfoWindow);
         EXPECT_EQ(cursor.geometry(), QRect(10, 10, 139, CaptionHeight() + 270));
+        cursor.show();
         cursor.setGeometry(30, 40, 150, 400);
+        cursorAt = cursor.frameGeometry();
     }
-    EXPECT_EQ(Ini().GetString("CursorWindow", "Cursrinf", ""), "30 40 150 400");
+    EXPECT_EQ(Ini().GetString("CursorWindow", "Cursrinf", ""),
+              FormatString("%d %d %d %d", cursorAt.x(), cursorAt.y(), cursorAt.width(), cursorAt.height()));
 }
 
 // A layout made on a larger screen comes back fitted to this one, but the
@@ -252,7 +262,9 @@ TEST_F(InfoWindowsTest, APlaceFittedToASmallerScreenIsWrittenBackAsItWasStored)
     } cases[] = {
         {"made and destroyed unseen", false, {}, true},
         {"shown and left where it came", true, {}, true},
-        {"moved by the user", true, {-15, 12}, false},
+        // The program's own moves are not the user's (the user's move is
+        // the window manager's, tried in the X stage).
+        {"moved by the program", true, {-15, 12}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,9 +280,6 @@ TEST_F(InfoWindowsTest, APlaceFittedToASmallerScreenIsWrittenBackAsItWasStored)
             if (c.show) {
                 w2.show();
                 w3.show();
-                // Past the time a new window is still the frame watch's.
-                for (QDeadlineTimer settled(1800); !settled.hasExpired();)
-                    QApplication::processEvents(QEventLoop::AllEvents, 50);
                 if (!c.moveBy.isNull()) {
                     w2.move(w2.pos() + c.moveBy);
                     moved = w2.frameGeometry();

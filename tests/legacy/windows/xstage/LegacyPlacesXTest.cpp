@@ -236,10 +236,13 @@ void LegacyPlacesX::SmallWindowPlaces()
         kvx::WaitUntil([&] { return again[i]->frameGeometry() == places[i]; }, 3000);
         EXPECT_EQ(again[i]->frameGeometry(), places[i]) << again[i]->windowTitle().toStdString();
     }
-    // Moved by the user once it has settled, a window is written where it is.
-    kvx::Pump(2000);
-    again[1]->move(again[1]->pos() + QPoint(-20, 15));
-    kvx::WaitUntil([&] { return again[1]->frameGeometry().topLeft() == places[1].topLeft() + QPoint(-20, 15); }, 3000);
+    // Moved by the user (through the window manager), a window is written
+    // where it is, however soon after it came up.
+    const QRect before = again[1]->frameGeometry();
+    const QPoint to = again[1]->geometry().topLeft() + QPoint(-20, 15);
+    kvx::Current()->Tool("xdotool", {"windowmove", QString::number(again[1]->winId()), QString::number(to.x()),
+                                     QString::number(to.y())});
+    ASSERT_TRUE(kvx::WaitUntil([&] { return again[1]->frameGeometry() != before; }));
     const QRect moved = again[1]->frameGeometry();
     ASSERT_TRUE(Frame().Close());
     app.reset();
@@ -291,13 +294,19 @@ TEST_F(LegacyPlacesX_1366x768, InfoWindowsLeftSideBySideComeBackSideBySide)
             EXPECT_EQ(frame.topLeft() - windows[0]->frameGeometry().topLeft(), left[i] - left[0]) << "beside the others";
         }
     }
-    // Left where they came, the layout stays the one for the larger screen.
+    // Left where they came, the layout stays the one for the larger screen;
+    // the one the user moves (at once: no time to wait) is stored where it went.
+    QWidget* cursor = windows[3];
+    const QRect came = cursor->frameGeometry();
+    kvx::Current()->Tool("xdotool", {"windowmove", QString::number(cursor->winId()), "40", "200"});
+    ASSERT_TRUE(kvx::WaitUntil([&] { return cursor->frameGeometry() != came; }));
+    const QRect moved = cursor->frameGeometry();
     ASSERT_TRUE(Frame().Close());
     app.reset(); // the small windows write their places as they go
+    EXPECT_EQ(Stored("CursorWindow", "Cursrinf"), Text(moved));
     EXPECT_EQ(Stored("AkkuInfo", "Akku1 Info"), "1400 10 160 640");
     EXPECT_EQ(Stored("AkkuInfo", "Akku2 Info"), "1570 10 160 480");
     EXPECT_EQ(Stored("AkkuInfo", "Akku3 Info"), "1740 10 160 480");
-    EXPECT_EQ(Stored("CursorWindow", "Cursrinf"), "1910 10 139 300");
 }
 
 // The message boxes of the first tick ("Can't open Commport") open over the

@@ -1,0 +1,165 @@
+// Tessarin while a monitor is unplugged: its dialogs, its main window and a
+// message box open at the moment come onto the screen that is left, whole,
+// the dialogs side by side as they were; a dialog hidden then comes onto it
+// when its command shows it; the places the user chose stay stored.
+#include "AkkuInfoDlg.h"
+#include "OnlineDlg.h"
+#include "ShellCommandIds.h"
+#include "TessarinXFixture.h"
+#include "WindowPlacement.h"
+#include "XMonitors.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace {
+
+using kv::placement::FormatRectText;
+using kv::placement::ParseRectText;
+
+struct Layout {
+    const char* what;
+    std::vector<kvx::XMonitor> monitors;
+    QString gone;
+    kvx::XMonitor left; // the monitor left, where it is after the unplug
+    QPoint origin;      // where the windows stand: on the monitor that goes
+};
+
+class TessarinMonitorsX_3286x1080 : public kvtest::TessarinX {
+protected:
+    void Unplugging(const Layout& layout);
+};
+
+QRect Area()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+void TessarinMonitorsX_3286x1080::Unplugging(const Layout& layout)
+{
+    kvx::XServer& x = *kvx::Current();
+    ASSERT_TRUE(kvx::SetMonitors(x, layout.monitors, layout.left.name));
+    const QPoint o = layout.origin;
+    // Pack1 and Pack2 side by side, Online Data beside them, the main window
+    // behind; Pack3 shown and hidden again before the unplug.
+    const char* const sections[] = {"Pack1 Info", "Pack2 Info", "Online Info", "Pack3 Info"};
+    const QRect places[] = {QRect(o + QPoint(20, 40), QSize(150, 600)), QRect(o + QPoint(190, 40), QSize(150, 400)),
+                            QRect(o + QPoint(380, 300), QSize(400, 175)), QRect(o + QPoint(800, 40), QSize(150, 400))};
+    for (int i = 0; i < 4; ++i) {
+        WriteProfileString(sections[i], "Rect", FormatRectText(places[i]));
+        WriteProfileInt(sections[i], "Visible", i < 3 ? 1 : 0);
+    }
+    WriteProfileString("Window size", "Rect", FormatRectText(QRect(o + QPoint(100, 120), QSize(900, 600))));
+    CMainFrame& frame = Start();
+    frame.PostMessage(WM_COMMAND, ID_INFO_PACK1 + 2);
+    const auto dialogs = [&] {
+        return std::vector<QWidget*>{Layer().GetPackDialog(0), Layer().GetPackDialog(1), Layer().GetOnlineDialog(),
+                                     Layer().GetPackDialog(2)};
+    };
+    ASSERT_TRUE(kvx::WaitUntil([&] {
+        for (QWidget* d : dialogs())
+            if (!kvtest::Framed(d))
+                return false;
+        return true;
+    }));
+    const QRect pack3Before = Layer().GetPackDialog(2)->geometry();
+    Layer().GetPackDialog(2)->hide();
+
+    // A message box over the main window, as the program's questions come.
+    auto* owned = new QMessageBox(QMessageBox::Question, "Tessarin", "Close the online data file?",
+                                  QMessageBox::Yes | QMessageBox::No, Window());
+    std::unique_ptr<QMessageBox> boxGoes(owned);
+    QMessageBox& box = *owned;
+    box.open();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return kvtest::Framed(&box); }));
+    box.move(o + QPoint(600, 500));
+    std::vector<QWidget*> shown{dialogs()[0], dialogs()[1], dialogs()[2], Window(), &box};
+    ASSERT_TRUE(kvx::WaitUntil([&] {
+        return box.frameGeometry().topLeft() == o + QPoint(600, 500);
+    }));
+    const std::vector<QRect> before{shown[0]->geometry(), shown[1]->geometry(), shown[2]->geometry()};
+    x.Screenshot(QString("tessarin-monitors-%1-before").arg(layout.what));
+
+    ASSERT_TRUE(kvx::Unplug(x, layout.gone, layout.left));
+    const auto onScreen = [&] {
+        for (QWidget* w : shown)
+            if (!Area().contains(w->frameGeometry()))
+                return false;
+        return true;
+    };
+    kvx::WaitUntil(onScreen);
+    x.Screenshot(QString("tessarin-monitors-%1-after").arg(layout.what));
+    for (QWidget* w : shown) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        EXPECT_TRUE(Area().contains(w->frameGeometry())) << ::testing::PrintToString(w->frameGeometry());
+        EXPECT_TRUE(box.isVisible());
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (i != j) {
+                EXPECT_FALSE(shown[i]->frameGeometry().intersects(shown[j]->frameGeometry())) << i << " over " << j;
+                EXPECT_EQ(shown[j]->geometry().topLeft() - shown[i]->geometry().topLeft(),
+                          before[j].topLeft() - before[i].topLeft())
+                    << "side by side as they were: " << ::testing::PrintToString(before[i]) << " "
+                    << ::testing::PrintToString(before[j]) << " now " << ::testing::PrintToString(shown[i]->geometry())
+                    << " " << ::testing::PrintToString(shown[j]->geometry());
+            }
+    EXPECT_EQ(shown[0]->size(), before[0].size());
+
+    // Pack3, hidden at the unplug, comes onto the screen when shown again.
+    frame.PostMessage(WM_COMMAND, ID_INFO_PACK1 + 2);
+    QWidget* pack3 = dialogs()[3];
+    // Shown again, a window may learn its frame late: the window manager's.
+    ASSERT_TRUE(kvx::WaitUntil([&] { return pack3->isVisible() && Area().contains(x.FrameRect(pack3->winId())); }))
+        << ::testing::PrintToString(x.FrameRect(pack3->winId()));
+    x.Screenshot(QString("tessarin-monitors-%1-pack3").arg(layout.what));
+
+    box.done(QMessageBox::No);
+    boxGoes.reset();
+    ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
+    // Nobody moved them: the places on the monitor that went stay stored.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ParseRectText(GetProfileString(sections[i], "Rect")), i < 3 ? before[i] : pack3Before) << sections[i];
+}
+
+TEST_F(TessarinMonitorsX_3286x1080, WindowsOnTheMonitorRightOfTheLaptopComeOntoTheLaptop)
+{
+    Unplugging({"right",
+                {{"LAPTOP", QRect(0, 0, 1366, 768)}, {"RIGHT", QRect(1366, 0, 1920, 1080)}},
+                "RIGHT",
+                {"LAPTOP", QRect(0, 0, 1366, 768)},
+                QPoint(1700, 0)});
+}
+
+TEST_F(TessarinMonitorsX_3286x1080, WindowsOnTheLaptopComeAlongWhenTheMonitorAtTheOriginGoes)
+{
+    Unplugging({"origin",
+                {{"BIG", QRect(0, 0, 1920, 1080)}, {"LAPTOP", QRect(1920, 0, 1366, 768)}},
+                "BIG",
+                {"LAPTOP", QRect(0, 0, 1366, 768)},
+                QPoint(1940, 0)});
+}
+
+// A place the user chooses after the unplug is the one stored.
+TEST_F(TessarinMonitorsX_3286x1080, APlaceTheUserChoosesAfterTheUnplugIsStored)
+{
+    kvx::XServer& x = *kvx::Current();
+    ASSERT_TRUE(kvx::SetMonitors(x, {{"LAPTOP", QRect(0, 0, 1366, 768)}, {"RIGHT", QRect(1366, 0, 1920, 1080)}},
+                                 "LAPTOP"));
+    WriteProfileString("Pack1 Info", "Rect", FormatRectText(QRect(2000, 40, 150, 600)));
+    WriteProfileInt("Pack1 Info", "Visible", 1);
+    Start();
+    QWidget* pack1 = Layer().GetPackDialog(0);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return kvtest::Framed(pack1); }));
+    ASSERT_TRUE(kvx::Unplug(x, "RIGHT", {"LAPTOP", QRect(0, 0, 1366, 768)}));
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Area().contains(pack1->frameGeometry()); }));
+    const QRect brought = pack1->geometry();
+    x.Tool("xdotool", {"windowmove", QString::number(pack1->winId()), "300", "100"});
+    ASSERT_TRUE(kvx::WaitUntil([&] { return pack1->geometry() != brought; }));
+    const QRect chosen = pack1->geometry();
+    ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
+    EXPECT_EQ(ParseRectText(GetProfileString("Pack1 Info", "Rect")), chosen);
+}
+
+} // namespace

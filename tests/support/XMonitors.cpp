@@ -1,0 +1,62 @@
+#include "XMonitors.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace kvx {
+
+namespace {
+
+// "w/mmw x h/mmh +x+y" at 96 pixels per inch.
+QString Geometry(const QRect& r)
+{
+    const auto mm = [](int px) { return QString::number(px * 254 / 960); };
+    return QString("%1/%2x%3/%4+%5+%6")
+        .arg(r.width())
+        .arg(mm(r.width()))
+        .arg(r.height())
+        .arg(mm(r.height()))
+        .arg(r.x())
+        .arg(r.y());
+}
+
+bool QtHasScreens(const std::vector<QRect>& rects)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() != qsizetype(rects.size()))
+        return false;
+    for (const QRect& r : rects)
+        if (std::none_of(screens.begin(), screens.end(), [&](QScreen* s) { return s->geometry() == r; }))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool SetMonitors(const XServer& x, const std::vector<XMonitor>& monitors, const QString& keeper)
+{
+    std::vector<QRect> rects;
+    for (const XMonitor& m : monitors) {
+        x.Tool("xrandr", {"--setmonitor", m.name, Geometry(m.rect), m.name == keeper ? "screen" : "none"});
+        rects.push_back(m.rect);
+    }
+    return WaitUntil([&] { return QtHasScreens(rects); });
+}
+
+bool Unplug(const XServer& x, const QString& gone, const XMonitor& left)
+{
+    x.Tool("xrandr", {"--delmonitor", gone});
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (std::none_of(screens.begin(), screens.end(), [&](QScreen* s) { return s->geometry() == left.rect; })) {
+        x.Tool("xrandr", {"--delmonitor", left.name});
+        x.Tool("xrandr", {"--setmonitor", left.name, Geometry(left.rect), "screen"});
+    }
+    const QString mode = QString("%1x%2").arg(left.rect.width()).arg(left.rect.height());
+    x.Tool("xrandr", {"--newmode", mode, "0", QString::number(left.rect.width()), "0", "0", "0",
+                      QString::number(left.rect.height()), "0", "0", "0"});
+    x.Tool("xrandr", {"--addmode", "screen", mode});
+    x.Tool("xrandr", {"--output", "screen", "--mode", mode, "--fb", mode});
+    return WaitUntil([&] { return QtHasScreens({left.rect}); });
+}
+
+} // namespace kvx
