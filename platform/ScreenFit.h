@@ -74,16 +74,17 @@ void KeepFrameOnScreen(QWidget* window);
 // window): Qt centres it over the place it knows for the owner, which for a
 // window just shown is where the program asked for it, not where the window
 // manager put it, and a window manager may place it by its own rule. Once
-// both are placed, a dialog that is not over its owner is centred over it;
-// it is kept on the screen. A dialog the program moved itself is left where
-// it is.
+// both are placed, a dialog that is not over its owner is centred over it,
+// and again when it grows once placed, until the user moves it; it is kept
+// on the screen. A dialog the program moved itself is left where it is.
 void CentreOverOwner(QWidget* dialog, QWidget* owner = nullptr);
 
-// Runs `then` once the window manager has placed `window` (framed it, or
-// shown it in its maximised or other state): at once when it has, or when
-// `window` is hidden or the platform has no window manager (offscreen), and
-// after two seconds at the latest. Not at all once `context` is gone. For a
-// window to show over one that is just being shown, where it will be.
+// Runs `then` once the window manager has placed `window` (framed it, shown
+// it in its maximised or other state, or mapped it onto the screen, which it
+// does once it has placed it): at once when it has, or when `window` is
+// hidden or the platform has no window manager (offscreen). Not at all once
+// `context` is gone. For a window to show over one that is just being shown,
+// where it will be.
 void WhenPlaced(QWidget* window, QObject* context, std::function<void()> then);
 
 } // namespace kv

@@ -11,6 +11,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr const char* TogetherProperty = "kv-kept-together";
 constexpr const char* ShownProperty = "kv-shown-once";
+constexpr const char* ScaleProperty = "kv-scale";
 constexpr const char* PlaceEventsName = "kv-place-events";
 
 bool Kept(const QWidget* w)
@@ -99,11 +102,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::ScreenChangeInternal && type != QEvent::Resize)
+            || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow() || !Kept(w))
             return false;
+        if (type != QEvent::Show) {
+            KeepSizeAcrossScales(w, type);
+            return false;
+        }
+        w->setProperty(ScaleProperty, w->devicePixelRatioF());
         // A window hidden while its screen went away comes onto one when it
         // is shown again (a command that shows an info window).
         w->setProperty(ShownProperty, true);
@@ -120,6 +130,49 @@ private:
         QRect normal, frame;
         int tries = 0;
     };
+
+    struct Rescaled {
+        QSize size; // the size it had at the scale `from`
+        qreal from;
+    };
+
+    // A window that goes onto a screen of another scale keeps its pixels:
+    // Qt tells it of the new screen while it still has its size there, then
+    // gives it the size those pixels make at the new scale (half as large on
+    // a screen of twice the scale, its values cut). It gets the size it had
+    // instead, as far as the screen's area holds it. Sizes the program or
+    // the user give it stay theirs: only a new size of the same pixels is
+    // the scale's.
+    void KeepSizeAcrossScales(QWidget* w, QEvent::Type type)
+    {
+        const qreal now = w->devicePixelRatioF();
+        if (type == QEvent::ScreenChangeInternal) {
+            const QVariant was = w->property(ScaleProperty);
+            w->setProperty(ScaleProperty, now);
+            rescaled_.erase(w);
+            if (!was.isValid() || qFuzzyCompare(was.toReal(), now) || !w->isVisible()
+                || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+                return;
+            rescaled_[w] = {w->size(), was.toReal()};
+            connect(w, &QObject::destroyed, this, [this, w] { rescaled_.erase(w); }, Qt::UniqueConnection);
+            return;
+        }
+        const auto it = rescaled_.find(w);
+        if (it == rescaled_.end())
+            return;
+        const Rescaled r = it->second;
+        rescaled_.erase(it);
+        const auto samePixels = [&](int had, int has) { return std::abs(had * r.from - has * now) <= now; };
+        if (!samePixels(r.size.width(), w->width()) || !samePixels(r.size.height(), w->height()))
+            return;
+        QSize size = r.size;
+        if (QScreen* screen = w->screen()) {
+            const QMargins m = ExpectedFrameMargins();
+            size = size.boundedTo(screen->availableGeometry().marginsRemoved(m).size());
+        }
+        w->resize(size.expandedTo(w->minimumSize()).boundedTo(w->maximumSize()));
+    }
+
 
     ScreenKeeper() : QObject(qApp)
     {
@@ -285,6 +338,7 @@ private:
     std::map<const QWidget*, Before> before_;
     std::map<const QWidget*, Before> displaced_;
     std::map<const QWidget*, Before> hiddenOff_;
+    std::map<const QWidget*, Rescaled> rescaled_;
     bool pending_ = false;
 };
 
@@ -355,6 +409,13 @@ bool PlaceEvents::ByWindowManager(const QRect& before, const QRect& now) const
     return now.size() == before.size() && !margins.isNull() && (moved == margins || moved == -margins);
 }
 
+void PlaceEvents::Asked(const QRect& geometry)
+{
+    program_.push_back(geometry);
+    if (program_.size() > 4)
+        program_.pop_front();
+}
+
 bool PlaceEvents::AskedFor(const QRect& now, bool moved) const
 {
     // Qt reports a new position and a new size as events of their own, each
@@ -387,14 +448,31 @@ bool PlaceEvents::eventFilter(QObject* watched, QEvent* event)
         if (!native_ && (native_ = window_->windowHandle()))
             native_->installEventFilter(this);
     }
+    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    if (event->type() == QEvent::WindowStateChange) {
+        // Restored, it goes back to its normal place, no place of the user's,
+        // framed anew (as when it is mapped, reported for a moment at its
+        // frame's corner with the margins of its maximised frame).
+        if (window_->windowState() & large) {
+            normal_ = window_->normalGeometry();
+        } else if (normal_.isValid()) {
+            Asked(std::exchange(normal_, QRect()));
+            mapping_ = true;
+        }
+        return false;
+    }
     if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
         return false;
     const QRect now = window_->geometry();
     if (!event->spontaneous()) {
-        program_.push_back(now);
-        if (program_.size() > 4)
-            program_.pop_front();
+        Asked(now);
         last_ = now;
+        return false;
+    }
+    // Maximised or minimised, the window manager places it; its normal
+    // place stays where it was.
+    if (window_->windowState() & large) {
+        normal_ = window_->normalGeometry();
         return false;
     }
     // Not framed (being framed, or framed again as it shows again): the

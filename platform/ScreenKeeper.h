@@ -69,6 +69,7 @@ protected:
 private:
     explicit PlaceEvents(QWidget* window);
     bool ByWindowManager(const QRect& before, const QRect& now) const;
+    void Asked(const QRect& geometry);
     bool AskedFor(const QRect& now, bool moved) const;
 
     QWidget* window_;
@@ -76,6 +77,7 @@ private:
     // The geometries the program gave it lately: the window manager may
     // answer a request after the program has made the next.
     std::deque<QRect> program_;
+    QRect normal_; // while maximised or minimised: the normal place
     QPointer<QWindow> native_;
     bool shown_ = false;
     bool mapping_ = false;

@@ -662,17 +662,19 @@ void CMainFrame::LoadWorkspace()
             window->resize(window->size().expandedTo(QSize(0, window->sizeHint().height())).boundedTo(room));
     } else if (area.isEmpty() || area.contains(saved->normal)) {
         // The stored place as it was; only a title bar above the screen is
-        // pulled onto it once the window is framed.
+        // pulled onto it once the window is framed (for a maximised window,
+        // once it is restored).
         window->setGeometry(saved->normal);
-        if (!large)
-            kv::KeepFrameOnScreen(window);
+        kv::KeepFrameOnScreen(window);
     } else {
         // Kept on a larger or another monitor: cut to this screen and on it.
         const QRect fitted = kv::FitIntoArea(saved->normal.marginsAdded(margins), area);
-        if (large)
+        if (large) {
             window->setGeometry(kv::ClientOfFrame(fitted, margins));
-        else
+            kv::KeepFrameOnScreen(window);
+        } else {
             kv::PlaceFrameOnScreen(window, fitted);
+        }
     }
 
     // The docking goes in while the window is hidden at its normal size. A

@@ -162,4 +162,70 @@ TEST_F(TessarinMonitorsX_3286x1080, APlaceTheUserChoosesAfterTheUnplugIsStored)
     EXPECT_EQ(ParseRectText(GetProfileString("Pack1 Info", "Rect")), chosen);
 }
 
+// Tessarin as a program of its own on two monitors, the right one at the
+// scale the test gives it.
+const kvx::XMonitor Laptop{"LAPTOP", QRect(0, 0, 1366, 768)};
+const kvx::XMonitor Right{"RIGHT", QRect(1366, 0, 1920, 1080)};
+
+// A double click on the window manager's title bar of a window.
+void DoubleClickTitle(const kvx::XServer& x, quint64 window)
+{
+    const QRect frame = x.FrameRect(window), client = x.ClientRect(window);
+    x.MoveMouse(QPoint(frame.center().x(), frame.top() + (client.top() - frame.top()) / 2));
+    x.Tool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
+}
+
+// Closed maximised on the right monitor with a normal place whose client
+// area fills that monitor (its title bar above it), started again and
+// restored: the title bar comes onto the monitor, at either scale.
+TEST(TessarinScalesX_3286x1080, AWindowStartedMaximisedIsRestoredWithItsTitleBarOnTheScreen)
+{
+    kvx::XServer& x = *kvx::Current();
+    ASSERT_TRUE(kvx::SetMonitors(x, {Laptop, Right}, Laptop.name));
+    const struct {
+        const char* scales;
+        const char* rect; // the normal place, in the program's pixels
+    } cases[] = {{"1;1", "1366 0000 3286 1080"}, {"1;2", "1366 0000 2326 0540"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scales);
+        kvtest::TessarinProgram program(x, QString("scales-%1").arg(QString(c.scales).right(1)),
+                                        {QString("QT_SCREEN_SCALE_FACTORS=") + c.scales});
+        program.WriteProfile(QByteArray("[Window size]\nRect=sz:") + c.rect + "\nicon=dword:00000000\nmax=dword:00000001\n");
+        const quint64 window = program.Start();
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(kvx::WaitUntil([&] { return x.IsMaximized(window) && Right.rect.contains(x.ClientRect(window)); }));
+        DoubleClickTitle(x, window);
+        ASSERT_TRUE(kvx::WaitUntil([&] { return !x.IsMaximized(window); }));
+        kvx::WaitUntil([&] { return Right.rect.contains(x.FrameRect(window)); });
+        x.Screenshot(QString("tessarin-restored-at-scale-%1").arg(QString(c.scales).right(1)));
+        EXPECT_TRUE(Right.rect.contains(x.FrameRect(window))) << ::testing::PrintToString(x.FrameRect(window));
+        ASSERT_TRUE(program.Close());
+    }
+}
+
+// Moved onto the monitor of twice the scale, the main window gets twice the
+// pixels, the size it has there at that scale, and back on the laptop the
+// pixels it had.
+TEST(TessarinScalesX_3286x1080, AWindowMovedOntoAMonitorOfAnotherScaleKeepsItsSizeAtThatScale)
+{
+    kvx::XServer& x = *kvx::Current();
+    ASSERT_TRUE(kvx::SetMonitors(x, {Laptop, Right}, Laptop.name));
+    kvtest::TessarinProgram program(x, "moved-scale", {"QT_SCREEN_SCALE_FACTORS=1;2"});
+    program.WriteProfile("[Window size]\nRect=sz:0100 0100 0800 0600\nicon=dword:00000000\nmax=dword:00000000\n");
+    const quint64 window = program.Start();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return x.ClientRect(window) == QRect(100, 100, 700, 500); }))
+        << ::testing::PrintToString(x.ClientRect(window));
+    x.Tool("xdotool", {"windowmove", QString::number(window), "1500", "60"});
+    EXPECT_TRUE(kvx::WaitUntil([&] {
+        return Right.rect.contains(x.ClientRect(window)) && x.ClientRect(window).size() == QSize(1400, 1000);
+    })) << ::testing::PrintToString(x.ClientRect(window));
+    x.Screenshot("tessarin-moved-onto-scale-2");
+    x.Tool("xdotool", {"windowmove", QString::number(window), "200", "100"});
+    EXPECT_TRUE(kvx::WaitUntil([&] {
+        return Laptop.rect.contains(x.ClientRect(window)) && x.ClientRect(window).size() == QSize(700, 500);
+    })) << ::testing::PrintToString(x.ClientRect(window));
+    ASSERT_TRUE(program.Close());
+}
+
 } // namespace
