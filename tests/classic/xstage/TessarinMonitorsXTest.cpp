@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 using kv::placement::FormatRectText;
@@ -160,6 +162,78 @@ TEST_F(TessarinMonitorsX_3286x1080, APlaceTheUserChoosesAfterTheUnplugIsStored)
     const QRect chosen = pack1->geometry();
     ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
     EXPECT_EQ(ParseRectText(GetProfileString("Pack1 Info", "Rect")), chosen);
+}
+
+// The screen made smaller without a monitor unplugged (a change of
+// resolution): the dialogs and the main window beyond its new edge come
+// onto it, the dialogs side by side as they were, and their places stay
+// stored as the user left them.
+TEST_F(TessarinMonitorsX_3286x1080, WindowsComeOntoAScreenMadeSmaller)
+{
+    kvx::XServer& x = *kvx::Current();
+    const char* const sections[] = {"Pack1 Info", "Pack2 Info"};
+    const QRect places[] = {QRect(2000, 40, 150, 600), QRect(2170, 40, 150, 400)};
+    for (int i = 0; i < 2; ++i) {
+        WriteProfileString(sections[i], "Rect", FormatRectText(places[i]));
+        WriteProfileInt(sections[i], "Visible", 1);
+    }
+    WriteProfileString("Window size", "Rect", FormatRectText(QRect(1800, 120, 900, 600)));
+    Start();
+    QWidget* const shown[] = {Layer().GetPackDialog(0), Layer().GetPackDialog(1), Window()};
+    ASSERT_TRUE(kvx::WaitUntil([&] { return kvtest::Framed(shown[0]) && kvtest::Framed(shown[1]); }));
+    const QRect before[] = {shown[0]->geometry(), shown[1]->geometry()};
+
+    ASSERT_TRUE(kvx::ResizeScreen(x, QSize(1366, 768)));
+    const auto onScreen = [&] {
+        return std::all_of(std::begin(shown), std::end(shown),
+                           [](QWidget* w) { return Area().contains(w->frameGeometry()); });
+    };
+    kvx::WaitUntil(onScreen);
+    x.Screenshot("tessarin-screen-made-smaller");
+    for (QWidget* w : shown)
+        EXPECT_TRUE(Area().contains(w->frameGeometry()))
+            << w->windowTitle().toStdString() << " " << ::testing::PrintToString(w->frameGeometry());
+    EXPECT_EQ(shown[1]->geometry().topLeft() - shown[0]->geometry().topLeft(), before[1].topLeft() - before[0].topLeft())
+        << "side by side as they were";
+    EXPECT_FALSE(shown[0]->frameGeometry().intersects(shown[1]->frameGeometry()));
+    ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ParseRectText(GetProfileString(sections[i], "Rect")), before[i]) << sections[i];
+}
+
+// The main window maximised on the monitor that is unplugged: maximised on
+// the laptop's screen, and restored there, whole; its place on the monitor
+// that went stays stored, as nobody moved it.
+TEST_F(TessarinMonitorsX_3286x1080, AWindowMaximisedOnAnUnpluggedMonitorIsMaximisedOnTheLaptop)
+{
+    kvx::XServer& x = *kvx::Current();
+    ASSERT_TRUE(kvx::SetMonitors(x, {{"LAPTOP", QRect(0, 0, 1366, 768)}, {"RIGHT", QRect(1366, 0, 1920, 1080)}},
+                                 "LAPTOP"));
+    const QRect normal(1700, 120, 900, 600);
+    WriteProfileString("Window size", "Rect", FormatRectText(normal));
+    WriteProfileInt("Window size", "max", 1);
+    Start();
+    QWidget* window = Window();
+    ASSERT_TRUE(kvx::WaitUntil([&] {
+        return window->isMaximized() && QRect(1366, 0, 1920, 1080).contains(window->frameGeometry());
+    })) << ::testing::PrintToString(window->frameGeometry());
+
+    ASSERT_TRUE(kvx::Unplug(x, "RIGHT", {"LAPTOP", QRect(0, 0, 1366, 768)}));
+    EXPECT_TRUE(kvx::WaitUntil([&] { return window->isMaximized() && Area().contains(window->frameGeometry()); }))
+        << ::testing::PrintToString(window->frameGeometry());
+    x.Screenshot("tessarin-maximised-after-unplug");
+
+    // Restored as the user restores it: a double click on its title bar.
+    const QRect frame = window->frameGeometry(), client = window->geometry();
+    x.MoveMouse(QPoint(frame.center().x(), frame.top() + (client.top() - frame.top()) / 2));
+    x.Tool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(kvx::WaitUntil([&] { return !window->isMaximized(); }));
+    EXPECT_TRUE(kvx::WaitUntil(
+        [&] { return Area().contains(window->frameGeometry()) && window->size() == normal.size(); }))
+        << ::testing::PrintToString(window->frameGeometry());
+    x.Screenshot("tessarin-restored-after-unplug");
+    ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
+    EXPECT_EQ(ParseRectText(GetProfileString("Window size", "Rect")), normal);
 }
 
 // Tessarin as a program of its own on two monitors, the right one at the
