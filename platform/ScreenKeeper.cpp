@@ -497,11 +497,58 @@ bool PlaceEvents::eventFilter(QObject* watched, QEvent* event)
             keeper->LeftOff(window_);
             return false;
         }
-        keeper->Released(window_);
     }
+    PlacedByUser();
+    return false;
+}
+
+void PlaceEvents::PlacedByUser()
+{
+    if (ScreenKeeper* keeper = ScreenKeeper::Instance(false))
+        keeper->Released(window_);
     program_.clear();
     emit UserPlaced();
-    return false;
+}
+
+// ---- KeptPlace ---------------------------------------------------------------------------
+
+KeptPlace::KeptPlace() = default;
+KeptPlace::~KeptPlace() = default;
+
+void KeptPlace::Placed(const std::optional<QRect>& stored, const QRect& client)
+{
+    stored_ = stored;
+    kept_.reset();
+    if (stored && *stored != client)
+        kept_ = stored;
+}
+
+void KeptPlace::Shown(QWidget& window)
+{
+    if (watch_)
+        return;
+    watch_ = std::make_unique<QObject>();
+    PlaceEvents* events = PlaceEvents::Of(&window);
+    QObject::connect(events, &PlaceEvents::UserPlaced, watch_.get(), [this] { kept_.reset(); });
+    // Moved off a monitor that went away: the place there stays the user's.
+    QObject::connect(events, &PlaceEvents::Displaced, watch_.get(), [this](const QRect& normal, const QRect&) {
+        if (!kept_)
+            kept_ = normal;
+    });
+}
+
+std::optional<QRect> KeptPlace::ToStore(const QWidget& window) const
+{
+    if (kept_)
+        return kept_;
+    // A window never shown has the place it was given; one off every screen
+    // has none to store.
+    const QRect normal = NormalOf(&window);
+    const QRect frame = normal.marginsAdded(ExpectedFrameMargins(&window));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (std::none_of(screens.begin(), screens.end(), [&](QScreen* s) { return s->geometry().intersects(frame); }))
+        return stored_;
+    return normal;
 }
 
 } // namespace kv

@@ -23,6 +23,8 @@
 #include <QWindow>
 
 #include <deque>
+#include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -56,6 +58,10 @@ public:
     // The window's rectangle lies at least in part on a screen.
     bool OnScreen() const;
 
+    // The user moved or sized the window in a way the window system does
+    // not tell (a window that draws its own frame and title, moved by them).
+    void PlacedByUser();
+
 signals:
     // The user moved or sized the window.
     void UserPlaced();
@@ -83,6 +89,33 @@ private:
     bool mapping_ = false;
 
     friend class ScreenKeeper;
+};
+
+// A stored place that had to be fitted to a smaller or another screen is
+// the user's layout for the larger one: it is shown fitted, but stored again
+// as it was until the user moves or sizes the window, so that the layout
+// comes back on the screen it was made for. So is the place a window had on
+// a monitor that went away while the program ran. What moved a window is
+// told by the window system's events (PlaceEvents), not by time.
+class KeptPlace {
+public:
+    KeptPlace();
+    ~KeptPlace();
+    KeptPlace(const KeptPlace&) = delete;
+    KeptPlace& operator=(const KeptPlace&) = delete;
+
+    // The window got the normal rectangle `client` for the stored `stored`.
+    void Placed(const std::optional<QRect>& stored, const QRect& client);
+    // The window is about to show: from now on its moves are watched.
+    void Shown(QWidget& window);
+    // The normal rectangle to store for the window; none when it lies off
+    // every screen, so that the stored one stays as it was.
+    std::optional<QRect> ToStore(const QWidget& window) const;
+
+private:
+    std::optional<QRect> stored_;
+    std::optional<QRect> kept_;
+    std::unique_ptr<QObject> watch_;
 };
 
 } // namespace kv

@@ -605,6 +605,17 @@ bool CMainFrame::IsPaneShown(UINT paneId) const
     return docking_ ? docking_->IsPaneShown(pane) : !pane->isHidden();
 }
 
+kv::KeptPlace& CMainFrame::KeptOf(QWidget* window)
+{
+    auto* pane = qobject_cast<QDockWidget*>(window);
+    std::unique_ptr<kv::KeptPlace>& kept = pane ? paneKept_[pane] : frameKept_;
+    if (!kept) {
+        kept = std::make_unique<kv::KeptPlace>();
+        kept->Shown(*window);
+    }
+    return *kept;
+}
+
 void CMainFrame::SaveWorkspace()
 {
     auto* window = qobject_cast<QMainWindow*>(GetWidget());
@@ -612,7 +623,9 @@ void CMainFrame::SaveWorkspace()
         return;
     kv::Profile::Batch batch;
     const QByteArray state = window->saveState(GetLayoutRevision());
-    const QByteArray geometry = window->saveGeometry();
+    QByteArray geometry = window->saveGeometry();
+    if (const std::optional<QRect> kept = KeptOf(window).ToStore(*window))
+        geometry = WithNormalPlace(geometry, *kept);
     WriteProfileBinary(Workspace, "DockingLayout", std::vector<BYTE>(state.begin(), state.end()));
     WriteProfileBinary(Workspace, "WindowPlacement", std::vector<BYTE>(geometry.begin(), geometry.end()));
     // The layout's floating places are pulled onto the screen one by one
@@ -620,7 +633,7 @@ void CMainFrame::SaveWorkspace()
     std::map<std::string, QRect> floating;
     for (const auto& [id, pane] : panes_)
         if (pane->isFloating())
-            floating[pane->objectName().toStdString()] = pane->geometry();
+            floating[pane->objectName().toStdString()] = KeptOf(pane).ToStore(*pane).value_or(pane->geometry());
     WriteProfileString(Workspace, "FloatingPanes", FormatPanePlaces(floating));
     if (docking_)
         WriteProfileString(Workspace, "AutoHidePanes", docking_->SaveAutoHide());
@@ -711,6 +724,9 @@ void CMainFrame::LoadWorkspace()
             && kv::FitIntoArea(it->second, kv::AvailableAreaFor(pane->geometry())) == pane->geometry())
             pane->setGeometry(it->second);
     }
+    KeptOf(window);
+    for (const auto& [id, pane] : panes_)
+        KeptOf(pane);
     // A floating pane shows once the frame does, above it.
     for (const auto& [id, pane] : panes_) {
         if (pane->isFloating() && !pane->isHidden()) {
