@@ -12,7 +12,6 @@
 #include "Window.h"
 
 #include <QAbstractScrollArea>
-#include <QStringList>
 
 class COutputWnd;
 
@@ -24,7 +23,7 @@ public:
 
     void SetPane(COutputWnd* pane) { m_pane = pane; }
     void AddLine(const QString& text);
-    int GetCount() const { return int(m_lines.size()); }
+    int GetCount() const { return m_lines.Count(); }
     QString GetLine(int index) const;
     void Clear();
     // The selected line (-1 for none) and the first line shown.
@@ -58,7 +57,7 @@ private:
     void UpdateScrollBars();
     int LineHeight() const;
 
-    QStringList m_lines;
+    CLineStore m_lines;
     int m_current = -1;
     int m_widest = 0;
     int m_autoScroll = 1;
