@@ -42,6 +42,8 @@ QString CLineStore::Line(int index) const
 
 int CLineStore::LineLength(int index) const
 {
+    if (index == Count() - 1)
+        return m_lastLength;
     const QByteArrayView bytes = LineBytes(index);
     return IsAscii(bytes) ? int(bytes.size()) : int(QString::fromUtf8(bytes).size());
 }
@@ -75,11 +77,6 @@ void CLineStore::MakeRoom(qsizetype more, bool newLine)
     m_blocks.push_back(std::move(first));
 }
 
-void CLineStore::NoteLength(int index)
-{
-    m_longest = std::max(m_longest, LineLength(index));
-}
-
 void CLineStore::AppendLine(QStringView text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -88,7 +85,8 @@ void CLineStore::AppendLine(QStringView text)
     m_starts.push_back(uint32_t(last.bytes.size()));
     last.bytes.append(bytes);
     m_characters += text.size();
-    m_longest = std::max(m_longest, int(text.size()));
+    m_lastLength = int(text.size());
+    m_longest = std::max(m_longest, m_lastLength);
 }
 
 void CLineStore::AppendToLast(QStringView text)
@@ -103,7 +101,9 @@ void CLineStore::AppendToLast(QStringView text)
     MakeRoom(bytes.size(), false);
     m_blocks.back().bytes.append(bytes);
     m_characters += text.size();
-    NoteLength(Count() - 1);
+    // Counted as it grows: a line a device never ends is never read again.
+    m_lastLength += int(text.size());
+    m_longest = std::max(m_longest, m_lastLength);
 }
 
 void CLineStore::AppendText(QStringView text)
@@ -130,6 +130,7 @@ void CLineStore::Clear()
     m_starts.clear();
     m_starts.shrink_to_fit();
     m_characters = 0;
+    m_lastLength = 0;
     m_longest = 0;
 }
 

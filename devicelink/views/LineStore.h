@@ -62,10 +62,10 @@ private:
     // Room for `more` bytes at the end of the last block; the last line moves
     // along to a new block when it does not fit, so a line never spans two.
     void MakeRoom(qsizetype more, bool newLine);
-    void NoteLength(int index);
 
     std::vector<Block> m_blocks;
     std::vector<uint32_t> m_starts;   // each line's place in its block
     qsizetype m_characters = 0;
+    int m_lastLength = 0;   // characters of the last line
     int m_longest = 0;
 };

@@ -46,6 +46,11 @@ int CLineTextView::LineHeight() const
     return std::max(1, int(std::ceil(QFontMetricsF(font()).height())));
 }
 
+qreal CLineTextView::CharWidth() const
+{
+    return std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M')));
+}
+
 int CLineTextView::WrapWidth() const
 {
     return std::max(1, viewport()->width() - 2 * Margin);
@@ -126,8 +131,7 @@ void CLineTextView::UpdateScrollBars()
     if (m_wrap) {
         h->setRange(0, 0);
     } else {
-        // The fonts are fixed-pitch: the longest line by its characters.
-        const qreal charWidth = std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M')));
+        const qreal charWidth = CharWidth();
         const qint64 width = qint64(std::ceil(m_lines.LongestLine() * charWidth)) + 2 * Margin;
         h->setPageStep(std::max(1, viewport()->width()));
         h->setSingleStep(int(std::ceil(charWidth)));
@@ -228,12 +232,7 @@ void CLineTextView::ensureCursorVisible()
     }
     if (!m_wrap) {
         QScrollBar* h = horizontalScrollBar();
-        int x = 0;
-        if (m_caret.column > 0 && m_caret.line < m_lines.Count()) {
-            QTextLayout layout;
-            LayOut(layout, m_lines.Line(m_caret.line));
-            x = int(layout.lineAt(0).cursorToX(m_caret.column));
-        }
+        const int x = int(std::ceil(m_caret.column * CharWidth()));
         if (x < h->value())
             h->setValue(x);
         else if (x + 2 * Margin > h->value() + viewport()->width())
@@ -352,6 +351,12 @@ CLineTextView::Place CLineTextView::PlaceAt(QPoint point) const
     // Above the first row (the margin) counts as the first row.
     point.setY(std::max(point.y(), y));
     for (int i = m_topLine; i < m_lines.Count(); ++i) {
+        if (!m_wrap) {
+            if (point.y() < y + h || i + 1 == m_lines.Count())
+                return {i, std::clamp(int(std::lround(x / CharWidth())), 0, m_lines.LineLength(i))};
+            y += h;
+            continue;
+        }
         QTextLayout layout;
         LayOut(layout, m_lines.Line(i));
         const int rows = std::max(1, layout.lineCount());
@@ -380,18 +385,23 @@ void CLineTextView::paintEvent(QPaintEvent*)
     selected.setBackground(palette().brush(group, QPalette::Highlight));
     selected.setForeground(palette().brush(group, QPalette::HighlightedText));
     p.setPen(palette().color(QPalette::Text));
+    // Unwrapped, only the characters in view are laid out: a line of a
+    // device that sends no line ends grows without end.
+    const int firstColumn = m_wrap ? 0 : std::max(0, int(horizontalScrollBar()->value() / CharWidth()) - 2);
+    const int columns = m_wrap ? INT_MAX : int(viewport()->width() / CharWidth()) + 5;
     for (int i = m_topLine; i < m_lines.Count() && y < viewport()->height(); ++i) {
-        const QString text = m_lines.Line(i);
+        const QString line = m_lines.Line(i);
+        const QString text = line.mid(firstColumn, columns);
         QTextLayout layout;
         LayOut(layout, text);
         QList<QTextLayout::FormatRange> ranges;
         if (a != b && a.line <= i && i <= b.line) {
-            const int from = i == a.line ? a.column : 0;
-            const int to = i == b.line ? b.column : int(text.size());
+            const int from = std::max(0, (i == a.line ? a.column : 0) - firstColumn);
+            const int to = std::min(int(text.size()), (i == b.line ? b.column : int(line.size())) - firstColumn);
             if (to > from)
                 ranges.append({from, to - from, selected});
         }
-        layout.draw(&p, QPointF(x, y), ranges);
+        layout.draw(&p, QPointF(x + firstColumn * CharWidth(), y), ranges);
         y += std::max(1, layout.lineCount()) * h;
     }
 }

@@ -81,6 +81,9 @@ private:
     static constexpr int Margin = 4;
 
     int LineHeight() const;
+    // The fonts of the text tabs are fixed-pitch: unwrapped lines are placed
+    // by their characters, never laid out as a whole.
+    qreal CharWidth() const;
     int WrapWidth() const;
     // A line's text laid out as it is drawn (wrapped at the window's width
     // when wrapping), its rows one line height apart.
