@@ -85,7 +85,12 @@ void COutputList::SelectLine(int index)
 void COutputList::AddLine(const QString& text)
 {
     m_lines.AppendLine(text);
-    m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
+    // Shaping a line to measure it cost more than the rest of taking it: a
+    // line that cannot be wider than the widest, even in its widest
+    // characters, is not measured.
+    const QFontMetrics metrics = fontMetrics();
+    if (qint64(text.size()) * metrics.maxWidth() > m_widest)
+        m_widest = std::max(m_widest, metrics.horizontalAdvance(text));
     UpdateScrollBars();
     if (m_autoScroll)
         SelectLine(GetCount() - 1);

@@ -4,6 +4,7 @@
 // text edit it replaced.
 #include "LineStore.h"
 #include "LineTextView.h"
+#include "OutputList.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -213,6 +214,30 @@ TEST_F(LineTextView, ALongLineWrapsAndTheViewFollowsTheEnd)
         QApplication::sendEvent(&view, &up);
     }
     EXPECT_LT(view.TopLine(), top);
+}
+
+} // namespace
+
+namespace {
+
+// The list measures only the lines that may be its widest; it still scrolls
+// sideways to the widest, whatever its characters are.
+TEST(OutputListWidth, TheListScrollsSidewaysToItsWidestLine)
+{
+    COutputList list;
+    list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    list.resize(200, 120);
+    list.show();
+    QApplication::processEvents();
+    const QStringList lines = {QString(40, QChar('i')), QStringLiteral("short"), QString(12, QChar('W')),
+                               QString(30, QChar('.')), QString(13, QChar('M')), QStringLiteral("1:00001:26054")};
+    int widest = 0;
+    for (const QString& line : lines) {
+        list.AddLine(line);
+        widest = std::max(widest, list.fontMetrics().horizontalAdvance(line));
+        EXPECT_EQ(list.horizontalScrollBar()->maximum(), std::max(0, widest + 4 - list.viewport()->width()))
+            << "after " << line.toStdString();
+    }
 }
 
 } // namespace
