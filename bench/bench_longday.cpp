@@ -9,9 +9,13 @@
 //
 // Reported per program: the memory a line keeps (growth of the resident set
 // and of the heap over the million lines, per line), and the processor time
-// of the process per line over the first 10,000 and over the last 10,000
-// lines (each measured up to the moment the program has taken every line),
-// and their ratio.
+// per line over the first 10,000 and over the last 10,000 lines (each
+// measured up to the moment the program has taken every line), and their
+// ratio: of the user-interface thread, which does all the work of a line,
+// and of the whole process, which adds what goes on by the clock whatever
+// the lines (the info panes' redraw threads, the timer's ticks while the
+// last lines are taken), so that its figure grows when a busy machine
+// stretches the time the lines take.
 // Targets: under 400 MB resident after the million lines, and the last
 // 10,000 lines within 1.2x of the first.
 //
@@ -58,12 +62,26 @@ namespace {
 
 constexpr long long MeasuredLines = 10000;
 
-double ProcessCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
+
+// Processor time of the user-interface thread (the benchmark's) and of the process.
+struct Cpu
+{
+    double thread = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    Cpu Since(const Cpu& start) const
+    {
+        Cpu d = *this;
+        d.thread -= start.thread;
+        d.process -= start.process;
+        return d;
+    }
+};
 
 double ResidentBytes()
 {
@@ -268,13 +286,13 @@ void LongDay(benchmark::State& state, const kv::ProgramVariant& program)
         const auto t0 = std::chrono::steady_clock::now();
         const double resident0 = ResidentBytes();
         const double heap0 = HeapInUse();
-        double cpu = ProcessCpuSeconds();
+        Cpu start;
         session.Feed(charger, MeasuredLines);
-        const double first = ProcessCpuSeconds() - cpu;
+        const Cpu first = Cpu().Since(start);
         session.Feed(charger, lines - 2 * MeasuredLines);
-        cpu = ProcessCpuSeconds();
+        start = Cpu();
         session.Feed(charger, MeasuredLines);
-        const double last = ProcessCpuSeconds() - cpu;
+        const Cpu last = Cpu().Since(start);
         const double resident1 = ResidentBytes();
         const double heap1 = HeapInUse();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -283,9 +301,13 @@ void LongDay(benchmark::State& state, const kv::ProgramVariant& program)
         state.counters["resident_MB"] = resident1 / 1e6;
         state.counters["resident_B_per_line"] = (resident1 - resident0) / double(lines);
         state.counters["heap_B_per_line"] = (heap1 - heap0) / double(lines);
-        state.counters["cpu_us_first_10k"] = first / double(MeasuredLines) * 1e6;
-        state.counters["cpu_us_last_10k"] = last / double(MeasuredLines) * 1e6;
-        state.counters["last_to_first"] = first > 0 ? last / first : 0.0;
+        const double perLine = 1e6 / double(MeasuredLines);
+        state.counters["cpu_us_first_10k"] = first.thread * perLine;
+        state.counters["cpu_us_last_10k"] = last.thread * perLine;
+        state.counters["last_to_first"] = first.thread > 0 ? last.thread / first.thread : 0.0;
+        state.counters["process_cpu_us_first_10k"] = first.process * perLine;
+        state.counters["process_cpu_us_last_10k"] = last.process * perLine;
+        state.counters["process_last_to_first"] = first.process > 0 ? last.process / first.process : 0.0;
     }
 }
 
