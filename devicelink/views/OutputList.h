@@ -7,7 +7,9 @@
 // of a long session (a million and more), and an item view lays all its
 // items out again after each insertion, so each new line would cost time in
 // proportion to the lines already there. Here a line costs the same however
-// many there are.
+// many there are. The lines themselves are kept packed (LineStore.h): a
+// QString per line took three times the line.
+#include "LineStore.h"
 #include "MyFontColor.h"
 #include "Window.h"
 
