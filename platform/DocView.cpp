@@ -5,6 +5,8 @@
 #include "Strings.h"
 #include <QAction>
 #include <QEvent>
+#include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
@@ -27,6 +30,26 @@ namespace {
 
 CWinApp* theApp = nullptr;
 CWinApp::PrinterLookup printerLookup;
+
+// Every document window's menu makes its own copies of the style's pictures
+// for Restore, Minimize, Maximize and Close, some kilobytes each; a long
+// session opens a window per pack, thousands of them. The windows of one
+// style share one copy of each.
+void ShareMenuIcons(QMenu& menu)
+{
+    static auto* shared = new QHash<QString, QIcon>;   // for the run
+    const QString style = menu.style()->name() + QLatin1Char(':');
+    for (QAction* a : menu.actions()) {
+        if (a->icon().isNull())
+            continue;
+        const QString key = style + a->text();
+        const auto known = shared->constFind(key);
+        if (known == shared->constEnd())
+            shared->insert(key, a->icon());
+        else
+            a->setIcon(*known);
+    }
+}
 
 // The MDI area's tabs show the documents' titles, which are file names: the
 // area gives the tab bar each title as it stands, and the bar would take an
@@ -735,10 +758,12 @@ void CMDIFrameWnd::AddChild(CMDIChildWnd* child)
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         // Ctrl+F4 is the main window's key (AddDocumentWindowKeys), wherever
         // the keyboard is in it; the window's own menu keeps only its item.
-        if (QMenu* own = sub->systemMenu())
+        if (QMenu* own = sub->systemMenu()) {
             for (QAction* a : own->actions())
                 if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
                     a->setShortcuts({});
+            ShareMenuIcons(*own);
+        }
         new ChildCloseBox(sub, child);
         child->SetWidget(sub);
         // As the window library makes a document's frame: unseen until its

@@ -11,23 +11,16 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <algorithm>
 
 COutputEdit::COutputEdit(int controlId, QWidget* parent)
-    : QPlainTextEdit(parent)
+    : CLineTextView(parent)
     , CMyFontColor(nullptr, QStringLiteral("Courier New"), -12, 0, 0, 0, 700)
     , m_controlId(controlId)
 {
     SetOwner(this);
     setReadOnly(true);
-    setUndoRedoEnabled(false);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Reading the tab's word-wrap setting belongs to creating it.
     if (controlId > 0) {
         const std::string entry = kv::FormatC("WordWarp%02d", controlId);
@@ -49,7 +42,7 @@ void COutputEdit::InitTab(COutputWnd* pane, bool terminal)
 
 void COutputEdit::ApplyWordWrap()
 {
-    setLineWrapMode(m_wordWrap.GetValue() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    SetWrapped(m_wordWrap.GetValue() != 0);
 }
 
 void COutputEdit::ToggleWordWrap()
@@ -83,11 +76,9 @@ void COutputEdit::AppendText(const QString& text)
     // A CR LF pair, a lone CR and a lone LF each break the line once.
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QChar('\r'), QChar('\n'));
-    if (document()->characterCount() >= TextLimit)
+    if (CharacterCount() >= TextLimit)
         return;
-    moveCursor(QTextCursor::End);
-    insertPlainText(s);
-    ensureCursorVisible();
+    AppendAtEnd(s);
     m_emptyCache = 0;
 }
 
@@ -123,16 +114,8 @@ void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)
 
 void COutputEdit::WriteText(CFile& file, const std::function<void(int percent)>& progress) const
 {
-    // Line by line from the document, its blocks walked in order.
-    QTextBlock block = document()->begin();
-    WriteLinesInPieces(
-        file, document()->blockCount(),
-        [&block](int) {
-            const QString text = block.text();
-            block = block.next();
-            return text;
-        },
-        false, progress);
+    const CLineStore& lines = Lines();
+    WriteLinesInPieces(file, lines.Count(), [&lines](int i) { return lines.Line(i); }, false, progress);
 }
 
 QString COutputEdit::WholeText() const
@@ -146,7 +129,7 @@ bool COutputEdit::IsEmptyCached()
 {
     const auto now = std::chrono::steady_clock::now();
     if (now >= m_emptyDue) {
-        m_emptyCache = document()->isEmpty() ? 1 : 0;
+        m_emptyCache = IsEmpty() ? 1 : 0;
         m_emptyDue = now + std::chrono::milliseconds(m_emptyCache ? 1000 : 50);
     }
     return m_emptyCache != 0;
@@ -164,7 +147,7 @@ void COutputEdit::OnClearAll()
 {
     // The text goes as a whole: selecting and erasing it first cost seconds
     // more for a long recording. What is left still takes a moment there.
-    const bool large = document()->blockCount() > LargeBlockCount;
+    const bool large = blockCount() > LargeBlockCount;
     if (large)
         ShowWork(-1);
     kv::Ui().BeginWaitCursor();
@@ -197,7 +180,7 @@ void COutputEdit::WriteTextShowingWork(CFile& file) const
             if (edit)
                 edit->EndWork();
         }
-    } const shown{document()->blockCount() > LargeBlockCount ? this : nullptr};
+    } const shown{blockCount() > LargeBlockCount ? this : nullptr};
     if (shown.edit)
         ShowWork(0);
     WriteText(file, [&shown](int percent) {
@@ -227,7 +210,7 @@ void COutputEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    CLineTextView::keyPressEvent(event);
 }
 
 void COutputEdit::SendTypedKey(QChar character)
@@ -245,14 +228,14 @@ bool COutputEdit::ClipboardHasText()
 void COutputEdit::RegisterCommands()
 {
     OnCommandId(ID_OUTPUT_SAVE_AS, [this] { SaveAs(); });
-    OnUpdateCommandId(ID_OUTPUT_SAVE_AS, [this](CCmdUI* ui) { ui->Enable(!document()->isEmpty()); });
+    OnUpdateCommandId(ID_OUTPUT_SAVE_AS, [this](CCmdUI* ui) { ui->Enable(!IsEmpty()); });
     OnCommandId(ID_OUTPUT_FONT, [this] {
         if (m_pane)
             m_pane->PostMessage(WM_COMMAND, ID_OUTPUT_FONT, 0);
     });
     OnCommandId(ID_EDIT_CLEAR_ALL, [this] { OnClearAll(); });
     OnUpdateCommandId(ID_EDIT_CLEAR_ALL, [this](CCmdUI* ui) {
-        ui->Enable(!(IsEmptyCached() && document()->isEmpty()));
+        ui->Enable(!(IsEmptyCached() && IsEmpty()));
     });
     OnCommandId(ID_OUTPUT_WORD_WRAP, [this] { ToggleWordWrap(); });
     OnUpdateCommandId(ID_OUTPUT_WORD_WRAP, [this](CCmdUI* ui) { ui->SetCheck(IsWordWrap() ? 1 : 0); });
@@ -271,8 +254,8 @@ void COutputEdit::RegisterCommands()
     });
     OnCommandId(ID_EDIT_CUT, [this] { WithWritable([this] { cut(); }); });
     OnCommandId(ID_EDIT_COPY, [this] { copy(); });
-    OnCommandId(ID_EDIT_CLEAR, [this] { WithWritable([this] { textCursor().removeSelectedText(); }); });
-    auto selection = [this](CCmdUI* ui) { ui->Enable(textCursor().hasSelection()); };
+    OnCommandId(ID_EDIT_CLEAR, [this] { WithWritable([this] { removeSelectedText(); }); });
+    auto selection = [this](CCmdUI* ui) { ui->Enable(hasSelection()); };
     OnUpdateCommandId(ID_EDIT_CUT, selection);
     OnUpdateCommandId(ID_EDIT_COPY, selection);
     OnUpdateCommandId(ID_EDIT_CLEAR, selection);

@@ -1,12 +1,13 @@
 #pragma once
 // A text tab of the output pane: "Terminal" (received bytes as they come,
 // typed keys go to the device) or "Datafile" (the lines of a replayed
-// online-data file). Read-only; the text is appended at the end.
+// online-data file). Read-only; the text is appended at the end, and its
+// lines are kept packed (LineTextView.h), as a session's terminal takes
+// every line the device sends.
+#include "LineTextView.h"
 #include "MyFontColor.h"
 #include "Settings.h"
 #include "Window.h"
-
-#include <QPlainTextEdit>
 
 #include <chrono>
 #include <functional>
@@ -24,7 +25,7 @@ class QString;
 void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)>& line, bool lineEndAfterLast,
                         const std::function<void(int percent)>& progress);
 
-class COutputEdit : public QPlainTextEdit, public CCmdTarget, public CMyFontColor
+class COutputEdit : public CLineTextView, public CCmdTarget, public CMyFontColor
 {
 public:
     static constexpr int TextLimit = 0x3FFFFFFE;

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QAction>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -490,6 +492,30 @@ TEST_F(DocViewTest, MdiChildrenLiveInTheMdiAreaOfTheMainWindow)
     kv::ProcessMessages();
     EXPECT_EQ(area->subWindowList().size(), 1);
     EXPECT_EQ(frame->GetWindowText(), "Corvane - Pack1 1");
+}
+
+// A long session opens a window per pack: the windows' menus show the same
+// pictures from one copy, not from copies of their own.
+TEST_F(DocViewTest, DocumentWindowsShareTheirMenusPictures)
+{
+    frame->CreateWidgets("Corvane");
+    app->OnFileNew();
+    app->OnFileNew();
+    const QList<QMdiSubWindow*> subs = frame->GetMdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    const QList<QAction*> first = subs[0]->systemMenu()->actions();
+    const QList<QAction*> second = subs[1]->systemMenu()->actions();
+    ASSERT_EQ(first.size(), second.size());
+    int pictures = 0;
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i]->text(), second[i]->text());
+        EXPECT_EQ(first[i]->icon().isNull(), second[i]->icon().isNull()) << first[i]->text().toStdString();
+        if (first[i]->icon().isNull())
+            continue;
+        ++pictures;
+        EXPECT_EQ(first[i]->icon().cacheKey(), second[i]->icon().cacheKey()) << first[i]->text().toStdString();
+    }
+    EXPECT_GE(pictures, 3) << "Restore, Minimize, Maximize and Close show pictures";
 }
 
 // The document-window keys as the keyboard sends them to the main window:

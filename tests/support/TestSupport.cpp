@@ -21,6 +21,19 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ASAN 1
+#endif
+#endif
+#if KV_ASAN
+// The sanitizer's allocator count (its header comes with Clang only).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 namespace kvtest {
 QString TestRoot()
@@ -32,6 +45,15 @@ QString ArtifactPath(const QString& name)
     const QString folder = QStringLiteral(KV_ARTIFACT_DIR);
     QDir().mkpath(folder);
     return folder + "/" + name;
+}
+std::size_t HeapBytesInUse()
+{
+#if KV_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 QString TempPath(const QString& name)
 {

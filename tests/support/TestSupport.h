@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include <cstddef>
 #include <functional>
 #include <sys/resource.h>
 
@@ -25,6 +26,9 @@ kv::RecordingUiServices& Ui();
 // Where a test keeps what a person should look at (window grabs, printed
 // pages): <build folder>/test-artifacts/<name>; the folder is created.
 QString ArtifactPath(const QString& name);
+// Bytes the program has allocated and not freed yet (also under the
+// address sanitizer, whose allocator keeps its own count).
+std::size_t HeapBytesInUse();
 // Runs `body` in a child process whose files may grow to `limit` bytes, with
 // no core file. A write past the limit kills the child with SIGXFSZ (its
 // disposition set back to the default), or with `killed` false fails as on a

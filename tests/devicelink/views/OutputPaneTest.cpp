@@ -380,7 +380,7 @@ TEST_F(OutputPane, LongWorkOnATabShowsTheWorkBar)
     pane.OnCmdMsg(ID_EDIT_CLEAR_ALL, nullptr);
     EXPECT_GT(paintings.count, 0) << "clearing drew no bar";
     EXPECT_TRUE(pane.WorkBar()->isHidden());
-    EXPECT_TRUE(pane.Terminal()->document()->isEmpty());
+    EXPECT_TRUE(pane.Terminal()->IsEmpty());
     pane.WorkBar()->removeEventFilter(&paintings);
     // The bar takes no room of its own: the docked pane keeps its size.
     pane.ShowWork(40);
@@ -504,6 +504,58 @@ TEST_F(OutputPane, ASaveThatFailsLeavesTheFileAsItWas)
     EXPECT_TRUE(ReadBytes(fresh) == text);
 }
 
+// A long session: what the Terminal and ListView tabs keep of a received
+// line is about the line itself (a text document and a string per line kept
+// several times as much), and Save still writes every line of both.
+TEST_F(OutputPane, ALongSessionKeepsEachLineInAboutItsOwnSizeAndSavesEveryLine)
+{
+    COutputWnd pane;
+    pane.resize(640, 200);
+    pane.show();
+    QApplication::processEvents();
+    constexpr int Lines = 100000;
+    std::string all, block;
+    all.reserve(std::size_t(Lines) * 80);
+    std::size_t lineBytes = 0;
+    const std::size_t heap0 = kvtest::HeapBytesInUse();
+    for (int i = 0; i < Lines; ++i) {
+        char line[96];
+        const int n = std::snprintf(line, sizeof line, "%d:%05d:26054:+1510 C024i3719;3720;3721;3722;%05d;26054;",
+                                    i % 3 + 1, i % 100000, i);
+        lineBytes += std::size_t(n);
+        pane.AddListLine(line);
+        block += line;
+        block += "\r\n";
+        // The blocks of the port cut the lines anywhere.
+        if (block.size() > 700 + std::size_t(i % 5) * 61) {
+            const std::size_t cut = block.size() - 17;
+            pane.AppendTerminal(block.substr(0, cut));
+            all += block.substr(0, cut);
+            block.erase(0, cut);
+        }
+    }
+    pane.AppendTerminal(block);
+    all += block;
+    // What the scroll bars posted for the event loop is not kept.
+    QApplication::processEvents();
+    const double kept = double(kvtest::HeapBytesInUse()) - double(heap0);
+    const double perLine = kept / Lines;
+    const double lineSize = double(lineBytes) / Lines;
+    EXPECT_LT(perLine, 3 * lineSize) << "the two tabs keep " << perLine << " bytes of a " << lineSize
+                                     << "-byte line";
+
+    const std::string folder = kvtest::TempPath("outputlong").toStdString();
+    for (const int tab : {int(COutputWnd::TerminalTab), int(COutputWnd::ListTab)}) {
+        const std::string path = folder + (tab == COutputWnd::TerminalTab ? "/terminal.lad" : "/list.lad");
+        std::remove(path.c_str());
+        pane.ActivateTab(tab);
+        kvtest::Ui().QueueFile(path);
+        pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+        EXPECT_TRUE(ReadBytes(path) == all) << "tab " << tab << " saved " << ReadBytes(path).size() << " of "
+                                            << all.size() << " bytes";
+    }
+}
+
 TEST_F(OutputPane, PasteOnlyIntoTheDatafileTab)
 {
     COutputWnd pane;
@@ -541,8 +593,8 @@ TEST_F(OutputPane, WordWrapPerTabAndTheFontLiveInTheProfile)
     EXPECT_EQ(int(GetProfileInt("Online Wnd", "WordWarp04", -1)), 0);
     EXPECT_EQ(GetProfileString("Online Wnd", "LogFont"), "-16 0 0 0 400");
     COutputWnd again;
-    EXPECT_EQ(again.Terminal()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(again.Datafile()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(again.Terminal()->IsWrapped(), true);
+    EXPECT_EQ(again.Datafile()->IsWrapped(), false);
 }
 
 } // namespace
