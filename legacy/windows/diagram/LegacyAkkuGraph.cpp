@@ -7,6 +7,7 @@
 #include "UiServices.h"
 #include "LegacyPresets.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace legacy {
@@ -98,9 +99,11 @@ void TAkkuGraph::Layout(int width, int height)
         ++n;
     }
     const double x0 = n * A + O1 + 1;
-    if (TYAxis* time = GetAxis(0))
+    if (TYAxis* time = GetAxis(0)) {
         time->StoreRect(LRect{Nearest(L - O2 + x0), Nearest(H - B), Nearest(W - R + O2),
                               Nearest(std::max(H - B + 20, H - B / 2))});
+        time->SetLabelEdge(width);
+    }
     m_plot = LRect{Nearest(L - O2 + x0), Nearest(T), Nearest(W - R + O2), Nearest(H - B)};
 }
 
