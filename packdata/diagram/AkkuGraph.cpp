@@ -375,6 +375,21 @@ void CAkkuGraph::Layout(int cx, int cy)
     m_plot = {t.left, top, t.right, bottom};
 }
 
+int CAkkuGraph::GetLabelsTop() const
+{
+    int labelsTop = m_plot.top;
+    for (int k = 1; k < GetAxisCount(); ++k)
+        if (const CYAxis* axis = m_axes[k].get(); axis && !axis->IsHidden())
+            labelsTop = std::min(labelsTop, axis->GetLabelsTop());
+    return labelsTop;
+}
+
+int CAkkuGraph::GetLabelsBottom() const
+{
+    const CYAxis* time = m_axes.empty() ? nullptr : m_axes[0].get();
+    return time && !time->IsHidden() ? time->GetLabelsBottom() : m_plot.bottom;
+}
+
 // ---------------------------------------------------------------------------
 // Feeding
 

@@ -390,6 +390,19 @@ void CYAxis::SetRect(const LRect& rect)
     UpdatePixelsPerUnit();
 }
 
+// The top tick lies a margin inside the rectangle; the unit label stands a
+// text line and 4 pixels above it. The time axis's labels begin 6 below its
+// line.
+int CYAxis::GetLabelsTop() const
+{
+    return m_rect.top + m_margin - QFontMetrics(AxisLabelFont()).height() - 4;
+}
+
+int CYAxis::GetLabelsBottom() const
+{
+    return m_rect.top + 1 + 6 + QFontMetrics(AxisLabelFont()).height();
+}
+
 // ---------------------------------------------------------------------------
 // Modes and commands
 
@@ -744,21 +757,12 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
         dc.setPen(linePen);
     };
 
-    // The labels are placed first and drawn once it is known which of them
-    // have room: the time axis's end before its unit label begins and within
-    // the window.
-    struct Label
-    {
-        QRect box;
-        int flags;
-        QString text;
-    };
-    std::vector<Label> labels;
+    // Each label is placed first, and drawn once it is known which of them
+    // have room beside their neighbours.
+    std::vector<PlacedLabel<QRect, int>> labels;
     std::vector<LabelSpan> spans;
     const int blank = std::max(2, metrics.horizontalAdvance(QLatin1Char(' ')));
-    int labelsEnd = rect.right + 6 - blank;
-    if (m_labelEdge > 0)
-        labelsEnd = std::min(labelsEnd, m_labelEdge);
+    const int labelsEnd = TimeLabelsEnd(rect.right + 6, blank, m_labelEdge);
 
     double value = m_scaleLow;
     int yTop = rect.bottom - m_margin;
@@ -829,7 +833,7 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
     const std::vector<bool> drawn = SpacedLabels(spans, IsYAxis() ? 0 : 2 * blank);
     for (size_t k = 0; k < labels.size(); ++k)
         if (drawn[k])
-            drawLabel(labels[k].box, labels[k].flags, labels[k].text);
+            drawLabel(labels[k].box, labels[k].align, labels[k].text);
     // One milli decision for the tick labels and the unit label alike.
     const QString unit = UnitLabelFor(milli);
     const int width = metrics.horizontalAdvance(unit);

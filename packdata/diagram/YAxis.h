@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QString>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -82,6 +83,20 @@ struct LabelSpan
 // between neighbours, so that numbers never run together and the ones shown
 // stand evenly.
 std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap);
+// A label placed and waiting to be drawn: its box, its alignment, its text.
+template <typename Box, typename Align>
+struct PlacedLabel
+{
+    Box box;
+    Align align;
+    QString text;
+};
+// Where the time axis's labels end: a blank before its unit label begins
+// (unitLeft), and within the window (edge; 0 for none).
+inline int TimeLabelsEnd(int unitLeft, int blank, int edge)
+{
+    return edge > 0 ? std::min(unitLeft - blank, edge) : unitLeft - blank;
+}
 
 class CYAxis : public CMyFontColor
 {
@@ -168,6 +183,10 @@ public:
     // The right end of the room the time axis's labels have (the window's
     // edge, set by the layout); 0 for no end.
     void SetLabelEdge(int right) { m_labelEdge = right; }
+    // How far the labels reach out of the rectangle: a Y axis's unit label up
+    // to here, the time axis's labels down to here (exclusive).
+    int GetLabelsTop() const;
+    int GetLabelsBottom() const;
     // The Y axes' unit labels stand in one row above them: the diagram tells
     // each where the one to its left ends (NoUnitLabel: none), and one that
     // would run into it is left out. UnitLabelEnd: where this one's text

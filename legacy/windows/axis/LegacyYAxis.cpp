@@ -100,6 +100,24 @@ void TYAxis::SetPixelLength(const LRect& rect)
     m_pixelLength = std::max(0, length);
 }
 
+// The top tick lies a margin inside the rectangle and the unit label a
+// text line and the margin above it; the time axis's labels begin 6 below
+// its line.
+int TYAxis::GetLabelsTop() const
+{
+    return m_rect.top - LabelLineHeight();
+}
+
+int TYAxis::GetLabelsBottom() const
+{
+    return m_rect.top + 1 + 6 + LabelLineHeight();
+}
+
+int TYAxis::LabelLineHeight()
+{
+    return GdiTextExtent(GdiFont(QStringLiteral("Arial"), -9, 400), QStringLiteral("0")).height();
+}
+
 void TYAxis::Invalidate()
 {
     if (m_window)
@@ -410,21 +428,12 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
     const QPen linePen = dc.pen();
     const QColor textColor = ColorFromRef(m_color);
 
-    // The labels are placed first and drawn once it is known which of them
-    // have room: the time axis's end before its unit label begins and within
-    // the window.
-    struct Label
-    {
-        LRect box;
-        UINT align;
-        QString text;
-    };
-    std::vector<Label> labels;
+    // The labels with their places, drawn after the scale once the spacing
+    // is known.
+    std::vector<PlacedLabel<LRect, UINT>> labels;
     std::vector<LabelSpan> spans;
     const int blank = std::max(2, GdiTextExtent(font, QStringLiteral(" ")).width());
-    int labelsEnd = rect.right + m_margin - 2 - blank;
-    if (m_labelEdge > 0)
-        labelsEnd = std::min(labelsEnd, m_labelEdge);
+    const int labelsEnd = TimeLabelsEnd(rect.right + m_margin - 2, blank, m_labelEdge);
 
     int x = Nearest(x0), y = Nearest(y0);
     for (int k = 0; k <= m_intervals; ++k) {

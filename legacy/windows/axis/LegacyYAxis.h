@@ -73,6 +73,12 @@ public:
     // The right end of the room the time axis's labels have (the window's
     // edge, set by the layout); 0 for no end.
     void SetLabelEdge(int right) { m_labelEdge = right; }
+    // How far the labels reach out of the rectangle: a Y axis's unit label up
+    // to here, the time axis's labels down to here (exclusive).
+    int GetLabelsTop() const;
+    int GetLabelsBottom() const;
+    // The height of a line of the labels' font.
+    static int LabelLineHeight();
     // The Y axes' unit labels stand in one row above them: the diagram tells
     // each where the one to its left ends (NoUnitLabel: none), and one that
     // would run into it is left out. UnitLabelEnd: where this one's text
