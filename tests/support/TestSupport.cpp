@@ -36,6 +36,35 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace kvtest {
+
+std::vector<std::pair<int, int>> InkRuns(const QImage& image, const QRect& band, bool alongX, QRgb background,
+                                         int gap)
+{
+    const QRect area = band.intersected(image.rect());
+    std::vector<std::pair<int, int>> runs;
+    const int first = alongX ? area.left() : area.top();
+    const int last = alongX ? area.right() : area.bottom();
+    int clear = gap;
+    for (int line = first; line <= last; ++line) {
+        bool inked = false;
+        const int across0 = alongX ? area.top() : area.left();
+        const int across1 = alongX ? area.bottom() : area.right();
+        for (int a = across0; a <= across1 && !inked; ++a) {
+            const QRgb p = alongX ? image.pixel(line, a) : image.pixel(a, line);
+            inked = (p & 0xFFFFFF) != (background & 0xFFFFFF);
+        }
+        if (!inked) {
+            ++clear;
+            continue;
+        }
+        if (clear >= gap || runs.empty())
+            runs.push_back({line, line});
+        else
+            runs.back().second = line;
+        clear = 0;
+    }
+    return runs;
+}
 QString TestRoot()
 {
     return QString::fromLocal8Bit(qgetenv("KV_TEST_ROOT"));

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -7,6 +8,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <cstddef>
 #include <functional>
@@ -17,6 +20,14 @@ class RecordingUiServices;
 }
 
 namespace kvtest {
+// The runs of inked lines across a band of a picture: along x the columns,
+// along y the rows, in which some pixel of the band differs from the
+// background. Runs are split where at least `gap` clear lines lie between
+// them; each is {first, last}. Texts drawn apart show as runs no wider than
+// one text; texts run together show as one wider run.
+std::vector<std::pair<int, int>> InkRuns(const QImage& image, const QRect& band, bool alongX, QRgb background,
+                                         int gap);
+
 // A folder under the test run's private temporary root; created on demand.
 QString TempPath(const QString& name);
 // The root that the test main created for this process (XDG_CONFIG_HOME lives below it).

@@ -24,6 +24,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -248,6 +252,106 @@ TEST_F(ProgramWindows, TheFileDialogShowsItsColumnsWhole)
                 const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
                 EXPECT_TRUE(area.contains(dialog.frameGeometry())) << ::testing::PrintToString(dialog.frameGeometry());
             }));
+        EXPECT_TRUE(looked);
+    }
+}
+
+// After the user moves into another folder, the columns still show their
+// texts whole and in sight: the new folder's sizes and names are longer than
+// those of the first, and a long name pushed the sizes and dates out of the
+// view ("882...tes", "1,00...ytes" at its edge). The user double-clicks the
+// folder, or types its name (the name field lists its files as the user
+// types, so the dialog has read the folder before it shows it; it was then
+// not fitted at all) and presses Enter.
+TEST_F(ProgramWindows, TheFileDialogKeepsItsColumnsWholeInAnotherFolder)
+{
+    const QString folder = kvtest::TempPath("file-columns-moved");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder + "/recordings of the whole summer");
+    const std::vector<std::pair<QString, qint64>> first = {{"a.ak1", 5}, {"b.ak1", 7}};
+    const std::vector<std::pair<QString, qint64>> second = {
+        {"pack 1.ak1", 882},
+        {"online data of a long weekend at the field with three chargers and a balancer, kept for later.lad", 999999},
+        {"long charge.lad", 1073741824}};
+    auto write = [](const QString& path, qint64 size) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size)); // sparse: the size is what counts
+    };
+    for (const auto& [name, size] : first)
+        write(folder + "/" + name, size);
+    for (const auto& [name, size] : second)
+        write(folder + "/recordings of the whole summer/" + name, size);
+
+    // Every shown column as wide as its texts, once the rows are there.
+    auto whole = [](QTreeView& tree, int rows) {
+        if (tree.model()->rowCount(tree.rootIndex()) != rows)
+            return false;
+        const QHeaderView* header = tree.header();
+        const QAbstractItemView* view = &tree;
+        for (int col = 0; col < header->count(); ++col)
+            if (!header->isSectionHidden(col) && header->sectionSize(col) < view->sizeHintForColumn(col))
+                return false;
+        return true;
+    };
+    const QString sub = QStringLiteral("recordings of the whole summer");
+    const struct Way {
+        const char* name;
+        std::function<void(QWidget& dialog, QTreeView& tree)> move;
+    } ways[] = {
+        {"double-click",
+         [&](QWidget&, QTreeView& tree) {
+             QModelIndex folderItem;
+             for (int row = 0; row < tree.model()->rowCount(tree.rootIndex()); ++row) {
+                 const QModelIndex index = tree.model()->index(row, 0, tree.rootIndex());
+                 if (index.data().toString() == sub)
+                     folderItem = index;
+             }
+             ASSERT_TRUE(folderItem.isValid());
+             const QPoint at = tree.visualRect(folderItem).center();
+             QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, at);
+         }},
+        {"typed",
+         [&](QWidget& dialog, QTreeView&) {
+             auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+             auto* model = dialog.findChild<QFileSystemModel*>();
+             ASSERT_TRUE(name && model);
+             QSignalSpy read(model, &QFileSystemModel::directoryLoaded);
+             QTest::keyClicks(name, sub + "/");
+             ASSERT_TRUE(kvx::WaitUntil([&] {
+                 for (const QList<QVariant>& args : read)
+                     if (args.at(0).toString().endsWith(sub))
+                         return true;
+                 return false;
+             }));
+             QTest::keyClick(name, Qt::Key_Backspace);
+             QTest::keyClick(name, Qt::Key_Return);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        kv::FilePromptRequest prompt;
+        prompt.initialFolder = folder.toStdString();
+        prompt.filters = {{"All Files (*.*)", "*"}};
+        bool looked = false;
+        EXPECT_TRUE(WhileModal([&] { qt.PromptFile(prompt); },
+                               [&](QWidget& dialog) {
+                                   auto* tree = dialog.findChild<QTreeView*>("treeView");
+                                   ASSERT_NE(tree, nullptr);
+                                   ASSERT_TRUE(kvx::WaitUntil([&] { return whole(*tree, int(first.size()) + 1); }));
+                                   way.move(dialog, *tree);
+                                   const bool kept = kvx::WaitUntil([&] { return whole(*tree, int(second.size())); });
+                                   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+                                   const bool onScreen =
+                                       kvx::WaitUntil([&] { return area.contains(dialog.frameGeometry()); });
+                                   kvx::Current()->Screenshot(QString("file-dialog-columns-moved-%1").arg(way.name));
+                                   looked = true;
+                                   EXPECT_TRUE(kept) << "the columns cut their texts in the new folder";
+                                   EXPECT_FALSE(tree->horizontalScrollBar()->isVisible())
+                                       << "nothing to scroll to the side";
+                                   EXPECT_TRUE(onScreen) << ::testing::PrintToString(dialog.frameGeometry());
+                               }));
         EXPECT_TRUE(looked);
     }
 }
