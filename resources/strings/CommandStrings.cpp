@@ -39,6 +39,8 @@ const StringEntry CommandStrings[] = {
     {IDS_ONLINE_MENU_CLEAR_ALL, "Clear Al&l", "&Alles löschen"},
     {IDS_ONLINE_MENU_FONT, "&Font...", "&Schriftart..."},
     {IDS_ONLINE_PRINT_FAILED, "The text could not be printed.", "Der Text konnte nicht gedruckt werden."},
+    {IDS_LINE_TOO_LONG, "A received line longer than 4096 bytes was dropped.",
+     "Eine empfangene Zeile mit mehr als 4096 Bytes wurde verworfen."},
 };
 
 } // namespace

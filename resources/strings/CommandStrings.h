@@ -32,6 +32,7 @@ enum CommandTextId : UINT {
     IDS_ONLINE_MENU_CLEAR_ALL = 21016,
     IDS_ONLINE_MENU_FONT = 21017,
     IDS_ONLINE_PRINT_FAILED = 21018,
+    IDS_LINE_TOO_LONG = 21019,      // the Online Data text's note on a dropped line
     IDS_COMMAND_LAST
 };
 

@@ -1,6 +1,7 @@
 // The frame's part of the online-data files: the replay with its gate,
-// titles and refusals, the recording with its titles and failures, and the
-// question asked when the window closes while a device is in use.
+// titles and refusals, the recording with its titles and failures, the
+// question asked when the window closes while a device is in use, and a
+// device line too long to take.
 #include "CommandFrameFixture.h"
 #include "EngineParameterImage.h"
 #include "FrameFixture.h"
@@ -8,6 +9,7 @@
 #include "FirmwareUpdateDlg.h"
 #include "LadFileReadWnd.h"
 #include "OutputEdit.h"
+#include "OutputList.h"
 #include "OutputWnd.h"
 #include "ShellCommandIds.h"
 #include "SimCharger.h"
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QRegularExpression>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -352,6 +356,67 @@ TEST_F(CommandFrameTest, ReconnectingDuringAnUnfinishedUpdateRefreshesItsStatusO
     ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
     EXPECT_EQ(status->text().toStdString(), "waiting");
     EXPECT_FALSE(f.GetFirmware().IsGoSet()) << "the update does not start by itself";
+}
+
+} // namespace
+
+namespace {
+
+// A charger that sends one line of 100,000 bytes and then its usual lines,
+// over the serial road to Corvane's window: the pack window opens and records
+// from the first lines on, and the Online Data pane says once, where the
+// program's own texts go (the terminal, or the list in list mode), that a
+// line was too long. Without the dropping the long line held the ring, the
+// charge went unrecorded, and nothing was said.
+TEST_F(CommandFrameTest, ALineTooLongIsSaidOnceInTheOnlineDataAndTheChargeBehindItIsRecorded)
+{
+    CMainFrame& f = MakeFrame();
+    ConfirmDevice(0);
+    COutputWnd* pane = f.GetOutputPane();
+    ASSERT_NE(pane, nullptr);
+    const auto samples = kvsim::ChargeRun(1, 5, 7);
+    std::string charge = kvsim::HeaderLine(1, "12.12.26", "18:30", "after the noise");
+    for (const kvsim::ChargerSample& s : samples)
+        charge += kvsim::DataLine(s);
+    const QString note = QStringLiteral("A received line longer than 4096 bytes was dropped.");
+    const int mode = TerminalModeSetting.GetValue();
+    for (const bool terminalMode : {true, false}) {
+        SCOPED_TRACE(terminalMode ? "terminal mode" : "list mode");
+        TerminalModeSetting.SetValue(terminalMode ? 1 : 0);
+        pane->Terminal()->OnClearAll();
+        pane->List()->Clear();
+        kvsim::SimDevice device;
+        ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
+        // The pseudo-terminal takes a few KiB at a time: the device writes as the ticks read.
+        std::atomic<bool> sent{false};
+        std::thread sender([&] { sent = device.Send(std::string(100000, 'x') + "\r\n") && device.Send(charge); });
+        const bool recorded = kv::ProcessMessagesUntil(
+            [&] {
+                const CTessarinDoc* doc = PackDocSlotTable[0];
+                return sent.load() && doc && doc->GetRecordCount() == static_cast<int>(samples.size());
+            },
+            10000);
+        sender.join();
+        EXPECT_TRUE(recorded);
+        EXPECT_EQ(f.GetChildren().size(), 1u) << "the pack's window";
+
+        const QString terminal = pane->Terminal()->toPlainText();
+        QStringList list;
+        for (int i = 0; i < pane->List()->GetCount(); ++i)
+            list << pane->List()->GetLine(i);
+        if (terminalMode) {
+            EXPECT_EQ(terminal.count(note), 1);
+            EXPECT_TRUE(terminal.contains("x\n" + note + "\nx")) << "a line of its own amid the long line";
+            EXPECT_FALSE(list.contains(note));
+        } else {
+            EXPECT_EQ(terminal.count(note), 0);
+            ASSERT_EQ(list.size(), static_cast<int>(samples.size()) + 2) << list.join('|').left(300).toStdString();
+            EXPECT_EQ(list.front(), note) << "in the place of the long line";
+        }
+        f.ClosePort();
+        app->CloseAllDocuments(TRUE);
+    }
+    TerminalModeSetting.SetValue(mode);
 }
 
 } // namespace
