@@ -850,6 +850,30 @@ TEST_F(LegacyApp, OpenedAndSavedPacksGoIntoTheIniRecentFilesAndThePackFolder)
     EXPECT_EQ(PackPath, Path("elsewhere"));
 }
 
+// A Save As under a name of blanks is refused with a message and asked
+// again, as in Corvane: no file "   .ak1" is written and the pack keeps its name.
+TEST_F(LegacyApp, ASaveAsUnderANameOfBlanksIsRefused)
+{
+    MakeApp(PortIni());
+    Start();
+    Live("* 12.12.26    18:30        Pack 1         ");
+    Live("1:00001:12001:01000:B024i03801;03802;03803;03804;03805;03806;03807;26700;");
+    TDrawDocument* doc = Doc(1);
+    ASSERT_NE(doc, nullptr);
+    const std::string title = doc->GetTitle();
+    auto* manager = dynamic_cast<TSerDocManager*>(app->m_pDocManager);
+    ASSERT_NE(manager, nullptr);
+    kvtest::Ui().Clear();
+    kvtest::Ui().QueueFile(Path("   .ak1"));
+    kvtest::Ui().QueueFile(std::nullopt);
+    EXPECT_FALSE(manager->FileSaveAs(*doc));
+    EXPECT_EQ(Messages(), 1);
+    EXPECT_EQ(kvtest::Ui().CountOf(RecordingUiServices::Kind::FilePrompt), 2) << "asked again";
+    EXPECT_FALSE(std::filesystem::exists(Path("   .ak1")));
+    EXPECT_EQ(doc->GetPathName(), "");
+    EXPECT_EQ(doc->GetTitle(), title);
+}
+
 // A Save As that cannot write its file (into a folder the user may not
 // write, onto a full disk) says so and leaves the pack as it was: its name
 // and title, its unsaved changes and the recent list; the next save writes
