@@ -96,6 +96,9 @@ bool COnlineDlg::IsEmpty() const
 
 void COnlineDlg::ToggleMode()
 {
+    // The texts move from one view to the other: not while one is written.
+    if (OutputSave::RefusedWhileWriting())
+        return;
     if (TerminalModeSetting.GetValue()) {
         const QString text = terminal_->toPlainText();
         terminal_->OnClearAll();

@@ -6,6 +6,7 @@
 #include "UiServices.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <vector>
 
 COutputEdit::COutputEdit(int controlId, QWidget* parent)
     : QPlainTextEdit(parent)
@@ -91,17 +93,73 @@ void COutputEdit::AppendText(const QString& text)
     m_emptyCache = 0;
 }
 
+namespace OutputSave {
+
+namespace {
+int writing = 0;
+std::vector<std::function<void()>>& AfterWriting()
+{
+    static std::vector<std::function<void()>> waiting;
+    return waiting;
+}
+} // namespace
+
+bool IsWriting()
+{
+    return writing > 0;
+}
+
+bool RefusedWhileWriting()
+{
+    if (!IsWriting())
+        return false;
+    MessageBeep(MB_OK);
+    return true;
+}
+
+void WhenWritten(std::function<void()> then)
+{
+    if (IsWriting())
+        AfterWriting().push_back(std::move(then));
+    else
+        then();
+}
+
+} // namespace OutputSave
+
 void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)>& line, bool lineEndAfterLast,
                         const std::function<void(int percent)>& progress)
 {
+    struct Writing
+    {
+        Writing() { ++OutputSave::writing; }
+        ~Writing()
+        {
+            // Also when the file failed: what waited for the write goes on.
+            if (--OutputSave::writing > 0)
+                return;
+            std::vector<std::function<void()>> waiting;
+            waiting.swap(OutputSave::AfterWriting());
+            for (auto& then : waiting)
+                then();
+        }
+    } const writing;
+    using Clock = std::chrono::steady_clock;
+    // A piece ends at this size, or once it has taken this long to gather,
+    // whichever comes first: the window answers within a blink either way.
     constexpr qsizetype PieceBytes = 1 << 20;
+    constexpr auto PieceTime = std::chrono::milliseconds(40);
     QByteArray piece;
     piece.reserve(PieceBytes + 4096);
+    auto pieceStart = Clock::now();
     auto flush = [&](int done) {
         file.Write(piece.constData(), UINT(piece.size()));
         piece.resize(0);
         if (progress)
             progress(int(qint64(done) * 100 / std::max(count, 1)));
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        pieceStart = Clock::now();
     };
     for (int i = 0; i < count; ++i) {
         if (i > 0)
@@ -112,7 +170,7 @@ void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)
         char* out = piece.data() + at;
         for (const QChar c : text)
             *out++ = c.unicode() > 0xFF ? '?' : char(c.unicode());
-        if (piece.size() >= PieceBytes)
+        if (piece.size() >= PieceBytes || (i % 256 == 255 && Clock::now() - pieceStart >= PieceTime))
             flush(i + 1);
     }
     if (lineEndAfterLast && count > 0)
@@ -123,11 +181,24 @@ void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)
 
 void COutputEdit::WriteText(CFile& file, const std::function<void(int percent)>& progress) const
 {
-    // Line by line from the document, its blocks walked in order.
-    QTextBlock block = document()->begin();
+    // Line by line from the document, its blocks walked in order. Between
+    // the pieces the events run and may change the document (the engine
+    // appends what arrives): the walk then finds its block again by number,
+    // and the last line is the one the text ended with when the write began.
+    const QTextDocument* doc = document();
+    const int count = doc->blockCount();
+    const QString last = doc->lastBlock().text();
+    QTextBlock block = doc->begin();
+    int revision = doc->revision();
     WriteLinesInPieces(
-        file, document()->blockCount(),
-        [&block](int) {
+        file, count,
+        [doc, count, &last, &block, &revision](int i) {
+            if (i == count - 1)
+                return last;
+            if (doc->revision() != revision) {
+                block = doc->findBlockByNumber(i);
+                revision = doc->revision();
+            }
             const QString text = block.text();
             block = block.next();
             return text;
@@ -154,6 +225,8 @@ bool COutputEdit::IsEmptyCached()
 
 void COutputEdit::WithWritable(const std::function<void()>& action)
 {
+    if (OutputSave::RefusedWhileWriting())
+        return;
     const bool wasReadOnly = isReadOnly();
     setReadOnly(false);
     action();
@@ -162,6 +235,8 @@ void COutputEdit::WithWritable(const std::function<void()>& action)
 
 void COutputEdit::OnClearAll()
 {
+    if (OutputSave::RefusedWhileWriting())
+        return;
     // The text goes as a whole: selecting and erasing it first cost seconds
     // more for a long recording. What is left still takes a moment there.
     const bool large = document()->blockCount() > LargeBlockCount;

@@ -90,6 +90,8 @@ void COutputList::AddLine(const QString& text)
 
 void COutputList::Clear()
 {
+    if (OutputSave::RefusedWhileWriting())
+        return;
     m_lines.clear();
     m_current = -1;
     m_widest = 0;

@@ -7,6 +7,7 @@
 #include "LadFileReadWnd.h"
 #include "VantorTransfer.h"
 #include "MainFrame.h"
+#include "OutputEdit.h"
 #include "PackGlobals.h"
 #include "ProgramVariant.h"
 #include "ShellCommandIds.h"
@@ -227,6 +228,12 @@ void CMainFrame::OnSaveOnlineDataAs()
 
 BOOL CMainFrame::OnClose()
 {
+    // An online text being written keeps its window until it is written:
+    // the close is asked again then.
+    if (OutputSave::IsWriting()) {
+        OutputSave::WhenWritten([this] { PostMessage(WM_CLOSE); });
+        return FALSE;
+    }
     // Which of Tessarin's dialogs are shown is kept even when the close is refused.
     if (layer_)
         layer_->OnCloseAsked();

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QRegularExpression>
 #include <atomic>
 #include <thread>
@@ -417,6 +418,51 @@ TEST_F(CommandFrameTest, ALineTooLongIsSaidOnceInTheOnlineDataAndTheChargeBehind
         app->CloseAllDocuments(TRUE);
     }
     TerminalModeSetting.SetValue(mode);
+}
+
+} // namespace
+
+namespace {
+
+// The window's close box while the Online Data's long text is being written
+// (the window answers meanwhile): the window stays until the file is whole,
+// then closes as asked, rather than taking the text away under the writing.
+TEST_F(CommandFrameTest, ClosingWhileTheOnlineDataIsSavedWaitsForTheFile)
+{
+    CMainFrame& f = MakeFrame();
+    COutputWnd* pane = f.GetOutputPane();
+    ASSERT_NE(pane, nullptr);
+    pane->ActivateTab(COutputWnd::TerminalTab);
+    const std::string line = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;\r\n";
+    std::string text;
+    while (text.size() < 5u << 20)
+        text += line;
+    pane->AppendTerminal(text);
+    bool gone = false;
+    f.onDestroyed = [&] { gone = true; };
+    bool closeAsked = false;
+    bool goneWhileWriting = false;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!OutputSave::IsWriting())
+            return;
+        goneWhileWriting = goneWhileWriting || gone;
+        if (!closeAsked) {
+            closeAsked = true;
+            f.GetWidget()->close();
+        }
+    });
+    during.start(0);
+    const std::string path = File("closing.lad");
+    Ui().QueueFile(path);
+    f.ExecuteCommand(ID_SAVE_ONLINE_DATA_AS);
+    during.stop();
+    ASSERT_TRUE(closeAsked) << "the window answered while the text was written";
+    EXPECT_FALSE(goneWhileWriting);
+    QFile written(QString::fromStdString(path));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().toStdString() == text);
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return gone; }, 5000)) << "closed once the file was written";
 }
 
 } // namespace
