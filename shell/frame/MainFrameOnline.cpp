@@ -229,9 +229,16 @@ void CMainFrame::OnSaveOnlineDataAs()
 BOOL CMainFrame::OnClose()
 {
     // An online text being written keeps its window until it is written:
-    // the close is asked again then.
+    // the close is asked again then (once, however often it was asked).
+    static bool closeWaits = false;
     if (OutputSave::IsWriting()) {
-        OutputSave::WhenWritten([this] { PostMessage(WM_CLOSE); });
+        if (!closeWaits) {
+            closeWaits = true;
+            OutputSave::WhenWritten([this] {
+                closeWaits = false;
+                PostMessage(WM_CLOSE);
+            });
+        }
         return FALSE;
     }
     // Which of Tessarin's dialogs are shown is kept even when the close is refused.

@@ -426,43 +426,68 @@ namespace {
 
 // The window's close box while the Online Data's long text is being written
 // (the window answers meanwhile): the window stays until the file is whole,
-// then closes as asked, rather than taking the text away under the writing.
+// then the close is asked again, once however often the box was clicked,
+// rather than taking the text away under the writing.
 TEST_F(CommandFrameTest, ClosingWhileTheOnlineDataIsSavedWaitsForTheFile)
 {
-    CMainFrame& f = MakeFrame();
-    COutputWnd* pane = f.GetOutputPane();
-    ASSERT_NE(pane, nullptr);
-    pane->ActivateTab(COutputWnd::TerminalTab);
-    const std::string line = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;\r\n";
-    std::string text;
-    while (text.size() < 5u << 20)
-        text += line;
-    pane->AppendTerminal(text);
-    bool gone = false;
-    f.onDestroyed = [&] { gone = true; };
-    bool closeAsked = false;
-    bool goneWhileWriting = false;
-    QTimer during;
-    QObject::connect(&during, &QTimer::timeout, [&] {
-        if (!OutputSave::IsWriting())
-            return;
-        goneWhileWriting = goneWhileWriting || gone;
-        if (!closeAsked) {
-            closeAsked = true;
-            f.GetWidget()->close();
+    kvsim::SimDevice device;
+    struct Case {
+        const char* what;
+        bool portInUse; // the close asks first, and is answered No
+    } cases[] = {{"nothing in use: it closes", false}, {"a pack recording: asked once", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMainFrame& f = MakeFrame();
+        COutputWnd* pane = f.GetOutputPane();
+        ASSERT_NE(pane, nullptr);
+        if (c.portInUse) {
+            ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
+            ASSERT_NE(StartLivePack(), nullptr);
         }
-    });
-    during.start(0);
-    const std::string path = File("closing.lad");
-    Ui().QueueFile(path);
-    f.ExecuteCommand(ID_SAVE_ONLINE_DATA_AS);
-    during.stop();
-    ASSERT_TRUE(closeAsked) << "the window answered while the text was written";
-    EXPECT_FALSE(goneWhileWriting);
-    QFile written(QString::fromStdString(path));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(written.readAll().toStdString() == text);
-    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return gone; }, 5000)) << "closed once the file was written";
+        pane->ActivateTab(COutputWnd::TerminalTab);
+        const std::string line = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;\r\n";
+        std::string text;
+        while (text.size() < 5u << 20)
+            text += line;
+        pane->AppendTerminal(text);
+        bool gone = false;
+        f.onDestroyed = [&] { gone = true; };
+        int clicks = 0;
+        bool goneWhileWriting = false;
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (!OutputSave::IsWriting())
+                return;
+            goneWhileWriting = goneWhileWriting || gone;
+            if (clicks < 2) {
+                ++clicks;
+                f.GetWidget()->close();
+            }
+        });
+        during.start(0);
+        const std::string path = File("closing.lad");
+        QFile::remove(QString::fromStdString(path));
+        Ui().Clear();
+        Ui().QueueFile(path);
+        f.ExecuteCommand(ID_SAVE_ONLINE_DATA_AS);
+        during.stop();
+        ASSERT_EQ(clicks, 2) << "the window answered while the text was written";
+        EXPECT_FALSE(goneWhileWriting);
+        QFile written(QString::fromStdString(path));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().toStdString() == text);
+        if (c.portInUse) {
+            EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return Ui().CountOf(Kind::MessageBox) > 0; }, 5000));
+            kv::ProcessMessages(0);
+            EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 1) << "asked once";
+            EXPECT_FALSE(gone);
+            f.ClosePort();
+            app->CloseAllDocuments(TRUE);
+        } else {
+            EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return gone; }, 5000)) << "closed once the file was written";
+        }
+        f.onDestroyed = nullptr;
+    }
 }
 
 } // namespace
