@@ -117,12 +117,31 @@ std::string ReplaceAppendText(const FilePromptRequest& request)
     return text;
 }
 
-// The step after a file was chosen: for an existing file the replace-or-
-// append question when asked for. False when it was cancelled (back to the
-// file dialog); otherwise request.append holds the choice.
+// A file name that is empty or made of blanks before its extension, such as
+// "   .ak1" that a name of blanks and the default extension give: no name.
+bool IsBlankFileName(const std::string& path)
+{
+    QString name = QFileInfo(UiText(path)).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    return name.trimmed().isEmpty();
+}
+
+// The step after a file was chosen: a name to save under must be one, and
+// for an existing file the replace-or-append question follows when asked
+// for. False when the name was refused or the question cancelled (back to
+// the file dialog); otherwise request.append holds the choice.
 bool ConfirmChosenFile(UiServices& ui, FilePromptRequest& request)
 {
     request.append = false;
+    if (!request.open && IsBlankFileName(request.fileName)) {
+        std::string text;
+        if (!LoadString(AFX_IDP_INVALID_FILENAME, text) || text.empty())
+            text = "The file name is empty or made of blanks only.\nPlease enter a name.";
+        ui.MessageBox(text, request.title, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     if (!request.askReplaceAppend || !QFileInfo::exists(UiText(request.fileName)))
         return true;
     const std::string& caption =

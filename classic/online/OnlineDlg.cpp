@@ -96,6 +96,9 @@ bool COnlineDlg::IsEmpty() const
 
 void COnlineDlg::ToggleMode()
 {
+    // The texts move from one view to the other: not while one is written.
+    if (OutputSave::RefusedWhileWriting())
+        return;
     // Line by line, never the whole text at once: a long session's text is
     // far larger as one string than as lines.
     if (TerminalModeSetting.GetValue()) {

@@ -6,6 +6,7 @@
 #include "UiServices.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <vector>
 
 COutputEdit::COutputEdit(int controlId, QWidget* parent)
     : CLineTextView(parent)
@@ -82,17 +84,73 @@ void COutputEdit::AppendText(const QString& text)
     m_emptyCache = 0;
 }
 
+namespace OutputSave {
+
+namespace {
+int writing = 0;
+std::vector<std::function<void()>>& AfterWriting()
+{
+    static std::vector<std::function<void()>> waiting;
+    return waiting;
+}
+} // namespace
+
+bool IsWriting()
+{
+    return writing > 0;
+}
+
+bool RefusedWhileWriting()
+{
+    if (!IsWriting())
+        return false;
+    MessageBeep(MB_OK);
+    return true;
+}
+
+void WhenWritten(std::function<void()> then)
+{
+    if (IsWriting())
+        AfterWriting().push_back(std::move(then));
+    else
+        then();
+}
+
+} // namespace OutputSave
+
 void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)>& line, bool lineEndAfterLast,
                         const std::function<void(int percent)>& progress)
 {
+    struct Writing
+    {
+        Writing() { ++OutputSave::writing; }
+        ~Writing()
+        {
+            // Also when the file failed: what waited for the write goes on.
+            if (--OutputSave::writing > 0)
+                return;
+            std::vector<std::function<void()>> waiting;
+            waiting.swap(OutputSave::AfterWriting());
+            for (auto& then : waiting)
+                then();
+        }
+    } const writing;
+    using Clock = std::chrono::steady_clock;
+    // A piece ends at this size, or once it has taken this long to gather,
+    // whichever comes first: the window answers within a blink either way.
     constexpr qsizetype PieceBytes = 1 << 20;
+    constexpr auto PieceTime = std::chrono::milliseconds(40);
     QByteArray piece;
     piece.reserve(PieceBytes + 4096);
+    auto pieceStart = Clock::now();
     auto flush = [&](int done) {
         file.Write(piece.constData(), UINT(piece.size()));
         piece.resize(0);
         if (progress)
             progress(int(qint64(done) * 100 / std::max(count, 1)));
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        pieceStart = Clock::now();
     };
     for (int i = 0; i < count; ++i) {
         if (i > 0)
@@ -103,7 +161,7 @@ void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)
         char* out = piece.data() + at;
         for (const QChar c : text)
             *out++ = c.unicode() > 0xFF ? '?' : char(c.unicode());
-        if (piece.size() >= PieceBytes)
+        if (piece.size() >= PieceBytes || (i % 256 == 255 && Clock::now() - pieceStart >= PieceTime))
             flush(i + 1);
     }
     if (lineEndAfterLast && count > 0)
@@ -114,8 +172,15 @@ void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)
 
 void COutputEdit::WriteText(CFile& file, const std::function<void(int percent)>& progress) const
 {
+    // Between the pieces the events run and the engine appends what arrives
+    // (clearing and editing are refused meanwhile): the file holds the lines
+    // there were when the write began, the last one as it was then.
     const CLineStore& lines = Lines();
-    WriteLinesInPieces(file, lines.Count(), [&lines](int i) { return lines.Line(i); }, false, progress);
+    const int count = lines.Count();
+    const QString last = count > 0 ? lines.Line(count - 1) : QString();
+    WriteLinesInPieces(
+        file, count, [&lines, count, &last](int i) { return i == count - 1 ? last : lines.Line(i); }, false,
+        progress);
 }
 
 QString COutputEdit::WholeText() const
@@ -137,6 +202,8 @@ bool COutputEdit::IsEmptyCached()
 
 void COutputEdit::WithWritable(const std::function<void()>& action)
 {
+    if (OutputSave::RefusedWhileWriting())
+        return;
     const bool wasReadOnly = isReadOnly();
     setReadOnly(false);
     action();
@@ -145,6 +212,8 @@ void COutputEdit::WithWritable(const std::function<void()>& action)
 
 void COutputEdit::OnClearAll()
 {
+    if (OutputSave::RefusedWhileWriting())
+        return;
     // The text goes as a whole: selecting and erasing it first cost seconds
     // more for a long recording. What is left still takes a moment there.
     const bool large = blockCount() > LargeBlockCount;

@@ -100,6 +100,8 @@ void COutputList::AddLine(const QString& text)
 
 void COutputList::Clear()
 {
+    if (OutputSave::RefusedWhileWriting())
+        return;
     m_lines.Clear();
     m_current = -1;
     m_widest = 0;

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <cstdio>
 #include <fstream>
@@ -400,6 +401,44 @@ TEST_F(OnlineTest, LongWorkShowsTheWorkBarAndWritesEveryByte)
         EXPECT_TRUE(d.IsEmpty());
         d.WorkBar()->removeEventFilter(&paintings);
     }
+}
+
+// The list shares the terminal's writer: while its long text is written the
+// event loop runs, and switching the view (which moves the text) or clearing
+// it waits with a beep.
+TEST_F(OnlineTest, TheDialogAnswersWhileItsListIsSavedAndKeepsTheText)
+{
+    COnlineDlg& d = Make(false);
+    d.show();
+    const std::string line = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;";
+    std::string text;
+    while (text.size() < 5u << 20) {
+        d.AddListLine(line);
+        text += line + "\r\n";
+    }
+    const int lines = d.List()->GetCount();
+    int turns = 0;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!OutputSave::IsWriting())
+            return;
+        if (++turns == 1) {
+            d.OnCmdMsg(ID_ONLINE_TERMINAL_MODE, nullptr);
+            d.OnCmdMsg(ID_ONLINE_CLEAR_ALL, nullptr);
+        }
+    });
+    during.start(0);
+    const std::string path = kvtest::TempPath("online-save").toStdString() + "/answering.lad";
+    std::remove(path.c_str());
+    kvtest::Ui().Clear();
+    kvtest::Ui().QueueFile(path);
+    d.List()->OnCmdMsg(ID_ONLINE_SAVE_AS, nullptr);
+    during.stop();
+    EXPECT_GE(turns, 2) << "the event loop ran between the pieces";
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::Beep), 2);
+    EXPECT_FALSE(d.IsTerminalMode());
+    EXPECT_EQ(d.List()->GetCount(), lines);
+    EXPECT_TRUE(ReadBytes(path) == text);
 }
 
 TEST_F(OnlineTest, TheFontComesFromTheProfileAndGoesBackToIt)

@@ -100,8 +100,9 @@ i=0
 while IFS= read -r -d '' f; do
   stream="$(sed -e '/^#/d' -e 's/$/\r/' "$f")"
   mkdir -p "$seeds/fuzz_lines" "$seeds/fuzz_lad_replay" "$seeds/fuzz_legacy_lad_replay"
-  # The line target's four setting bytes: output mode, cells, time base, flags.
-  for prefix in '\x00\x00\x00\x00' '\x01\x03\x02\x00' '\x02\x03\x02\x08'; do
+  # The line target's four setting bytes: output mode, cells, time base, flags
+  # (the last stream with a longest line of 25 bytes, so that longer lines are dropped).
+  for prefix in '\x00\x00\x00\x00' '\x01\x03\x02\x00' '\x02\x03\x02\x08' '\x00\x33\x00\x40'; do
     { printf "$prefix"; printf '%s\n' "$stream"; } > "$seeds/fuzz_lines/stream$i"
     i=$((i + 1))
   done

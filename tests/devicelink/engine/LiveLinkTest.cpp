@@ -1,6 +1,7 @@
 // The live link over connections and at speed: what the line ring holds when
-// a port closes, what a new connection starts with, and a device that sends
-// several lines per packet faster than the timer ticks.
+// a port closes, what a new connection starts with, a device that sends
+// several lines per packet faster than the timer ticks, and one that sends a
+// line far longer than any line taken.
 #include "EngineFixture.h"
 #include "SimCharger.h"
 #include "SimDevice.h"
@@ -231,4 +232,37 @@ TEST_F(LiveLink, AFastDeviceWithSeveralLinesPerPacketLeavesNoBacklog)
         engine.Stop(&frame);
         engine.ClosePort();
     }
+}
+
+// A charger that sends one line of 100,000 bytes (line noise, a device in
+// the wrong mode) and then its usual lines: the long line is dropped and said
+// once, and the charge is recorded from its first lines on, as they come,
+// rather than once 128 KiB more have overflowed the ring.
+TEST_F(LiveLink, ALineFarTooLongIsDroppedAndTheChargeBehindItIsRecordedAtOnce)
+{
+    TestEngine engine;
+    engine.SelectCharger();
+    kvsim::SimDevice device;
+    ASSERT_EQ(engine.OpenPort(device.SlavePath().c_str()), 1);
+    const auto samples = kvsim::ChargeRun(1, 5, 7);
+    std::string charge = kvsim::HeaderLine(1, "12.12.26", "18:30", "Pack 1 after noise");
+    for (const auto& s : samples)
+        charge += kvsim::DataLine(s);
+    // The pseudo-terminal takes a few KiB at a time: the device writes as the ticks read.
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        sent = device.Send(std::string(100000, 'x') + "\r\n") && device.Send(charge);
+    });
+    const bool recorded = Tick(engine, [&] {
+        CTessarinDoc* doc = engine.GetPackDoc(1);
+        return sent.load() && doc && doc->GetRecordCount() == static_cast<int>(samples.size());
+    });
+    sender.join();
+    ASSERT_TRUE(sent.load());
+    EXPECT_TRUE(recorded) << "records of pack 1: " << (engine.GetPackDoc(1) ? engine.GetPackDoc(1)->GetRecordCount() : -1);
+    EXPECT_EQ(engine.created[0], 1);
+    EXPECT_EQ(engine.host.notes, std::vector<std::string>{"A received line longer than 4096 bytes was dropped."});
+    ASSERT_EQ(engine.host.list.size(), samples.size() + 1) << "every line but the long one";
+    EXPECT_EQ(engine.host.list.front().substr(0, 2), "* ");
+    engine.ClosePort();
 }

@@ -26,6 +26,7 @@
 #include <QTextDocument>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -95,6 +96,23 @@ void Type(QWidget* w, QChar c)
 {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
     QCoreApplication::sendEvent(w, &press);
+}
+
+const std::string ChargerLine = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;\r\n";
+
+// Shows the pane on its Terminal tab holding `lines` charger lines, as
+// received; returns their bytes.
+std::string ShowTerminalWith(COutputWnd& pane, int lines)
+{
+    pane.resize(640, 200);
+    pane.show();
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += ChargerLine;
+    pane.AppendTerminal(text);
+    QApplication::processEvents();
+    return text;
 }
 
 struct OutputPane : ::testing::Test
@@ -345,15 +363,7 @@ TEST_F(OutputPane, SaveAsksForTheFileBeforeItTakesTheText)
 TEST_F(OutputPane, LongWorkOnATabShowsTheWorkBar)
 {
     COutputWnd pane;
-    pane.resize(640, 200);
-    pane.show();
-    pane.ActivateTab(COutputWnd::TerminalTab);
-    const std::string line = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;\r\n";
-    std::string text;
-    for (int i = 0; i <= COutputEdit::LargeBlockCount; ++i)
-        text += line;
-    pane.AppendTerminal(text);
-    QApplication::processEvents();
+    const std::string text = ShowTerminalWith(pane, COutputEdit::LargeBlockCount + 1);
 
     // Counts the bar's paintings while a command runs.
     struct Paintings : QObject
@@ -388,6 +398,78 @@ TEST_F(OutputPane, LongWorkOnATabShowsTheWorkBar)
     EXPECT_EQ(pane.widget()->minimumSizeHint(), needed) << "the docked pane would grow";
     pane.grab().save(kvtest::ArtifactPath(QStringLiteral("output-pane-work.png")));
     pane.EndWork();
+}
+
+// A long text is written a piece at a time, and between the pieces the
+// program's events run: the window is painted and answers (here a timer, a
+// paint and the engine's appending), instead of staying as the closed dialog
+// left it until the whole text is written. What would take the text away
+// meanwhile (Clear All, another save, cutting) waits with a beep; what
+// arrives meanwhile goes on the text, not into this file. The wait before the
+// dialog shows the busy cursor.
+TEST_F(OutputPane, TheWindowIsDrawnAndAnswersWhileALongTextIsSaved)
+{
+    COutputWnd pane;
+    const std::string text = ShowTerminalWith(pane, (5 << 20) / int(ChargerLine.size()) + 1); // five pieces at least
+
+    struct WatchingUi : kv::RecordingUiServices
+    {
+        int busy = 0;
+        int busyWhenAsked = -1;
+        void BeginWaitCursor() override { ++busy; }
+        void EndWaitCursor() override { --busy; }
+        bool PromptFile(kv::FilePromptRequest& request) override
+        {
+            busyWhenAsked = busy;
+            return kv::RecordingUiServices::PromptFile(request);
+        }
+    } ui;
+    kv::UiServices* previous = kv::SetUiServices(&ui);
+    struct Paints : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint && OutputSave::IsWriting();
+            return false;
+        }
+    } paints;
+    pane.Terminal()->viewport()->installEventFilter(&paints);
+    // What happens while the file is written: the timer's turns, each with
+    // what the user and the engine do then.
+    int turns = 0;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!OutputSave::IsWriting())
+            return;
+        if (++turns == 1) {
+            pane.AppendTerminal("arrived while writing\r\n");
+            pane.Terminal()->viewport()->update();
+            pane.OnCmdMsg(ID_EDIT_CLEAR_ALL, nullptr);
+            pane.Terminal()->selectAll();
+            pane.Terminal()->OnCmdMsg(ID_EDIT_CUT, nullptr);
+            pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+        }
+    });
+    during.start(0);
+    const std::string path = kvtest::TempPath("outputsave").toStdString() + "/answering.lad";
+    std::remove(path.c_str());
+    ui.QueueFile(path);
+    pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+    during.stop();
+    pane.Terminal()->viewport()->removeEventFilter(&paints);
+    kv::SetUiServices(previous);
+
+    EXPECT_GE(turns, 4) << "the event loop ran between the pieces";
+    EXPECT_GT(paints.count, 0) << "the text was painted while it was written";
+    EXPECT_GE(ui.busyWhenAsked, 1) << "the wait before the dialog shows the busy cursor";
+    EXPECT_EQ(ui.busy, 0);
+    EXPECT_EQ(ui.CountOf(Kind::FilePrompt), 1) << "no second save meanwhile";
+    EXPECT_EQ(ui.CountOf(Kind::Beep), 3) << "Clear All, Cut and Save As waited with a beep";
+    EXPECT_TRUE(ReadBytes(path) == text) << ReadBytes(path).size() << " bytes of " << text.size();
+    EXPECT_TRUE(pane.Terminal()->toPlainText().endsWith(QStringLiteral("arrived while writing\n")));
+    EXPECT_EQ(pane.Terminal()->document()->blockCount(), int(text.size() / ChargerLine.size()) + 2);
+    EXPECT_FALSE(OutputSave::IsWriting());
 }
 
 // In the low pane the thumb of a long text's scroll bar shows where the text
