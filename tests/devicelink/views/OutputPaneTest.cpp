@@ -468,7 +468,7 @@ TEST_F(OutputPane, TheWindowIsDrawnAndAnswersWhileALongTextIsSaved)
     EXPECT_EQ(ui.CountOf(Kind::Beep), 3) << "Clear All, Cut and Save As waited with a beep";
     EXPECT_TRUE(ReadBytes(path) == text) << ReadBytes(path).size() << " bytes of " << text.size();
     EXPECT_TRUE(pane.Terminal()->toPlainText().endsWith(QStringLiteral("arrived while writing\n")));
-    EXPECT_EQ(pane.Terminal()->document()->blockCount(), int(text.size() / ChargerLine.size()) + 2);
+    EXPECT_EQ(pane.Terminal()->blockCount(), int(text.size() / ChargerLine.size()) + 2);
     EXPECT_FALSE(OutputSave::IsWriting());
 }
 
