@@ -1,16 +1,22 @@
 #include "XSession.h"
 #include "TestSupport.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <cerrno>
 #include <csignal>
@@ -19,6 +25,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xproto.h>
+
+#include <memory>
 
 extern char** environ;
 
@@ -414,7 +423,7 @@ void SendKeys(const QString& keys)
 {
     if (current)
         current->Keys(keys);
-    Pump(50);
+    RoundTrip();
 }
 
 void Pump(int ms)
@@ -448,6 +457,98 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
         Pump(20);
     }
     return true;
+}
+
+namespace {
+
+// The property changes of one window of this process as Qt reads them from
+// its connection, in the order the server sent them.
+class PropertyWatch : public QAbstractNativeEventFilter {
+public:
+    explicit PropertyWatch(quint32 window) : m_window(window) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+            if (change->window == m_window)
+                ++m_changes[change->atom];
+        }
+        return false;
+    }
+    int Changes(quint32 atom) const { return m_changes.value(atom); }
+
+private:
+    quint32 m_window;
+    QHash<quint32, int> m_changes;
+};
+
+// A window that is never shown, whose only changes are the markers.
+struct Marker {
+    QWindow window;
+    std::unique_ptr<PropertyWatch> watch;
+    quint32 atom = 0;
+    int sent = 0;
+};
+Marker* marker = nullptr;
+
+} // namespace
+
+bool RoundTrip(int timeoutMs)
+{
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!current || !gui || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    static const QString name = QStringLiteral("_KV_ROUND_TRIP");
+    if (!marker) {
+        marker = new Marker;
+        marker->window.create();
+        marker->watch = std::make_unique<PropertyWatch>(quint32(marker->window.winId()));
+        gui->installNativeEventFilter(marker->watch.get());
+        // Gone with the application, before its connection to the server.
+        qAddPostRoutine([] {
+            delete marker;
+            marker = nullptr;
+        });
+    }
+    const int n = ++marker->sent;
+    current->Tool("xprop", {"-id", QString::number(marker->window.winId()), "-f", name, "32c", "-set", name,
+                            QString::number(n)});
+    if (!marker->atom)
+        marker->atom = quint32(Numbers(current->Tool("xlsatoms", {"-name", name})).value(0));
+    if (!WaitUntil([n] { return marker->atom && marker->watch->Changes(marker->atom) >= n; }, timeoutMs))
+        return false;
+    // The events before the marker are handled; what they posted is run
+    // once an event posted now is.
+    auto done = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(gui, [done] { *done = true; }, Qt::QueuedConnection);
+    return WaitUntil([done] { return *done; }, timeoutMs);
+}
+
+bool WaitUntilPlaced(const QWidget* w, int timeoutMs)
+{
+    const QPointer<const QWidget> window(w);
+    if (!current || !window)
+        return false;
+    QRect lastOwn, lastServer;
+    return WaitUntil(
+        [&] {
+            if (!window || !window->isVisible()
+                || (window->frameGeometry() == window->geometry() && !window->isMaximized()))
+                return false;
+            RoundTrip();
+            if (!window)
+                return false;
+            const QRect own = window->frameGeometry();
+            const QRect server = current->FrameRect(quint64(window->winId()));
+            const bool still = own == server && own == lastOwn && server == lastServer;
+            lastOwn = own;
+            lastServer = server;
+            return still;
+        },
+        timeoutMs);
 }
 
 } // namespace kvx

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -41,33 +42,28 @@ bool IsFramed(const QWidget& w)
 }
 
 // Runs `open`, which shows a modal dialog and waits for it; once the dialog
-// is framed and has kept its place a moment, `look` sees it, and it is
-// closed. False when no dialog came.
+// is framed and the program has stopped moving it about (its place the same
+// before and after a round trip through the server), `look` sees it, and it
+// is closed. False when no dialog came.
 bool WhileModal(const std::function<void()>& open, const std::function<void(QWidget&)>& look)
 {
     bool looked = false;
-    QRect last;
-    QElapsedTimer still;
     QElapsedTimer waited;
     waited.start();
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
         if (looked || !modal)
             return;
         if (!IsFramed(*modal) && waited.elapsed() < 20000LL * kvx::SlowFactor())
             return;
-        if (modal->frameGeometry() != last) {
-            last = modal->frameGeometry();
-            still.start();
-            return;
-        }
-        if (still.elapsed() < 600 && waited.elapsed() < 20000LL * kvx::SlowFactor())
-            return;
         looked = true;
+        kvx::WaitUntilStill([&] { return modal ? modal->frameGeometry() : QRect(); });
+        if (!modal)
+            return;
         look(*modal);
-        static_cast<QDialog*>(modal)->reject();
+        static_cast<QDialog*>(modal.data())->reject();
     });
     poll.start();
     open();
@@ -229,7 +225,13 @@ TEST_F(ProgramWindows, TheFileDialogShowsItsColumnsWhole)
                 auto* tree = dialog.findChild<QTreeView*>("treeView");
                 ASSERT_NE(tree, nullptr);
                 ASSERT_TRUE(kvx::WaitUntil([&] { return tree->model()->rowCount(tree->rootIndex()) == int(files.size()); }));
-                kvx::Pump(500);
+                // The columns take their widths once the rows are in.
+                kvx::WaitUntilStill([&] {
+                    std::vector<int> widths{tree->viewport()->width(), tree->horizontalScrollBar()->isVisible()};
+                    for (int col = 0; col < tree->header()->count(); ++col)
+                        widths.push_back(tree->header()->sectionSize(col));
+                    return widths;
+                });
                 kvx::Current()->Screenshot(QString(c.folder).replace("file-columns", "file-dialog-columns"));
                 looked = true;
                 const QHeaderView* header = tree->header();

@@ -43,7 +43,7 @@ void OpensOnTheScreenFiveTimes(bool maximised, const QRect& normalPlace, const Q
         program.show();
     }
     ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(&program) && program.isMaximized() == maximised; }));
-    kvx::Pump(200);
+    ASSERT_TRUE(kvx::WaitUntilPlaced(&program));
     Engine engine;
     CWnd frame;
     CFirmwareDialogOwner owner(&frame, &program);
@@ -55,7 +55,7 @@ void OpensOnTheScreenFiveTimes(bool maximised, const QRect& normalPlace, const Q
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(dialog); }));
         kvx::WaitUntil([&] { return Available().contains(dialog->frameGeometry()); }, 3000);
-        kvx::Pump(300);
+        EXPECT_TRUE(kvx::WaitUntilPlaced(dialog));
         const QRect f = dialog->frameGeometry();
         EXPECT_TRUE(Available().contains(f)) << ::testing::PrintToString(f);
         // Centred over the program where that lies on the screen.
@@ -69,7 +69,8 @@ void OpensOnTheScreenFiveTimes(bool maximised, const QRect& normalPlace, const Q
         engine.SetFirmwarePath("");
         owner.UpdateLifetime(engine);
         ASSERT_EQ(owner.GetDialog(), nullptr);
-        kvx::Pump(100);
+        // Gone from the screen before the next one comes.
+        ASSERT_TRUE(kvx::RoundTrip());
     }
 }
 

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -66,7 +67,7 @@ protected:
         ASSERT_TRUE(kvx::WaitUntil([] { return Available().height() < QGuiApplication::primaryScreen()->size().height(); }));
         window->showMaximized();
         ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(window) && window->isMaximized(); }));
-        kvx::Pump(200);
+        ASSERT_TRUE(kvx::WaitUntilPlaced(window));
     }
     void TearDown() override
     {
@@ -93,7 +94,7 @@ protected:
     {
         ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(w); })) << what;
         kvx::WaitUntil([&] { return Available().contains(w->frameGeometry()); }, 3000);
-        kvx::Pump(300);
+        EXPECT_TRUE(kvx::WaitUntilPlaced(w)) << what;
         EXPECT_TRUE(Available().contains(w->frameGeometry()))
             << what << ": frame " << ::testing::PrintToString(w->frameGeometry()) << " in "
             << ::testing::PrintToString(Available());
@@ -116,7 +117,7 @@ protected:
             for (const int id : {int(vantor::IdReset), int(vantor::IdWrite), int(vantor::IdFileToPc), 1126, 1125}) {
                 QWidget* control = page->Control(id);
                 scroller->ensureWidgetVisible(control);
-                kvx::Pump(20);
+                ASSERT_TRUE(kvx::RoundTrip());
                 const QRect global(control->mapToGlobal(QPoint()), control->size());
                 EXPECT_TRUE(Available().contains(global)) << id << " at " << ::testing::PrintToString(global);
             }
@@ -169,11 +170,14 @@ TEST_F(ParameterWindowsX_1366x768, TheParameterWindowScrollsOnASmallScreen)
     CVantorPage* page = view->GetPage();
     auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
     ASSERT_NE(scroller, nullptr);
-    kvx::Pump(300);
+    // The window laid out in the area it was given.
+    ASSERT_TRUE(kvx::WaitUntilStill([&] {
+        return std::make_pair(scroller->viewport()->geometry(), QRect(scroller->mapToGlobal(QPoint()), scroller->size()));
+    }));
     for (const int id : {int(vantor::IdReset), int(vantor::IdWrite), int(vantor::IdFileToPc), 1126}) {
         QWidget* control = page->Control(id);
         scroller->ensureWidgetVisible(control);
-        kvx::Pump(20);
+        ASSERT_TRUE(kvx::RoundTrip());
         const QRect global(control->mapToGlobal(QPoint()), control->size());
         EXPECT_TRUE(Available().contains(global)) << id << " at " << ::testing::PrintToString(global);
         const QRect inArea(control->mapTo(frame->GetMdiArea()->viewport(), QPoint()), control->size());

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -62,10 +63,16 @@ TEST_P(WindowsX, CascadeGivesTheWindowsAUsableSize)
     QMdiSubWindow* active = Area()->activeSubWindow();
     ASSERT_NE(active, nullptr);
     // Tile first, so that Cascade has to change every window.
+    const auto places = [&] {
+        std::vector<QRect> rects;
+        for (QMdiSubWindow* sub : Area()->subWindowList())
+            rects.push_back(sub->geometry());
+        return rects;
+    };
     frame.ExecuteCommand(ID_WINDOW_TILE_VERT);
-    kvx::Pump(200);
+    ASSERT_TRUE(kvx::WaitUntilStill(places));
     frame.ExecuteCommand(ID_WINDOW_CASCADE);
-    kvx::Pump(300);
+    ASSERT_TRUE(kvx::WaitUntilStill(places));
     kvx::Current()->Screenshot(QString("cascade-%1").arg(c.name));
 
     const QRect room = Area()->viewport()->rect();
@@ -126,15 +133,9 @@ TEST_F(ShellProgramX, TheFirstDeviceSelectionOpensOverTheFrame)
     }));
     QWidget* dialog = selection->Window();
     const QRect first = dialog->frameGeometry();
-    QRect last;
-    kvx::WaitUntil(
-        [&] {
-            const bool same = dialog->frameGeometry() == last && Window()->frameGeometry().isValid();
-            last = dialog->frameGeometry();
-            kvx::Pump(300);
-            return same;
-        },
-        5000);
+    // Both where the window manager and the program leave them.
+    EXPECT_TRUE(kvx::WaitUntilPlaced(Window()));
+    EXPECT_TRUE(kvx::WaitUntilPlaced(dialog));
     kvx::Current()->Screenshot("device-selection-first-start");
     const QRect main = Window()->frameGeometry();
     const QRect shown = dialog->frameGeometry();

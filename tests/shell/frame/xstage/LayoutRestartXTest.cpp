@@ -31,7 +31,7 @@ protected:
             kvx::Current()->MoveMouse(TitlePoint(output));
             kvx::Current()->Tool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
             ASSERT_TRUE(kvx::WaitUntil([&] { return output->isFloating() && output->isVisible(); }));
-            kvx::Pump(200);
+            ASSERT_TRUE(kvx::WaitUntilStill([&] { return output->frameGeometry(); }));
             EXPECT_TRUE(Available().contains(output->frameGeometry()))
                 << ::testing::PrintToString(output->frameGeometry());
             break;
@@ -113,7 +113,7 @@ protected:
                 DoubleClickFrameTitle();
                 ASSERT_TRUE(kvx::WaitUntil([&] { return window->isMaximized(); }));
             }
-            kvx::Pump(300);
+            ASSERT_TRUE(Settled());
             kvx::Current()->Screenshot(shot + "-left");
             CloseFrame();
             ASSERT_FALSE(HasFatalFailure());
