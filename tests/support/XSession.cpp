@@ -527,6 +527,19 @@ bool RoundTrip(int timeoutMs)
     return WaitUntil([done] { return *done; }, timeoutMs);
 }
 
+QRect FrameOf(const QWidget* window)
+{
+    if (!window)
+        return QRect();
+    const QWindow* handle = window->windowHandle();
+    return handle ? window->geometry().marginsAdded(handle->frameMargins()) : window->frameGeometry();
+}
+
+bool IsFramed(const QWidget* window)
+{
+    return window && window->isVisible() && FrameOf(window) != window->geometry();
+}
+
 bool WaitUntilPlaced(const QWidget* w, int timeoutMs)
 {
     const QPointer<const QWidget> window(w);
@@ -535,13 +548,12 @@ bool WaitUntilPlaced(const QWidget* w, int timeoutMs)
     QRect lastOwn, lastServer;
     return WaitUntil(
         [&] {
-            if (!window || !window->isVisible()
-                || (window->frameGeometry() == window->geometry() && !window->isMaximized()))
+            if (!window || !window->isVisible() || (!IsFramed(window) && !window->isMaximized()))
                 return false;
             RoundTrip();
             if (!window)
                 return false;
-            const QRect own = window->frameGeometry();
+            const QRect own = FrameOf(window);
             const QRect server = current->FrameRect(quint64(window->winId()));
             const bool still = own == server && own == lastOwn && server == lastServer;
             lastOwn = own;

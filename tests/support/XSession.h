@@ -148,6 +148,14 @@ bool WaitUntilStill(Picture picture, int timeoutMs = 10000)
         timeoutMs);
 }
 
+// The frame of `window`, a top-level window of this process, as its native
+// window has it from the window manager, and whether it has one. Qt's
+// QWidget::frameGeometry() keeps the margins it first saw until the window
+// moves or changes its size: a frame that a window manager puts around a
+// window without moving its client area escapes it.
+QRect FrameOf(const QWidget* window);
+bool IsFramed(const QWidget* window);
+
 // Waits until the window manager has placed `window`, a top-level window of
 // this process, and it has come to rest: framed (or maximised), the frame Qt knows for it
 // the one the server has, and both the same before and after a round trip.

@@ -38,7 +38,7 @@ namespace {
 
 bool IsFramed(const QWidget& w)
 {
-    return w.isVisible() && w.frameGeometry() != w.geometry();
+    return kvx::IsFramed(&w);
 }
 
 // Runs `open`, which shows a modal dialog and waits for it; once the dialog
@@ -59,7 +59,7 @@ bool WhileModal(const std::function<void()>& open, const std::function<void(QWid
         if (!IsFramed(*modal) && waited.elapsed() < 20000LL * kvx::SlowFactor())
             return;
         looked = true;
-        kvx::WaitUntilStill([&] { return modal ? modal->frameGeometry() : QRect(); });
+        kvx::WaitUntilStill([&] { return modal ? kvx::FrameOf(modal) : QRect(); });
         if (!modal)
             return;
         look(*modal);
@@ -104,7 +104,7 @@ protected:
     {
         QRect shown;
         EXPECT_TRUE(WhileModal(open, [&](QWidget& d) {
-            shown = d.frameGeometry();
+            shown = kvx::FrameOf(&d);
             if (!shot.isEmpty())
                 kvx::Current()->Screenshot(shot);
         }));
@@ -114,11 +114,11 @@ protected:
     // difference (Qt centres the client area, the window manager adds the frame).
     static ::testing::AssertionResult Over(const QRect& dialog, const QWidget& owner)
     {
-        const QPoint apart = dialog.center() - owner.frameGeometry().center();
+        const QPoint apart = dialog.center() - kvx::FrameOf(&owner).center();
         if (std::abs(apart.x()) <= 30 && std::abs(apart.y()) <= 40)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << ::testing::PrintToString(dialog) << " is not over "
-                                             << ::testing::PrintToString(owner.frameGeometry());
+                                             << ::testing::PrintToString(kvx::FrameOf(&owner));
     }
 
     QWidget main;
@@ -248,7 +248,7 @@ TEST_F(ProgramWindows, TheFileDialogShowsItsColumnsWhole)
                 EXPECT_LE(total, tree->viewport()->width()) << "no column out of sight";
                 EXPECT_FALSE(tree->horizontalScrollBar()->isVisible()) << "nothing to scroll to the side";
                 const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-                EXPECT_TRUE(area.contains(dialog.frameGeometry())) << ::testing::PrintToString(dialog.frameGeometry());
+                EXPECT_TRUE(area.contains(kvx::FrameOf(&dialog))) << ::testing::PrintToString(kvx::FrameOf(&dialog));
             }));
         EXPECT_TRUE(looked);
     }

@@ -29,7 +29,7 @@ QRect Available()
 
 bool Framed(const QWidget* w)
 {
-    return w && w->isVisible() && w->frameGeometry() != w->geometry();
+    return kvx::IsFramed(w);
 }
 
 void OpensOnTheScreenFiveTimes(bool maximised, const QRect& normalPlace, const QString& shot)
@@ -54,15 +54,15 @@ void OpensOnTheScreenFiveTimes(bool maximised, const QRect& normalPlace, const Q
         CFirmwareUpdateDlg* dialog = owner.GetDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(dialog); }));
-        kvx::WaitUntil([&] { return Available().contains(dialog->frameGeometry()); }, 3000);
+        kvx::WaitUntil([&] { return Available().contains(kvx::FrameOf(dialog)); }, 3000);
         EXPECT_TRUE(kvx::WaitUntilPlaced(dialog));
-        const QRect f = dialog->frameGeometry();
+        const QRect f = kvx::FrameOf(dialog);
         EXPECT_TRUE(Available().contains(f)) << ::testing::PrintToString(f);
         // Centred over the program where that lies on the screen.
-        const QRect centred = QRect(QPoint(), f.size()).translated(program.frameGeometry().center() - QRect(QPoint(), f.size()).center());
+        const QRect centred = QRect(QPoint(), f.size()).translated(kvx::FrameOf(&program).center() - QRect(QPoint(), f.size()).center());
         if (Available().contains(centred)) {
-            EXPECT_LE((f.center() - program.frameGeometry().center()).manhattanLength(), 8)
-                << ::testing::PrintToString(f) << " over " << ::testing::PrintToString(program.frameGeometry());
+            EXPECT_LE((f.center() - kvx::FrameOf(&program).center()).manhattanLength(), 8)
+                << ::testing::PrintToString(f) << " over " << ::testing::PrintToString(kvx::FrameOf(&program));
         }
         if (i == 0)
             kvx::Current()->Screenshot(shot);

@@ -40,7 +40,7 @@ QRect Available()
 
 bool Framed(const QWidget* w)
 {
-    return w && w->isVisible() && w->frameGeometry() != w->geometry();
+    return kvx::IsFramed(w);
 }
 
 // Corvane's frame and templates, shown maximised as a user left it.
@@ -93,10 +93,10 @@ protected:
     static void ExpectOnTheScreen(QWidget* w, const char* what)
     {
         ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(w); })) << what;
-        kvx::WaitUntil([&] { return Available().contains(w->frameGeometry()); }, 3000);
+        kvx::WaitUntil([&] { return Available().contains(kvx::FrameOf(w)); }, 3000);
         EXPECT_TRUE(kvx::WaitUntilPlaced(w)) << what;
-        EXPECT_TRUE(Available().contains(w->frameGeometry()))
-            << what << ": frame " << ::testing::PrintToString(w->frameGeometry()) << " in "
+        EXPECT_TRUE(Available().contains(kvx::FrameOf(w)))
+            << what << ": frame " << ::testing::PrintToString(kvx::FrameOf(w)) << " in "
             << ::testing::PrintToString(Available());
     }
 
@@ -155,7 +155,7 @@ TEST_F(ParameterWindowsX, ThePropertiesSheetOpensOnTheScreen)
             << "page " << ::testing::PrintToString(scroller->widget()->size()) << " hint "
             << ::testing::PrintToString(scroller->widget()->sizeHint()) << " in "
             << ::testing::PrintToString(scroller->viewport()->size()) << ", sheet "
-            << ::testing::PrintToString(sheet->frameGeometry());
+            << ::testing::PrintToString(kvx::FrameOf(sheet));
     }
 }
 

@@ -129,16 +129,16 @@ TEST_F(ShellProgramX, TheFirstDeviceSelectionOpensOverTheFrame)
     ASSERT_NE(selection, nullptr);
     ASSERT_TRUE(kvx::WaitUntil([&] {
         QWidget* d = selection->Window();
-        return d && d->isVisible() && d->frameGeometry() != d->geometry();
+        return kvx::IsFramed(d);
     }));
     QWidget* dialog = selection->Window();
-    const QRect first = dialog->frameGeometry();
+    const QRect first = kvx::FrameOf(dialog);
     // Both where the window manager and the program leave them.
     EXPECT_TRUE(kvx::WaitUntilPlaced(Window()));
     EXPECT_TRUE(kvx::WaitUntilPlaced(dialog));
     kvx::Current()->Screenshot("device-selection-first-start");
-    const QRect main = Window()->frameGeometry();
-    const QRect shown = dialog->frameGeometry();
+    const QRect main = kvx::FrameOf(Window());
+    const QRect shown = kvx::FrameOf(dialog);
     const QPoint apart = shown.center() - main.center();
     EXPECT_LE(std::abs(apart.x()), 30) << ::testing::PrintToString(shown) << " over " << ::testing::PrintToString(main);
     EXPECT_LE(std::abs(apart.y()), 40) << ::testing::PrintToString(shown) << " over " << ::testing::PrintToString(main);

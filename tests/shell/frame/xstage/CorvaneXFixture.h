@@ -38,7 +38,7 @@ inline QRect Available()
 
 inline bool Framed(const QWidget* w)
 {
-    return w->isVisible() && w->frameGeometry() != w->geometry();
+    return kvx::IsFramed(w);
 }
 
 inline QRect GlobalRect(const QWidget* w)
@@ -101,7 +101,7 @@ protected:
     bool Settled()
     {
         return kvx::WaitUntilPlaced(window) && kvx::WaitUntilStill([&] {
-            std::vector<QRect> rects{window->frameGeometry(), FrameOnScreen()};
+            std::vector<QRect> rects{kvx::FrameOf(window), FrameOnScreen()};
             for (QDockWidget* p : window->findChildren<QDockWidget*>())
                 rects.push_back(p->isVisible() ? GlobalRect(p) : QRect());
             return rects;
@@ -124,7 +124,7 @@ protected:
     // A double click on the window manager's title bar of the frame.
     void DoubleClickFrameTitle()
     {
-        const QRect frame = window->frameGeometry(), client = window->geometry();
+        const QRect frame = kvx::FrameOf(window), client = window->geometry();
         const QPoint at(frame.center().x(), frame.top() + (client.top() - frame.top()) / 2);
         kvx::Current()->MoveMouse(at);
         kvx::Current()->Tool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
