@@ -135,33 +135,6 @@ bool ConfirmChosenFile(UiServices& ui, FilePromptRequest& request)
     return true;
 }
 
-// Runs `then` once, right after `window` is next shown (its layout done);
-// never once `context` is gone.
-class AfterShow : public QObject {
-public:
-    AfterShow(QWidget* window, QObject* context, std::function<void()> then)
-        : QObject(context), m_then(std::move(then))
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                m_then();
-                deleteLater();
-            });
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_then;
-};
-
 // Qt's file dialog gives its detail columns fixed widths, which cut the
 // sizes and the dates of most locales ("362...tes"). Once the folder is
 // read, the columns take the width of their contents, and the dialog grows
@@ -178,7 +151,7 @@ void GiveFileColumnsRoom(QFileDialog& dialog)
         if (!dialog.isVisible()) {
             // Read before the dialog showed: measured once it has.
             if (auto again = weak.lock())
-                new AfterShow(&dialog, tree, [again] { (*again)(); });
+                QTimer::singleShot(50, tree, [again] { (*again)(); });
             return;
         }
         QHeaderView* header = tree->header();
