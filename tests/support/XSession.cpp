@@ -19,12 +19,14 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
 #include <memory>
@@ -501,7 +503,10 @@ bool RoundTrip(int timeoutMs)
     auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!current || !gui || QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
-    static const QString name = QStringLiteral("_KV_ROUND_TRIP");
+    auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
     if (!marker) {
         marker = new Marker;
         marker->window.create();
@@ -513,18 +518,39 @@ bool RoundTrip(int timeoutMs)
             marker = nullptr;
         });
     }
+    if (!marker->atom) {
+        static const char name[] = "_KV_ROUND_TRIP";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        if (!reply)
+            return false;
+        marker->atom = reply->atom;
+        std::free(reply);
+    }
+    // The X tools that sent input waited for the server before they ended:
+    // the server answers this after it has handled that input, and sends the
+    // marker's change behind the events the input made for this process.
     const int n = ++marker->sent;
-    current->Tool("xprop", {"-id", QString::number(marker->window.winId()), "-f", name, "32c", "-set", name,
-                            QString::number(n)});
-    if (!marker->atom)
-        marker->atom = quint32(Numbers(current->Tool("xlsatoms", {"-name", name})).value(0));
-    if (!WaitUntil([n] { return marker->atom && marker->watch->Changes(marker->atom) >= n; }, timeoutMs))
-        return false;
+    const uint32_t value = uint32_t(n);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(marker->window.winId()), marker->atom,
+                        XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(connection);
     // The events before the marker are handled; what they posted is run
-    // once an event posted now is.
+    // once an event posted after the marker came is.
     auto done = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(gui, [done] { *done = true; }, Qt::QueuedConnection);
-    return WaitUntil([done] { return *done; }, timeoutMs);
+    QDeadlineTimer deadline(qint64(timeoutMs) * SlowFactor());
+    bool posted = false;
+    while (!*done) {
+        if (!posted && marker->watch->Changes(marker->atom) >= n) {
+            posted = true;
+            QMetaObject::invokeMethod(gui, [done] { *done = true; }, Qt::QueuedConnection);
+        }
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 QRect FrameOf(const QWidget* window)

@@ -94,8 +94,10 @@ TEST_F(TessarinWindowsX, TheWindowMenuAndItsWindowsDialogByTheKeyboard)
         kvx::SendKeys("Home");
         EXPECT_TRUE(kvx::WaitUntil([&] { return dialog->List()->currentRow() == 0; }));
         EXPECT_FALSE(SaveButton(d)->isEnabled());
-        // Handled by the time SendKeys returns: a save would have been made.
+        // Handled by the time SendKeys returns; a button's letter clicks it
+        // once it has been shown pressed, and the save would be made then.
         kvx::SendKeys("alt+s");
+        EXPECT_TRUE(kvx::WaitUntil([&] { return !SaveButton(d)->isDown(); }));
         EXPECT_EQ(FileIdentity(first), firstFile) << "not saved while saving packs is off";
         kvx::Current()->Screenshot("tessarin-windows-dialog-no-save");
         d.reject();
