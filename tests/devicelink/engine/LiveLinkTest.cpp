@@ -197,7 +197,9 @@ TEST_F(LiveLink, AFastDeviceWithSeveralLinesPerPacketLeavesNoBacklog)
         engine.SelectCharger();
         engine.SetInterval(interval);
         CWnd frame;
+        int ticks = 0;   // from the timer and from the port's wake-ups alike
         frame.OnMessage(WM_TIMER, [&](WPARAM, LPARAM) {
+            ++ticks;
             engine.OnTimer();
             return LRESULT(0);
         });
@@ -225,9 +227,12 @@ TEST_F(LiveLink, AFastDeviceWithSeveralLinesPerPacketLeavesNoBacklog)
         sender.join();
         ASSERT_TRUE(done);
         // Without a backlog the last packet's wake-up takes it at once; one
-        // line per tick leaves hundreds of lines, seconds of ticks, to come.
-        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return engine.host.list.size() == total; }, 1000))
+        // line per tick leaves hundreds of lines, hundreds of ticks, to come.
+        // Counted in ticks, not in time: a loaded machine ticks late, not more.
+        const int ticksWhenSent = ticks;
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return engine.host.list.size() == total; }, 60000))
             << engine.host.list.size() << " of " << total << " lines dispatched";
+        EXPECT_LE(ticks - ticksWhenSent, 10) << "ticks after the device was done";
         EXPECT_EQ(engine.GetPackDoc(1) ? engine.GetPackDoc(1)->GetRecordCount() : 0, static_cast<int>(total));
         engine.Stop(&frame);
         engine.ClosePort();

@@ -258,11 +258,11 @@ TEST_F(OutputPane, TypedKeysReachTheDeviceFromTheListAndTheTerminalOnly)
     Type(pane.Datafile(), QChar('X'));
     Type(pane.Terminal(), QChar('t'));
     EXPECT_EQ(dev.WaitForBytes(2, 5000), "St");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(dev.WaitForWritten());
     EXPECT_EQ(dev.ReceivedText(), "St");
     // A character beyond the 8-bit set has no byte to send.
     Type(pane.List(), QChar(0x20AC));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(dev.WaitForWritten());
     EXPECT_EQ(dev.ReceivedText(), "St");
 }
 

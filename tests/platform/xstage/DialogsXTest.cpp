@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -41,37 +42,32 @@ namespace {
 
 bool IsFramed(const QWidget& w)
 {
-    return w.isVisible() && w.frameGeometry() != w.geometry();
+    return kvx::IsFramed(&w);
 }
 
 // Runs `open`, which shows a modal dialog and waits for it; once the dialog
-// is framed and has kept its place a moment, `look` sees it, and it is
-// closed. False when no dialog came.
+// is framed and the program has stopped moving it about (its place the same
+// before and after a round trip through the server), `look` sees it, and it
+// is closed. False when no dialog came.
 bool WhileModal(const std::function<void()>& open, const std::function<void(QWidget&)>& look)
 {
     bool looked = false;
-    QRect last;
-    QElapsedTimer still;
     QElapsedTimer waited;
     waited.start();
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
         if (looked || !modal)
             return;
         if (!IsFramed(*modal) && waited.elapsed() < 20000LL * kvx::SlowFactor())
             return;
-        if (modal->frameGeometry() != last) {
-            last = modal->frameGeometry();
-            still.start();
-            return;
-        }
-        if (still.elapsed() < 600 && waited.elapsed() < 20000LL * kvx::SlowFactor())
-            return;
         looked = true;
+        kvx::WaitUntilStill([&] { return modal ? kvx::FrameOf(modal) : QRect(); });
+        if (!modal)
+            return;
         look(*modal);
-        static_cast<QDialog*>(modal)->reject();
+        static_cast<QDialog*>(modal.data())->reject();
     });
     poll.start();
     open();
@@ -112,7 +108,7 @@ protected:
     {
         QRect shown;
         EXPECT_TRUE(WhileModal(open, [&](QWidget& d) {
-            shown = d.frameGeometry();
+            shown = kvx::FrameOf(&d);
             if (!shot.isEmpty())
                 kvx::Current()->Screenshot(shot);
         }));
@@ -122,11 +118,11 @@ protected:
     // difference (Qt centres the client area, the window manager adds the frame).
     static ::testing::AssertionResult Over(const QRect& dialog, const QWidget& owner)
     {
-        const QPoint apart = dialog.center() - owner.frameGeometry().center();
+        const QPoint apart = dialog.center() - kvx::FrameOf(&owner).center();
         if (std::abs(apart.x()) <= 30 && std::abs(apart.y()) <= 40)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << ::testing::PrintToString(dialog) << " is not over "
-                                             << ::testing::PrintToString(owner.frameGeometry());
+                                             << ::testing::PrintToString(kvx::FrameOf(&owner));
     }
 
     QWidget main;
@@ -233,7 +229,13 @@ TEST_F(ProgramWindows, TheFileDialogShowsItsColumnsWhole)
                 auto* tree = dialog.findChild<QTreeView*>("treeView");
                 ASSERT_NE(tree, nullptr);
                 ASSERT_TRUE(kvx::WaitUntil([&] { return tree->model()->rowCount(tree->rootIndex()) == int(files.size()); }));
-                kvx::Pump(500);
+                // The columns take their widths once the rows are in.
+                kvx::WaitUntilStill([&] {
+                    std::vector<int> widths{tree->viewport()->width(), tree->horizontalScrollBar()->isVisible()};
+                    for (int col = 0; col < tree->header()->count(); ++col)
+                        widths.push_back(tree->header()->sectionSize(col));
+                    return widths;
+                });
                 kvx::Current()->Screenshot(QString(c.folder).replace("file-columns", "file-dialog-columns"));
                 looked = true;
                 const QHeaderView* header = tree->header();
@@ -250,7 +252,7 @@ TEST_F(ProgramWindows, TheFileDialogShowsItsColumnsWhole)
                 EXPECT_LE(total, tree->viewport()->width()) << "no column out of sight";
                 EXPECT_FALSE(tree->horizontalScrollBar()->isVisible()) << "nothing to scroll to the side";
                 const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-                EXPECT_TRUE(area.contains(dialog.frameGeometry())) << ::testing::PrintToString(dialog.frameGeometry());
+                EXPECT_TRUE(area.contains(kvx::FrameOf(&dialog))) << ::testing::PrintToString(kvx::FrameOf(&dialog));
             }));
         EXPECT_TRUE(looked);
     }
