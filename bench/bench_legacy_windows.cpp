@@ -339,7 +339,7 @@ void BM_LegacyTerminalAppend(benchmark::State& state)
         if (paint)
             QApplication::processEvents();
     }
-    state.counters["lines"] = terminal.blockCount();
+    state.counters["lines"] = double(terminal.LineCount());
 }
 BENCHMARK(BM_LegacyTerminalAppend)->Arg(0)->Arg(1)->ArgName("paint")->Unit(benchmark::kMicrosecond);
 

@@ -172,6 +172,12 @@ bool CMainCom::IsAccessDenied(const std::string& name) const
     return found != m_refused.end() && kvserial::IsNoAccess(found->second.error);
 }
 
+bool CMainCom::IsInUseElsewhere(const std::string& name) const
+{
+    const auto found = m_refused.find(name);
+    return found != m_refused.end() && kvserial::IsInUse(found->second.error);
+}
+
 void CMainCom::EchoAdminText(const std::string& text)
 {
     if (m_host)

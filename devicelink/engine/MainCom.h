@@ -85,6 +85,9 @@ public:
     // The last open of this port was refused for want of permission (the
     // status pane says so until it opens or fails otherwise).
     bool IsAccessDenied(const std::string& name) const;
+    // The last open of this port was refused because another program holds
+    // it (the status pane says "in use", as the port list does).
+    bool IsInUseElsewhere(const std::string& name) const;
 
     CSerComm* GetSerComm() const { return m_port.get(); }
     CSerFifo* GetLineRing() const { return m_ring.get(); }

@@ -19,12 +19,12 @@ int OpenLocked(const std::string& path, int flags)
 {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw CLadFileException(errno, path, "cannot open online-data file");
+        throw CLadFileException(errno, path, "Cannot open online-data file");
     // Writer and reader both keep other readers out while they hold the file.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
-        throw CLadFileException(err == EWOULDBLOCK ? EBUSY : err, path, "online-data file is in use");
+        throw CLadFileException(err == EWOULDBLOCK ? EBUSY : err, path, "Online-data file is in use");
     }
     return fd;
 }
@@ -38,12 +38,12 @@ COriginalLadFile::COriginalLadFile(const std::string& path, int forWriting, int 
         if (!append && ::ftruncate(m_writeFd, 0) != 0) {
             int err = errno;
             CloseWriter();
-            throw CLadFileException(err, path, "cannot empty online-data file");
+            throw CLadFileException(err, path, "Cannot empty online-data file");
         }
         if (::lseek(m_writeFd, 0, SEEK_END) < 0) {
             int err = errno;
             CloseWriter();
-            throw CLadFileException(err, path, "cannot open online-data file");
+            throw CLadFileException(err, path, "Cannot open online-data file");
         }
     } else {
         m_readFd = OpenLocked(path, O_RDONLY);
@@ -93,7 +93,7 @@ void COriginalLadFile::Write(const void* data, size_t length)
                 continue;
             int err = errno;
             CloseWriter();
-            throw CLadFileException(err, m_path, "cannot write online-data file");
+            throw CLadFileException(err, m_path, "Cannot write online-data file");
         }
         p += w;
         length -= static_cast<size_t>(w);
@@ -109,7 +109,7 @@ bool COriginalLadFile::FillBuffer()
                 continue;
             int err = errno;
             CloseReader();
-            throw CLadFileException(err, m_path, "cannot read online-data file");
+            throw CLadFileException(err, m_path, "Cannot read online-data file");
         }
         m_bufLen = static_cast<size_t>(r);
         m_bufPos = 0;

@@ -44,6 +44,7 @@ const std::vector<ControllerModel>& ControllerModels()
         {"vantor-l-24.120", "van-l-24.120", IDB_CONTROLLER_L, "vantor-24"},
         {"vantor-l-36.160", "van-l-36.160", IDB_CONTROLLER_L, "vantor-36"},
         {"vantor-l-40.200", "van-l-40.200", IDB_CONTROLLER_L, "vantor-40"},
+        {"vantor-xl-36.250", "van-xl-36.250", IDB_CONTROLLER_XL, "vantor-36"},
         {"vantor-xl-40.300", "van-xl-40.300", IDB_CONTROLLER_XL, "vantor-40"},
         {"vantor-xl-60.400", "van-xl-60.400", IDB_CONTROLLER_XL, "vantor-60"},
         {"vantor-xxl-60.600", "van-xxl-60.600", IDB_CONTROLLER_XXL, "vantor-60"},

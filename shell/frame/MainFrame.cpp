@@ -954,6 +954,7 @@ void CMainFrame::UpdateStatusPanes()
         state.portName = GetPortName() ? GetPortName() : "";
         state.portNumber = GetPortNumber();
         state.noAccess = !IsPortOpen() && IsAccessDenied(state.portName);
+        state.inUse = !IsPortOpen() && IsInUseElsewhere(state.portName);
         if (const CComPort* entry = GetPortList().FindPortAny(state.portName)) {
             state.inPortList = true;
             state.friendlyName = entry->GetFriendlyName();

@@ -28,14 +28,16 @@ std::string ConnectionPaneText(const ConnectionState& s, int languageIndex, bool
     std::string name = s.portName;
     if (name.compare(0, 7, "\\\\?\\USB") == 0)
         name = "USB";
-    if (!tessarin && (s.inPortList || s.noAccess)) {
-        static const char* const states[4][2] = {{"connected", "verbunden"},
+    if (!tessarin && (s.inPortList || s.noAccess || s.inUse)) {
+        static const char* const states[5][2] = {{"connected", "verbunden"},
                                                  {"disconnected", "getrennt"},
                                                  {"not present", "nicht vorhanden"},
-                                                 {"no access", "kein Zugriff"}};
+                                                 {"no access", "kein Zugriff"},
+                                                 {"in use", "in Verwendung"}};
         const int lang = languageIndex == 1 ? 1 : 0;
-        // A port this user may not open is there all the same.
-        const int which = s.connected ? 0 : s.noAccess ? 3 : s.interfaceFlags != 0 ? 1 : 2;
+        // A port this user may not open, or one another program holds, is
+        // there all the same: the pane says what the port list says.
+        const int which = s.connected ? 0 : s.noAccess ? 3 : s.inUse ? 4 : s.interfaceFlags != 0 ? 1 : 2;
         const char* state = states[which][lang];
         if (s.inPortList && !s.friendlyName.empty())
             name = s.friendlyName;

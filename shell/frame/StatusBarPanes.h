@@ -23,6 +23,8 @@ struct ConnectionState {
     unsigned interfaceFlags = 0;
     // The last open was refused for want of permission.
     bool noAccess = false;
+    // The last open was refused because another program holds the port.
+    bool inUse = false;
 };
 
 // The name of the confirmed device entry (empty until one was confirmed).

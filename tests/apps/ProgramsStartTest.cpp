@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <map>
+#include <string>
+
 namespace {
 
 // A folder with the config, data and runtime folders of one program run; its
@@ -56,6 +59,30 @@ TEST(Programs, StartAndEndCleanly)
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << name;
         EXPECT_EQ(p.exitCode(), 0) << name << "\n" << p.readAllStandardError().toStdString();
     }
+}
+
+// The programs' desktop entries offer the same file types, so an "Open With"
+// list shows them side by side: each entry has a name of its own.
+TEST(Programs, TheirDesktopEntriesAreNamedApart)
+{
+    const QString root = kvtest::TempPath("apps-entries");
+    QProcessEnvironment env = ProgramEnvironment(root);
+    env.insert("KV_QUIT_AFTER_MS", "200");
+    std::map<std::string, std::string> names;
+    for (const char* name : {"corvane", "tessarin", "tessarinfull"}) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(Program(name), {});
+        ASSERT_TRUE(p.waitForFinished(60000)) << name;
+        EXPECT_EQ(p.exitCode(), 0) << name << "\n" << p.readAllStandardError().toStdString();
+        const QByteArray entry = ReadFile(root + "/data/applications/" + name + ".desktop");
+        EXPECT_TRUE(entry.contains("MimeType=application/x-korvath-pack;")) << name << "\n" << entry.toStdString();
+        for (const QByteArray& line : entry.split('\n'))
+            if (line.startsWith("Name="))
+                names[name] = line.mid(5).toStdString();
+    }
+    EXPECT_EQ(names, (std::map<std::string, std::string>{
+                         {"corvane", "Corvane"}, {"tessarin", "Tessarin"}, {"tessarinfull", "TessarinFull"}}));
 }
 
 // A file opened from the desktop goes to the Corvane already running; an

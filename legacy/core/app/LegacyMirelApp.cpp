@@ -412,7 +412,9 @@ kv::DesktopRegistration TMirelApp::DesktopTypes() const
                                     : std::string("tessarinfull");
     kv::DesktopRegistration r;
     r.id = "tessarinfull";
-    r.name = kTessarin;
+    // Tessarin's entry offers the same types: an "Open With" list must tell
+    // the two apart, whatever the windows call themselves.
+    r.name = "TessarinFull";
     r.comment = "Charge data of the Korvath chargers";
     r.exec = kv::QuoteExecArgument(program) + " %f";
     r.programIcon = ProgramIcon(QStringLiteral("TF"), QColor(20, 90, 170));

@@ -144,8 +144,8 @@ bool TMirelApp::UpdatePack(TDrawDocument* doc, const TAkkuDataClw& row, bool sav
     if (work.size() > std::size_t(TAkkuDataHd::TextChars))
         work.resize(std::size_t(TAkkuDataHd::TextChars));
     const int pack = doc->GetPackNumber();
-    if (pack >= 1 && pack <= 3 && PackDocuments[pack - 1] == doc && !m_onlineLists[pack - 1].empty())
-        m_onlineLists[pack - 1].front() = TOnlineObj(work.c_str(), TOnlineObj::KindText);
+    if (pack >= 1 && pack <= 3 && PackDocuments[pack - 1] == doc && !m_onlineLists[pack - 1].Empty())
+        m_onlineLists[pack - 1].SetFront(TOnlineObj(work.c_str(), TOnlineObj::KindText));
     hd->SetTopText(work);
     doc->HeaderChanged(0);
     if (save && m_autoSave && named)

@@ -203,40 +203,48 @@ void TMirelApp::ExportOnlineData(int pack)
 
 bool TMirelApp::WriteOnlineExport(int pack, const std::string& path, bool csv)
 {
-    const std::vector<TOnlineObj>& list = m_onlineLists[pack - 1];
-    std::string out = "***** ozb export *****\r\n";
+    const TOnlineList& list = m_onlineLists[pack - 1];
+    // The head: the first two records are looked at; text records among them
+    // are passed over (the first writes its text), and the first that is not
+    // one stays for the rows.
+    std::string head = "***** ozb export *****\r\n";
     std::size_t next = 0;
-    for (std::size_t i = 0; i < 2 && i < list.size(); ++i) {
-        if (list[i].GetKind() == TOnlineObj::KindText) {
-            if (i == 0)
-                out += std::string(list[i].GetText()) + "\r\n";
-            next = i + 1;
-        } else {
-            out += "\r\n";
-            break;
+    bool headDone = false;
+    int firstCells = -1;
+    std::string rows;
+    TOnlineObj::CsvMode = csv;
+    std::size_t i = 0;
+    list.ForEach([&](const TOnlineObj& r) {
+        if (!headDone && i < 2) {
+            if (r.GetKind() == TOnlineObj::KindText) {
+                if (i == 0)
+                    head += std::string(r.GetText()) + "\r\n";
+                next = i + 1;
+            } else {
+                head += "\r\n";
+                headDone = true;
+            }
         }
-    }
-    out += "***** ozb end *****\r\n";
+        if (i >= next) {
+            if (firstCells < 0 && r.GetKind() == TOnlineObj::KindData)
+                firstCells = r.Parsed().cellCount;
+            r.WriteCsvRow(rows);
+        }
+        ++i;
+    });
+    TOnlineObj::CsvMode = false;
+    std::string out = head + "***** ozb end *****\r\n";
     if (csv) {
         out += "\"t[s]\";\"U[V]\";\"I[A]\";\"T[\xB0" "C]\";";
-        for (std::size_t i = next; i < list.size(); ++i) {
-            if (list[i].GetKind() != TOnlineObj::KindData)
-                continue;
-            const int cells = list[i].Parsed().cellCount;
-            for (int k = 1; k <= cells && k <= 14; ++k)
-                out += FormatString("\"C%d[V]\";", k);
-            if (cells >= 7)
-                out += "\"U12bit[V]\";";
-            break;
-        }
+        for (int k = 1; k <= firstCells && k <= 14; ++k)
+            out += FormatString("\"C%d[V]\";", k);
+        if (firstCells >= 7)
+            out += "\"U12bit[V]\";";
         out += "\r\n";
     } else {
         out += "A: t[s]:U[mV]:I[mA]: T[\xB0" "C]\r\n";
     }
-    TOnlineObj::CsvMode = csv;
-    for (std::size_t i = next; i < list.size(); ++i)
-        list[i].WriteCsvRow(out);
-    TOnlineObj::CsvMode = false;
+    out += rows;
     try {
         kv::WriteFileSafely(path, [&out](CFile& file) { file.Write(out.data(), UINT(out.size())); });
     } catch (const CException&) {
@@ -276,9 +284,10 @@ bool TMirelApp::CopyOnlineList(int pack, TDrawDocument& doc)
         return false;
     doc.SetHeader(std::make_unique<TAkkuDataHd>(pack, 0, 250.0));
     UpdatePack(&doc, m_rows[pack - 1], true, false);
-    for (const TOnlineObj& r : m_onlineLists[pack - 1])
+    m_onlineLists[pack - 1].ForEach([&doc](const TOnlineObj& r) {
         if (r.GetKind() == TOnlineObj::KindData)
             doc.AddRecord(TAkkuData(r.GetValueBlock(), r.GetLength()));
+    });
     return true;
 }
 

@@ -103,8 +103,11 @@ TDrawDocument::~TDrawDocument()
 
 void TDrawDocument::Release()
 {
-    if (m_pack >= 1 && m_pack <= 3 && PackDocuments[m_pack - 1] == this)
+    if (m_pack >= 1 && m_pack <= 3 && PackDocuments[m_pack - 1] == this) {
         PackDocuments[m_pack - 1] = nullptr;
+        // No more records come: a day of charges keeps no room for them.
+        m_store.ShrinkToFit();
+    }
 }
 
 BOOL TDrawDocument::OnNewDocument()

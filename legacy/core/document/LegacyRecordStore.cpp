@@ -276,6 +276,18 @@ void TPackRecordStore::Clear()
     m_width = 0;
 }
 
+void TPackRecordStore::ShrinkToFit()
+{
+    if (m_count == 0) {
+        Clear();
+        return;
+    }
+    ChunkData& last = *m_chunks.back();
+    const int held = m_count - int(m_chunks.size() - 1) * ChunkRecords;
+    if (held < last.capacity)
+        last.Regrow(held, m_width, m_width, held);
+}
+
 int32_t TPackRecordStore::GetValue(int index, int slot) const
 {
     if (slot < 0 || slot >= Rec::Count)

@@ -103,6 +103,9 @@ public:
     void Erase(int index);
     // Frees every record; the width starts again at 0.
     void Clear();
+    // The room kept for records still to come is given back (a pack that
+    // receives no more records); appending still works, growing again.
+    void ShrinkToFit();
 
     int32_t GetValue(int index, int slot) const;
     void CopyBlock(int index, int32_t* out) const; // 19 values

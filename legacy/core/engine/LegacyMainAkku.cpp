@@ -62,7 +62,6 @@ CMainAkku::CMainAkku()
     for (int i = 0; i < 3; ++i) {
         m_lastTime[i] = NoValue;
         m_joinTime[i] = NoValue;
-        m_onlineLists[i].reserve(601);
     }
 }
 
@@ -206,10 +205,10 @@ int CMainAkku::DispatchHeader(const char* line, int length)
     }
     if (pack) {
         if (IsLive()) {
-            std::vector<TOnlineObj>& list = m_onlineLists[pack - 1];
-            list.clear();
-            list.push_back(record);
-            list.emplace_back("", TOnlineObj::KindText);
+            TOnlineList& list = m_onlineLists[pack - 1];
+            list.Clear();
+            list.Add(record);
+            list.Add(TOnlineObj("", TOnlineObj::KindText));
         }
         if (m_autoWindowGraph[pack - 1])
             StartRecording(pack);
@@ -310,14 +309,14 @@ void CMainAkku::StoreRecord(const char* line, int n)
         return;
     TOnlineObj record(line, TOnlineObj::KindData);
     const int32_t t = record.Parsed().time;
-    std::vector<TOnlineObj>& list = m_onlineLists[n - 1];
+    TOnlineList& list = m_onlineLists[n - 1];
 
     // The device started a new charge.
     if (t < m_lastTime[n - 1]) {
         if (m_autoWindowGraph[n - 1]) {
             m_startPending[n - 1] = 1;
         } else {
-            list.clear();
+            list.Clear();
             ResetPack(n);
         }
     }
@@ -331,11 +330,11 @@ void CMainAkku::StoreRecord(const char* line, int n)
 
     m_integrators[n - 1].AddWithCells(record.GetValueBlock(), record.GetClw(), record.GetCellInfo());
     if (IsLive()) {
-        if (list.empty()) {
-            list.emplace_back("", TOnlineObj::KindText);
-            list.emplace_back("", TOnlineObj::KindText);
+        if (list.Empty()) {
+            list.Add(TOnlineObj("", TOnlineObj::KindText));
+            list.Add(TOnlineObj("", TOnlineObj::KindText));
         }
-        list.push_back(record);
+        list.Add(record);
     }
     m_rows[n - 1] = record.GetClw();
     ShowPackRow(n - 1, m_rows[n - 1]);

@@ -4,6 +4,7 @@
 // three packs with the poll, the line dispatcher and the record store. The
 // application decides through the hooks what is shown and stored.
 #include "LegacyAkkuData.h"
+#include "LegacyOnlineList.h"
 #include "LegacyOnlineObj.h"
 #include "LegacySerComm.h"
 #include "LegacySerFifo.h"
@@ -91,7 +92,7 @@ public:
     // State, for the application and the tests.
     const TAkkuDataClw& GetPackRow(int index) const { return m_rows[index]; }
     TAkkuDataClw& PackRow(int index) { return m_rows[index]; }
-    std::vector<TOnlineObj>& OnlineList(int index) { return m_onlineLists[index]; }
+    TOnlineList& OnlineList(int index) { return m_onlineLists[index]; }
     int32_t& AutoWindowGraph(int index) { return m_autoWindowGraph[index]; }
     int32_t& AutoSave() { return m_autoSave; }
     int32_t& StartPending(int index) { return m_startPending[index]; }
@@ -124,7 +125,7 @@ protected:
     int32_t m_autoWindowGraph[3] = {1, 1, 1};
     int32_t m_startPending[3] = {};
     TAkkuDataClw m_rows[3];
-    std::vector<TOnlineObj> m_onlineLists[3];
+    TOnlineList m_onlineLists[3];
     char m_line[ReadSize + 1] = {};
 };
 

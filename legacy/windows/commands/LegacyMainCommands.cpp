@@ -58,10 +58,7 @@ kv::FilePromptRequest LadRequest(bool open, int filterIndex)
 
 int DataRecords(TMirelApp& app, int index)
 {
-    int n = 0;
-    for (const TOnlineObj& r : app.OnlineList(index))
-        n += r.GetKind() == TOnlineObj::KindData ? 1 : 0;
-    return n;
+    return int(app.OnlineList(index).DataCount());
 }
 
 bool Visible(QWidget* w)

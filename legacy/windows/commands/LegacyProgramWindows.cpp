@@ -417,7 +417,7 @@ void TProgramWindows::EchoRawBlock(const char* block, int length)
 void TProgramWindows::EchoLine(const char* line)
 {
     if (TOnlineListBox* list = OnlineList())
-        list->AddLine(QString::fromLatin1(line));
+        list->AddLine(std::string_view(line));
 }
 
 // ---- replay progress and recording info -----------------------------------------------

@@ -1,10 +1,12 @@
 #include "LegacyPictures.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
+#include <map>
 
 namespace legacy {
 
@@ -75,14 +77,35 @@ QPixmap IconPixmap(int id, int size)
     return pixmap;
 }
 
+// Drawn once per run: every pack window of a long day shows the same icon,
+// and a drawn icon per window took more than the records the window shows.
+std::map<int, QIcon>& Icons()
+{
+    static auto* icons = new std::map<int, QIcon>;
+    return *icons;
+}
+
+// Pixmaps go with the application that made them.
+void ForgetIcons()
+{
+    Icons().clear();
+}
+
 } // namespace
 
 QIcon LegacyIcon(int id)
 {
-    QIcon icon;
-    for (int size : {16, 32, 48})
-        icon.addPixmap(IconPixmap(id, size));
-    return icon;
+    std::map<int, QIcon>& icons = Icons();
+    if (icons.empty())
+        qAddPostRoutine(ForgetIcons);
+    auto it = icons.find(id);
+    if (it == icons.end()) {
+        QIcon icon;
+        for (int size : {16, 32, 48})
+            icon.addPixmap(IconPixmap(id, size));
+        it = icons.emplace(id, icon).first;
+    }
+    return it->second;
 }
 
 QPixmap SplashPicture()

@@ -16,8 +16,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
 
 namespace legacy {
 
@@ -39,11 +37,6 @@ TOnlineHost& Host()
 {
     static TOnlineHost host = DefaultHost();
     return host;
-}
-
-QString Latin1(const char* text, int length)
-{
-    return QString::fromLatin1(text, length);
 }
 
 std::string Bytes(const QString& text)
@@ -119,7 +112,7 @@ void WriteOnlineFont(const TMyFontColor& font)
                       FormatString("%d %d %d %d %d", d.height, d.width, d.escapement, d.orientation, d.weight));
 }
 
-bool SaveOnlineText(QWidget* owner, const std::string& bytes)
+bool SaveOnlineText(QWidget* owner, const std::function<void(const std::function<void(std::string_view)>&)>& write)
 {
     (void)owner;
     const char* word = Tr("Original Data", "Original Daten");
@@ -136,8 +129,9 @@ bool SaveOnlineText(QWidget* owner, const std::string& bytes)
     // The file is written beside the target and replaces it only when every
     // byte got there: a full disk is reported like a file that cannot be opened.
     try {
-        kv::WriteFileSafely(request.fileName,
-                            [&bytes](CFile& file) { file.Write(bytes.data(), UINT(bytes.size())); });
+        kv::WriteFileSafely(request.fileName, [&write](CFile& file) {
+            write([&file](std::string_view piece) { file.Write(piece.data(), UINT(piece.size())); });
+        });
     } catch (const CException&) {
         legacy::MessageBox(FormatString("%s '%s'", Tr("ERROR on write the File", "Fehler beim Schreiben der Datei"),
                                         request.fileName.c_str()),
@@ -150,14 +144,10 @@ bool SaveOnlineText(QWidget* owner, const std::string& bytes)
 // ---- terminal -------------------------------------------------------------------------
 
 TOnlineEdit::TOnlineEdit(QWidget* parent)
-    : QPlainTextEdit(parent), TMyFontColor(nullptr, QStringLiteral("Terminal"), -12, 0, 0, 0, 400)
+    : TTextView(parent), TMyFontColor(nullptr, QStringLiteral("Terminal"), -12, 0, 0, 0, 400)
 {
     SetOwner(this);
     setObjectName(QStringLiteral("id100"));
-    setReadOnly(true);
-    setUndoRedoEnabled(false);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     ReadOnlineFont(*this);
     ApplyFont();
 }
@@ -176,34 +166,43 @@ void TOnlineEdit::AppendText(const char* block, int length)
 {
     if (!block || length <= 0)
         return;
-    QString text = Latin1(block, length);
     // A line ends with CR LF, LF or a lone CR; a CR LF that two blocks split
     // still ends the line once.
-    if (m_heldReturn && !text.startsWith(QLatin1Char('\n')))
-        text.prepend(QLatin1Char('\n'));
-    m_heldReturn = text.endsWith(QLatin1Char('\r'));
-    if (m_heldReturn)
-        text.chop(1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.isEmpty())
+    std::string text;
+    text.reserve(std::size_t(length) + 1);
+    int i = 0;
+    if (m_heldReturn) {
+        text += '\n';
+        if (block[0] == '\n')
+            i = 1;
+    }
+    m_heldReturn = false;
+    for (; i < length; ++i) {
+        const char c = block[i];
+        if (c != '\r') {
+            text += c;
+        } else if (i + 1 == length) {
+            m_heldReturn = true;
+        } else {
+            text += '\n';
+            if (block[i + 1] == '\n')
+                ++i;
+        }
+    }
+    if (text.empty())
         return;
 
-    QTextCursor user = textCursor();
-    const bool noSelection = !user.hasSelection();
-    const int lines = document()->blockCount();
-    const int selectionLine = document()->findBlock(user.selectionEnd()).blockNumber();
+    const bool noSelection = !HasSelection();
+    const long long lines = LineCount();
+    const long long selectionLine = SelectionEnd().line;
     QScrollBar* bar = verticalScrollBar();
     const int barValue = bar->value();
 
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
+    AppendToEnd(text);
 
     if (selectionLine + 1 >= lines && noSelection) {
-        user.movePosition(QTextCursor::End);
-        setTextCursor(user);
-        ensureCursorVisible();
+        Select(End(), End());
+        EnsureCaretVisible();
     } else {
         bar->setValue(barValue);
     }
@@ -211,22 +210,20 @@ void TOnlineEdit::AppendText(const char* block, int length)
 
 void TOnlineEdit::ClearAll()
 {
-    setReadOnly(false);
-    clear();
-    setReadOnly(true);
+    ClearText();
     m_heldReturn = false;
 }
 
 std::string TOnlineEdit::SavedText() const
 {
-    QString text = toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return Bytes(text);
+    std::string out;
+    Lines().WriteAll("\r\n", false, [&out](std::string_view piece) { out += piece; });
+    return out;
 }
 
 bool TOnlineEdit::SaveAs()
 {
-    return SaveOnlineText(this, SavedText());
+    return SaveOnlineText(this, [this](const auto& write) { Lines().WriteAll("\r\n", false, write); });
 }
 
 void TOnlineEdit::ChooseFont()
@@ -269,11 +266,11 @@ void TOnlineEdit::keyPressEvent(QKeyEvent* event)
     // Selecting and copying stay with the control; every character goes to
     // the device, repeated as often as the key repeated, and never into the text.
     if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll))
-        QPlainTextEdit::keyPressEvent(event);
+        TTextView::keyPressEvent(event);
     const QString text = event->text();
     if (text.isEmpty()) {
         if (!event->matches(QKeySequence::Copy))
-            QPlainTextEdit::keyPressEvent(event);
+            TTextView::keyPressEvent(event);
         return;
     }
     CSerComm* port = OnlineHost().port ? OnlineHost().port() : nullptr;
@@ -292,7 +289,7 @@ void TOnlineEdit::contextMenuEvent(QContextMenuEvent* event)
 
 void TOnlineEdit::mouseReleaseEvent(QMouseEvent* event)
 {
-    QPlainTextEdit::mouseReleaseEvent(event);
+    TTextView::mouseReleaseEvent(event);
     if (event->button() != Qt::RightButton)
         return;
     const bool terminal = OnlineHost().terminalMode && OnlineHost().terminalMode();
@@ -353,16 +350,19 @@ bool TOnlineListBox::OnKey(QKeyEvent* event)
 
 void TOnlineListBox::AddLine(const QString& line)
 {
-    std::deque<QString>& lines = m_lines.Lines();
-    int dropped = 0;
-    while (dropped < 256 && (long long)lines.size() > m_limit) {
-        lines.pop_front();
-        ++dropped;
+    AddLine(std::string_view(Bytes(line)));
+}
+
+void TOnlineListBox::AddLine(std::string_view bytes)
+{
+    TTextLines& lines = m_lines.Lines();
+    const long long dropped = std::min<long long>(256, lines.Count() - m_limit);
+    if (dropped > 0) {
+        lines.DropFirst(dropped);
+        LinesRemoved(0, int(dropped));
     }
-    if (dropped)
-        LinesRemoved(0, dropped);
-    lines.push_back(line);
-    const int count = int(lines.size());
+    lines.Append(bytes);
+    const int count = int(lines.Count());
     // The new line and the list following it in one step.
     const bool follow = count >= 2 && m_scroll;
     LinesInserted(count - 1, 1, follow);
@@ -383,28 +383,28 @@ void TOnlineListBox::EditItem()
                         4095);
     if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
         return;
-    m_lines.Lines()[std::size_t(index)] = dialog.GetText();
+    m_lines.Lines().Replace(index, Bytes(dialog.GetText()));
     LineChanged(index);
     SetCurSel(index);
 }
 
 void TOnlineListBox::ClearAll()
 {
-    m_lines.Lines().clear();
+    m_lines.Lines().Clear();
     Reload();
 }
 
 std::string TOnlineListBox::SavedText() const
 {
     std::string out;
-    for (int i = 0; i < GetCount(); ++i)
-        out += Bytes(GetLine(i)) + "\r\n";
+    Lines().WriteAll("\r\n", true, [&out](std::string_view piece) { out += piece; });
     return out;
 }
 
 bool TOnlineListBox::SaveAs()
 {
-    return SaveOnlineText(this, SavedText());
+    // A day's lines go to the file as they lie, never as one text.
+    return SaveOnlineText(this, [this](const auto& write) { Lines().WriteAll("\r\n", true, write); });
 }
 
 void TOnlineListBox::ChooseFont()

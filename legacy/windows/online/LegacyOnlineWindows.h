@@ -6,14 +6,15 @@
 // hold as a text file. Received bytes are 8-bit text (Latin-1).
 #include "LegacyLineList.h"
 #include "LegacyMyFontColor.h"
+#include "LegacyTextLines.h"
+#include "LegacyTextView.h"
 #include "LegacyToolFrame.h"
 
-#include <QPlainTextEdit>
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace legacy {
 
@@ -50,11 +51,14 @@ void ReadOnlineFont(TMyFontColor& font);
 void WriteOnlineFont(const TMyFontColor& font);
 
 // Asks for a file (the .lad folder, filter of the online data, default
-// extension "lad") and writes the bytes; a file that cannot be written is
-// reported as "ERROR on write the File '<name>'". False when cancelled or not written.
-bool SaveOnlineText(QWidget* owner, const std::string& bytes);
+// extension "lad") and writes the bytes `write` hands it, a piece at a time;
+// a file that cannot be written is reported as "ERROR on write the File
+// '<name>'". False when cancelled or not written.
+bool SaveOnlineText(QWidget* owner, const std::function<void(const std::function<void(std::string_view)>&)>& write);
 
-class TOnlineEdit : public QPlainTextEdit, public TMyFontColor {
+// The terminal: the received text as its bytes, a line at a time (a day's
+// text in about its own size), shown read-only with a caret and a selection.
+class TOnlineEdit : public TTextView, public TMyFontColor {
     Q_OBJECT
 public:
     explicit TOnlineEdit(QWidget* parent = nullptr);
@@ -81,15 +85,16 @@ private:
     bool m_heldReturn = false;
 };
 
-// The received lines of the list.
+// The received lines of the list, as their bytes.
 class TOnlineLines : public TLineSource {
 public:
-    int LineCount() const override { return int(m_lines.size()); }
-    QString LineText(int index) const override { return m_lines[std::size_t(index)]; }
-    std::deque<QString>& Lines() { return m_lines; }
+    int LineCount() const override { return int(m_lines.Count()); }
+    QString LineText(int index) const override { return m_lines.LineText(index); }
+    TTextLines& Lines() { return m_lines; }
+    const TTextLines& Lines() const { return m_lines; }
 
 private:
-    std::deque<QString> m_lines;
+    TTextLines m_lines;
 };
 
 class TOnlineListBox : public TLineListBox, public TMyFontColor {
@@ -102,6 +107,8 @@ public:
     ~TOnlineListBox() override;
 
     void AddLine(const QString& line);
+    // A received line as its bytes.
+    void AddLine(std::string_view bytes);
     void EditItem();
     void ClearAll();
     bool SaveAs();
@@ -113,6 +120,7 @@ public:
     // All lines, each followed by CR LF.
     std::string SavedText() const;
     void SetLineLimit(long long limit) { m_limit = limit; }
+    const TTextLines& Lines() const { return m_lines.Lines(); }
 
 protected:
     bool event(QEvent* event) override;

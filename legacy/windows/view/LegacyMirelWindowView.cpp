@@ -15,8 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace legacy {
 
@@ -40,6 +42,14 @@ namespace {
 TGraphViewServices DefaultServices;
 TGraphViewServices* InstalledServices = nullptr;
 std::function<QDateTime()> Clock;
+
+// The views that hold a picture, the one painted longest ago first.
+std::vector<TMirelWindowView*>& PictureViews()
+{
+    static std::vector<TMirelWindowView*> views;
+    return views;
+}
+std::size_t PictureBudget = TMirelWindowView::DefaultPictureBudget;
 } // namespace
 
 TGraphViewServices& GraphViewServices()
@@ -134,6 +144,8 @@ TMirelWindowView::TMirelWindowView(TDrawDocument* document) : m_document(documen
 
 TMirelWindowView::~TMirelWindowView()
 {
+    std::vector<TMirelWindowView*>& views = PictureViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
     // The texts and the diagram outlive the view; another view of the
     // document that took them over keeps them.
     if (TPackChart* chart = GetChart())
@@ -313,13 +325,57 @@ void TMirelWindowView::Render()
     m_dirty = false;
     Paint(dc, 0, LRect{0, 0, size.width(), size.height()});
     m_renderPainter = nullptr;
+    dc.end();
+    PictureShown();
+    KeepPicturesInBudget(this);
 }
 
 const QImage& TMirelWindowView::Backing()
 {
     if (m_dirty || m_backing.size() != ClientSize())
         Render();
+    else
+        PictureShown();
     return m_backing;
+}
+
+void TMirelWindowView::PictureShown()
+{
+    std::vector<TMirelWindowView*>& views = PictureViews();
+    if (!views.empty() && views.back() == this)
+        return;
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    views.push_back(this);
+}
+
+bool TMirelWindowView::IsReceiving() const
+{
+    TDrawDocument* doc = GetDrawDocument();
+    return doc && std::find(std::begin(PackDocuments), std::end(PackDocuments), doc) != std::end(PackDocuments);
+}
+
+void TMirelWindowView::SetPictureBudget(std::size_t bytes)
+{
+    PictureBudget = bytes;
+    KeepPicturesInBudget(nullptr);
+}
+
+void TMirelWindowView::KeepPicturesInBudget(const TMirelWindowView* keep)
+{
+    std::vector<TMirelWindowView*>& views = PictureViews();
+    std::size_t total = 0;
+    for (const TMirelWindowView* v : views)
+        total += std::size_t(v->m_backing.sizeInBytes());
+    for (auto it = views.begin(); it != views.end() && total > PictureBudget;) {
+        TMirelWindowView* v = *it;
+        if (v == keep || v->IsReceiving()) {
+            ++it;
+            continue;
+        }
+        total -= std::size_t(v->m_backing.sizeInBytes());
+        v->m_backing = QImage();
+        it = views.erase(it);
+    }
 }
 
 bool TMirelWindowView::VnRecordAppended(int index)

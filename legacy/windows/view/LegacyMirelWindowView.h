@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -127,6 +128,17 @@ public:
     bool GetFastDraw() const { return m_fastDraw; }
     THelp& Highlight() { return m_highlight; }
     bool IsBackingDirty() const { return m_dirty; }
+    // Whether the view holds its picture now.
+    bool HasPicture() const { return !m_backing.isNull(); }
+
+    // The pictures of all graph views together stay within this many bytes:
+    // the views painted longest ago give theirs up and draw it again when they
+    // are shown again; the views of a pack that receives records keep theirs,
+    // as the records are drawn into it. Each charge of a long day opens
+    // windows of its own, and a picture per window took more than all the
+    // records they show.
+    static constexpr std::size_t DefaultPictureBudget = std::size_t(64) << 20;
+    static void SetPictureBudget(std::size_t bytes);
 
     // The clock of the print time (tests set a fixed one; null: the local time).
     static void SetClock(std::function<QDateTime()> clock);
@@ -154,6 +166,11 @@ private:
     void RegisterCommands();
     void EditCurrentText();
     void ApplyEnablers(QMenu& menu);
+    // The view's picture was painted: it is the last to give it up.
+    void PictureShown();
+    // Receiving records: its picture is drawn into as they come.
+    bool IsReceiving() const;
+    static void KeepPicturesInBudget(const TMirelWindowView* keep);
 
     QPointer<TMirelWidget> m_widget;
     QPointer<TCrvInfoDlg> m_recordingInfo;

@@ -4,7 +4,9 @@
 // leave the page as it should be, their messages shown after the tick.
 #include "ParamViewFixture.h"
 
+#include "DeviceBase.h"
 #include "DeviceIdent.h"
+#include "DeviceList.h"
 #include "Profile.h"
 #include "SimController.h"
 #include "Strings.h"
@@ -42,7 +44,15 @@ public:
         ParamViewTest::SetUp();
         previous = kv::SetUiServices(&probe);
         ASSERT_TRUE(device.IsValid());
-        controller = std::make_unique<kvsim::SimController>(device);
+        Connect("vantor-m-36.120 V2.00");
+    }
+    // A frame connected to a controller that names itself with `banner`.
+    void Connect(const std::string& banner)
+    {
+        frame.reset();
+        vantor::ResetTransferForTest();
+        controller.reset();   // before the new one answers in its place
+        controller = std::make_unique<kvsim::SimController>(device, banner);
         controller->SetWord(DefConfig, MaskCar);
         controller->SetWord(DefTiming, 27307);            // 5 degrees
         controller->SetWord(DefLogReload, 400);            // 200 ms
@@ -50,7 +60,9 @@ public:
         frame = std::make_unique<kvtest::TestFrame>();
         probe.frame = frame.get();
         ASSERT_EQ(frame->OpenPort(device.SlavePath().c_str()), 1);
-        ASSERT_TRUE(frame->Pump([&] { return frame->GetDeviceIdent().IsVantorSeries(); }));
+        ASSERT_TRUE(frame->Pump([&] {
+            return frame->GetDeviceIdent().IsVantorSeries() || frame->GetDeviceIdent().IsVantorValue();
+        }));
     }
     void TearDown() override
     {
@@ -205,4 +217,51 @@ TEST_F(RoundTrip, HangUpDuringAReadEndsWithACommunicationError)
     EXPECT_EQ(Status(), kv::LoadString(420));
     EXPECT_FALSE(IsVantorPageLocked());
     EXPECT_EQ(probe.duringTick, 0);
+}
+
+// The models that the device identification takes as its examples are
+// models the program knows: each identifies as its model and becomes the
+// current device of its class, and a controller among them is read and
+// leaves the page unlocked. A controller missing from the model table is
+// "not known" and would lock the page.
+TEST_F(RoundTrip, EveryExampleModelIdentifiesAsItsClassAndAControllerUnlocksThePage)
+{
+    struct Row {
+        const char* banner;
+        int typeCode;   // of the identification
+        const char* model;
+        int kind;       // of the current device; -1: the device list keeps none
+        bool controller;
+    };
+    const Row rows[] = {
+        {"vantor-value-24.40e V1.05", 11, "van-val-24.40e", 11, true},
+        {"vantor-m-36.120 V2.00", 12, "van-m-36.120", 12, true},
+        {"vantor-xl-36.250 V2.01", 14, "van-xl-36.250", 14, true},
+        {"zelmarkion 7.30-6", 16, "zelm 7.30-6", 16, false},
+        {"zelmarkion 10.30-5", 16, "zelm10.30-5", 16, false},
+        {"zelmarkion II-14.300 V1.00", 7, "zelm-14-300", 7, false},
+        {"Dovrinak 3 V1.20", 10, "Dovrinak 3", 10, false},
+        {"Terrune 08", 0, "Terrune 08", -1, false},
+        {"ostel8 V1.2", 4, "ostel8", -1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.banner);
+        if (r.controller)
+            Connect(r.banner);
+        else
+            frame->Identify(r.banner);
+        const CDeviceIdent& ident = frame->GetDeviceIdent();
+        EXPECT_EQ(ident.GetTypeCode(), r.typeCode);
+        EXPECT_EQ(ident.GetModelText(), r.model);
+        const CDeviceBase* current = frame->GetDeviceList().GetCurrent();
+        EXPECT_EQ(current ? current->GetKind() : -1, r.kind);
+        if (!r.controller)
+            continue;
+        probe.Clear();
+        ASSERT_NO_FATAL_FAILURE(OpenSheetAndRead());
+        EXPECT_EQ(Boxes(), 0);
+        EXPECT_FALSE(IsVantorPageLocked());
+        EXPECT_EQ(page->ControlAs<CVantorStatic>(IdName)->text().toStdString(), r.banner);
+        EXPECT_EQ(page->ControlAs<CVantorComboBox>(IdConfig)->currentText(), "car");
+    }
 }

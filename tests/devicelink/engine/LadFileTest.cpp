@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -121,6 +122,53 @@ TEST(LadFile, FailedWriteClosesTheFileAndLaterWritesDoNothing)
     EXPECT_THROW(w.WriteText("abc"), CLadFileException);
     EXPECT_FALSE(w.IsWriter());
     EXPECT_NO_THROW(w.WriteText("abc"));
+}
+
+// Each refusal reaches the user as it is raised (Corvane's and Tessarin's
+// boxes show it): a sentence, with a capital letter as the programs' other
+// messages have, that names the file.
+TEST(LadFile, EveryRefusalIsASentenceThatNamesTheFile)
+{
+    const std::string held = TempFile("held", "x");
+    COriginalLadFile writer(held, 1, 1);
+    const std::string folder = kvtest::TempPath("lad").toStdString();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string path;
+        const char* begins;
+    };
+    const Case cases[] = {
+        {"missing", [&] { COriginalLadFile(folder + "/missing.lad", 0, 0); }, folder + "/missing.lad",
+         "Cannot open online-data file"},
+        {"in use", [&] { COriginalLadFile(held, 0, 0); }, held, "Online-data file is in use"},
+        {"cannot be emptied", [] { COriginalLadFile("/dev/full", 1, 0); }, "/dev/full",
+         "Cannot empty online-data file"},
+        {"write fails",
+         [] {
+             COriginalLadFile full("/dev/full", 1, 1);
+             full.WriteText("abc");
+         },
+         "/dev/full", "Cannot write online-data file"},
+        {"read fails",
+         [&] {
+             COriginalLadFile dir(folder, 0, 0);
+             char line[16];
+             dir.ReadLine(line, 15);
+         },
+         folder, "Cannot read online-data file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.act();
+            ADD_FAILURE() << "nothing raised";
+        } catch (const CLadFileException& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(std::string(c.begins) + ": " + c.path + " (", 0), 0u) << text;
+            EXPECT_NE(e.m_error, 0);
+        }
+    }
 }
 
 namespace {

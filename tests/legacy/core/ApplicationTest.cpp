@@ -1,3 +1,4 @@
+#include "HeapInUse.h"
 #include "LegacyAppFixture.h"
 
 #include "FieldScan.h"
@@ -23,6 +24,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -804,6 +806,63 @@ TEST_F(LegacyApp, OnlineListsExportAsTextAndSaveAsPackFiles)
     EXPECT_EQ(saved.GetRecord(1)->GetValue(Rec::CellSlot(13)), NoValue);
     EXPECT_EQ(saved.GetRecord(2)->GetValue(Rec::CellSlot(6)), 3807);
     EXPECT_EQ(PackPath, folder);
+}
+
+// A long day at a device's full speed: every received data line stays in its
+// pack's online list for the export and the saving, and the list keeps it in
+// about the line's own size (a whole record per line took a kilobyte).
+TEST_F(LegacyApp, ADayOfLinesStaysInTheOnlineListsInAboutTheirSizeAndExportsWhole)
+{
+    // Without automatic windows the lists are all that grows.
+    MakeApp(PortIni("[Presets]\nAutoWindowGraph=0 0 0\n"));
+    Start();
+    Live("* 12.12.26    18:30        Pack 2         ");
+    Live("* 12.12.26    18:30        Pack 3         ");
+    constexpr int Lines = 20000;
+    std::vector<std::string> two, three;
+    std::size_t bytes = 0;
+    for (int t = 1; t <= Lines; ++t) {
+        // Short lines, and now and then a long one with a current that goes negative.
+        two.push_back(t % 10 == 0 ? FormatString("2:%05d:%05d:%+05d C%03di3801;3802;3803;3804;3805;3806;3807;26700;",
+                                                 t, 12000 + t % 900, 1500 - t % 3100, 20 + t % 7)
+                                  : FormatString("2:%05d:%05d:%+05d C%03di", t, 12000 + t % 900, 1500 - t % 3100,
+                                                 20 + t % 7));
+        three.push_back(FormatString("3:%05d:11%03d:+1520 D024i", t, t % 1000));
+        bytes += two.back().size() + three.back().size();
+    }
+    const std::size_t before = kvtest::HeapInUse();
+    for (int i = 0; i < Lines; ++i) {
+        ASSERT_EQ(Live(two[std::size_t(i)]), 2);
+        ASSERT_EQ(Live(three[std::size_t(i)]), 3);
+    }
+    const double kept = double(kvtest::HeapInUse() - before);
+    EXPECT_LT(kept, 1.25 * double(bytes) + 256 * 1024.0)
+        << kept / (2.0 * Lines) << " bytes per line of " << double(bytes) / (2.0 * Lines);
+
+    // The export writes every record as it was made of its line.
+    std::string rows;
+    TOnlineObj::CsvMode = true;
+    for (const std::string& line : two)
+        TOnlineObj(line.c_str(), TOnlineObj::KindData).WriteCsvRow(rows);
+    TOnlineObj::CsvMode = false;
+    ASSERT_TRUE(app->WriteOnlineExport(2, Path("two.csv"), true));
+    const std::string csv = kvtest::ReadAll(Path("two.csv"));
+    EXPECT_EQ(csv.rfind("***** ozb export *****\r\n* 12.12.26    18:30        Pack 2         \r\n***** ozb end", 0), 0u);
+    ASSERT_GT(csv.size(), rows.size());
+    EXPECT_TRUE(csv.compare(csv.size() - rows.size(), rows.size(), rows) == 0) << "the rows after the column line";
+
+    // Saved as a pack file: every record with its values and length.
+    ASSERT_TRUE(app->SaveOnlineDataTo(3, Path("three.ak3")));
+    TDrawDocument saved;
+    ASSERT_TRUE(saved.OnOpenDocument(Path("three.ak3")));
+    ASSERT_EQ(saved.GetRecordCount(), Lines);
+    for (int i : {0, 1, Lines / 2, Lines - 1}) {
+        const TOnlineObj made(three[std::size_t(i)].c_str(), TOnlineObj::KindData);
+        const TAkkuDataRef r = saved.GetRecord(i);
+        EXPECT_EQ(r->GetLength(), made.GetLength()) << i;
+        EXPECT_TRUE(std::equal(made.GetValueBlock(), made.GetValueBlock() + made.GetLength() / 4, r->GetValues()))
+            << i;
+    }
 }
 
 } // namespace

@@ -57,7 +57,7 @@ TEST_F(Dispatch, AHeaderLineStartsItsPackAndGivesTheDateAndTime)
         EXPECT_EQ(doc->GetHeader()->GetTopText(), c.line);
         EXPECT_EQ(doc->GetHeader()->GetDate(), "12.12.26");
         EXPECT_EQ(doc->GetHeader()->GetTime(), "18:30");
-        EXPECT_EQ(app->OnlineList(c.pack - 1).size(), 2u); // the header and an empty text record
+        EXPECT_EQ(app->OnlineList(c.pack - 1).Size(), 2u); // the header and an empty text record
         EXPECT_EQ(app->GetPackRow(c.pack - 1).pack, c.pack);
     }
     // Without the automatic window no document starts, but the pack is named all the same.
@@ -168,7 +168,7 @@ TEST_F(Dispatch, BalancerPairsJoinIntoOnePackOneRecord)
     EXPECT_TRUE(app->JoinOff());
     ASSERT_NE(Doc(2), nullptr);
     EXPECT_EQ(Doc(2)->GetRecordCount(), 1); // the short pack-2 line
-    EXPECT_EQ(app->OnlineList(0).size(), 2u + 5u);
+    EXPECT_EQ(app->OnlineList(0).Size(), 2u + 5u);
 }
 
 TEST_F(Dispatch, TimeGoingBackStartsANewChargeOrEmptiesThePack)
@@ -183,10 +183,10 @@ TEST_F(Dispatch, TimeGoingBackStartsANewChargeOrEmptiesThePack)
     Live(Data(3, 3599));
     Live(Data(3, 3600));
     EXPECT_EQ(offline.GetRecordCount(), 2);
-    EXPECT_EQ(app->OnlineList(2).size(), 4u);
+    EXPECT_EQ(app->OnlineList(2).Size(), 4u);
     Live(Data(3, 0));
     EXPECT_EQ(offline.GetRecordCount(), 1); // cleared, then the new record
-    EXPECT_EQ(app->OnlineList(2).size(), 3u);
+    EXPECT_EQ(app->OnlineList(2).Size(), 3u);
     EXPECT_EQ(Doc(3), &offline);
     offline.FinishOnline(nullptr, false);
 
@@ -311,7 +311,7 @@ TEST_F(Dispatch, TheStatusSummaryIsAppendedToShortHeaderTextsOnly)
     ASSERT_GT(54 + 2 + app->StatusSummary(row).size(), 125u);
     EXPECT_TRUE(app->UpdatePack(Doc(1), row, false, true));
     EXPECT_EQ(Doc(1)->GetHeader()->GetTopText().size(), 125u);
-    EXPECT_EQ(std::string(app->OnlineList(0).front().GetText()), Doc(1)->GetHeader()->GetTopText());
+    EXPECT_EQ(std::string(app->OnlineList(0).Front().GetText()), Doc(1)->GetHeader()->GetTopText());
 }
 
 } // namespace

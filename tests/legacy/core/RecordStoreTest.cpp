@@ -2,25 +2,11 @@
 // its values and with the row the integrator gave it, whatever was appended,
 // replaced, deleted or computed again, across the ends of the store's
 // chunks; and a pack costs at most one and a half times its file's bytes.
+#include "HeapInUse.h"
 #include "LegacyFixture.h"
 
 #include "LegacyAkkuDataHd.h"
 #include "LegacyRecordStore.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_HEAP_FROM_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_HEAP_FROM_SANITIZER 1
-#endif
-#endif
-
-#ifdef KV_HEAP_FROM_SANITIZER
-// The address sanitizer's own count of the bytes its allocator handed out.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
 
 #include <cstddef>
 #include <memory>
@@ -31,15 +17,7 @@ namespace {
 using kvtest::LegacyTest;
 using namespace legacy;
 
-std::size_t HeapInUse()
-{
-#ifdef KV_HEAP_FROM_SANITIZER
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd;
-#endif
-}
+using kvtest::HeapInUse;
 
 // Records of every length the program makes, with values missing now and
 // then, negative currents, times that step back, and a short record that
@@ -231,6 +209,25 @@ TEST_F(LegacyTest, ARecordWiderThanTheStoreKeepsEveryValue)
             both.Append(shortRecord(i + 1));
         ExpectSame(*both.doc, both.whole, c.what);
     }
+}
+
+// A charge that ends keeps no room for records that will not come (each
+// charge of a long day is a pack of its own); its pack still takes records
+// (the user's edits), growing again past the end of a chunk.
+TEST_F(LegacyTest, AFinishedPackGivesBackTheRoomForMoreRecords)
+{
+    DocAndWhole both;
+    constexpr int Charge = 300;
+    for (int i = 0; i < Charge; ++i)
+        both.Append(Make(i));
+    const TPackRecordStore& store = both.doc->GetStore();
+    const std::size_t growing = store.MemoryBytes();
+    both.doc->FinishOnline("", true);
+    EXPECT_LE(store.MemoryBytes(), Charge * store.BytesPerRecord() + 1024) << "while it grew: " << growing;
+    ExpectSame(*both.doc, both.whole, "finished");
+    for (int i = Charge; i < TPackRecordStore::ChunkRecords + 50; ++i)
+        both.Append(Make(i));
+    ExpectSame(*both.doc, both.whole, "appended after");
 }
 
 TEST_F(LegacyTest, APackKeepsAtMostOneAndAHalfTimesItsFileBytesPerRecord)

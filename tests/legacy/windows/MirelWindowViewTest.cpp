@@ -67,6 +67,59 @@ TEST_F(MirelWindowViewTest, AppendedRecordsDrawTheirSegmentAtOnce)
     EXPECT_FALSE(view->GetGraph()->CanDrawIncrementally());
 }
 
+// A long day opens pack windows for every charge. Their pictures together
+// stay within the budget: the windows painted longest ago give theirs up and
+// draw the same picture again when they are shown; the window of a pack that
+// receives records keeps its picture, as the records are drawn into it.
+TEST_F(MirelWindowViewTest, PackWindowsKeepTheirPicturesWithinTheirBudget)
+{
+    struct Window {
+        std::unique_ptr<TDrawDocument> doc;
+        std::unique_ptr<RecordingView> view;
+        QImage first;
+    };
+    std::vector<Window> windows(6);
+    const QSize size(400, 300);
+    const std::size_t picture = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+    TMirelWindowView::SetPictureBudget(3 * picture);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        Window& w = windows[i];
+        w.doc = std::make_unique<TDrawDocument>();
+        w.doc->m_bAutoDelete = false;
+        ASSERT_TRUE(w.doc->Open(std::string()));
+        for (int k = 0; k < 20; ++k)
+            w.doc->AddRecord(Record(60 + 60 * k, 25200 + int(i) * 300 + 60 * k, 5000 - 40 * k));
+        w.view = std::make_unique<RecordingView>();
+        w.doc->AddView(w.view.get());
+        w.view->Widget()->resize(size);
+        w.view->OnInitialUpdate();
+        w.first = w.view->Backing();
+    }
+    std::vector<bool> held;
+    for (const Window& w : windows)
+        held.push_back(w.view->HasPicture());
+    EXPECT_EQ(held, (std::vector<bool>{false, false, false, true, true, true})) << "the last three painted";
+
+    // The first window shows again: the same picture, and the oldest now gives its up.
+    EXPECT_EQ(DifferingPixels(windows[0].first, windows[0].view->Backing()), 0);
+    EXPECT_FALSE(windows[3].view->HasPicture());
+
+    // The pack of the second window receives records: its picture stays, the
+    // records drawn into it, while three others are painted after it.
+    PackDocuments[0] = windows[1].doc.get();
+    (void)windows[1].view->Backing();
+    for (std::size_t i : {3u, 4u, 5u})
+        (void)windows[i].view->Backing();
+    EXPECT_TRUE(windows[1].view->HasPicture());
+    EXPECT_FALSE(windows[0].view->HasPicture());
+    const QImage before = windows[1].view->Backing();
+    windows[1].doc->AddRecord(Record(630, 26070, 4620));
+    EXPECT_FALSE(windows[1].view->IsBackingDirty());
+    EXPECT_GT(DifferingPixels(before, windows[1].view->Backing()), 0) << "the segment drawn into the kept picture";
+    PackDocuments[0] = nullptr;
+    TMirelWindowView::SetPictureBudget(TMirelWindowView::DefaultPictureBudget);
+}
+
 TEST_F(MirelWindowViewTest, RightClicksReachTextPlotOrAxis)
 {
     MakePack();

@@ -1,6 +1,7 @@
 // The online window: the terminal keeps the user's selection while text
 // arrives, the line list follows its Scroll rules and bound, keys go to the
 // port, the font lives in the ini file and saving reports every failure.
+#include "../core/HeapInUse.h"
 #include "FieldScan.h"
 #include "LegacyOnlineWindows.h"
 #include "LegacySerComm.h"
@@ -12,13 +13,13 @@
 #include "LegacyInputDialog.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QLabel>
 
 #include <sys/resource.h>
@@ -95,24 +96,56 @@ TEST_F(OnlineWindowsTest, ASelectionStaysWhileTextArrivesAndACaretAtTheEndFollow
     for (int i = 0; i < 50; ++i)
         Append(edit, FormatString("line %d\r\n", i));
     // The user selects part of line 3 and looks at the top.
-    QTextCursor c(edit.document()->findBlockByNumber(3));
-    c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 4);
-    edit.setTextCursor(c);
+    edit.Select({3, 0}, {3, 4});
     edit.verticalScrollBar()->setValue(0);
     Append(edit, "more\r\nand more\r\n");
-    EXPECT_EQ(edit.textCursor().selectedText(), QStringLiteral("line"));
-    EXPECT_EQ(edit.textCursor().blockNumber(), 3);
+    EXPECT_EQ(edit.SelectedText(), QStringLiteral("line"));
+    EXPECT_EQ(edit.Caret().line, 3);
     EXPECT_EQ(edit.verticalScrollBar()->value(), 0) << "the view stays";
 
     // Only the caret, on the last line: the view follows the end.
-    QTextCursor end = edit.textCursor();
-    end.movePosition(QTextCursor::End);
-    edit.setTextCursor(end);
+    edit.Select(edit.End(), edit.End());
     Append(edit, "newest\r\n");
     QApplication::processEvents();
-    EXPECT_EQ(edit.textCursor().position(), edit.document()->characterCount() - 1);
+    EXPECT_EQ(edit.Caret(), edit.End());
+    EXPECT_EQ(edit.LineText(edit.LineCount() - 2), QStringLiteral("newest"));
     EXPECT_GT(edit.verticalScrollBar()->value(), 40);
-    EXPECT_TRUE(edit.viewport()->rect().contains(edit.cursorRect())) << "the newest line is in view";
+    EXPECT_TRUE(edit.viewport()->rect().contains(edit.CaretRect())) << "the newest line is in view";
+}
+
+// The terminal's text is selected with the keys and the mouse as in an edit
+// control, and copied as it shows.
+TEST_F(OnlineWindowsTest, TheTerminalSelectsByKeysAndMouseAndCopiesWhatItShows)
+{
+    TOnlineEdit edit;
+    edit.resize(300, 120);
+    edit.show();
+    Append(edit, "1:00001:25921\r\n2:00001:11100\r\n3:00001\r\n");
+    const auto key = [&edit](int k, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers, QString());
+        QApplication::sendEvent(&edit, &press);
+    };
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(edit.SelectedText(), QStringLiteral("1:00001:25921\n2:00001:11100"));
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1:00001:25921\n2:00001:11100"));
+
+    // A drag over the second line, then a double click on a number of the first.
+    const int h = edit.LineHeight();
+    const auto mouse = [&edit](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, edit.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(edit.viewport(), &e);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(1, h + h / 2), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(290, h + h / 2), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(290, h + h / 2), Qt::NoButton);
+    EXPECT_EQ(edit.SelectedText(), QStringLiteral("2:00001:11100"));
+    const int x = 2 + edit.fontMetrics().horizontalAdvance(QStringLiteral("1:00001:259"));
+    mouse(QEvent::MouseButtonDblClick, QPoint(x, h / 2), Qt::LeftButton);
+    EXPECT_EQ(edit.SelectedText(), QStringLiteral("25921"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("1:00001:25921\n2:00001:11100\n3:00001\n"));
 }
 
 TEST_F(OnlineWindowsTest, LineEndsBreakOnceEvenWhenTwoBlocksSplitThem)
@@ -120,11 +153,13 @@ TEST_F(OnlineWindowsTest, LineEndsBreakOnceEvenWhenTwoBlocksSplitThem)
     TOnlineEdit edit;
     Append(edit, "a\r");
     Append(edit, "\nb\rc\nd\xB0");
-    EXPECT_EQ(edit.toPlainText(), QStringLiteral("a\nb\nc\nd\u00B0"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("a\nb\nc\nd\u00B0"));
     EXPECT_EQ(edit.SavedText(), "a\r\nb\r\nc\r\nd\xB0");
     edit.ClearAll();
-    EXPECT_TRUE(edit.toPlainText().isEmpty());
-    EXPECT_TRUE(edit.isReadOnly());
+    EXPECT_TRUE(edit.Text().isEmpty());
+    // Still read-only: a key typed into it edits nothing.
+    Key(edit, Qt::Key_X, QStringLiteral("x"));
+    EXPECT_TRUE(edit.Text().isEmpty());
 }
 
 TEST_F(OnlineWindowsTest, TheListScrollsToItsEndAndMovesASelectionOnTheLastLine)
@@ -166,6 +201,64 @@ TEST_F(OnlineWindowsTest, BeyondItsBoundTheListLosesItsFirstLinesAtMost256AtATim
     EXPECT_EQ(list.GetLine(0), QStringLiteral("257"));
 }
 
+// A long day's lines at a device's full speed: the line list and the
+// terminal keep every line, in about the lines' own size (a string or a text
+// block per line took three to nine times that), show any of them and save
+// them all. The list lets its first lines go past its bound, across the
+// blocks its lines lie in.
+TEST_F(OnlineWindowsTest, ADayOfLinesStaysInAboutItsSizeAndSavesWhole)
+{
+    constexpr int Lines = 60000;
+    std::vector<std::string> lines;
+    std::string text;
+    std::size_t bytes = 0;
+    for (int i = 0; i < Lines; ++i) {
+        lines.push_back(i % 3 == 0 ? FormatString("1:%05d:25921:+1510 C024i3700;3701;3702;3703;3704;3705;3706;25921;", i)
+                                   : FormatString("%d:%05d:11100:+1520 C024i\xB0", 2 + i % 2, i));
+        text += lines.back() + "\r\n";
+        bytes += lines.back().size();
+    }
+    {
+        SCOPED_TRACE("line list");
+        TOnlineListBox list;
+        list.resize(300, 120);
+        list.show();
+        const std::size_t before = kvtest::HeapInUse();
+        for (const std::string& line : lines)
+            list.AddLine(QString::fromLatin1(line.c_str()));
+        QApplication::processEvents();
+        const double kept = double(kvtest::HeapInUse() - before);
+        EXPECT_LT(kept, 1.25 * double(bytes) + 256 * 1024.0) << kept / Lines << " bytes per line";
+        ASSERT_EQ(list.GetCount(), Lines);
+        for (int i : {0, 1, 2, Lines / 2, Lines - 1})
+            EXPECT_EQ(list.GetLine(i), QString::fromLatin1(lines[std::size_t(i)].c_str())) << i;
+        EXPECT_TRUE(list.SavedText() == text);
+
+        // Past the bound: at most 256 first lines go at each new one, until
+        // the list holds one line more than its bound.
+        list.SetLineLimit(Lines - 2000);
+        for (int i = 0; i < 8; ++i)
+            list.AddLine(QStringLiteral("new %1").arg(i));
+        EXPECT_EQ(list.GetCount(), Lines - 2000 + 1);
+        EXPECT_EQ(list.GetLine(0), QString::fromLatin1(lines[7 * 256 + 215].c_str()));
+        EXPECT_EQ(list.GetLine(list.GetCount() - 1), QStringLiteral("new 7"));
+    }
+    {
+        SCOPED_TRACE("terminal");
+        TOnlineEdit edit;
+        edit.resize(300, 120);
+        edit.show();
+        const std::size_t before = kvtest::HeapInUse();
+        // As the poll hands the bytes on: a read's worth at a time, lines cut anywhere.
+        for (std::size_t at = 0; at < text.size(); at += 4000)
+            edit.AppendText(text.data() + at, int(std::min<std::size_t>(4000, text.size() - at)));
+        QApplication::processEvents();
+        const double kept = double(kvtest::HeapInUse() - before);
+        EXPECT_LT(kept, 1.25 * double(bytes) + 256 * 1024.0) << kept / Lines << " bytes per line";
+        EXPECT_TRUE(edit.SavedText() == text);
+    }
+}
+
 TEST_F(OnlineWindowsTest, ScrollLockTogglesTheScrollCheckOfTheMenu)
 {
     TOnlineListBox list;
@@ -201,7 +294,7 @@ TEST_F(OnlineWindowsTest, KeysGoToThePortTheTerminalRepeatsTheListSendsOnce)
     TOnlineEdit edit;
     Key(edit, Qt::Key_A, QStringLiteral("a"), 3);
     EXPECT_EQ(sim.WaitForBytes(3, 5000), "aaa");
-    EXPECT_TRUE(edit.toPlainText().isEmpty()) << "keys never edit the text";
+    EXPECT_TRUE(edit.Text().isEmpty()) << "keys never edit the text";
     sim.ClearReceived();
     TOnlineListBox list;
     Key(list, Qt::Key_B, QStringLiteral("b"), 3);

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "../core/HeapInUse.h"
 #include "SystemMemory.h"
 
 #include <cstdlib>
@@ -36,14 +37,6 @@
 #include <functional>
 #include <set>
 #include <string>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_HEAP_FROM_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_HEAP_FROM_SANITIZER 1
-#endif
-#endif
 
 using namespace legacy;
 using namespace legacytest;
@@ -127,6 +120,8 @@ TEST_F(TemplatesTest, AddViewOffersTheThreeViewsAndClosingTheLastFrameDeletesThe
     QWidget* sub = child->GetWidget();
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->windowIcon().pixmap(16, 16).toImage(), LegacyIcon(IconChild).pixmap(16, 16).toImage());
+    // The children share the icon drawn once: a long day opens windows for every charge.
+    EXPECT_EQ(sub->windowIcon().cacheKey(), Frame().GetChildren().front()->GetWidget()->windowIcon().cacheKey());
     EXPECT_EQ(child->GetWindowText(), doc->GetTitle() + ":2");
 
     Modal().QueueAccept([](QDialog& d) { d.findChild<QListWidget*>()->setCurrentRow(2); });

@@ -252,7 +252,10 @@ TEST_F(CommandFrameTest, ARecordingThatReachesTheFileSizeLimitIsToldNotFatal)
             const auto boxes = Ui().EventsOf(Kind::MessageBox);
             if (boxes.size() != 1)
                 return 11;
-            return boxes[0].text.find("limited.lad") != std::string::npos ? 1 : 12;
+            if (boxes[0].text.find("limited.lad") == std::string::npos)
+                return 12;
+            // Told as the programs tell everything else, with a capital letter.
+            return boxes[0].text.rfind("Cannot write online-data file: ", 0) == 0 ? 1 : 13;
         });
         ASSERT_NE(status, -1);
         EXPECT_TRUE(kvtest::EndedAtTheLimit(status, false, 1)) << "alive, and the failed write told once";

@@ -389,6 +389,11 @@ TEST(StatusBarTexts, ConnectionPane)
     ConnectionState refused{true, "/dev/ttyUSB0", 1, true, "Korvath USB (/dev/ttyUSB0)", false, 1, true};
     ConnectionState refusedPty{true, "/dev/pts/3", 2, true, "/dev/pts/3", false, 0, true};
     ConnectionState refusedUnlisted{true, "/dev/ttyS7", 0, false, "", false, 0, true};
+    // Another program holds the port: the adapter is plugged in, a pseudo-terminal
+    // that once was connected has no interface flags, a configured one may be unlisted.
+    ConnectionState held{true, "/dev/ttyUSB0", 1, true, "Korvath USB (/dev/ttyUSB0)", false, 1, false, true};
+    ConnectionState heldPty{true, "/dev/pts/3", 2, true, "/dev/pts/3", false, 0, false, true};
+    ConnectionState heldUnlisted{true, "/dev/pts/4", 0, false, "", false, 0, false, true};
     const Case cases[] = {
         {"no port object", none, 0, false, ""},
         {"automatic, friendly, connected", autoFriendly, 0, false, "Auto[Korvath USB (/dev/ttyUSB0) [connected]]"},
@@ -404,6 +409,11 @@ TEST(StatusBarTexts, ConnectionPane)
         {"no access, no interface flags", refusedPty, 0, false, "/dev/pts/3 [no access]"},
         {"no access, missing from the list", refusedUnlisted, 0, false, "Auto[/dev/ttyS7 [no access]]"},
         {"Tessarin: no access, name only", refused, 0, true, "/dev/ttyUSB0"},
+        {"in use", held, 0, false, "Korvath USB (/dev/ttyUSB0) [in use]"},
+        {"in use, German", held, 1, false, "Korvath USB (/dev/ttyUSB0) [in Verwendung]"},
+        {"in use, no interface flags", heldPty, 0, false, "/dev/pts/3 [in use]"},
+        {"in use, missing from the list", heldUnlisted, 0, false, "Auto[/dev/pts/4 [in use]]"},
+        {"Tessarin: in use, name only", held, 0, true, "/dev/ttyUSB0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConnectionPaneText(c.state, c.language, c.tessarin), c.expected) << c.what;

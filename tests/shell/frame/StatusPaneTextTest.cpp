@@ -2,10 +2,17 @@
 // as they are: markup in them is shown, never interpreted (an image tag would
 // make the label read a local file).
 #include "FrameFixture.h"
+#include "PortPages.h"
+#include "SerialPortAccess.h"
 #include "ShellCommandIds.h"
+#include "SimDevice.h"
 #include "StatusBarPanes.h"
 
+#include <QComboBox>
 #include <QLabel>
+
+#include <cstring>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,6 +66,36 @@ TEST_F(StatusPaneText, TheDevicesAndTheAdaptersNamesAreShownAsPlainText)
         EXPECT_EQ(pane->textFormat(), Qt::PlainText) << id;
         EXPECT_TRUE(pane->text().contains(QLatin1String("<img"))) << id << ": " << pane->text().toStdString();
     }
+}
+
+// A port that another program holds is neither missing nor unplugged: the
+// connection pane says "in use", as the port list in Properties does, until
+// the port opens.
+TEST_F(StatusPaneText, APortAnotherProgramHoldsIsInUseAsInThePortList)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    const std::string port = device.SlavePath();
+    int error = 0;
+    const int holder = kvserial::OpenExclusive(port, error);
+    ASSERT_GE(holder, 0) << std::strerror(error);
+    WriteProfileString("CommPort", "CommPort", port.c_str());
+    CMainFrame& f = MakeFrame();
+    ASSERT_EQ(f.Connect(), -1);
+    const auto pane = [&] {
+        f.UpdateStatusPanes();
+        return f.GetStatusBar()->GetPaneText(ID_STATUS_CONNECTION);
+    };
+    EXPECT_EQ(pane(), port + " [in use]");
+    {
+        CComPortPage page;
+        page.Attach(&f.GetPortList(), f.GetSerComm(), nullptr);
+        EXPECT_EQ(page.Combo()->currentText().toStdString(), pane()) << "the pane and the list differ";
+    }
+
+    ::close(holder);
+    ASSERT_GT(f.Connect(), 0);
+    EXPECT_EQ(pane(), port + " [connected]");
 }
 
 } // namespace
