@@ -157,9 +157,9 @@ if wants sanitize || wants x || wants fuzz; then
     fi
     if wants fuzz; then
       echo "== fuzz: running every fuzz target"
-      # Each target runs for its time whatever else runs, so below the
-      # tests, whose waits a busy machine stretches.
-      later fuzz nice -n 10 bash "$KV_ROOT/tools/fuzz/run.sh" --tree "$san_build" --build "$fuzz_dir" \
+      # Each target runs for its time whatever else runs; the build below
+      # gives way to it.
+      later fuzz bash "$KV_ROOT/tools/fuzz/run.sh" --tree "$san_build" --build "$fuzz_dir" \
         --seconds "${FUZZ_SECONDS:-20}" --jobs "${FUZZ_JOBS:-$KV_JOBS}"
     fi
   else
