@@ -14,9 +14,10 @@
 #             then every test
 # The first three need the sanitizer build, which is built first when one
 # of them runs. A test suite waits on timers and other processes more than
-# it computes, so the suites and the fuzz targets run while the optimized
-# build compiles, the build at the lowest priority, so that it takes only
-# the time they leave. Each stage writes its log; the logs are shown when the
+# it computes, so each offscreen suite runs while what follows it runs: the
+# sanitizer build's beside the X stage, the optimized build and the fuzz
+# targets; the X stage, whose window manager must answer in time, beside
+# nothing that computes. Each stage writes its log; the logs are shown when the
 # stage ends, and the time of each stage (and the processor time it took) at
 # the end. Tests run offscreen, each test program with its own config folder.
 #
@@ -86,10 +87,9 @@ step() {
   return "$status"
 }
 
-# build <dir> <cmake options...>   (KV_NICE: the compilers' niceness)
 build() {
   local dir="$1"; shift
-  cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" && nice -n "${KV_NICE:-0}" cmake --build "$dir" -j "$KV_JOBS"
+  cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$KV_JOBS"
 }
 
 # suite <build dir> [ctest options...]   (SUITE_JOBS: tests side by side)
@@ -146,19 +146,22 @@ if wants sanitize || wants x || wants fuzz; then
   kv_sanitize_options
   if step sanitize-build build "$san_build" "${KV_SANITIZE_OPTIONS[@]}" "${common[@]}"; then
     show sanitize-build
-    if wants x; then
-      echo "== x: running the tests that need an X server with a window manager"
-      ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}:suppressions=$KV_ROOT/tools/xstage/asan.supp" \
-      SUITE_JOBS=$x_jobs later x-tests suite "$san_build" -L xstage
-    fi
     if wants sanitize; then
       echo "== sanitize: running every test but the X stage's"
       SUITE_JOBS=$offscreen_jobs later sanitize-tests suite "$san_build" -LE xstage
     fi
+    if wants x; then
+      # Beside the offscreen tests, which mostly wait, but before the
+      # optimized build and the fuzz targets, which compute: beside those a
+      # window under the sanitizers can take longer to show than a test
+      # waits for it.
+      echo "== x: running the tests that need an X server with a window manager"
+      ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}:suppressions=$KV_ROOT/tools/xstage/asan.supp" \
+      SUITE_JOBS=$x_jobs step x-tests suite "$san_build" -L xstage || status=1
+      show x-tests
+    fi
     if wants fuzz; then
       echo "== fuzz: running every fuzz target"
-      # Each target runs for its time whatever else runs; the build below
-      # gives way to it.
       later fuzz bash "$KV_ROOT/tools/fuzz/run.sh" --tree "$san_build" --build "$fuzz_dir" \
         --seconds "${FUZZ_SECONDS:-20}" --jobs "${FUZZ_JOBS:-$KV_JOBS}"
     fi
@@ -169,8 +172,8 @@ fi
 if wants optimized; then
   echo "== optimized: building with GCC, -O2, in $opt_build"
   # The tests' own sources need no optimisation: the code they test has it.
-  if KV_NICE=19 step optimized-build build "$opt_build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DKV_TEST_CXX_FLAGS=-O0 \
-      -DKV_WERROR=ON -DKV_UNITY=ON -DKV_PCH=ON $(kv_linker_options) "${common[@]}"; then
+  if step optimized-build build "$opt_build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+      -DKV_TEST_CXX_FLAGS=-O0 -DKV_WERROR=ON -DKV_UNITY=ON -DKV_PCH=ON $(kv_linker_options) "${common[@]}"; then
     show optimized-build
     echo "== optimized: running every test but the X stage's"
     SUITE_JOBS=$offscreen_jobs later optimized-tests suite "$opt_build" -LE xstage
