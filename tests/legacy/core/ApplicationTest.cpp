@@ -1,4 +1,4 @@
-#include "HeapInUse.h"
+#include "TestSupport.h"
 #include "LegacyAppFixture.h"
 
 #include "FieldScan.h"
@@ -832,12 +832,12 @@ TEST_F(LegacyApp, ADayOfLinesStaysInTheOnlineListsInAboutTheirSizeAndExportsWhol
         three.push_back(FormatString("3:%05d:11%03d:+1520 D024i", t, t % 1000));
         bytes += two.back().size() + three.back().size();
     }
-    const std::size_t before = kvtest::HeapInUse();
+    const std::size_t before = kvtest::HeapBytesInUse();
     for (int i = 0; i < Lines; ++i) {
         ASSERT_EQ(Live(two[std::size_t(i)]), 2);
         ASSERT_EQ(Live(three[std::size_t(i)]), 3);
     }
-    const double kept = double(kvtest::HeapInUse() - before);
+    const double kept = double(kvtest::HeapBytesInUse() - before);
     EXPECT_LT(kept, 1.25 * double(bytes) + 256 * 1024.0)
         << kept / (2.0 * Lines) << " bytes per line of " << double(bytes) / (2.0 * Lines);
 

@@ -28,7 +28,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "../core/HeapInUse.h"
+#include "TestSupport.h"
 #include "SystemMemory.h"
 
 #include <cstdlib>
