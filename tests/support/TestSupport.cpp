@@ -84,6 +84,14 @@ std::size_t HeapBytesInUse()
     return info.uordblks + info.hblkhd;
 #endif
 }
+bool UnderAddressSanitizer()
+{
+#if KV_ASAN
+    return true;
+#else
+    return false;
+#endif
+}
 QString TempPath(const QString& name)
 {
     QString p = TestRoot() + "/" + name;

@@ -40,6 +40,9 @@ QString ArtifactPath(const QString& name);
 // Bytes the program has allocated and not freed yet (also under the
 // address sanitizer, whose allocator keeps its own count).
 std::size_t HeapBytesInUse();
+// True in a build with the address sanitizer, whose allocator keeps freed
+// memory for its own checks instead of giving it back to the system.
+bool UnderAddressSanitizer();
 // Runs `body` in a child process whose files may grow to `limit` bytes, with
 // no core file. A write past the limit kills the child with SIGXFSZ (its
 // disposition set back to the default), or with `killed` false fails as on a
