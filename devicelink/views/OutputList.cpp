@@ -1,5 +1,6 @@
 #include "OutputList.h"
 #include "CommandMenu.h"
+#include "OutputEdit.h"
 #include "OutputWnd.h"
 #include "Settings.h"
 #include "UiServices.h"

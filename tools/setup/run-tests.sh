@@ -52,6 +52,9 @@ kv_install_packages
 kv_setup_german_locale
 # No library may include a header of a library above it or depend on one.
 python3 "$KV_ROOT/tools/check-layers.py" "$KV_ROOT" || exit 1
+# Both builds below combine sources into units; the set-up's build compiles
+# each alone, so a source must include what it names.
+python3 "$KV_ROOT/tools/check-includes.py" "$KV_ROOT" || exit 1
 
 san_build="${KV_BUILD_DIR:-$KV_ROOT/build-tests}"
 opt_build="${KV_OPT_BUILD_DIR:-$KV_ROOT/build-optimized}"
