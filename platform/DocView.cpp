@@ -4,6 +4,7 @@
 #include "Profile.h"
 #include "Strings.h"
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -13,9 +14,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
+#include <map>
 #include <new>
 #include <filesystem>
 #include <csignal>
@@ -179,6 +182,32 @@ void ShowTabOf(QMdiSubWindow* sub, bool shown)
     for (QTabBar* bar : area->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
         if (index >= 0 && index < bar->count())
             bar->setTabVisible(index, shown);
+}
+
+// Every document window's own menu draws the style's title-bar pictures for
+// its items anew: a long day of windows kept thousands of copies of the same
+// few pictures, more than the documents they show. The windows of one style
+// share those of the first one.
+void ShareOwnMenuIcons(QMdiSubWindow& sub)
+{
+    QMenu* own = sub.systemMenu();
+    if (!own)
+        return;
+    static auto* icons = new std::map<QString, QIcon>;
+    for (QAction* a : own->actions()) {
+        if (a->icon().isNull())
+            continue;
+        const QString key = sub.style()->name() + QLatin1Char('\n') + a->text();
+        auto it = icons->find(key);
+        if (it != icons->end()) {
+            a->setIcon(it->second);
+            continue;
+        }
+        // Pictures go with the application that made them.
+        if (icons->empty())
+            qAddPostRoutine([] { icons->clear(); });
+        icons->emplace(key, a->icon());
+    }
 }
 
 } // namespace
@@ -739,6 +768,7 @@ void CMDIFrameWnd::AddChild(CMDIChildWnd* child)
             for (QAction* a : own->actions())
                 if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
                     a->setShortcuts({});
+        ShareOwnMenuIcons(*sub);
         new ChildCloseBox(sub, child);
         child->SetWidget(sub);
         // As the window library makes a document's frame: unseen until its
