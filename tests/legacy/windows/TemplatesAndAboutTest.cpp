@@ -28,7 +28,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "../core/HeapInUse.h"
+#include "HeapInUse.h"
 #include "SystemMemory.h"
 
 #include <cstdlib>
