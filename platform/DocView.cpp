@@ -4,6 +4,7 @@
 #include "Profile.h"
 #include "Strings.h"
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
 #include <QIcon>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
+#include <map>
 #include <new>
 #include <filesystem>
 #include <csignal>
@@ -37,17 +39,21 @@ CWinApp::PrinterLookup printerLookup;
 // style share one copy of each.
 void ShareMenuIcons(QMenu& menu)
 {
-    static auto* shared = new QHash<QString, QIcon>;   // for the run
+    static auto* shared = new QHash<QString, QIcon>;
     const QString style = menu.style()->name() + QLatin1Char(':');
     for (QAction* a : menu.actions()) {
         if (a->icon().isNull())
             continue;
         const QString key = style + a->text();
         const auto known = shared->constFind(key);
-        if (known == shared->constEnd())
-            shared->insert(key, a->icon());
-        else
+        if (known != shared->constEnd()) {
             a->setIcon(*known);
+            continue;
+        }
+        // Pictures go with the application that made them.
+        if (shared->isEmpty())
+            qAddPostRoutine([] { shared->clear(); });
+        shared->insert(key, a->icon());
     }
 }
 
@@ -203,7 +209,6 @@ void ShowTabOf(QMdiSubWindow* sub, bool shown)
         if (index >= 0 && index < bar->count())
             bar->setTabVisible(index, shown);
 }
-
 } // namespace
 
 // ---- CDocument -------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "MyFontColor.h"
 #include "QtFontColorDialogs.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 namespace {
 QtFontColorDialogs DefaultDialogs;
@@ -41,6 +44,14 @@ COLORREF* CustomColorTable()
 
 QFont CMyFontColor::MakeFont(const FontDescription& d)
 {
+    // Every text and axis of every diagram asks for one of a few fonts: they
+    // share one of each (fonts are shared until changed) rather than keeping
+    // a copy apiece, of which a day of pack windows kept tens of thousands.
+    using Key = std::tuple<QString, int, int, int, bool, bool, bool, bool>;
+    static auto* fonts = new std::map<Key, QFont>;
+    const Key key{d.faceName, d.height, d.width, d.weight, d.italic, d.underline, d.strikeOut, d.fixedPitch};
+    if (auto it = fonts->find(key); it != fonts->end())
+        return it->second;
     QFont font(d.faceName);
     if (d.height != 0)
         font.setPixelSize(std::abs(d.height));
@@ -55,6 +66,10 @@ QFont CMyFontColor::MakeFont(const FontDescription& d)
     }
     if (d.width != 0 && d.height != 0)
         font.setStretch(qBound(1, 100 * d.width * 2 / std::abs(d.height), 4000));
+    // Fonts go with the application that made them.
+    if (fonts->empty())
+        qAddPostRoutine([] { fonts->clear(); });
+    fonts->emplace(key, font);
     return font;
 }
 

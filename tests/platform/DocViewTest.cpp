@@ -494,26 +494,34 @@ TEST_F(DocViewTest, MdiChildrenLiveInTheMdiAreaOfTheMainWindow)
     EXPECT_EQ(frame->GetWindowText(), "Corvane - Pack1 1");
 }
 
-// A long session opens a window per pack: the windows' menus show the same
-// pictures from one copy, not from copies of their own.
-TEST_F(DocViewTest, DocumentWindowsShareTheirMenusPictures)
+// A window's own menu shows the style's pictures as a window of Qt's own
+// does, and the windows share them rather than each keeping copies.
+TEST_F(DocViewTest, DocumentWindowsShareTheirOwnMenusPictures)
 {
     frame->CreateWidgets("Corvane");
+    frame->GetWidget()->show();
     app->OnFileNew();
     app->OnFileNew();
-    const QList<QMdiSubWindow*> subs = frame->GetMdiArea()->subWindowList();
-    ASSERT_EQ(subs.size(), 2);
-    const QList<QAction*> first = subs[0]->systemMenu()->actions();
-    const QList<QAction*> second = subs[1]->systemMenu()->actions();
-    ASSERT_EQ(first.size(), second.size());
+    ASSERT_EQ(frame->GetChildren().size(), 2u);
+    auto own = [](CMDIChildWnd* child) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(child->GetWidget());
+        return sub && sub->systemMenu() ? sub->systemMenu()->actions() : QList<QAction*>();
+    };
+    const QList<QAction*> first = own(frame->GetChildren()[0]);
+    const QList<QAction*> second = own(frame->GetChildren()[1]);
+    QMdiSubWindow plain;
+    const QList<QAction*> qt = plain.systemMenu()->actions();
+    ASSERT_EQ(first.size(), qt.size());
+    ASSERT_EQ(second.size(), qt.size());
     int pictures = 0;
-    for (qsizetype i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(first[i]->text(), second[i]->text());
-        EXPECT_EQ(first[i]->icon().isNull(), second[i]->icon().isNull()) << first[i]->text().toStdString();
-        if (first[i]->icon().isNull())
+    for (qsizetype i = 0; i < qt.size(); ++i) {
+        SCOPED_TRACE(qt[i]->text().toStdString());
+        ASSERT_EQ(second[i]->icon().isNull(), qt[i]->icon().isNull());
+        if (qt[i]->icon().isNull())
             continue;
         ++pictures;
-        EXPECT_EQ(first[i]->icon().cacheKey(), second[i]->icon().cacheKey()) << first[i]->text().toStdString();
+        EXPECT_EQ(second[i]->icon().cacheKey(), first[i]->icon().cacheKey());
+        EXPECT_EQ(second[i]->icon().pixmap(16).toImage(), qt[i]->icon().pixmap(16).toImage());
     }
     EXPECT_GE(pictures, 3) << "Restore, Minimize, Maximize and Close show pictures";
 }

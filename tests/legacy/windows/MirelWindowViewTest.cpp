@@ -120,6 +120,29 @@ TEST_F(MirelWindowViewTest, PackWindowsKeepTheirPicturesWithinTheirBudget)
     TMirelWindowView::SetPictureBudget(TMirelWindowView::DefaultPictureBudget);
 }
 
+// Every charge of a long day opens pack documents of their own, each with its
+// header and diagram: those keep what they must, not a dozen kilobytes of
+// empty dialog lists and copies of the same fonts.
+TEST_F(MirelWindowViewTest, APackDocumentWithItsDiagramKeepsLittleBeforeItsRecords)
+{
+    PackBeingStarted = 1;
+    std::vector<std::unique_ptr<TDrawDocument>> docs;
+    constexpr int count = 40;
+    docs.reserve(count);
+    auto open = [&docs] {
+        docs.push_back(std::make_unique<TDrawDocument>());
+        docs.back()->m_bAutoDelete = false;
+        return docs.back()->Open(std::string()) && docs.back()->GetHeader()->GetChart();
+    };
+    ASSERT_TRUE(open()) << "the first one makes what all share";
+    const std::size_t before = kvtest::HeapBytesInUse();
+    for (int i = 1; i < count; ++i)
+        ASSERT_TRUE(open());
+    const double perDocument = double(kvtest::HeapBytesInUse() - before) / (count - 1);
+    EXPECT_LT(perDocument, 21500.0) << "bytes per document";
+    PackBeingStarted = 0;
+}
+
 TEST_F(MirelWindowViewTest, RightClicksReachTextPlotOrAxis)
 {
     MakePack();

@@ -1,7 +1,6 @@
 // The online window: the terminal keeps the user's selection while text
 // arrives, the line list follows its Scroll rules and bound, keys go to the
 // port, the font lives in the ini file and saving reports every failure.
-#include "TestSupport.h"
 #include "FieldScan.h"
 #include "LegacyOnlineWindows.h"
 #include "LegacySerComm.h"

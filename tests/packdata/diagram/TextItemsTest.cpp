@@ -1,6 +1,7 @@
 // The font and colour mixin and the diagram text items.
 
 #include "DiagramTestHost.h"
+#include "TestSupport.h"
 #include "MyText.h"
 #include "Strings.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,30 @@ TEST(FontColor, FontsResetTheColourAndDialogsFollowTheirRules)
     SetFontColorDialogService(nullptr);
     EXPECT_FALSE(f.ChooseColor());
     SetFontColorDialogService(&dialogs);
+}
+
+// Every text and axis of every pack window asks for a font: the same font
+// is one shared font, not a copy per item.
+TEST(FontColor, TheSameFontIsSharedNotCopied)
+{
+    FontDescription d;
+    d.faceName = QStringLiteral("Arial");
+    d.height = -11;
+    d.weight = 700;
+    const QFont first = CMyFontColor::MakeFont(d);
+    constexpr int count = 400;
+    std::vector<QFont> fonts;
+    fonts.reserve(count);
+    const std::size_t before = kvtest::HeapBytesInUse();
+    for (int i = 0; i < count; ++i)
+        fonts.push_back(CMyFontColor::MakeFont(d));
+    EXPECT_LT(double(kvtest::HeapBytesInUse() - before) / count, 8.0) << "bytes kept per font";
+    EXPECT_EQ(fonts.back(), first);
+    EXPECT_TRUE(fonts.back().bold());
+    EXPECT_EQ(fonts.back().pixelSize(), 11);
+    // A font changed after it was made is the caller's own.
+    fonts.back().setItalic(true);
+    EXPECT_FALSE(CMyFontColor::MakeFont(d).italic());
 }
 
 TEST(TextItems, EditingCutsToTheMaximumLength)
