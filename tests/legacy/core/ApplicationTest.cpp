@@ -1,4 +1,3 @@
-#include "TestSupport.h"
 #include "LegacyAppFixture.h"
 
 #include "FieldScan.h"
