@@ -203,6 +203,8 @@ if [ "$status" -ne 0 ]; then
     if [ "$name" = fuzz ]; then
       grep -E '^fuzz: |SUMMARY|ERROR|runtime error' "$logs/$name.log" | grep -v 'no finding' | tail -n 60 || true
     else
+      # the expectation that failed, with the values it printed, then the names
+      grep -E -A8 ': Failure$' "$logs/$name.log" | head -n 120 || true
       grep -E 'FAILED|Failed|error:|\*\*\*|SUMMARY' "$logs/$name.log" | tail -n 60 || true
     fi
   done < "$logs/times"
