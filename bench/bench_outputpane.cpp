@@ -1,8 +1,9 @@
 // The output pane's Terminal tab after a long recording: 1.6 million lines,
 // 125 MB, arrived block by block as the engine's ticks hand them on. Times
 // Save (from the command to its file prompt, and the whole save with the
-// file written) and Clear All, each as the user starts it from the tool bar
-// and up to the window drawn again.
+// file written), the longest the window goes unanswered while the file is
+// written, and Clear All, each as the user starts it from the tool bar and up
+// to the window drawn again.
 
 #include "BenchMain.h"
 #include "OutputEdit.h"
@@ -13,8 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -116,6 +119,41 @@ void BM_TerminalSaveWhole(benchmark::State& state)
     state.counters["MB"] = double(QFileInfo(QString::fromStdString(path)).size()) / 1e6;
 }
 BENCHMARK(BM_TerminalSaveWhole)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole save again, timed by the longest stretch in which the event loop
+// did not run (no repaint, no input): from the file prompt to the first turn
+// of the loop, between two turns, and from the last turn to the end.
+void BM_TerminalSaveLongestUnanswered(benchmark::State& state)
+{
+    COutputWnd& pane = Pane();
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("terminal.lad").toStdString();
+    double longest = 0;
+    Clock::time_point last{};
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        if (Ui().asked.time_since_epoch().count() != 0 && now > Ui().asked) {
+            const auto from = last > Ui().asked ? last : Ui().asked;
+            longest = std::max(longest, std::chrono::duration<double>(now - from).count());
+        }
+        last = now;
+    });
+    for (auto _ : state) {
+        QFile::remove(QString::fromStdString(path));
+        Ui().QueueFile(path);
+        Ui().asked = {};
+        longest = 0;
+        turns.start(0);
+        RunCommand(pane, ID_OUTPUT_SAVE_AS);
+        const auto end = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(end - std::max(last, Ui().asked)).count());
+        turns.stop();
+        state.SetIterationTime(longest);
+    }
+    state.counters["MB"] = double(QFileInfo(QString::fromStdString(path)).size()) / 1e6;
+}
+BENCHMARK(BM_TerminalSaveLongestUnanswered)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // Clear All of the full tab (filled again between the runs, untimed).
 void BM_TerminalClearAll(benchmark::State& state)

@@ -34,6 +34,26 @@ function(kv_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${dirs})
   target_link_libraries(${name} PUBLIC ${KV_DEPS})
+  kv_use_precompiled_headers(${name} kv_pch_lib)
+endfunction()
+
+# kv_precompiled_headers(name header LIBS...): with KV_PCH, a target that only
+# precompiles `header` with the flags the libraries `LIBS` give, for other
+# targets of the same flags to reuse (kv_use_precompiled_headers). Parsing
+# Qt's and GoogleTest's headers took about a third of each combined unit.
+function(kv_precompiled_headers name header)
+  if(NOT KV_PCH)
+    return()
+  endif()
+  add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${header})
+endfunction()
+
+function(kv_use_precompiled_headers target pch)
+  if(KV_PCH AND TARGET ${pch})
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+  endif()
 endfunction()
 
 # kv_test(name DEPS ...): one GoogleTest program from every .cpp in the
@@ -41,7 +61,7 @@ endfunction()
 function(kv_test name)
   cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
   kv_test_program(${name} kv_testmain ${KV_DEPS})
-  if(TARGET ${name} AND NOT KV_FUZZ)
+  if(TARGET ${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endif()
@@ -54,7 +74,7 @@ endfunction()
 function(kv_xtest name)
   cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
   kv_test_program(${name} kv_xtestmain ${KV_DEPS})
-  if(TARGET ${name} AND NOT KV_FUZZ)
+  if(TARGET ${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/xstage/lsan.supp"
                  LABELS xstage TIMEOUT 300)
@@ -66,22 +86,26 @@ function(kv_test_program name main)
   if(NOT srcs)
     return()
   endif()
-  if(KV_FUZZ)
-    # The fuzzing build compiles the tests for Clang's warnings only (the GCC
-    # builds run them): nothing is generated, linked or run.
-    add_library(${name} OBJECT ${srcs})
-    kv_check_only(${name})
-  else()
-    add_executable(${name} ${srcs})
-    # A test program starts once for every test. Linked position-dependent,
-    # it leaves the loader no relocations to apply, which under the
-    # sanitizers took a third of every start.
-    target_link_options(${name} PRIVATE -no-pie)
-  endif()
+  add_executable(${name} ${srcs})
+  # A test program starts once for every test. Linked position-dependent,
+  # it leaves the loader no relocations to apply, which under the
+  # sanitizers took a third of every start.
+  target_link_options(${name} PRIVATE -no-pie)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN} ${main} kv_testsupport GTest::gtest GTest::gmock)
+  kv_test_definitions(${name})
+  kv_use_precompiled_headers(${name} kv_pch_test)
+endfunction()
+
+# What every test program's own sources get (and the precompiled header they
+# share): the test data folder, the build folder and KV_TEST_CXX_FLAGS.
+function(kv_test_definitions name)
   target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
                                               KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(KV_TEST_CXX_FLAGS)
+    separate_arguments(flags UNIX_COMMAND "${KV_TEST_CXX_FLAGS}")
+    target_compile_options(${name} PRIVATE ${flags})
+  endif()
 endfunction()
 
 # kv_check_only(target): the target's sources are only checked by the

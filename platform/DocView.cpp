@@ -4,7 +4,10 @@
 #include "Profile.h"
 #include "Strings.h"
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,9 +16,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <algorithm>
+#include <map>
 #include <new>
 #include <filesystem>
 #include <csignal>
@@ -27,6 +32,30 @@ namespace {
 
 CWinApp* theApp = nullptr;
 CWinApp::PrinterLookup printerLookup;
+
+// Every document window's menu makes its own copies of the style's pictures
+// for Restore, Minimize, Maximize and Close, some kilobytes each; a long
+// session opens a window per pack, thousands of them. The windows of one
+// style share one copy of each.
+void ShareMenuIcons(QMenu& menu)
+{
+    static auto* shared = new QHash<QString, QIcon>;
+    const QString style = menu.style()->name() + QLatin1Char(':');
+    for (QAction* a : menu.actions()) {
+        if (a->icon().isNull())
+            continue;
+        const QString key = style + a->text();
+        const auto known = shared->constFind(key);
+        if (known != shared->constEnd()) {
+            a->setIcon(*known);
+            continue;
+        }
+        // Pictures go with the application that made them.
+        if (shared->isEmpty())
+            qAddPostRoutine([] { shared->clear(); });
+        shared->insert(key, a->icon());
+    }
+}
 
 // The MDI area's tabs show the documents' titles, which are file names: the
 // area gives the tab bar each title as it stands, and the bar would take an
@@ -180,7 +209,6 @@ void ShowTabOf(QMdiSubWindow* sub, bool shown)
         if (index >= 0 && index < bar->count())
             bar->setTabVisible(index, shown);
 }
-
 } // namespace
 
 // ---- CDocument -------------------------------------------------------------------------
@@ -735,10 +763,12 @@ void CMDIFrameWnd::AddChild(CMDIChildWnd* child)
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         // Ctrl+F4 is the main window's key (AddDocumentWindowKeys), wherever
         // the keyboard is in it; the window's own menu keeps only its item.
-        if (QMenu* own = sub->systemMenu())
+        if (QMenu* own = sub->systemMenu()) {
             for (QAction* a : own->actions())
                 if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
                     a->setShortcuts({});
+            ShareMenuIcons(*own);
+        }
         new ChildCloseBox(sub, child);
         child->SetWidget(sub);
         // As the window library makes a document's frame: unseen until its

@@ -117,12 +117,31 @@ std::string ReplaceAppendText(const FilePromptRequest& request)
     return text;
 }
 
-// The step after a file was chosen: for an existing file the replace-or-
-// append question when asked for. False when it was cancelled (back to the
-// file dialog); otherwise request.append holds the choice.
+// A file name that is empty or made of blanks before its extension, such as
+// "   .ak1" that a name of blanks and the default extension give: no name.
+bool IsBlankFileName(const std::string& path)
+{
+    QString name = QFileInfo(UiText(path)).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    return name.trimmed().isEmpty();
+}
+
+// The step after a file was chosen: a name to save under must be one, and
+// for an existing file the replace-or-append question follows when asked
+// for. False when the name was refused or the question cancelled (back to
+// the file dialog); otherwise request.append holds the choice.
 bool ConfirmChosenFile(UiServices& ui, FilePromptRequest& request)
 {
     request.append = false;
+    if (!request.open && IsBlankFileName(request.fileName)) {
+        std::string text;
+        if (!LoadString(AFX_IDP_INVALID_FILENAME, text) || text.empty())
+            text = "The file name is empty or made of blanks only.\nPlease enter a name.";
+        ui.MessageBox(text, request.title, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     if (!request.askReplaceAppend || !QFileInfo::exists(UiText(request.fileName)))
         return true;
     const std::string& caption =
@@ -136,24 +155,29 @@ bool ConfirmChosenFile(UiServices& ui, FilePromptRequest& request)
 }
 
 // Qt's file dialog gives its detail columns fixed widths, which cut the
-// sizes and the dates of most locales ("362...tes"). Once the folder is
-// read, the columns take the width of their contents, and the dialog grows
-// by what they still lack, at its first showing and within the screen.
+// sizes and the dates of most locales ("362...tes"). Whenever a folder is
+// shown (read for the first time, or entered again after it was read), the
+// columns take the width of their contents, and the dialog grows by what
+// they still lack, within the screen. The name column takes the room that
+// is left: a name longer than that is shortened in its middle rather than
+// pushing the sizes and dates out of sight.
 void GiveFileColumnsRoom(QFileDialog& dialog)
 {
     auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     auto* model = dialog.findChild<QFileSystemModel*>();
     if (!tree || !model)
         return;
-    auto grown = std::make_shared<bool>(false);
     auto fit = std::make_shared<std::function<void()>>();
-    *fit = [&dialog, tree, grown, weak = std::weak_ptr<std::function<void()>>(fit)] {
+    *fit = [&dialog, tree, weak = std::weak_ptr<std::function<void()>>(fit)] {
         if (!dialog.isVisible()) {
             // Read before the dialog showed: measured once it has.
             if (auto again = weak.lock())
                 QTimer::singleShot(50, tree, [again] { (*again)(); });
             return;
         }
+        // A folder entered after it was read has its rows laid out only on
+        // the view's next paint: measured as they will show.
+        tree->doItemsLayout();
         QHeaderView* header = tree->header();
         const QAbstractItemView* view = tree;
         int others = 0;
@@ -174,24 +198,43 @@ void GiveFileColumnsRoom(QFileDialog& dialog)
         if (!rows->isVisible() && tree->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && count > 0
             && count * std::max(1, view->sizeHintForRow(0)) > tree->viewport()->height())
             viewport -= tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rows);
-        if (!*grown) {
-            *grown = true;
-            const int lack = others + name - viewport;
-            const QRect area = AvailableAreaFor(dialog.frameGeometry());
-            const int room = area.width() - (dialog.frameGeometry().width() - dialog.width()) - dialog.width();
-            const int growth = std::min(lack, room);
-            if (growth > 0) {
-                QRect wider = dialog.geometry().adjusted(-growth / 2, 0, growth - growth / 2, 0);
-                dialog.setGeometry(wider);
-                viewport += growth;
-                KeepFrameOnScreen(&dialog);
-            }
+        const int lack = others + name - viewport;
+        const QRect area = AvailableAreaFor(dialog.frameGeometry());
+        const int room = area.width() - (dialog.frameGeometry().width() - dialog.width()) - dialog.width();
+        const int growth = std::min(lack, room);
+        if (growth > 0) {
+            // Wider on both sides, and moved back onto the screen where one
+            // side would leave it.
+            QRect frame = dialog.frameGeometry().adjusted(-growth / 2, 0, growth - growth / 2, 0);
+            if (frame.right() > area.right())
+                frame.moveRight(area.right());
+            if (frame.left() < area.left())
+                frame.moveLeft(area.left());
+            const QRect inner = dialog.geometry();
+            const QRect outer = dialog.frameGeometry();
+            dialog.setGeometry(frame.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                                              inner.right() - outer.right(), inner.bottom() - outer.bottom()));
+            viewport += growth;
+            KeepFrameOnScreen(&dialog);
         }
-        header->resizeSection(0, std::max(name, viewport - others));
+        header->resizeSection(0, std::max(header->sectionSizeHint(0), viewport - others));
     };
-    // The view has its rows once the model's signal has been handled.
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
-                     [tree, fit](const QString&) { QTimer::singleShot(0, tree, [fit] { (*fit)(); }); });
+    // Once for what arrives in one go: the view has its rows once the
+    // model's signal has been handled.
+    auto pending = std::make_shared<bool>(false);
+    auto schedule = [tree, fit, pending] {
+        if (*pending)
+            return;
+        *pending = true;
+        QTimer::singleShot(0, tree, [fit, pending] {
+            *pending = false;
+            (*fit)();
+        });
+    };
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [schedule](const QString&) { schedule(); });
+    // A folder read before (while its name was typed, or shown earlier) is
+    // entered without being read again.
+    QObject::connect(model, &QFileSystemModel::rootPathChanged, &dialog, [schedule](const QString&) { schedule(); });
 }
 
 QMessageBox::Icon IconOf(UINT type)

@@ -149,5 +149,6 @@ constexpr UINT AFX_IDS_SAVEFILE = 0xF001;       // 61441 "Save As"
 constexpr UINT AFX_IDS_ALLFILTER = 0xF002;      // 61442 "All Files (*.*)"
 constexpr UINT AFX_IDS_UNTITLED = 0xF003;       // 61443 "Untitled"
 constexpr UINT AFX_IDP_ASK_TO_SAVE = 0xF10F;    // "Save changes to %1?"
+constexpr UINT AFX_IDP_INVALID_FILENAME = 0xF100; // a file name of blanks only
 constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 0xF104;
 constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 0xF105;

@@ -25,6 +25,8 @@ const StringEntry FrameworkStrings[] = {
     {AFX_IDS_ALLFILTER, "All Files (*.*)", "Alle Dateien (*.*)"},
     {AFX_IDS_UNTITLED, "Untitled", "Unbenannt"},
     {AFX_IDP_ASK_TO_SAVE, "Save changes to %1?", "Änderungen in %1 speichern?"},
+    {AFX_IDP_INVALID_FILENAME, "The file name is empty or made of blanks only.\nPlease enter a name.",
+     "Der Dateiname ist leer oder besteht nur aus Leerzeichen.\nBitte geben Sie einen Namen ein."},
     {AFX_IDP_FAILED_TO_OPEN_DOC, "Failed to open document.", "Das Dokument konnte nicht geöffnet werden."},
     {AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document.", "Das Dokument konnte nicht gespeichert werden."},
     {61707, "System registry entries have been removed and the INI file (if any) was deleted.",

@@ -91,30 +91,35 @@ void COnlineDlg::AppendTerminalText(const std::string& text)
 
 bool COnlineDlg::IsEmpty() const
 {
-    return terminalMode_ ? terminal_->document()->isEmpty() : list_->GetCount() == 0;
+    return terminalMode_ ? terminal_->IsEmpty() : list_->GetCount() == 0;
 }
 
 void COnlineDlg::ToggleMode()
 {
+    // The texts move from one view to the other: not while one is written.
+    if (OutputSave::RefusedWhileWriting())
+        return;
+    // Line by line, never the whole text at once: a long session's text is
+    // far larger as one string than as lines.
     if (TerminalModeSetting.GetValue()) {
-        const QString text = terminal_->toPlainText();
-        terminal_->OnClearAll();
-        QString line;
         // The text's line breaks are its lines; what follows the last one is
         // an unfinished line and goes.
-        for (QChar c : text) {
-            if (c == QChar('\n')) {
-                list_->AddLine(line);
-                line.clear();
-            } else if (c != QChar('\r')) {
-                line += c;
+        const CLineStore& lines = terminal_->Lines();
+        for (int i = 0; i + 1 < lines.Count(); ++i)
+            list_->AddLine(lines.Line(i));
+        terminal_->OnClearAll();
+    } else {
+        terminal_->OnClearAll();
+        QString piece;
+        for (int i = 0; i < list_->GetCount(); ++i) {
+            piece += list_->GetLine(i) + QStringLiteral("\r\n");
+            if (piece.size() >= (1 << 20)) {
+                terminal_->AppendText(piece);
+                piece.clear();
             }
         }
-    } else {
-        const QString text = list_->WholeText();
+        terminal_->AppendText(piece);
         list_->Clear();
-        terminal_->OnClearAll();
-        terminal_->AppendText(text);
     }
     TerminalModeSetting.SetValue(TerminalModeSetting.GetValue() ? 0 : 1);
     ShowMode(TerminalModeSetting.GetValue());

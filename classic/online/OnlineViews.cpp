@@ -19,6 +19,16 @@ namespace OnlineSave {
 
 std::string SaveText(const Writer& write, int& filterIndex, const std::string& folder, QWidget* parent)
 {
+    if (OutputSave::RefusedWhileWriting())
+        return std::string();
+    struct WaitCursor
+    {
+        WaitCursor() { kv::Ui().BeginWaitCursor(); }
+        ~WaitCursor() { kv::Ui().EndWaitCursor(); }
+    };
+    // The wait until the dialog shows is the program's: the busy cursor says
+    // so (the dialog itself shows the normal one).
+    const WaitCursor preparing;
     const std::string filter = kv::LoadString(154);
     CAppendFileDialog dialog(FALSE, "lad", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING,
                              filter.c_str(), parent);
@@ -29,11 +39,6 @@ std::string SaveText(const Writer& write, int& filterIndex, const std::string& f
     filterIndex = dialog.GetFilterIndex();
     const std::string path = dialog.GetPathName();
     try {
-        struct WaitCursor
-        {
-            WaitCursor() { kv::Ui().BeginWaitCursor(); }
-            ~WaitCursor() { kv::Ui().EndWaitCursor(); }
-        } const waiting;
         kv::WriteFileSafely(path, write);
     } catch (const CFileException& e) {
         e.ReportError();

@@ -40,6 +40,9 @@ public:
     virtual void EchoText(const std::string& text) {}
     virtual void EchoTerminal(const std::string& text) {}
     virtual void EchoList(const std::string& text) {}
+    // A note of the program's own on the received data, for every user: on
+    // a line of its own where the admin texts go (the terminal or the list).
+    virtual void EchoNote(const std::string& text) {}
     // Sends message with lParam to the views of the firmware container documents.
     virtual void BroadcastToDocuments(UINT message, LPARAM lParam) {}
 

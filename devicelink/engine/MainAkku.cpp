@@ -3,6 +3,7 @@
 #include "AkkuInfoWnd.h"
 #include "Archive.h"
 #include "CellInfoWnd.h"
+#include "CommandStrings.h"
 #include "DeviceIdent.h"
 #include "DeviceList.h"
 #include "DocView.h"
@@ -16,6 +17,7 @@
 #include "PackRecords.h"
 #include "ProgramVariant.h"
 #include "SerFifo.h"
+#include "Strings.h"
 #include "TessarinDoc.h"
 #include "UiServices.h"
 #include "VantorCmt.h"
@@ -245,7 +247,13 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
     const auto start = std::chrono::steady_clock::now();
     const auto budget = std::chrono::milliseconds(kDispatchBudgetMs);
     int lines = 0;
-    while (ring->GetLine(m_lineBuffer, 4096, 0, true)) {
+    for (;;) {
+        const bool taken = ring->GetLine(m_lineBuffer, 4096, 0, true);
+        // Said where the line would have shown, before the lines behind it.
+        if (ring->TakeDroppedLines() > 0)
+            EchoNote(kv::LoadString(kv::resources::IDS_LINE_TOO_LONG));
+        if (!taken)
+            break;
         int len = static_cast<int>(std::strlen(m_lineBuffer));
         LineDispatch::CutAtLineEnd(m_lineBuffer, len < 4096 ? len : 4096);
         LiveLineFlag = 1;

@@ -195,6 +195,12 @@ void CMainCom::EchoText(const std::string& text)
         m_host->EchoText(text);
 }
 
+void CMainCom::EchoNote(const std::string& text)
+{
+    if (m_host)
+        m_host->EchoNote(text);
+}
+
 void CMainCom::EchoTextA(const char* text)
 {
     EchoText(text ? std::string(text) : std::string());

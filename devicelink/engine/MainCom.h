@@ -57,6 +57,7 @@ public:
     virtual void EchoAdminTextA(const char* text);
     virtual void EchoText(const std::string& text);
     virtual void EchoTextA(const char* text);
+    void EchoNote(const std::string& text);
     // String-table forms of the narrow echoes.
     void EchoAdminTextId(UINT id);
     void EchoTextId(UINT id);

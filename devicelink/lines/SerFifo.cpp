@@ -104,19 +104,38 @@ bool CSerFifo::Put(const void* bytes, int length)
     return false;
 }
 
+std::size_t CSerFifo::FindLineEndLocked(int n, const int* ends, int endCount) const
+{
+    // The n bytes lie in at most two contiguous pieces.
+    const unsigned char* buffer = m_buffer.get();
+    const std::size_t firstLen = static_cast<std::size_t>(n < m_size - m_readPos ? n : m_size - m_readPos);
+    const std::size_t secondLen = static_cast<std::size_t>(n) - firstLen;
+    const unsigned char* first = buffer + m_readPos;
+    if (const unsigned char* end = FindFirstOf(first, firstLen, ends, endCount))
+        return static_cast<std::size_t>(end - first) + 1;
+    if (const unsigned char* end2 = FindFirstOf(buffer, secondLen, ends, endCount))
+        return firstLen + static_cast<std::size_t>(end2 - buffer) + 1;
+    return 0;
+}
+
+void CSerFifo::ConsumeLocked(std::size_t count)
+{
+    m_readPos += static_cast<int>(count);
+    if (m_readPos >= m_size)
+        m_readPos -= m_size;
+}
+
 bool CSerFifo::GetLine(char* dest, int maximum, char secondSkipByte, bool lineMode)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_buffer || !dest || maximum <= 0)
         return false;
-    const int count = CountLocked();
-    const int n = count < maximum ? count : maximum;
-    if (n == 0) {
-        dest[0] = '\0';
-        return false;
-    }
     const unsigned char* buffer = m_buffer.get();
     if (!lineMode) {
+        if (CountLocked() == 0) {
+            dest[0] = '\0';
+            return false;
+        }
         dest[0] = static_cast<char>(buffer[m_readPos]);
         dest[1] = '\0';
         if (++m_readPos >= m_size)
@@ -133,27 +152,50 @@ bool CSerFifo::GetLine(char* dest, int maximum, char secondSkipByte, bool lineMo
         if (e != skip1 && e != skip2 && (endCount == 0 || ends[0] != e))
             ends[endCount++] = e;
 
-    // The n examined bytes lie in at most two contiguous pieces.
-    const std::size_t firstLen = static_cast<std::size_t>(n < m_size - m_readPos ? n : m_size - m_readPos);
-    const std::size_t secondLen = static_cast<std::size_t>(n) - firstLen;
-    const unsigned char* first = buffer + m_readPos;
-    std::size_t taken = 0; // bytes consumed up to and including the line end
-    if (const unsigned char* end = FindFirstOf(first, firstLen, ends, endCount))
-        taken = static_cast<std::size_t>(end - first) + 1;
-    else if (const unsigned char* end2 = FindFirstOf(buffer, secondLen, ends, endCount))
-        taken = firstLen + static_cast<std::size_t>(end2 - buffer) + 1;
-    if (taken == 0) {
-        dest[0] = '\0';
-        return false;
+    for (;;) {
+        if (m_dropping) {
+            // The rest of a line too long, up to its line end, or all there is of it.
+            const std::size_t rest = FindLineEndLocked(CountLocked(), ends, endCount);
+            if (rest == 0) {
+                m_readPos = m_writePos;
+                dest[0] = '\0';
+                return false;
+            }
+            ConsumeLocked(rest);
+            m_dropping = false;
+        }
+        const int count = CountLocked();
+        const int n = count < maximum ? count : maximum;
+        // Bytes consumed up to and including the line end.
+        const std::size_t taken = FindLineEndLocked(n, ends, endCount);
+        if (taken == 0) {
+            if (count < maximum || endCount == 0) {
+                // The rest of the line may still come.
+                dest[0] = '\0';
+                return false;
+            }
+            // No taker could ever get this line; left in the ring it would hold back
+            // every line behind it until an overflow emptied the ring, good lines too.
+            m_dropping = true;
+            ++m_droppedLines;
+            continue;
+        }
+        const std::size_t firstLen = static_cast<std::size_t>(m_size - m_readPos);
+        std::size_t out = CopyDropping(dest, buffer + m_readPos, taken < firstLen ? taken : firstLen, skip1, skip2);
+        if (taken > firstLen)
+            out += CopyDropping(dest + out, buffer, taken - firstLen, skip1, skip2);
+        dest[out] = '\0';
+        ConsumeLocked(taken);
+        return true;
     }
-    std::size_t out = CopyDropping(dest, first, taken < firstLen ? taken : firstLen, skip1, skip2);
-    if (taken > firstLen)
-        out += CopyDropping(dest + out, buffer, taken - firstLen, skip1, skip2);
-    dest[out] = '\0';
-    m_readPos += static_cast<int>(taken);
-    if (m_readPos >= m_size)
-        m_readPos -= m_size;
-    return true;
+}
+
+int CSerFifo::TakeDroppedLines()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const int dropped = m_droppedLines;
+    m_droppedLines = 0;
+    return dropped;
 }
 
 int CSerFifo::ReadByte()
@@ -182,6 +224,7 @@ void CSerFifo::Clear()
     m_readPos = 0;
     m_writePos = 0;
     m_high = false;
+    m_dropping = false;
 }
 
 int TruncateAtChar(char* text, int length, char ch)

@@ -3,10 +3,12 @@
 //
 // Received blocks are stored as they come; complete lines (ended by the end byte,
 // with the skip byte dropped) are taken out one at a time, and bytes of a line that
-// has not ended yet stay until a later block brings the rest. Every operation takes the
-// ring's own recursive lock, so a producer on another thread may store while the UI
-// thread takes lines.
+// has not ended yet stay until a later block brings the rest. A line longer than the
+// taker's maximum is dropped up to its end byte, however long it goes on, so that it
+// never holds back the lines behind it. Every operation takes the ring's own recursive
+// lock, so a producer on another thread may store while the UI thread takes lines.
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -29,8 +31,14 @@ public:
 
     // Line mode: takes one complete line (at most maximum bytes, the end byte included
     // and last) into dest, which must hold maximum + 1 bytes; false and nothing consumed
-    // while no complete line is there. Byte mode: takes the oldest byte as it is.
+    // while no complete line is there. A line whose first maximum bytes hold no line end
+    // can never be taken: its bytes are dropped up to and including its line end, those
+    // of later blocks too until the line end arrives, and the following line is taken
+    // in the same call. Byte mode: takes the oldest byte as it is.
     bool GetLine(char* dest, int maximum, char secondSkipByte, bool lineMode);
+
+    // How many lines GetLine dropped as too long since the last call (0 when none).
+    int TakeDroppedLines();
 
     // The oldest byte (0 to 255), or 0xFF00 when the ring is empty.
     int ReadByte();
@@ -39,7 +47,7 @@ public:
     bool IsHigh();
 
     // Drops everything stored, complete lines and an unfinished one alike, and
-    // clears the backlog flag.
+    // clears the backlog flag (and the dropping of a line too long).
     void Clear();
 
     int GetSize() const { return m_size; }
@@ -48,6 +56,11 @@ private:
     int CountLocked() const;
     // Copies length bytes (less than size) to the write position and advances it.
     void StoreLocked(const unsigned char* src, int length);
+    // How many of the n oldest bytes lead up to and include the first of the line
+    // ends; 0 when none of them is one.
+    std::size_t FindLineEndLocked(int n, const int* ends, int endCount) const;
+    // Takes count stored bytes (at most the fill level) away.
+    void ConsumeLocked(std::size_t count);
 
     char m_skipByte;
     char m_endByte;
@@ -56,6 +69,9 @@ private:
     int m_readPos = 0;
     std::unique_ptr<unsigned char[]> m_buffer;
     bool m_high = false;
+    // The stored bytes up to the next line end belong to a line that was too long.
+    bool m_dropping = false;
+    int m_droppedLines = 0;
     mutable std::recursive_mutex m_lock;
 };
 

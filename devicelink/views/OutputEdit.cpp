@@ -6,28 +6,23 @@
 #include "UiServices.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <algorithm>
+#include <vector>
 
 COutputEdit::COutputEdit(int controlId, QWidget* parent)
-    : QPlainTextEdit(parent)
+    : CLineTextView(parent)
     , CMyFontColor(nullptr, QStringLiteral("Courier New"), -12, 0, 0, 0, 700)
     , m_controlId(controlId)
 {
     SetOwner(this);
     setReadOnly(true);
-    setUndoRedoEnabled(false);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Reading the tab's word-wrap setting belongs to creating it.
     if (controlId > 0) {
         const std::string entry = kv::FormatC("WordWarp%02d", controlId);
@@ -49,7 +44,7 @@ void COutputEdit::InitTab(COutputWnd* pane, bool terminal)
 
 void COutputEdit::ApplyWordWrap()
 {
-    setLineWrapMode(m_wordWrap.GetValue() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    SetWrapped(m_wordWrap.GetValue() != 0);
 }
 
 void COutputEdit::ToggleWordWrap()
@@ -83,25 +78,79 @@ void COutputEdit::AppendText(const QString& text)
     // A CR LF pair, a lone CR and a lone LF each break the line once.
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QChar('\r'), QChar('\n'));
-    if (document()->characterCount() >= TextLimit)
+    if (CharacterCount() >= TextLimit)
         return;
-    moveCursor(QTextCursor::End);
-    insertPlainText(s);
-    ensureCursorVisible();
+    AppendAtEnd(s);
     m_emptyCache = 0;
 }
+
+namespace OutputSave {
+
+namespace {
+int writing = 0;
+std::vector<std::function<void()>>& AfterWriting()
+{
+    static std::vector<std::function<void()>> waiting;
+    return waiting;
+}
+} // namespace
+
+bool IsWriting()
+{
+    return writing > 0;
+}
+
+bool RefusedWhileWriting()
+{
+    if (!IsWriting())
+        return false;
+    MessageBeep(MB_OK);
+    return true;
+}
+
+void WhenWritten(std::function<void()> then)
+{
+    if (IsWriting())
+        AfterWriting().push_back(std::move(then));
+    else
+        then();
+}
+
+} // namespace OutputSave
 
 void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)>& line, bool lineEndAfterLast,
                         const std::function<void(int percent)>& progress)
 {
+    struct Writing
+    {
+        Writing() { ++OutputSave::writing; }
+        ~Writing()
+        {
+            // Also when the file failed: what waited for the write goes on.
+            if (--OutputSave::writing > 0)
+                return;
+            std::vector<std::function<void()>> waiting;
+            waiting.swap(OutputSave::AfterWriting());
+            for (auto& then : waiting)
+                then();
+        }
+    } const writing;
+    using Clock = std::chrono::steady_clock;
+    // A piece ends at this size, or once it has taken this long to gather,
+    // whichever comes first: the window answers within a blink either way.
     constexpr qsizetype PieceBytes = 1 << 20;
+    constexpr auto PieceTime = std::chrono::milliseconds(40);
     QByteArray piece;
     piece.reserve(PieceBytes + 4096);
+    auto pieceStart = Clock::now();
     auto flush = [&](int done) {
         file.Write(piece.constData(), UINT(piece.size()));
         piece.resize(0);
         if (progress)
             progress(int(qint64(done) * 100 / std::max(count, 1)));
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        pieceStart = Clock::now();
     };
     for (int i = 0; i < count; ++i) {
         if (i > 0)
@@ -112,7 +161,7 @@ void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)
         char* out = piece.data() + at;
         for (const QChar c : text)
             *out++ = c.unicode() > 0xFF ? '?' : char(c.unicode());
-        if (piece.size() >= PieceBytes)
+        if (piece.size() >= PieceBytes || (i % 256 == 255 && Clock::now() - pieceStart >= PieceTime))
             flush(i + 1);
     }
     if (lineEndAfterLast && count > 0)
@@ -123,16 +172,15 @@ void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)
 
 void COutputEdit::WriteText(CFile& file, const std::function<void(int percent)>& progress) const
 {
-    // Line by line from the document, its blocks walked in order.
-    QTextBlock block = document()->begin();
+    // Between the pieces the events run and the engine appends what arrives
+    // (clearing and editing are refused meanwhile): the file holds the lines
+    // there were when the write began, the last one as it was then.
+    const CLineStore& lines = Lines();
+    const int count = lines.Count();
+    const QString last = count > 0 ? lines.Line(count - 1) : QString();
     WriteLinesInPieces(
-        file, document()->blockCount(),
-        [&block](int) {
-            const QString text = block.text();
-            block = block.next();
-            return text;
-        },
-        false, progress);
+        file, count, [&lines, count, &last](int i) { return i == count - 1 ? last : lines.Line(i); }, false,
+        progress);
 }
 
 QString COutputEdit::WholeText() const
@@ -146,7 +194,7 @@ bool COutputEdit::IsEmptyCached()
 {
     const auto now = std::chrono::steady_clock::now();
     if (now >= m_emptyDue) {
-        m_emptyCache = document()->isEmpty() ? 1 : 0;
+        m_emptyCache = IsEmpty() ? 1 : 0;
         m_emptyDue = now + std::chrono::milliseconds(m_emptyCache ? 1000 : 50);
     }
     return m_emptyCache != 0;
@@ -154,6 +202,8 @@ bool COutputEdit::IsEmptyCached()
 
 void COutputEdit::WithWritable(const std::function<void()>& action)
 {
+    if (OutputSave::RefusedWhileWriting())
+        return;
     const bool wasReadOnly = isReadOnly();
     setReadOnly(false);
     action();
@@ -162,9 +212,11 @@ void COutputEdit::WithWritable(const std::function<void()>& action)
 
 void COutputEdit::OnClearAll()
 {
+    if (OutputSave::RefusedWhileWriting())
+        return;
     // The text goes as a whole: selecting and erasing it first cost seconds
     // more for a long recording. What is left still takes a moment there.
-    const bool large = document()->blockCount() > LargeBlockCount;
+    const bool large = blockCount() > LargeBlockCount;
     if (large)
         ShowWork(-1);
     kv::Ui().BeginWaitCursor();
@@ -197,7 +249,7 @@ void COutputEdit::WriteTextShowingWork(CFile& file) const
             if (edit)
                 edit->EndWork();
         }
-    } const shown{document()->blockCount() > LargeBlockCount ? this : nullptr};
+    } const shown{blockCount() > LargeBlockCount ? this : nullptr};
     if (shown.edit)
         ShowWork(0);
     WriteText(file, [&shown](int percent) {
@@ -227,7 +279,7 @@ void COutputEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    CLineTextView::keyPressEvent(event);
 }
 
 void COutputEdit::SendTypedKey(QChar character)
@@ -245,14 +297,14 @@ bool COutputEdit::ClipboardHasText()
 void COutputEdit::RegisterCommands()
 {
     OnCommandId(ID_OUTPUT_SAVE_AS, [this] { SaveAs(); });
-    OnUpdateCommandId(ID_OUTPUT_SAVE_AS, [this](CCmdUI* ui) { ui->Enable(!document()->isEmpty()); });
+    OnUpdateCommandId(ID_OUTPUT_SAVE_AS, [this](CCmdUI* ui) { ui->Enable(!IsEmpty()); });
     OnCommandId(ID_OUTPUT_FONT, [this] {
         if (m_pane)
             m_pane->PostMessage(WM_COMMAND, ID_OUTPUT_FONT, 0);
     });
     OnCommandId(ID_EDIT_CLEAR_ALL, [this] { OnClearAll(); });
     OnUpdateCommandId(ID_EDIT_CLEAR_ALL, [this](CCmdUI* ui) {
-        ui->Enable(!(IsEmptyCached() && document()->isEmpty()));
+        ui->Enable(!(IsEmptyCached() && IsEmpty()));
     });
     OnCommandId(ID_OUTPUT_WORD_WRAP, [this] { ToggleWordWrap(); });
     OnUpdateCommandId(ID_OUTPUT_WORD_WRAP, [this](CCmdUI* ui) { ui->SetCheck(IsWordWrap() ? 1 : 0); });
@@ -271,8 +323,8 @@ void COutputEdit::RegisterCommands()
     });
     OnCommandId(ID_EDIT_CUT, [this] { WithWritable([this] { cut(); }); });
     OnCommandId(ID_EDIT_COPY, [this] { copy(); });
-    OnCommandId(ID_EDIT_CLEAR, [this] { WithWritable([this] { textCursor().removeSelectedText(); }); });
-    auto selection = [this](CCmdUI* ui) { ui->Enable(textCursor().hasSelection()); };
+    OnCommandId(ID_EDIT_CLEAR, [this] { WithWritable([this] { removeSelectedText(); }); });
+    auto selection = [this](CCmdUI* ui) { ui->Enable(hasSelection()); };
     OnUpdateCommandId(ID_EDIT_CUT, selection);
     OnUpdateCommandId(ID_EDIT_COPY, selection);
     OnUpdateCommandId(ID_EDIT_CLEAR, selection);

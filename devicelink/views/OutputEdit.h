@@ -1,12 +1,13 @@
 #pragma once
 // A text tab of the output pane: "Terminal" (received bytes as they come,
 // typed keys go to the device) or "Datafile" (the lines of a replayed
-// online-data file). Read-only; the text is appended at the end.
+// online-data file). Read-only; the text is appended at the end, and its
+// lines are kept packed (LineTextView.h), as a session's terminal takes
+// every line the device sends.
+#include "LineTextView.h"
 #include "MyFontColor.h"
 #include "Settings.h"
 #include "Window.h"
-
-#include <QPlainTextEdit>
 
 #include <chrono>
 #include <functional>
@@ -20,11 +21,26 @@ class QString;
 // the lines and, with `lineEndAfterLast`, after the last one too. `line(i)` is
 // asked for the lines in order. `progress` hears how far it got (percent)
 // after every piece: a long session's text as one string first held the
-// window for seconds and took twice its memory.
+// window for seconds and took twice its memory. Between the pieces the
+// program's events run, so that the window stays drawn and answers while a
+// long text is written (the engine's ticks, which append, included): `line`
+// must find its place again in a text that grew meanwhile.
 void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)>& line, bool lineEndAfterLast,
                         const std::function<void(int percent)>& progress);
 
-class COutputEdit : public QPlainTextEdit, public CCmdTarget, public CMyFontColor
+namespace OutputSave {
+// True while a text of the Online Data is being written. The events that run
+// between its pieces may not take the text away: clearing, cutting and
+// pasting in the online texts, switching Tessarin's online view and another
+// save are refused (with a beep) meanwhile.
+bool IsWriting();
+// Refuses with a beep while a text is being written; true when refused.
+bool RefusedWhileWriting();
+// Runs `then` once no text is being written any more (at once when none is).
+void WhenWritten(std::function<void()> then);
+} // namespace OutputSave
+
+class COutputEdit : public CLineTextView, public CCmdTarget, public CMyFontColor
 {
 public:
     static constexpr int TextLimit = 0x3FFFFFFE;
@@ -57,8 +73,9 @@ public:
     // The whole text with CR LF line ends.
     QString WholeText() const;
     // The same as bytes (each character's Latin-1 code, the byte the device
-    // sent) into a file, a piece at a time; `progress` hears how far it got
-    // (percent) after every piece.
+    // sent) into a file, a piece at a time (WriteLinesInPieces); `progress`
+    // hears how far it got (percent) after every piece. The text is the one
+    // there when the write starts; what arrives meanwhile is not in it.
     void WriteText(CFile& file, const std::function<void(int percent)>& progress = {}) const;
     // Saves the text through the save dialog (Save As).
     void SaveAs();
@@ -69,7 +86,7 @@ protected:
     // WriteText for a save: a long text shows the work bar while it goes
     // and takes it away however the writing ends (a full disk throws).
     void WriteTextShowingWork(CFile& file) const;
-    // The sign of long work, drawn at once since the work keeps the event
+    // The sign of long work, drawn at once since clearing keeps the event
     // loop from running (percent < 0: no measure). The pane's bar by default.
     virtual void ShowWork(int percent) const;
     virtual void EndWork() const;

@@ -1,5 +1,6 @@
 #include "OutputList.h"
 #include "CommandMenu.h"
+#include "OutputEdit.h"
 #include "OutputWnd.h"
 #include "Settings.h"
 #include "UiServices.h"
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -46,15 +48,19 @@ int COutputList::GetTopIndex() const
 
 QString COutputList::GetLine(int index) const
 {
-    return index >= 0 && index < GetCount() ? m_lines[index] : QString();
+    return m_lines.Line(index);
 }
 
 void COutputList::UpdateScrollBars()
 {
+    // The bars always show, so nobody needs to hear of their new ranges: the
+    // area would queue a call for every line the list takes.
     QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    const QSignalBlocker quietV(v);
+    const QSignalBlocker quietH(h);
     v->setPageStep(VisibleLineCount());
     v->setRange(0, std::max(0, GetCount() - VisibleLineCount()));
-    QScrollBar* h = horizontalScrollBar();
     h->setPageStep(viewport()->width());
     h->setRange(0, std::max(0, m_widest + 4 - viewport()->width()));
 }
@@ -79,8 +85,13 @@ void COutputList::SelectLine(int index)
 
 void COutputList::AddLine(const QString& text)
 {
-    m_lines.append(text);
-    m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
+    m_lines.AppendLine(text);
+    // Shaping a line to measure it cost more than the rest of taking it: a
+    // line that cannot be wider than the widest, even in its widest
+    // characters, is not measured.
+    const QFontMetrics metrics = fontMetrics();
+    if (qint64(text.size()) * metrics.maxWidth() > m_widest)
+        m_widest = std::max(m_widest, metrics.horizontalAdvance(text));
     UpdateScrollBars();
     if (m_autoScroll)
         SelectLine(GetCount() - 1);
@@ -90,7 +101,9 @@ void COutputList::AddLine(const QString& text)
 
 void COutputList::Clear()
 {
-    m_lines.clear();
+    if (OutputSave::RefusedWhileWriting())
+        return;
+    m_lines.Clear();
     m_current = -1;
     m_widest = 0;
     UpdateScrollBars();
@@ -118,8 +131,8 @@ void COutputList::ToggleScroll()
 QString COutputList::WholeText() const
 {
     QString text;
-    for (const QString& line : m_lines)
-        text += line + QStringLiteral("\r\n");
+    for (int i = 0; i < GetCount(); ++i)
+        text += m_lines.Line(i) + QStringLiteral("\r\n");
     return text;
 }
 
@@ -146,7 +159,7 @@ void COutputList::paintEvent(QPaintEvent*)
             p.setPen(pal.color(QPalette::Text));
         }
         p.drawText(QRect(x, row.top(), std::max(row.width(), m_widest + 4), h), Qt::AlignLeft | Qt::AlignVCenter,
-                   m_lines[i]);
+                   m_lines.Line(i));
     }
 }
 
@@ -161,8 +174,8 @@ void COutputList::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_widest = 0;
-        for (const QString& line : m_lines)
-            m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(line));
+        for (int i = 0; i < GetCount(); ++i)
+            m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(m_lines.Line(i)));
         UpdateScrollBars();
     }
 }

@@ -7,12 +7,13 @@
 // of a long session (a million and more), and an item view lays all its
 // items out again after each insertion, so each new line would cost time in
 // proportion to the lines already there. Here a line costs the same however
-// many there are.
+// many there are. The lines themselves are kept packed (LineStore.h): a
+// QString per line took three times the line.
+#include "LineStore.h"
 #include "MyFontColor.h"
 #include "Window.h"
 
 #include <QAbstractScrollArea>
-#include <QStringList>
 
 class COutputWnd;
 
@@ -24,7 +25,7 @@ public:
 
     void SetPane(COutputWnd* pane) { m_pane = pane; }
     void AddLine(const QString& text);
-    int GetCount() const { return int(m_lines.size()); }
+    int GetCount() const { return m_lines.Count(); }
     QString GetLine(int index) const;
     void Clear();
     // The selected line (-1 for none) and the first line shown.
@@ -58,7 +59,7 @@ private:
     void UpdateScrollBars();
     int LineHeight() const;
 
-    QStringList m_lines;
+    CLineStore m_lines;
     int m_current = -1;
     int m_widest = 0;
     int m_autoScroll = 1;

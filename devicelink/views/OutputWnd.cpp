@@ -433,6 +433,11 @@ void WriteLatin1(CFile& file, const QString& text)
 
 bool Save(const Writer& write, int& filterIndex, CMainVantor* engine, QWidget* parent)
 {
+    if (RefusedWhileWriting())
+        return false;
+    // The wait until the dialog shows is the program's: the busy cursor says
+    // so (the dialog itself shows the normal one).
+    const WaitCursor preparing;
     const std::string filter = kv::LoadString(154);
     CAppendFileDialog dialog(FALSE, "lad", nullptr, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING,
                              filter.c_str(), parent, FALSE);

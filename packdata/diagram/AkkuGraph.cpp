@@ -368,9 +368,26 @@ void CAkkuGraph::Layout(int cx, int cy)
     t.top = NearestPixel(cy - bottomMargin);
     t.right = NearestPixel(cx - rightMargin + timeAxisOverhang);
     t.bottom = NearestPixel(std::max(cy - bottomMargin + 20, cy - bottomMargin / 2));
-    if (CYAxis* time = GetAxis(0))
+    if (CYAxis* time = GetAxis(0)) {
         time->SetRect(t);
+        time->SetLabelEdge(cx);
+    }
     m_plot = {t.left, top, t.right, bottom};
+}
+
+int CAkkuGraph::GetLabelsTop() const
+{
+    int labelsTop = m_plot.top;
+    for (int k = 1; k < GetAxisCount(); ++k)
+        if (const CYAxis* axis = m_axes[k].get(); axis && !axis->IsHidden())
+            labelsTop = std::min(labelsTop, axis->GetLabelsTop());
+    return labelsTop;
+}
+
+int CAkkuGraph::GetLabelsBottom() const
+{
+    const CYAxis* time = m_axes.empty() ? nullptr : m_axes[0].get();
+    return time && !time->IsHidden() ? time->GetLabelsBottom() : m_plot.bottom;
 }
 
 // ---------------------------------------------------------------------------
@@ -984,11 +1001,17 @@ void CAkkuGraph::DrawFrame(QPainter& dc, bool keepCursor)
     if (m_background != SystemWindowColor())
         dc.fillRect(m_plot.ToQRect(), ColorFromRef(m_background));
     int visible = 0;
+    int unitLabelsEnd = CYAxis::NoUnitLabel;
     for (auto& axis : m_axes) {
         if (!axis)
             continue;
+        const bool inRow = axis->IsYAxis() && !axis->IsHidden();
+        if (inRow)
+            axis->SetUnitLabelAfter(unitLabelsEnd);
         axis->Draw(dc, 0);
         axis->DrawGrid(dc, m_plot);
+        if (inRow && axis->GetUnitLabelEnd() != CYAxis::NoUnitLabel)
+            unitLabelsEnd = axis->GetUnitLabelEnd();
         if (!axis->IsHidden())
             ++visible;
     }

@@ -129,6 +129,10 @@ public:
 
     // Read access for the view and the checks.
     const LRect& GetPlotRect() const { return m_plot; }
+    // Where the axes' labels end above and below the plot: the top of the Y
+    // axes' unit labels, the bottom of the time axis's labels.
+    int GetLabelsTop() const;
+    int GetLabelsBottom() const;
     int GetSelectedAxis() const { return m_selectedAxis; }
     void SetSelectedAxis(int index) { m_selectedAxis = index; }
     bool IsFullRedrawPending() const { return m_fullRedrawPending; }

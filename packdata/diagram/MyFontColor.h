@@ -6,10 +6,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
+class QPainter;
 class QWidget;
 
 inline QColor ColorFromRef(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -86,6 +90,20 @@ public:
 
     // Text height plus external leading.
     int GetTextHeight() const;
+
+    // A text of several lines (CR LF, CR or LF between them), one entry a line.
+    static QStringList TextLines(const QString& text);
+    // The widest line's width and the height of all lines, in the font.
+    QSize GetTextBlockExtent(const QString& text) const;
+    // The height of as many whole lines of the text as fit into `room`.
+    int GetLinesHeightWithin(const QString& text, int room) const;
+    // Draws the lines one below the other, each centred in the rectangle's
+    // width and the block centred in its height: as many lines as the
+    // rectangle is high for, one at least unless it has no height. A line
+    // wider than the rectangle shows the words that fit and leaves out those
+    // after them, instead of running over the edge where a number would be
+    // cut.
+    void DrawTextBlock(QPainter& dc, const QRect& rect, const QString& text) const;
 
     bool ChooseFont();
     bool ChooseColor();

@@ -3,7 +3,6 @@
 #include "DialogText.h"
 #include "Strings.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -43,21 +42,9 @@ QString CMyText::GetText() const
     return QString::fromLatin1(m_buffer, static_cast<qsizetype>(length));
 }
 
-QString CMyText::GetShownText() const
-{
-    QString text = GetText();
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-
 QSize CMyText::GetTextExtent() const
 {
-    if (!m_font)
-        return {};
-    const QFontMetrics metrics(*m_font);
-    return QSize(metrics.horizontalAdvance(GetShownText()), metrics.height());
+    return GetTextBlockExtent(GetText());
 }
 
 void CMyText::Draw(QPainter& dc)
@@ -81,9 +68,7 @@ void CMyText::Draw(QPainter& dc)
         dc.drawRect(rect.adjusted(inset, inset, -inset - 1, -inset - 1));
     }
     dc.setPen(ColorFromRef(m_color));
-    // The item is one line high: a text of several lines would spread above
-    // and below it, over the window's edge.
-    dc.drawText(rect, Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, GetShownText());
+    DrawTextBlock(dc, rect, GetText());
     dc.restore();
 }
 

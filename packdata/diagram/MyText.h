@@ -30,10 +30,9 @@ public:
     void SetText(char* buffer, int maxLength);
     // A string resource shown instead of a buffer.
     void SetTextResource(unsigned id);
+    // The text; a comment of several lines keeps CR LF between them, and the
+    // item draws one line for each.
     QString GetText() const;
-    // The text as the item draws it: on one line, each line break (CR LF, CR
-    // or LF, as a comment of several lines keeps them) one blank.
-    QString GetShownText() const;
 
     void SetFrame(bool on) { m_frame = on; }
     bool HasFrame() const { return m_frame; }
@@ -45,6 +44,7 @@ public:
 
     void SetRect(const LRect& rect) { m_rect = rect; }
     const LRect& GetRect() const { return m_rect; }
+    // The widest line's width and the height of all lines.
     QSize GetTextExtent() const;
 
     bool OnLButtonDown(QPoint point);

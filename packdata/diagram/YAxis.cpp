@@ -34,6 +34,29 @@ QFont AxisLabelFont()
 
 } // namespace
 
+std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap)
+{
+    std::vector<LabelSpan> roomy;
+    for (const LabelSpan& label : labels)
+        if (label.room)
+            roomy.push_back(label);
+    const size_t n = roomy.size();
+    size_t stride = 1;
+    for (; stride < n; ++stride) {
+        bool apart = true;
+        for (size_t i = stride; i < n && apart; i += stride)
+            apart = roomy[i].start >= roomy[i - stride].start + roomy[i - stride].length + gap;
+        if (apart)
+            break;
+    }
+    std::vector<bool> drawn(labels.size(), false);
+    size_t k = 0;
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (labels[i].room)
+            drawn[i] = k++ % stride == 0;
+    return drawn;
+}
+
 std::string FormatMinutesSeconds(long seconds)
 {
     std::string text = (seconds >= -59 && seconds <= -1) ? "-" : "";
@@ -365,6 +388,19 @@ void CYAxis::SetRect(const LRect& rect)
     const int extent = IsYAxis() ? rect.Height() : rect.Width();
     m_length = std::max(0, extent - 2 * m_margin);
     UpdatePixelsPerUnit();
+}
+
+// The top tick lies a margin inside the rectangle; the unit label stands a
+// text line and 4 pixels above it. The time axis's labels begin 6 below its
+// line.
+int CYAxis::GetLabelsTop() const
+{
+    return m_rect.top + m_margin - QFontMetrics(AxisLabelFont()).height() - 4;
+}
+
+int CYAxis::GetLabelsBottom() const
+{
+    return m_rect.top + 1 + 6 + QFontMetrics(AxisLabelFont()).height();
 }
 
 // ---------------------------------------------------------------------------
@@ -721,6 +757,13 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
         dc.setPen(linePen);
     };
 
+    // Each label is placed first, and drawn once it is known which of them
+    // have room beside their neighbours.
+    std::vector<PlacedLabel<QRect, int>> labels;
+    std::vector<LabelSpan> spans;
+    const int blank = std::max(2, metrics.horizontalAdvance(QLatin1Char(' ')));
+    const int labelsEnd = TimeLabelsEnd(rect.right + 6, blank, m_labelEdge);
+
     double value = m_scaleLow;
     int yTop = rect.bottom - m_margin;
     for (int i = 0; i <= ticks; ++i, value += m_step) {
@@ -761,11 +804,11 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
             // it, or the window's edge. One that needs more is left out, so
             // a number is never read without its first digits.
             const int right = x - m_tickLength - 1;
-            if (right + 1 - int(std::ceil(metricsF.horizontalAdvance(text))) < rect.left)
-                continue;
+            const bool room = right + 1 - int(std::ceil(metricsF.horizontalAdvance(text))) >= rect.left;
             const int top = y - textHeight / 2;
-            drawLabel(QRect(QPoint(right - 200, top), QPoint(right, top + textHeight - 1)), Qt::AlignRight | Qt::AlignTop,
-                      text);
+            labels.push_back({QRect(QPoint(right - 200, top), QPoint(right, top + textHeight - 1)),
+                              Qt::AlignRight | Qt::AlignTop, text});
+            spans.push_back({-(top + textHeight), textHeight, room});
         } else {
             const int width = metrics.horizontalAdvance(text);
             QRect box;
@@ -779,20 +822,35 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
             }
             if (box.right() >= m_rect.right)
                 box.translate(-5, 0);
-            drawLabel(box, flags, text);
+            labels.push_back({box, flags, text});
+            spans.push_back({box.left(), width, box.left() + width <= labelsEnd});
         }
     }
     if (!withLabels)
         return;
+    // Side by side, numbers keep two blanks apart; one above the other, a
+    // line apart.
+    const std::vector<bool> drawn = SpacedLabels(spans, IsYAxis() ? 0 : 2 * blank);
+    for (size_t k = 0; k < labels.size(); ++k)
+        if (drawn[k])
+            drawLabel(labels[k].box, labels[k].align, labels[k].text);
     // One milli decision for the tick labels and the unit label alike.
     const QString unit = UnitLabelFor(milli);
     const int width = metrics.horizontalAdvance(unit);
     if (IsYAxis()) {
         m_unitLabelRect = {rect.right - 3 - width, yTop - textHeight - 4, rect.right + 3, yTop - 4};
-        drawLabel(m_unitLabelRect.ToQRect(), Qt::AlignHCenter | Qt::AlignTop, unit);
+        // Its text begins after the two blanks, 3 pixels into the box.
+        const int inkLeft = m_unitLabelRect.left + 3 + metrics.horizontalAdvance(QStringLiteral("  "));
+        m_unitLabelEnd = NoUnitLabel;
+        if (m_unitLabelAfter == NoUnitLabel || inkLeft >= m_unitLabelAfter + blank) {
+            drawLabel(m_unitLabelRect.ToQRect(), Qt::AlignHCenter | Qt::AlignTop, unit);
+            m_unitLabelEnd = m_unitLabelRect.left + 3 + width;
+        }
     } else {
         m_unitLabelRect = {rect.right + 6, rect.top + 6, rect.right + 6 + width + 1, rect.top + 20};
-        drawLabel(m_unitLabelRect.ToQRect(), Qt::AlignLeft | Qt::AlignTop, unit);
+        // Past the window's edge it would be cut.
+        if (m_labelEdge <= 0 || m_unitLabelRect.left + width <= m_labelEdge)
+            drawLabel(m_unitLabelRect.ToQRect(), Qt::AlignLeft | Qt::AlignTop, unit);
     }
 }
 

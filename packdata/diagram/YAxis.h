@@ -12,8 +12,10 @@
 #include <QPen>
 #include <QString>
 
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 class QPainter;
 
@@ -66,6 +68,35 @@ bool ParseMinutesSeconds(const std::string& text, double& seconds);
 
 // The tick step for a span (f = 1 for a Y axis, 3 for the time axis).
 double AxisStepFor(double span, double divisor, double f);
+
+// One tick label along its axis: its first pixel and its length in the
+// axis's direction (upwards along a Y axis: from its bottom), and whether it
+// has room across the axis and before the end of the labels' room.
+struct LabelSpan
+{
+    int start = 0;
+    int length = 0;
+    bool room = true;
+};
+// Which of an axis's tick labels, in the order of their ticks, are drawn:
+// of those with room, every k-th from the first, k as small as leaves a gap
+// between neighbours, so that numbers never run together and the ones shown
+// stand evenly.
+std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap);
+// A label placed and waiting to be drawn: its box, its alignment, its text.
+template <typename Box, typename Align>
+struct PlacedLabel
+{
+    Box box;
+    Align align;
+    QString text;
+};
+// Where the time axis's labels end: a blank before its unit label begins
+// (unitLeft), and within the window (edge; 0 for none).
+inline int TimeLabelsEnd(int unitLeft, int blank, int edge)
+{
+    return edge > 0 ? std::min(unitLeft - blank, edge) : unitLeft - blank;
+}
 
 class CYAxis : public CMyFontColor
 {
@@ -149,6 +180,20 @@ public:
     void SetRect(const LRect& rect);
     const LRect& GetRect() const { return m_rect; }
     const LRect& GetUnitLabelRect() const { return m_unitLabelRect; }
+    // The right end of the room the time axis's labels have (the window's
+    // edge, set by the layout); 0 for no end.
+    void SetLabelEdge(int right) { m_labelEdge = right; }
+    // How far the labels reach out of the rectangle: a Y axis's unit label up
+    // to here, the time axis's labels down to here (exclusive).
+    int GetLabelsTop() const;
+    int GetLabelsBottom() const;
+    // The Y axes' unit labels stand in one row above them: the diagram tells
+    // each where the one to its left ends (NoUnitLabel: none), and one that
+    // would run into it is left out. UnitLabelEnd: where this one's text
+    // ends, NoUnitLabel when it was left out.
+    static constexpr int NoUnitLabel = std::numeric_limits<int>::min();
+    void SetUnitLabelAfter(int end) { m_unitLabelAfter = end; }
+    int GetUnitLabelEnd() const { return m_unitLabelEnd; }
     int GetAxisLength() const { return m_length; }
     int GetMargin() const { return m_margin; }
 
@@ -238,6 +283,9 @@ private:
     }
     LRect m_rect;
     LRect m_unitLabelRect;
+    int m_labelEdge = 0;
+    int m_unitLabelAfter = NoUnitLabel;
+    int m_unitLabelEnd = NoUnitLabel;
 
     // The last scale computed and the requested ends it was computed from.
     struct ScaleCache

@@ -128,9 +128,10 @@ double CMinMaxDlg::ReadValue(const QString& text, double divisor)
         return ParseMinutesSeconds(s, seconds) ? seconds : 0.0;
     }
     double value = 0.0;
-    // "nan" or "inf" would pass the scan but make no axis limit.
-    if (kv::ScanC(s.c_str(), "%lf", &value) != 1 || !std::isfinite(value))
-        value = 0.0;
+    // "nan" or "inf" would pass the scan but make no axis limit, nor would
+    // a number such as 1e308 that overflows once taken into raw units.
+    if (kv::ScanC(s.c_str(), "%lf", &value) != 1 || !std::isfinite(value * divisor))
+        return 0.0;
     return value * divisor;
 }
 

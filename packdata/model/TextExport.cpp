@@ -3,7 +3,9 @@
 #include "AkkuData.h"
 #include "PackRecordStore.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 int ExportFilterIndex = 0;
@@ -139,6 +141,14 @@ void CPackTextWriter::AppendWholeField(std::string& out, int64_t v)
 
 // Doubles beyond the 64-bit range cannot come from the integrator's sums of
 // 32-bit values; they are clamped anyway.
+//
+// The integrator adds one step per record, and a total that is a whole number
+// in exact arithmetic may stand a few units of its last place below it: 120
+// steps of 1530 mA over one second come to 50.99999999999991 mAh, not 51.
+// Truncated as it stands, the export would write one unit less than the
+// list, the panes and the diagram text show. A value within a billionth of
+// its size of a whole number is that number: a true fraction that close to it
+// is finer than what a running double sum of that size still tells apart.
 int64_t CPackTextWriter::Truncated(double v)
 {
     if (!(v == v))
@@ -147,6 +157,9 @@ int64_t CPackTextWriter::Truncated(double v)
         return INT64_C(9200000000000000000);
     if (v <= -9.2e18)
         return -INT64_C(9200000000000000000);
+    const double whole = std::nearbyint(v);
+    if (std::fabs(v - whole) <= 1e-9 * std::max(1.0, std::fabs(v)))
+        return int64_t(whole);
     return int64_t(v);
 }
 

@@ -5,6 +5,7 @@
 #include "TessarinDoc.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -59,7 +60,12 @@ std::string PrintTimeText(const QDateTime& time)
                        t.minute());
 }
 
-void PrintHeader(QPainter& dc, CTessarinDoc* doc, QSize layout, const QDateTime& time)
+int PrintHeaderBottom(const CTessarinDoc* doc)
+{
+    return (doc ? 30 + 20 : 20) + QFontMetrics(HeaderFont(7)).height();
+}
+
+void PrintHeader(QPainter& dc, CTessarinDoc* doc, QSize layout, const QDateTime& time, int below)
 {
     dc.save();
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -72,13 +78,13 @@ void PrintHeader(QPainter& dc, CTessarinDoc* doc, QSize layout, const QDateTime&
         dc.drawText(r, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(doc->GetPackName()));
         // The lines below are 20 apart: they take the small font again.
         dc.setFont(HeaderFont(7));
-        r.setTop(r.top() + 30);
+        r.setTop(r.top() + 30 + std::max(below, 0));
         const std::string name = doc->GetDisplayName();
         if (!name.empty())
             dc.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromStdString(name));
         r.setTop(r.top() + 20);
     } else {
-        r.setTop(r.top() + 20);
+        r.setTop(r.top() + 20 + std::max(below, 0));
     }
     dc.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, QString::fromStdString(PrintTimeText(time)));
     dc.restore();

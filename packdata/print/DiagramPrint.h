@@ -39,8 +39,12 @@ QDateTime Now();
 std::string PrintTimeText(const QDateTime& time);
 
 // Header texts in the band above the top text, drawn in logical units of a
-// layout of the given size.
-void PrintHeader(QPainter& dc, CTessarinDoc* doc, QSize layout, const QDateTime& time);
+// layout of the given size. The path and the print time are centred beside
+// the top text's first line and below it; `below` moves them further down
+// by the height of the top text's further lines.
+void PrintHeader(QPainter& dc, CTessarinDoc* doc, QSize layout, const QDateTime& time, int below = 0);
+// Where the centred lines of the header end, without such a move.
+int PrintHeaderBottom(const CTessarinDoc* doc);
 
 // Resolution of the composed page for a printer resolution.
 int ImageDpi(int printerDpi);

@@ -384,18 +384,28 @@ void CTessarinView::OnSize(int cx, int cy)
     Invalidate(true);
 }
 
-void CTessarinView::LayoutItems(int cx, int cy)
+void CTessarinView::LayoutItems(int cx, int cy, int printHeaderBottom)
 {
     if (!m_graph)
         return;
     m_graph->Layout(cx, cy);
     const CAkkuWinPos& pos = *m_graph;
+    // A header text is as high as its lines, as far as the room between the
+    // window's edge and the axes' labels goes: the lines beyond (in a window
+    // of little height, all) are left out rather than written over the
+    // labels.
+    auto linesHeight = [](const CMyText& text, int room) { return text.GetLinesHeightWithin(text.GetText(), room); };
     if (m_topText) {
         LRect r;
         r.left = pos.textSideMarginLeft;
         r.top = pos.textOffset;
         r.right = cx - pos.textSideMarginRight;
-        r.bottom = pos.textOffset + m_topText->GetTextHeight();
+        int room = m_graph->GetLabelsTop() - r.top;
+        // On paper the header's centred lines follow the top text's first
+        // line down; they keep their room above the labels.
+        if (printHeaderBottom > 0)
+            room -= printHeaderBottom - (r.top + m_topText->GetTextHeight());
+        r.bottom = pos.textOffset + linesHeight(*m_topText, room);
         m_topText->SetRect(r);
     }
     if (m_bottomText) {
@@ -403,7 +413,7 @@ void CTessarinView::LayoutItems(int cx, int cy)
         r.left = pos.textSideMarginLeft;
         r.right = cx - pos.textSideMarginRight;
         r.bottom = cy - pos.textOffset;
-        r.top = r.bottom - m_bottomText->GetTextHeight();
+        r.top = r.bottom - linesHeight(*m_bottomText, r.bottom - m_graph->GetLabelsBottom());
         m_bottomText->SetRect(r);
     }
 
@@ -422,8 +432,9 @@ void CTessarinView::LayoutItems(int cx, int cy)
         CMyText& label = *m_cellLabels[size_t(j)];
         const int y = static_cast<int>((cy - pos.topMargin) - j * d);
         const int b = label.IsBold() ? 1 : 0;
-        const int h = label.GetTextHeight();
-        const int w = label.GetTextExtent().width();
+        const QSize extent = label.GetTextExtent();
+        const int h = extent.height();
+        const int w = extent.width();
         LRect r;
         r.left = cx - x0 - b;
         r.top = y - b - h / 2;
@@ -444,7 +455,7 @@ void CTessarinView::OnDraw(QPainter& dc, QSize layout, bool screen)
         m_repaintPending = true;
         return;
     }
-    LayoutItems(layout.width(), layout.height());
+    LayoutItems(layout.width(), layout.height(), screen ? 0 : DiagramPrint::PrintHeaderBottom(doc));
     for (CMyText* item : TextItems())
         item->Draw(dc);
     m_graph->DrawFrame(dc, false);
@@ -1064,7 +1075,13 @@ QImage CTessarinView::RenderPrintPage(QSize pixels, const QDateTime& printTime)
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setTransform(DiagramPrint::PageTransform(pixels, PrintLayoutSize));
-    DiagramPrint::PrintHeader(p, GetDocument(), PrintLayoutSize, printTime);
+    // The header's centred lines stand below the top text's lines.
+    int below = 0;
+    if (m_graph && m_topText) {
+        LayoutItems(PrintLayoutSize.width(), PrintLayoutSize.height(), DiagramPrint::PrintHeaderBottom(GetDocument()));
+        below = m_topText->GetRect().Height() - m_topText->GetTextHeight();
+    }
+    DiagramPrint::PrintHeader(p, GetDocument(), PrintLayoutSize, printTime, below);
     OnDraw(p, PrintLayoutSize, false);
     return page;
 }

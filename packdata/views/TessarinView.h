@@ -56,7 +56,8 @@ public:
     // Lays out and draws everything onto a device in logical units of `layout`.
     void OnDraw(QPainter& dc, QSize layout, bool screen = true);
     void RecalcLayout();
-    void LayoutItems(int cx, int cy);
+    // printHeaderBottom: on paper, where the print header's centred lines end.
+    void LayoutItems(int cx, int cy, int printHeaderBottom = 0);
     // Feeds every row of the document into the diagram again.
     void RefeedAll();
     void OnRowAdded(int index);

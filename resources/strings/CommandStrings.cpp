@@ -39,6 +39,20 @@ const StringEntry CommandStrings[] = {
     {IDS_ONLINE_MENU_CLEAR_ALL, "Clear Al&l", "&Alles löschen"},
     {IDS_ONLINE_MENU_FONT, "&Font...", "&Schriftart..."},
     {IDS_ONLINE_PRINT_FAILED, "The text could not be printed.", "Der Text konnte nicht gedruckt werden."},
+    {IDS_MAIL_NOT_HANDED_ON, "The mail could not be handed on to a mail program.\n\n%1",
+     "Die E-Mail konnte keinem E-Mail-Programm übergeben werden.\n\n%1"},
+    // The mail tool's exit statuses, in the words of its manual.
+    {IDS_MAIL_EXIT_1, "Error in command line syntax.", "Fehler in der Befehlszeile."},
+    {IDS_MAIL_EXIT_1 + 1, "One of the files passed on the command line did not exist.",
+     "Eine der übergebenen Dateien existiert nicht."},
+    {IDS_MAIL_EXIT_1 + 2, "A required tool could not be found.", "Ein benötigtes Programm wurde nicht gefunden."},
+    {IDS_MAIL_EXIT_1 + 3, "The action failed.", "Die Aktion ist fehlgeschlagen."},
+    {IDS_MAIL_EXIT_1 + 4, "No permission to read one of the files passed on the command line.",
+     "Keine Berechtigung, eine der übergebenen Dateien zu lesen."},
+    {IDS_MAIL_EXIT_OTHER, "It ended with the status %1.", "Es endete mit dem Status %1."},
+    {IDS_MAIL_CRASHED, "It ended abnormally.", "Es endete nicht regulär."},
+    {IDS_LINE_TOO_LONG, "A received line longer than 4096 bytes was dropped.",
+     "Eine empfangene Zeile mit mehr als 4096 Bytes wurde verworfen."},
 };
 
 } // namespace

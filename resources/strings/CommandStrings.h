@@ -32,6 +32,12 @@ enum CommandTextId : UINT {
     IDS_ONLINE_MENU_CLEAR_ALL = 21016,
     IDS_ONLINE_MENU_FONT = 21017,
     IDS_ONLINE_PRINT_FAILED = 21018,
+    IDS_LINE_TOO_LONG = 21019,      // the Online Data text's note on a dropped line
+    IDS_MAIL_NOT_HANDED_ON = 21020, // %1 the mail tool's reason
+    // 21021 .. 21025: what the mail tool's exit status 1 .. 5 means.
+    IDS_MAIL_EXIT_1 = 21021,
+    IDS_MAIL_EXIT_OTHER = 21026,    // %1 the exit status
+    IDS_MAIL_CRASHED = 21027,
     IDS_COMMAND_LAST
 };
 

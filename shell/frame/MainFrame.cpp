@@ -165,6 +165,15 @@ public:
         else
             frame_.EchoList(text);
     }
+    // In the terminal the note stands on a line of its own amid the device's
+    // bytes; in the list it is one line among the received ones.
+    void EchoNote(const std::string& text) override
+    {
+        if (TerminalModeSetting.GetValue())
+            EchoTerminal("\r\n" + text + "\r\n");
+        else
+            EchoList(text);
+    }
     void EchoText(const std::string& text) override { frame_.EchoTerminal(text); }
     void EchoTerminal(const std::string& text) override
     {

@@ -277,6 +277,33 @@ void CMainFrame::OnTerminalMode()
         pane->PostMessage(WM_COMMAND, ID_TERMINAL_MODE);
 }
 
+namespace {
+
+// Why the mail tool did not take the mail: what it said on its error output,
+// then what its exit status means.
+std::string MailToolReason(QProcess& tool, int exitCode, QProcess::ExitStatus status)
+{
+    QString said = QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
+    // A tool that talks at length (xdg-email names every browser it did not
+    // find) comes to its reason last: its last lines are shown.
+    const QStringList lines = said.split(u'\n');
+    if (lines.size() > 3)
+        said = QStringLiteral("...\n") + lines.mid(lines.size() - 3).join(u'\n');
+    if (said.size() > 600)
+        said = QStringLiteral("...") + said.right(600);
+    std::string meaning;
+    if (status != QProcess::NormalExit)
+        meaning = kv::LoadString(kv::resources::IDS_MAIL_CRASHED);
+    else if (exitCode >= 1 && exitCode <= 5)
+        meaning = kv::LoadString(kv::resources::IDS_MAIL_EXIT_1 + UINT(exitCode - 1));
+    else
+        meaning = kv::FormatMessageText(kv::LoadString(kv::resources::IDS_MAIL_EXIT_OTHER), std::to_string(exitCode));
+    const std::string ending = std::string(MailTool) + ": " + meaning;
+    return said.isEmpty() ? ending : said.toStdString() + "\n" + ending;
+}
+
+} // namespace
+
 void CMainFrame::OnSendMail()
 {
     CDocument* doc = GetActiveDocument();
@@ -285,10 +312,10 @@ void CMainFrame::OnSendMail()
     // The mail goes with the document as it stands: an unsaved or changed
     // document is written to a file of its own first, its own file untouched.
     std::string attachment = doc->GetPathName();
-    std::unique_ptr<QTemporaryDir> folder;
+    QString copyFolder;
     if (attachment.empty() || doc->IsModified()) {
-        folder = std::make_unique<QTemporaryDir>();
-        if (!folder->isValid())
+        QTemporaryDir folder;
+        if (!folder.isValid())
             return;
         std::string name = doc->GetPathName().empty() ? doc->GetTitle() : QFileInfo(QString::fromStdString(doc->GetPathName())).fileName().toStdString();
         for (char& c : name)
@@ -299,7 +326,7 @@ void CMainFrame::OnSendMail()
             if (!exts.empty())
                 name += exts.front();
         }
-        attachment = folder->path().toStdString() + "/" + name;
+        attachment = folder.path().toStdString() + "/" + name;
         const BOOL modified = doc->IsModified();
         const std::string path = doc->GetPathName();
         const BOOL saved = doc->OnSaveDocument(attachment);
@@ -308,14 +335,40 @@ void CMainFrame::OnSendMail()
             doc->ClearPathName();
         if (!saved)
             return;
-        // The mail tool reads the file after this call has returned.
-        folder->setAutoRemove(false);
+        // The mail program reads the file after the tool has handed it on.
+        folder.setAutoRemove(false);
+        copyFolder = folder.path();
     }
-    // An argument list, no shell: the path goes to the tool as it is.
-    if (!QProcess::startDetached(MailTool, {"--attach", QString::fromStdString(attachment)})) {
+    // The tool says only by its ending whether a mail program took the mail,
+    // and it may take its time (a mail program starting): its answer is
+    // awaited without holding the window. An argument list, no shell: the
+    // path goes to the tool as it is. A tool still running when the window
+    // goes ends with it; a mail program it started goes on.
+    auto* tool = new QProcess(GetWidget());
+    tool->setStandardOutputFile(QProcess::nullDevice());
+    const auto dropCopy = [copyFolder] {
+        if (!copyFolder.isEmpty())
+            QDir(copyFolder).removeRecursively();
+    };
+    QObject::connect(tool, &QProcess::finished, tool, [tool, dropCopy](int exitCode, QProcess::ExitStatus status) {
+        tool->deleteLater();
+        if (status == QProcess::NormalExit && exitCode == 0)
+            return;
+        dropCopy();
+        AfxMessageBox(kv::FormatMessageText(kv::LoadString(kv::resources::IDS_MAIL_NOT_HANDED_ON),
+                                            MailToolReason(*tool, exitCode, status)),
+                      MB_OK | MB_ICONEXCLAMATION);
+    });
+    QObject::connect(tool, &QProcess::errorOccurred, tool, [tool, dropCopy](QProcess::ProcessError error) {
+        // A tool that started and failed ends through finished().
+        if (error != QProcess::FailedToStart)
+            return;
+        tool->deleteLater();
+        dropCopy();
         AfxMessageBox(kv::FormatMessageText(kv::LoadString(kv::resources::IDS_MAIL_FAILED), MailTool),
                       MB_OK | MB_ICONEXCLAMATION);
-    }
+    });
+    tool->start(MailTool, {"--attach", QString::fromStdString(attachment)});
 }
 
 // ---- diagrams and presets -----------------------------------------------------------------------

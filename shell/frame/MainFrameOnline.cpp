@@ -7,6 +7,7 @@
 #include "LadFileReadWnd.h"
 #include "VantorTransfer.h"
 #include "MainFrame.h"
+#include "OutputEdit.h"
 #include "PackGlobals.h"
 #include "ProgramVariant.h"
 #include "ShellCommandIds.h"
@@ -227,6 +228,19 @@ void CMainFrame::OnSaveOnlineDataAs()
 
 BOOL CMainFrame::OnClose()
 {
+    // An online text being written keeps its window until it is written:
+    // the close is asked again then (once, however often it was asked).
+    static bool closeWaits = false;
+    if (OutputSave::IsWriting()) {
+        if (!closeWaits) {
+            closeWaits = true;
+            OutputSave::WhenWritten([this] {
+                closeWaits = false;
+                PostMessage(WM_CLOSE);
+            });
+        }
+        return FALSE;
+    }
     // Which of Tessarin's dialogs are shown is kept even when the close is refused.
     if (layer_)
         layer_->OnCloseAsked();

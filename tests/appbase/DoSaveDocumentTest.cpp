@@ -166,6 +166,22 @@ TEST_F(DoSaveTest, SaveAsTakesTheChosenName)
     EXPECT_FALSE(d->IsModified());
 }
 
+TEST_F(DoSaveTest, ANameOfBlanksIsRefusedWithAMessageAndWritesNothing)
+{
+    PackLikeDoc* d = NewDoc(pack1, "Pack1 1");
+    d->SetModifiedFlag();
+    // The name the user typed, with the default extension the dialog adds, then Cancel.
+    kvtest::Ui().QueueFile(dir + "/   .ak1");
+    kvtest::Ui().QueueFile(std::nullopt);
+    EXPECT_FALSE(d->DoSave(std::string()));
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 1);
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::FilePrompt), 2) << "asked again";
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_EQ(d->GetPathName(), "");
+    EXPECT_EQ(d->GetTitle(), "Pack1 1");
+    EXPECT_TRUE(d->IsModified());
+}
+
 TEST_F(DoSaveTest, FailedSaveAsLeavesNoNewFileAndKeepsAnOldOne)
 {
     PackLikeDoc* d = NewDoc(pack1, "Pack1 1");

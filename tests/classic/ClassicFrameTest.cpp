@@ -14,6 +14,7 @@
 #include "OriginalLadFile.h"
 #include "OnlineDlg.h"
 #include "PackGlobals.h"
+#include "SerFifo.h"
 #include "Settings.h"
 #include "ShellCommandIds.h"
 #include "TessarinDoc.h"
@@ -286,6 +287,34 @@ TEST_F(ClassicFrameTest, TheEngineFeedsTheDialogsThatExist)
     frame->ExecuteCommand(ID_TERMINAL_MODE2);
     kv::ProcessMessages(0);
     EXPECT_TRUE(online->IsTerminalMode());
+}
+
+// A received line too long for the engine is said once in the online
+// dialog's active view, before the line that follows it.
+TEST_F(ClassicFrameTest, ALineTooLongIsSaidOnceInTheOnlineDialogsActiveView)
+{
+    Make();
+    frame->OnTimer(1);
+    COnlineDlg* online = Layer().GetOnlineDialog();
+    ASSERT_NE(online, nullptr);
+    const QString note = QStringLiteral("A received line longer than 4096 bytes was dropped.");
+    const std::string bytes = std::string(5000, 'x') + "\r\n ok\r\n";
+    const int mode = TerminalModeSetting.GetValue();
+    for (const bool terminalMode : {true, false}) {
+        SCOPED_TRACE(terminalMode ? "terminal mode" : "list mode");
+        TerminalModeSetting.SetValue(terminalMode ? 1 : 0);
+        online->ShowMode(terminalMode ? 1 : 0);
+        ASSERT_TRUE(frame->GetLineRing()->Put(bytes.data(), static_cast<int>(bytes.size())));
+        frame->DispatchRingLines(false);
+        if (terminalMode) {
+            EXPECT_EQ(online->Terminal()->WholeText().count(note), 1);
+        } else {
+            ASSERT_EQ(online->List()->GetCount(), 2);
+            EXPECT_EQ(online->List()->GetLine(0), note);
+            EXPECT_EQ(online->List()->GetLine(1), QStringLiteral(" ok"));
+        }
+    }
+    TerminalModeSetting.SetValue(mode);
 }
 
 TEST_F(ClassicFrameTest, NewButtonMenuGraysAnEmptyOnlinePackAndTheBusyParameterDocument)

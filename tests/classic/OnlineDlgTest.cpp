@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <cstdio>
 #include <fstream>
@@ -113,7 +114,7 @@ TEST_F(OnlineTest, ReceivedTextKeepsItsLineBreaksAndGoesOnlyToTheActiveView)
     COnlineDlg& list = Make(false);
     list.AppendTerminalText("ignored");
     list.AddListLine("1;2;3");
-    EXPECT_TRUE(list.Terminal()->document()->isEmpty());
+    EXPECT_TRUE(list.Terminal()->IsEmpty());
     EXPECT_EQ(list.List()->GetLine(0), QStringLiteral("1;2;3"));
 }
 
@@ -131,7 +132,7 @@ TEST_F(OnlineTest, SwitchingCarriesTheContentOver)
     EXPECT_FALSE(d.Terminal()->isEnabled());
     ASSERT_EQ(d.List()->GetCount(), 1) << "the unfinished last line goes";
     EXPECT_EQ(d.List()->GetLine(0), QStringLiteral("a"));
-    EXPECT_TRUE(d.Terminal()->document()->isEmpty());
+    EXPECT_TRUE(d.Terminal()->IsEmpty());
 
     d.AddListLine("c");
     d.OnCmdMsg(ID_ONLINE_TERMINAL_MODE, nullptr);
@@ -148,6 +149,49 @@ TEST_F(OnlineTest, SwitchingCarriesTheContentOver)
     CCmdUI after(ID_ONLINE_CLEAR_ALL);
     d.OnCmdMsg(ID_ONLINE_CLEAR_ALL, &after);
     EXPECT_FALSE(after.m_enabled);
+}
+
+// A long session in either view keeps a line in about its own size, and
+// switching carries every line over without holding the text twice.
+TEST_F(OnlineTest, ALongSessionKeepsEachLineInAboutItsOwnSizeInEitherView)
+{
+    constexpr int Lines = 60000;
+    COnlineDlg& d = Make(true);
+    std::string text;
+    std::size_t lineBytes = 0;
+    for (int i = 0; i < Lines; ++i) {
+        const std::string line = "2:" + std::to_string(100000 + i) + ":12424:+1520 C025i";
+        lineBytes += line.size();
+        text += line + "\r\n";
+    }
+    const QString expected = QString::fromStdString(text);
+    // Both views have measured their text once (the font's caches are no
+    // line's).
+    d.AppendTerminalText(text.substr(0, 900));
+    d.OnCmdMsg(ID_ONLINE_TERMINAL_MODE, nullptr);
+    d.OnCmdMsg(ID_ONLINE_TERMINAL_MODE, nullptr);
+    d.OnCmdMsg(ID_ONLINE_CLEAR_ALL, nullptr);
+    ASSERT_TRUE(d.IsEmpty());
+    const std::size_t heap0 = kvtest::HeapBytesInUse();
+    for (std::size_t at = 0; at < text.size(); at += 900)
+        d.AppendTerminalText(text.substr(at, 900));
+    const double lineSize = double(lineBytes) / Lines;
+    // What the scroll bars posted for the event loop is not kept.
+    auto perLine = [&] {
+        QApplication::processEvents();
+        return (double(kvtest::HeapBytesInUse()) - double(heap0)) / Lines;
+    };
+    EXPECT_LT(perLine(), 2 * lineSize) << "the terminal keeps " << perLine() << " bytes a line";
+
+    d.OnCmdMsg(ID_ONLINE_TERMINAL_MODE, nullptr);
+    ASSERT_EQ(d.List()->GetCount(), Lines);
+    EXPECT_EQ(d.List()->GetLine(Lines - 1), QStringLiteral("2:%1:12424:+1520 C025i").arg(100000 + Lines - 1));
+    EXPECT_LT(perLine(), 2 * lineSize) << "the list keeps " << perLine() << " bytes a line";
+
+    d.OnCmdMsg(ID_ONLINE_TERMINAL_MODE, nullptr);
+    EXPECT_EQ(d.List()->GetCount(), 0);
+    EXPECT_TRUE(d.Terminal()->WholeText() == expected) << "every line back in the terminal";
+    EXPECT_LT(perLine(), 2 * lineSize) << "the terminal again keeps " << perLine() << " bytes a line";
 }
 
 TEST_F(OnlineTest, ListAutoScrollFollowsTheSelectedLine)
@@ -189,7 +233,7 @@ TEST_F(OnlineTest, TypedKeysGoToTheDeviceUnlessBusy)
     terminal.OnOK();
     terminal.OnCancel();
     EXPECT_EQ(engine.sent, "t") << "Escape sends nothing from the terminal, nor does Enter not taken by it";
-    EXPECT_TRUE(terminal.Terminal()->document()->isEmpty()) << "typed keys never edit the text";
+    EXPECT_TRUE(terminal.Terminal()->IsEmpty()) << "typed keys never edit the text";
 
     engine.sent.clear();
     engine.busy = true;
@@ -357,6 +401,44 @@ TEST_F(OnlineTest, LongWorkShowsTheWorkBarAndWritesEveryByte)
         EXPECT_TRUE(d.IsEmpty());
         d.WorkBar()->removeEventFilter(&paintings);
     }
+}
+
+// The list shares the terminal's writer: while its long text is written the
+// event loop runs, and switching the view (which moves the text) or clearing
+// it waits with a beep.
+TEST_F(OnlineTest, TheDialogAnswersWhileItsListIsSavedAndKeepsTheText)
+{
+    COnlineDlg& d = Make(false);
+    d.show();
+    const std::string line = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;";
+    std::string text;
+    while (text.size() < 5u << 20) {
+        d.AddListLine(line);
+        text += line + "\r\n";
+    }
+    const int lines = d.List()->GetCount();
+    int turns = 0;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!OutputSave::IsWriting())
+            return;
+        if (++turns == 1) {
+            d.OnCmdMsg(ID_ONLINE_TERMINAL_MODE, nullptr);
+            d.OnCmdMsg(ID_ONLINE_CLEAR_ALL, nullptr);
+        }
+    });
+    during.start(0);
+    const std::string path = kvtest::TempPath("online-save").toStdString() + "/answering.lad";
+    std::remove(path.c_str());
+    kvtest::Ui().Clear();
+    kvtest::Ui().QueueFile(path);
+    d.List()->OnCmdMsg(ID_ONLINE_SAVE_AS, nullptr);
+    during.stop();
+    EXPECT_GE(turns, 2) << "the event loop ran between the pieces";
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::Beep), 2);
+    EXPECT_FALSE(d.IsTerminalMode());
+    EXPECT_EQ(d.List()->GetCount(), lines);
+    EXPECT_TRUE(ReadBytes(path) == text);
 }
 
 TEST_F(OnlineTest, TheFontComesFromTheProfileAndGoesBackToIt)

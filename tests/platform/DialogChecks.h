@@ -159,7 +159,13 @@ public:
                 QApplication::processEvents();
                 QThread::msleep(20);
             }
-            for (int i = 0; i < 20; ++i) { QApplication::processEvents(); QThread::msleep(20); }
+            // Its place once the window manager and the program leave it alone.
+            QRect last;
+            for (int i = 0; i < 100 && dialog.frameGeometry() != last; ++i) {
+                last = dialog.frameGeometry();
+                QApplication::processEvents();
+                QThread::msleep(20);
+            }
             QString name = QString::fromStdString(m_program + "-" + dialog.windowTitle().toStdString());
             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
             const QRect f = dialog.frameGeometry().adjusted(-4, -4, 4, 4);

@@ -20,7 +20,7 @@ namespace dialogkeys {
 inline ::testing::AssertionResult ShowFramed(QDialog& dialog)
 {
     dialog.show();
-    if (!kvx::WaitUntil([&] { return dialog.frameGeometry() != dialog.geometry(); }))
+    if (!kvx::WaitUntil([&] { return kvx::IsFramed(&dialog); }))
         return ::testing::AssertionFailure() << dialog.windowTitle().toStdString() << " was not framed";
     if (!kvx::WaitUntil([&] { return dialog.isActiveWindow(); }, 2000)) {
         kvx::Current()->Activate(dialog.winId());

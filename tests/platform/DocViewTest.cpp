@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QAction>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -490,6 +492,38 @@ TEST_F(DocViewTest, MdiChildrenLiveInTheMdiAreaOfTheMainWindow)
     kv::ProcessMessages();
     EXPECT_EQ(area->subWindowList().size(), 1);
     EXPECT_EQ(frame->GetWindowText(), "Corvane - Pack1 1");
+}
+
+// A window's own menu shows the style's pictures as a window of Qt's own
+// does, and the windows share them rather than each keeping copies.
+TEST_F(DocViewTest, DocumentWindowsShareTheirOwnMenusPictures)
+{
+    frame->CreateWidgets("Corvane");
+    frame->GetWidget()->show();
+    app->OnFileNew();
+    app->OnFileNew();
+    ASSERT_EQ(frame->GetChildren().size(), 2u);
+    auto own = [](CMDIChildWnd* child) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(child->GetWidget());
+        return sub && sub->systemMenu() ? sub->systemMenu()->actions() : QList<QAction*>();
+    };
+    const QList<QAction*> first = own(frame->GetChildren()[0]);
+    const QList<QAction*> second = own(frame->GetChildren()[1]);
+    QMdiSubWindow plain;
+    const QList<QAction*> qt = plain.systemMenu()->actions();
+    ASSERT_EQ(first.size(), qt.size());
+    ASSERT_EQ(second.size(), qt.size());
+    int pictures = 0;
+    for (qsizetype i = 0; i < qt.size(); ++i) {
+        SCOPED_TRACE(qt[i]->text().toStdString());
+        ASSERT_EQ(second[i]->icon().isNull(), qt[i]->icon().isNull());
+        if (qt[i]->icon().isNull())
+            continue;
+        ++pictures;
+        EXPECT_EQ(second[i]->icon().cacheKey(), first[i]->icon().cacheKey());
+        EXPECT_EQ(second[i]->icon().pixmap(16).toImage(), qt[i]->icon().pixmap(16).toImage());
+    }
+    EXPECT_GE(pictures, 3) << "Restore, Minimize, Maximize and Close show pictures";
 }
 
 // The document-window keys as the keyboard sends them to the main window:

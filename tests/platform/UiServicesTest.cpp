@@ -178,6 +178,43 @@ TEST(UiServicesModal, AnExistingFileAsksReplaceOrAppendAndCancelGoesBackToTheDia
     EXPECT_EQ(ui->CountOf(Kind::ReplaceAppend), 0);
 }
 
+// A name of blanks (with or without the default extension the dialog adds)
+// is no name to save under: the user is told and the dialog asks again, as
+// for an empty name. Every program's save prompts come this way.
+TEST(UiServicesModal, ASaveUnderANameOfBlanksIsRefusedAndAskedAgain)
+{
+    kv::ScopedRecordingUi ui;
+    const std::string folder = kvtest::TempPath("uiseam-blank").toStdString();
+    struct Case {
+        const char* name;
+        bool refused;
+    } cases[] = {{"   .ak1", true}, {"   ", true}, {" \t .lad", true}, {".ak1", true},
+                 {" a .ak1", false}, {"a", false}, {"   .x.ak1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.name + "\"");
+        const std::string chosen = folder + "/" + c.name;
+        const std::string next = folder + "/next.ak1";
+        for (const bool open : {false, true}) {
+            ui->Clear();
+            ui->QueueFile(chosen);
+            ui->QueueFile(next);
+            kv::FilePromptRequest req;
+            req.open = open;
+            req.title = "Save As";
+            ASSERT_TRUE(kv::Ui().PromptFile(req));
+            const bool refused = c.refused && !open; // only a name to save under must be one
+            EXPECT_EQ(req.fileName, refused ? next : chosen) << (open ? "open" : "save");
+            const auto boxes = ui->EventsOf(Kind::MessageBox);
+            ASSERT_EQ(boxes.size(), refused ? 1u : 0u) << (open ? "open" : "save");
+            if (refused) {
+                EXPECT_EQ(boxes[0].caption, "Save As");
+                EXPECT_EQ(boxes[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+                EXPECT_NE(boxes[0].text.find("blanks"), std::string::npos) << boxes[0].text;
+            }
+        }
+    }
+}
+
 TEST(UiServicesModal, TheQuestionBoxHasItsThreeButtonsAndFocus)
 {
     struct Case

@@ -21,8 +21,50 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ASAN 1
+#endif
+#endif
+#if KV_ASAN
+// The sanitizer's allocator count (its header comes with Clang only).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 namespace kvtest {
+
+std::vector<std::pair<int, int>> InkRuns(const QImage& image, const QRect& band, bool alongX, QRgb background,
+                                         int gap)
+{
+    const QRect area = band.intersected(image.rect());
+    std::vector<std::pair<int, int>> runs;
+    const int first = alongX ? area.left() : area.top();
+    const int last = alongX ? area.right() : area.bottom();
+    int clear = gap;
+    for (int line = first; line <= last; ++line) {
+        bool inked = false;
+        const int across0 = alongX ? area.top() : area.left();
+        const int across1 = alongX ? area.bottom() : area.right();
+        for (int a = across0; a <= across1 && !inked; ++a) {
+            const QRgb p = alongX ? image.pixel(line, a) : image.pixel(a, line);
+            inked = (p & 0xFFFFFF) != (background & 0xFFFFFF);
+        }
+        if (!inked) {
+            ++clear;
+            continue;
+        }
+        if (clear >= gap || runs.empty())
+            runs.push_back({line, line});
+        else
+            runs.back().second = line;
+        clear = 0;
+    }
+    return runs;
+}
 QString TestRoot()
 {
     return QString::fromLocal8Bit(qgetenv("KV_TEST_ROOT"));
@@ -32,6 +74,23 @@ QString ArtifactPath(const QString& name)
     const QString folder = QStringLiteral(KV_ARTIFACT_DIR);
     QDir().mkpath(folder);
     return folder + "/" + name;
+}
+std::size_t HeapBytesInUse()
+{
+#if KV_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+bool UnderAddressSanitizer()
+{
+#if KV_ASAN
+    return true;
+#else
+    return false;
+#endif
 }
 QString TempPath(const QString& name)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -7,7 +8,10 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <cstddef>
 #include <functional>
 #include <sys/resource.h>
 
@@ -16,6 +20,14 @@ class RecordingUiServices;
 }
 
 namespace kvtest {
+// The runs of inked lines across a band of a picture: along x the columns,
+// along y the rows, in which some pixel of the band differs from the
+// background. Runs are split where at least `gap` clear lines lie between
+// them; each is {first, last}. Texts drawn apart show as runs no wider than
+// one text; texts run together show as one wider run.
+std::vector<std::pair<int, int>> InkRuns(const QImage& image, const QRect& band, bool alongX, QRgb background,
+                                         int gap);
+
 // A folder under the test run's private temporary root; created on demand.
 QString TempPath(const QString& name);
 // The root that the test main created for this process (XDG_CONFIG_HOME lives below it).
@@ -25,6 +37,12 @@ kv::RecordingUiServices& Ui();
 // Where a test keeps what a person should look at (window grabs, printed
 // pages): <build folder>/test-artifacts/<name>; the folder is created.
 QString ArtifactPath(const QString& name);
+// Bytes the program has allocated and not freed yet (also under the
+// address sanitizer, whose allocator keeps its own count).
+std::size_t HeapBytesInUse();
+// True in a build with the address sanitizer, whose allocator keeps freed
+// memory for its own checks instead of giving it back to the system.
+bool UnderAddressSanitizer();
 // Runs `body` in a child process whose files may grow to `limit` bytes, with
 // no core file. A write past the limit kills the child with SIGXFSZ (its
 // disposition set back to the default), or with `killed` false fails as on a

@@ -1,24 +1,35 @@
 #include "XSession.h"
 #include "TestSupport.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+
+#include <memory>
 
 extern char** environ;
 
@@ -414,7 +425,7 @@ void SendKeys(const QString& keys)
 {
     if (current)
         current->Keys(keys);
-    Pump(50);
+    RoundTrip();
 }
 
 void Pump(int ms)
@@ -448,6 +459,134 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
         Pump(20);
     }
     return true;
+}
+
+namespace {
+
+// The property changes of one window of this process as Qt reads them from
+// its connection, in the order the server sent them.
+class PropertyWatch : public QAbstractNativeEventFilter {
+public:
+    explicit PropertyWatch(quint32 window) : m_window(window) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+            if (change->window == m_window)
+                ++m_changes[change->atom];
+        }
+        return false;
+    }
+    int Changes(quint32 atom) const { return m_changes.value(atom); }
+
+private:
+    quint32 m_window;
+    QHash<quint32, int> m_changes;
+};
+
+// A window that is never shown, whose only changes are the markers.
+struct Marker {
+    QWindow window;
+    std::unique_ptr<PropertyWatch> watch;
+    quint32 atom = 0;
+    int sent = 0;
+};
+Marker* marker = nullptr;
+
+} // namespace
+
+bool RoundTrip(int timeoutMs)
+{
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!current || !gui || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    if (!marker) {
+        marker = new Marker;
+        marker->window.create();
+        marker->watch = std::make_unique<PropertyWatch>(quint32(marker->window.winId()));
+        gui->installNativeEventFilter(marker->watch.get());
+        // Gone with the application, before its connection to the server.
+        qAddPostRoutine([] {
+            delete marker;
+            marker = nullptr;
+        });
+    }
+    if (!marker->atom) {
+        static const char name[] = "_KV_ROUND_TRIP";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        if (!reply)
+            return false;
+        marker->atom = reply->atom;
+        std::free(reply);
+    }
+    // The X tools that sent input waited for the server before they ended:
+    // the server answers this after it has handled that input, and sends the
+    // marker's change behind the events the input made for this process.
+    const int n = ++marker->sent;
+    const uint32_t value = uint32_t(n);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(marker->window.winId()), marker->atom,
+                        XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(connection);
+    // The events before the marker are handled; what they posted is run
+    // once an event posted after the marker came is.
+    auto done = std::make_shared<bool>(false);
+    QDeadlineTimer deadline(qint64(timeoutMs) * SlowFactor());
+    bool posted = false;
+    while (!*done) {
+        if (!posted && marker->watch->Changes(marker->atom) >= n) {
+            posted = true;
+            QMetaObject::invokeMethod(gui, [done] { *done = true; }, Qt::QueuedConnection);
+        }
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QRect FrameOf(const QWidget* window)
+{
+    if (!window)
+        return QRect();
+    const QWindow* handle = window->windowHandle();
+    return handle ? window->geometry().marginsAdded(handle->frameMargins()) : window->frameGeometry();
+}
+
+bool IsFramed(const QWidget* window)
+{
+    return window && window->isVisible() && FrameOf(window) != window->geometry();
+}
+
+bool WaitUntilPlaced(const QWidget* w, int timeoutMs)
+{
+    const QPointer<const QWidget> window(w);
+    if (!current || !window)
+        return false;
+    QRect lastOwn, lastServer;
+    return WaitUntil(
+        [&] {
+            if (!window || !window->isVisible() || (!IsFramed(window) && !window->isMaximized()))
+                return false;
+            RoundTrip();
+            if (!window)
+                return false;
+            const QRect own = FrameOf(window);
+            const QRect server = current->FrameRect(quint64(window->winId()));
+            const bool still = own == server && own == lastOwn && server == lastServer;
+            lastOwn = own;
+            lastServer = server;
+            return still;
+        },
+        timeoutMs);
 }
 
 } // namespace kvx

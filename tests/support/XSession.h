@@ -23,6 +23,8 @@
 #include <functional>
 #include <sys/types.h>
 
+class QWidget;
+
 namespace kvx {
 
 // Height of the strip at the bottom of every screen that windows must keep
@@ -108,12 +110,56 @@ int SlowFactor();
 // The screen size a test of the suite `suite` runs on.
 QSize ScreenSizeForSuite(const QString& suite);
 
-// Short forms for the test's own server.
+// Short forms for the test's own server. SendKeys returns once this
+// process has handled the keys (RoundTrip), not once their effect shows.
 void SendKeys(const QString& keys);
-// Runs the event loop for `ms` milliseconds.
+// Runs the event loop for `ms` milliseconds: the poll of a wait for a
+// condition, never a wait of its own.
 void Pump(int ms);
 // Runs the event loop until `condition` holds or `timeoutMs` passed; returns
 // whether it held. Every wait of the X stage is stretched by SlowFactor().
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// Waits until this process has handled every event that the server had for
+// it when this was called (the input an X tool sent, the window manager's
+// answers given so far) and what that handling posted: a marker that an X
+// tool sets on a window of this process comes back behind them. What a key
+// or click does not do has not happened by then either, so a test that
+// checks for nothing after its input needs no time of its own. False when
+// the marker did not come back within `timeoutMs`.
+bool RoundTrip(int timeoutMs = 10000);
+
+// Waits until `picture()` (any value that compares with ==) is the same
+// before and after a round trip: the windows it looks at have stopped
+// moving for as long as the server and this process take to answer, however
+// quick or slow the machine is. Returns whether it did within `timeoutMs`.
+template <typename Picture>
+bool WaitUntilStill(Picture picture, int timeoutMs = 10000)
+{
+    auto last = picture();
+    return WaitUntil(
+        [&] {
+            RoundTrip();
+            auto now = picture();
+            const bool still = now == last;
+            last = std::move(now);
+            return still;
+        },
+        timeoutMs);
+}
+
+// The frame of `window`, a top-level window of this process, as its native
+// window has it from the window manager, and whether it has one. Qt's
+// QWidget::frameGeometry() keeps the margins it first saw until the window
+// moves or changes its size: a frame that a window manager puts around a
+// window without moving its client area escapes it.
+QRect FrameOf(const QWidget* window);
+bool IsFramed(const QWidget* window);
+
+// Waits until the window manager has placed `window`, a top-level window of
+// this process, and it has come to rest: framed (or maximised), the frame Qt knows for it
+// the one the server has, and both the same before and after a round trip.
+// Returns whether that came within `timeoutMs`.
+bool WaitUntilPlaced(const QWidget* window, int timeoutMs = 10000);
 
 } // namespace kvx

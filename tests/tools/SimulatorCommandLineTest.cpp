@@ -82,7 +82,8 @@ TEST(SimulatorCommandLine, WhatAToolDoesNotUnderstandIsRefusedWithItsUsage)
         {"simcharger", {"-5"}},
         {"simcharger", {"0"}},
         {"simcharger", {"10", "5"}},
-        {"simcharger", {"10", "7", "100", "1"}},
+        {"simcharger", {"10", "7", "100", "2", "1"}},
+        {"simcharger", {"10", "7", "100", "many"}},
         {"simdevice", {"--interval", "5"}},
         {"simdevice", {script, "0"}},
         {"simdevice", {script, "fast"}},
@@ -110,10 +111,12 @@ TEST(SimulatorCommandLine, WhatAToolDoesNotUnderstandIsRefusedWithItsUsage)
 TEST(SimulatorCommandLine, WhatAToolUnderstandsStillRuns)
 {
     // One record at once: the charger serves its port and ends by itself.
-    const Outcome charger = RunTool("simcharger", {"1", "14", "0"});
-    ASSERT_TRUE(charger.finished);
-    EXPECT_EQ(charger.code, 0) << charger.err;
-    EXPECT_EQ(charger.out.rfind("/dev/", 0), 0u) << charger.out;
+    for (const QStringList& args : {QStringList{"1", "14", "0"}, QStringList{"1", "14", "0", "3"}}) {
+        const Outcome charger = RunTool("simcharger", args);
+        ASSERT_TRUE(charger.finished) << Describe("simcharger", args);
+        EXPECT_EQ(charger.code, 0) << Describe("simcharger", args) << charger.err;
+        EXPECT_EQ(charger.out.rfind("/dev/", 0), 0u) << Describe("simcharger", args) << charger.out;
+    }
 
     // The boot loader reads its commands from stdin and ends when it closes.
     const Outcome loader = RunTool("simbootloader", {"zmx", "115200"});

@@ -92,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const double timebases[] = {0.0, 0.05, 0.1, 0.5, 10.0};
     const double tb = timebases[data[2] % 5];
     const int flags = data[3];
+    // A short longest line lets the input reach the dropping of lines too long.
+    const int maximum = (flags & 0x40) ? 1 + data[1] / 16 * 8 : 4096;
     AdminMode = flags & 1;
     kv::SetCurrentProgram((flags & 2) ? kv::ProgramVariant::Tessarin() : kv::ProgramVariant::Corvane());
     ShortRecordClock = (flags & 4) ? 1e300 : 0.0;
@@ -117,10 +119,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::size_t n = block < size - pos ? block : size - pos;
         ring.Put(data + pos, static_cast<int>(n));
         pos += n;
-        while (ring.GetLine(line, 4096, 0, true)) {
+        for (;;) {
+            const bool taken = ring.GetLine(line, maximum, 0, true);
+            (void)ring.TakeDroppedLines();
+            if (!taken)
+                break;
+            // Never more than the longest line asked for, however long the line sent.
+            const int length = static_cast<int>(std::strlen(line));
+            if (length > maximum)
+                __builtin_trap();
             const int cut = TruncateAtChar(line, 4096, '\r');
-            const int length = cut > 0 ? cut - 1 : static_cast<int>(std::strlen(line));
-            engine.OnLine(line, length, (flags >> 5) & 1);
+            engine.OnLine(line, cut > 0 ? cut - 1 : length, (flags >> 5) & 1);
         }
         ring.IsHigh();
     }

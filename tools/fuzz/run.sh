@@ -1,15 +1,19 @@
 #!/bin/bash
-# Builds the tree with Clang, libFuzzer's coverage and the address and
-# undefined-behaviour sanitizers (KV_FUZZ, warnings as errors), writes the
-# seeds, and runs every fuzz target for a bounded time. Exits non-zero when
-# the build fails or a target finds a crash, a leak, a time-out or a
-# sanitizer report; the inputs that did are named in the output.
+# Runs every fuzz target for a bounded time in the sanitizer tree: Clang,
+# libFuzzer's coverage in every library, the address and undefined-behaviour
+# sanitizers, warnings as errors (the tree tools/setup/run-tests.sh builds
+# and runs the tests in). Builds that tree first unless one is given, writes
+# the seeds, and exits non-zero when the build fails or a target finds a
+# crash, a leak, a time-out or a sanitizer report; the inputs that did are
+# named in the output.
 #
 #   tools/fuzz/run.sh [options] [TARGET...]      (default: every fuzz_* target)
 #     --seconds N   time per target (default $FUZZ_SECONDS, else 30)
 #     --jobs N      targets run side by side (default $FUZZ_JOBS, else half the cores)
 #     --build DIR   keep the build and the corpora in DIR (default $FUZZ_BUILD_DIR,
 #                   else a temporary folder removed at the end)
+#     --tree DIR    take the fuzz targets of the sanitizer tree built in DIR
+#                   (building only what of them is missing) instead of a build of its own
 #     --targets-only  build the fuzz targets and what they need, not the whole tree
 #     -h, --help    this text
 set -euo pipefail
@@ -18,13 +22,15 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 
 usage() {
-  sed -n '2,16p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
 }
+source "$root/tools/setup/common.sh"
 
 seconds="${FUZZ_SECONDS:-30}"
 jobs="${FUZZ_JOBS:-}"
 work="${FUZZ_BUILD_DIR:-}"
 whole=1
+tree=""
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -35,6 +41,8 @@ while [ $# -gt 0 ]; do
             jobs="$2"; shift 2 ;;
     --build) [ $# -ge 2 ] || { echo "fuzz: --build needs a folder" >&2; usage >&2; exit 2; }
              work="$2"; shift 2 ;;
+    --tree) [ $# -ge 2 ] || { echo "fuzz: --tree needs a folder" >&2; usage >&2; exit 2; }
+            tree="$2"; shift 2 ;;
     --targets-only) whole=0; shift ;;
     -*) echo "fuzz: unknown option '$1'" >&2; usage >&2; exit 2 ;;
     fuzz_*) targets+=("$1"); shift ;;
@@ -48,47 +56,45 @@ for n in "$seconds" "${jobs:-1}"; do
 done
 [ -n "$jobs" ] || jobs=$(( ($(nproc) + 1) / 2 ))
 
-cc="" cxx=""
-for v in "" -14 -15 -16; do
-  if command -v "clang++$v" >/dev/null 2>&1 && command -v "clang$v" >/dev/null 2>&1; then
-    cc="clang$v"; cxx="clang++$v"; break
-  fi
-done
-if [ -z "$cxx" ]; then
-  echo "fuzz: no clang++ found" >&2
-  exit 1
+if [ -n "$tree" ] && ! grep -q '^KV_FUZZ:BOOL=ON' "$tree/CMakeCache.txt" 2>/dev/null; then
+  echo "fuzz: $tree is no sanitizer tree with the fuzz targets (KV_FUZZ)" >&2
+  exit 2
 fi
 
 if [ -n "$work" ]; then
-  mkdir -p "$work"
+  # Absolute: each target runs in its own artifact folder.
+  mkdir -p "$work" && work="$(cd "$work" && pwd)"
 else
   work="$(mktemp -d "${TMPDIR:-/tmp}/kv-fuzz.XXXXXX")"
   trap 'rm -rf "$work"' EXIT
 fi
-build="$work/build"
-
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-# lld links the sanitized programs many times faster than the GNU linker.
-if command -v ld.lld >/dev/null 2>&1; then
-  launcher+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
-fi
-echo "fuzz: building with $cxx in $build"
-# Combined units: a clean build of the whole tree in a fraction of the time.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_UNITY=ON \
-  "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
-  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" \
-  -DKV_FUZZ=ON -DKV_WERROR=ON -DKV_BUILD_TESTS="$([ "$whole" = 1 ] && echo ON || echo OFF)" \
-  -DKV_BUILD_BENCH="$([ "$whole" = 1 ] && echo ON || echo OFF)" >/dev/null
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(cd "$here" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 fi
-if [ "$whole" = 1 ]; then
-  cmake --build "$build" -j "${KV_JOBS:-$(nproc)}"
+
+if [ -n "$tree" ]; then
+  build="$(cd "$tree" && pwd)"
+  cmake --build "$build" -j "$KV_JOBS" --target fuzz_seeds "${targets[@]}"
 else
-  cmake --build "$build" -j "${KV_JOBS:-$(nproc)}" --target fuzz_seeds "${targets[@]}"
+  build="$work/build"
+  if ! kv_find_clang; then
+    echo "fuzz: no clang++ found" >&2
+    exit 1
+  fi
+  kv_sanitize_options
+  launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  echo "fuzz: building with $KV_CXX in $build"
+  cmake -S "$root" -B "$build" -G Ninja "${KV_SANITIZE_OPTIONS[@]}" "${launcher[@]}" \
+    -DKV_BUILD_TESTS="$([ "$whole" = 1 ] && echo ON || echo OFF)" \
+    -DKV_BUILD_BENCH="$([ "$whole" = 1 ] && echo ON || echo OFF)" >/dev/null
+  if [ "$whole" = 1 ]; then
+    cmake --build "$build" -j "$KV_JOBS"
+  else
+    cmake --build "$build" -j "$KV_JOBS" --target fuzz_seeds "${targets[@]}"
+  fi
 fi
 
 # Seeds: the generated ones, and the line streams of tests/data for the
@@ -100,8 +106,9 @@ i=0
 while IFS= read -r -d '' f; do
   stream="$(sed -e '/^#/d' -e 's/$/\r/' "$f")"
   mkdir -p "$seeds/fuzz_lines" "$seeds/fuzz_lad_replay" "$seeds/fuzz_legacy_lad_replay"
-  # The line target's four setting bytes: output mode, cells, time base, flags.
-  for prefix in '\x00\x00\x00\x00' '\x01\x03\x02\x00' '\x02\x03\x02\x08'; do
+  # The line target's four setting bytes: output mode, cells, time base, flags
+  # (the last stream with a longest line of 25 bytes, so that longer lines are dropped).
+  for prefix in '\x00\x00\x00\x00' '\x01\x03\x02\x00' '\x02\x03\x02\x08' '\x00\x33\x00\x40'; do
     { printf "$prefix"; printf '%s\n' "$stream"; } > "$seeds/fuzz_lines/stream$i"
     i=$((i + 1))
   done

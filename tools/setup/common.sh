@@ -54,6 +54,31 @@ kv_linker_options() {
   fi
 }
 
+# The Clang that builds the sanitizer tree (KV_CC, KV_CXX); false when there
+# is none.
+kv_find_clang() {
+  local v
+  for v in "" -14 -15 -16; do
+    if command -v "clang++$v" >/dev/null 2>&1 && command -v "clang$v" >/dev/null 2>&1; then
+      KV_CC="clang$v"; KV_CXX="clang++$v"; return 0
+    fi
+  done
+  return 1
+}
+
+# The CMake options of the sanitizer tree (after kv_find_clang), into the
+# array KV_SANITIZE_OPTIONS: Clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, every library with libFuzzer's coverage, so
+# that one build both runs the tests under the sanitizers and gives the fuzz
+# targets; line tables are all a report needs. The libraries are optimised a
+# little (-O1), as fuzzing wants; the tests' own sources not at all.
+kv_sanitize_options() {
+  KV_SANITIZE_OPTIONS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -O1"
+                       "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -O1" -DKV_TEST_CXX_FLAGS=-O0
+                       -DCMAKE_C_COMPILER="$KV_CC" -DCMAKE_CXX_COMPILER="$KV_CXX" -DKV_FUZZ=ON
+                       -DKV_WERROR=ON -DKV_UNITY=ON -DKV_PCH=ON $(kv_linker_options))
+}
+
 # kv_build <build dir> <cmake options...>
 kv_build() {
   local dir="$1"; shift

@@ -1,35 +1,38 @@
 #!/bin/bash
 # Installs what the build needs and runs every check, warnings as errors in
-# each build:
-#   sanitize  GCC with AddressSanitizer and UndefinedBehaviorSanitizer (Debug):
-#             build, then every test
+# both builds:
+#   sanitize  Clang with AddressSanitizer and UndefinedBehaviorSanitizer, every
+#             library with libFuzzer's coverage: build (the fuzz targets
+#             included, the benchmarks only checked), then every test
+#   x         the tests that need a real X server with a window manager
+#             (label "xstage"), each under its own Xvfb with openbox, in the
+#             sanitizer build
+#   fuzz      every fuzz target of the sanitizer build for a bounded time
+#             (tools/fuzz/run.sh)
 #   optimized GCC optimized at -O2 (the level of a RelWithDebInfo build,
 #             without its debug information): build (benchmarks included),
 #             then every test
-#   fuzz      Clang, the whole tree (tests and benchmarks included), the
-#             libraries with libFuzzer's coverage and the sanitizers: build,
-#             then every fuzz target for a bounded time (tools/fuzz/run.sh)
-#   x         the tests that need a real X server with a window manager
-#             (label "xstage"), each under its own Xvfb with openbox, in the
-#             sanitizer build (built first when the sanitize stage does not run)
-# A test suite waits on timers and other processes more than it computes, so
-# each suite runs while the following build compiles (the X stage's alone,
-# before the others). Each stage writes its log; the logs are shown when
-# the stage ends, and the time of each stage (and the processor time it
-# took) at the end. Tests run offscreen, each
-# test program with its own config folder.
+# The first three need the sanitizer build, which is built first when one
+# of them runs. A test suite waits on timers and other processes more than
+# it computes, so each offscreen suite runs while what follows it runs: the
+# sanitizer build's beside the X stage, the optimized build and the fuzz
+# targets; the X stage, whose window manager must answer in time, beside
+# nothing that computes. Each stage writes its log; the logs are shown when the
+# stage ends, and the time of each stage (and the processor time it took) at
+# the end. Tests run offscreen, each test program with its own config folder.
 #
-#   tools/setup/run-tests.sh [--serial] [STAGE...]   (default: all three stages)
+#   tools/setup/run-tests.sh [--serial] [STAGE...]   (default: every stage)
 #     --serial   one stage after the other
 #   Environment: KV_JOBS (parallel jobs, default the cores), KV_BUILD_DIR
 #   (the sanitizer build, default build-tests), KV_OPT_BUILD_DIR (default
-#   build-optimized), FUZZ_SECONDS (per fuzz target, default 20), FUZZ_JOBS
-#   (fuzz targets side by side, default KV_JOBS).
+#   build-optimized), SUITE_JOBS (tests side by side in the offscreen suites,
+#   default twice KV_JOBS), FUZZ_SECONDS (per fuzz target, default 20),
+#   FUZZ_JOBS (fuzz targets side by side, default KV_JOBS).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 usage() {
-  sed -n '2,25p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,29p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
 }
 
 serial=0
@@ -42,13 +45,16 @@ while [ $# -gt 0 ]; do
     *) echo "run-tests: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
   esac
 done
-[ ${#stages[@]} -gt 0 ] || stages=(sanitize x optimized fuzz)
+[ ${#stages[@]} -gt 0 ] || stages=(sanitize x fuzz optimized)
 wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
 kv_install_packages
 kv_setup_german_locale
 # No library may include a header of a library above it or depend on one.
 python3 "$KV_ROOT/tools/check-layers.py" "$KV_ROOT" || exit 1
+# Both builds below combine sources into units; the set-up's build compiles
+# each alone, so a source must include what it names.
+python3 "$KV_ROOT/tools/check-includes.py" "$KV_ROOT" || exit 1
 
 san_build="${KV_BUILD_DIR:-$KV_ROOT/build-tests}"
 opt_build="${KV_OPT_BUILD_DIR:-$KV_ROOT/build-optimized}"
@@ -56,8 +62,9 @@ fuzz_dir="${FUZZ_BUILD_DIR:-$KV_ROOT/build-fuzzing}"
 logs="$KV_ROOT/build-logs"
 mkdir -p "$logs"
 
-# Combined units (KV_UNITY): a clean build in a fraction of the time.
-common=(-DKV_WERROR=ON -DKV_BUILD_TESTS=ON -DKV_UNITY=ON $(kv_linker_options))
+# Combined units (KV_UNITY) and precompiled headers (KV_PCH): a clean build
+# in a fraction of the time.
+common=(-DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON)
 if command -v ccache >/dev/null 2>&1; then
   common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   # Paths below the tree are hashed relative to it, so another clone of the
@@ -88,13 +95,13 @@ build() {
   cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$KV_JOBS"
 }
 
-# suite <build dir> [ctest options...]   (SUITE_JOBS: tests side by side, default KV_JOBS)
+# suite <build dir> [ctest options...]   (SUITE_JOBS: tests side by side)
 suite() {
   local dir="$1"; shift
   # Every test runs once: a test that needs a second try is a fault to fix.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
-    ctest --test-dir "$dir" --output-on-failure -j "${SUITE_JOBS:-$KV_JOBS}" --timeout 600 "$@"
+    ctest --test-dir "$dir" --output-on-failure -j "$SUITE_JOBS" --timeout 600 "$@"
 }
 
 show() {
@@ -103,10 +110,10 @@ show() {
 }
 
 : > "$logs/times"
-for s in sanitize-build sanitize-tests x-tests optimized-build optimized-tests fuzz; do : > "$logs/$s.log"; done
+for s in sanitize-build sanitize-tests x-tests fuzz optimized-build optimized-tests; do : > "$logs/$s.log"; done
 status=0
 pending=()
-# Waits for the background suites started so far and shows their logs.
+# Waits for the background steps started so far and shows their logs.
 collect() {
   local p
   for p in "${pending[@]}"; do
@@ -115,7 +122,7 @@ collect() {
   done
   pending=()
 }
-# Runs a suite in the background (or at once with --serial).
+# Runs a step in the background (or at once with --serial).
 later() {
   local name="$1"; shift
   if [ "$serial" = 1 ]; then
@@ -127,30 +134,39 @@ later() {
   fi
 }
 
+# Most tests wait on timers, ports and other processes, so twice as many as
+# there are cores keep the cores busy; those of the X stage, two at a time
+# at most: each is a program under the sanitizers with an X server and a
+# window manager of its own, and a window manager starved of time answers
+# late.
+offscreen_jobs="${SUITE_JOBS:-$((KV_JOBS * 2))}"
+x_jobs=$(( KV_JOBS < 2 ? KV_JOBS : 2 ))
+
 total_start=$SECONDS
-if wants sanitize || wants x; then
-  echo "== sanitize: building with GCC, AddressSanitizer and UndefinedBehaviorSanitizer in $san_build"
-  # Line tables are all a sanitizer's report needs, and they compile and
-  # link in less time than full debug information.
-  if step sanitize-build build "$san_build" -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
-       -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${common[@]}"; then
+if wants sanitize || wants x || wants fuzz; then
+  echo "== sanitize: building with Clang, AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage in $san_build"
+  kv_find_clang || { echo "run-tests: no clang++ found" >&2; exit 1; }
+  kv_sanitize_options
+  if step sanitize-build build "$san_build" "${KV_SANITIZE_OPTIONS[@]}" "${common[@]}"; then
     show sanitize-build
-    if wants x; then
-      # Alone on the machine: a window manager answers in its own time, and
-      # beside a build a window under the sanitizers can take longer to show
-      # than a test waits for it.
-      echo "== x: running the tests that need an X server with a window manager"
-      # Two at a time at most: each test is a program under the sanitizers
-      # with an X server and a window manager of its own, and a window
-      # manager starved of time answers later than any wait.
-      ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}:suppressions=$KV_ROOT/tools/xstage/asan.supp" \
-      SUITE_JOBS=$(( KV_JOBS < 2 ? KV_JOBS : 2 )) \
-        step x-tests suite "$san_build" -L xstage || status=1
-      show x-tests
-    fi
     if wants sanitize; then
       echo "== sanitize: running every test but the X stage's"
-      later sanitize-tests suite "$san_build" -LE xstage
+      SUITE_JOBS=$offscreen_jobs later sanitize-tests suite "$san_build" -LE xstage
+    fi
+    if wants x; then
+      # Beside the offscreen tests, which mostly wait, but before the
+      # optimized build and the fuzz targets, which compute: beside those a
+      # window under the sanitizers can take longer to show than a test
+      # waits for it.
+      echo "== x: running the tests that need an X server with a window manager"
+      ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}:suppressions=$KV_ROOT/tools/xstage/asan.supp" \
+      SUITE_JOBS=$x_jobs step x-tests suite "$san_build" -L xstage || status=1
+      show x-tests
+    fi
+    if wants fuzz; then
+      echo "== fuzz: running every fuzz target"
+      later fuzz bash "$KV_ROOT/tools/fuzz/run.sh" --tree "$san_build" --build "$fuzz_dir" \
+        --seconds "${FUZZ_SECONDS:-20}" --jobs "${FUZZ_JOBS:-$KV_JOBS}"
     fi
   else
     show sanitize-build; status=1
@@ -158,20 +174,15 @@ if wants sanitize || wants x; then
 fi
 if wants optimized; then
   echo "== optimized: building with GCC, -O2, in $opt_build"
+  # The tests' own sources need no optimisation: the code they test has it.
   if step optimized-build build "$opt_build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-      -DKV_BUILD_BENCH=ON "${common[@]}"; then
+      -DKV_TEST_CXX_FLAGS=-O0 -DKV_WERROR=ON -DKV_UNITY=ON -DKV_PCH=ON $(kv_linker_options) "${common[@]}"; then
     show optimized-build
     echo "== optimized: running every test but the X stage's"
-    later optimized-tests suite "$opt_build" -LE xstage
+    SUITE_JOBS=$offscreen_jobs later optimized-tests suite "$opt_build" -LE xstage
   else
     show optimized-build; status=1
   fi
-fi
-if wants fuzz; then
-  echo "== fuzz: building the whole tree with Clang and running every fuzz target"
-  step fuzz bash "$KV_ROOT/tools/fuzz/run.sh" --build "$fuzz_dir" --seconds "${FUZZ_SECONDS:-20}" \
-    --jobs "${FUZZ_JOBS:-$KV_JOBS}" || status=1
-  show fuzz
 fi
 collect
 
@@ -192,6 +203,8 @@ if [ "$status" -ne 0 ]; then
     if [ "$name" = fuzz ]; then
       grep -E '^fuzz: |SUMMARY|ERROR|runtime error' "$logs/$name.log" | grep -v 'no finding' | tail -n 60 || true
     else
+      # the expectation that failed, with the values it printed, then the names
+      grep -E -A8 ': Failure$' "$logs/$name.log" | head -n 120 || true
       grep -E 'FAILED|Failed|error:|\*\*\*|SUMMARY' "$logs/$name.log" | tail -n 60 || true
     fi
   done < "$logs/times"

@@ -11,6 +11,10 @@ namespace kvsim {
 
 namespace {
 
+// A byte no command of a device's protocol is, written to mark a point in
+// what the program sent.
+constexpr unsigned char kMarker = 0xFE;
+
 std::string TextOf(const std::vector<SimDevice::Received>& received)
 {
     std::string text;
@@ -114,16 +118,23 @@ void SimDevice::ReaderLoop()
         const auto now = Clock::now();
         std::string answer;
         Responder responder;
+        std::string bytes;
         {
             std::lock_guard lock(m_mutex);
-            for (ssize_t i = 0; i < r; ++i)
+            for (ssize_t i = 0; i < r; ++i) {
+                if (buf[i] == kMarker && m_markersSeen < m_markersSent) {
+                    ++m_markersSeen;
+                    continue;
+                }
                 m_received.push_back({buf[i], now});
+                bytes += static_cast<char>(buf[i]);
+            }
             responder = m_responder;
         }
         m_cv.notify_all();
         if (responder)
-            for (ssize_t i = 0; i < r; ++i)
-                answer += responder(buf[i]);
+            for (const char c : bytes)
+                answer += responder(static_cast<unsigned char>(c));
         if (!answer.empty())
             Send(answer);
     }
@@ -152,6 +163,21 @@ void SimDevice::ClearReceived()
 {
     std::lock_guard lock(m_mutex);
     m_received.clear();
+}
+
+bool SimDevice::WaitForWritten(int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_slave < 0 || m_master < 0)
+        return false;
+    const int wanted = ++m_markersSent;
+    lock.unlock();
+    // The program's bytes and the marker share the line's queue, in the
+    // order they were written.
+    if (::write(m_slave, &kMarker, 1) != 1)
+        return false;
+    lock.lock();
+    return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_markersSeen >= wanted; });
 }
 
 } // namespace kvsim

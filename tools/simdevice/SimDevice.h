@@ -50,6 +50,12 @@ public:
     std::vector<Received> ReceivedWithTimes() const;
     std::string ReceivedText() const;
     void ClearReceived();
+    // Waits until every byte the program has written so far has arrived: a
+    // marker byte written down the line from the program's side comes in
+    // behind them. The marker is neither recorded nor answered. For a test
+    // that checks that a command sent nothing. False when the marker did not
+    // come within timeoutMs.
+    bool WaitForWritten(int timeoutMs = 5000);
 
     // Closes the master side: the program's port reports a hang-up.
     void HangUp();
@@ -66,6 +72,8 @@ private:
     std::condition_variable m_cv;
     std::vector<Received> m_received;
     Responder m_responder;
+    int m_markersSent = 0;
+    int m_markersSeen = 0;
 };
 
 } // namespace kvsim

@@ -59,10 +59,17 @@ bool TSerDocManager::FileSaveAs(TDrawDocument& doc)
         name = doc.ProposedFileName();
     if (!DoPromptFileName(name, AFX_IDS_SAVEFILE, 0, FALSE, nullptr))
         return false;
-    if (name != doc.GetPathName())
+    if (name == doc.GetPathName()) {
+        if (!doc.Commit(true))
+            return false;
+    } else {
+        // The document takes the new name only once its file is written: a
+        // save that fails leaves the name, the title, the unsaved state and
+        // the recent list as they were, and the next save aims where it did.
+        if (!doc.OnSaveDocument(name))
+            return false;
         doc.SetPathName(name);
-    if (!doc.Commit(true))
-        return false;
+    }
     SetLastFolder(name);
     return true;
 }

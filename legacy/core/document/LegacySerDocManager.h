@@ -16,8 +16,9 @@ public:
     // The save command: the document's default extension, then its save.
     bool FileSave(TDrawDocument& doc);
     // The save-as command: a new name (the document's path, or for a document
-    // without one the name its save proposes), the path changed when it differs, the
-    // document written (forced), and the file's folder as the pack folder.
+    // without one the name its save proposes), the document written (forced), the
+    // path changed when it differs and the file was written, and the file's folder
+    // as the pack folder.
     bool FileSaveAs(TDrawDocument& doc);
     // PackPath = the path's folder.
     static void SetLastFolder(const std::string& path);

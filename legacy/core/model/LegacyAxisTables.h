@@ -6,6 +6,7 @@
 #include "WinTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,17 @@ extern int32_t CellPenSizes[14];
 int32_t ClampPenSize(long long size);
 
 // The contents of one range list as the dialogs last moved them out. Nothing
-// reads them; they stay empty.
+// reads them and they stay empty, so a block holds them only once they are
+// set, and copies share them: every pack header and diagram carries three
+// dozen blocks, and a day of pack windows kept a hundred thousand empty ones.
 struct TComboBoxDataBlock {
-    std::vector<std::string> items;
-    std::vector<uint32_t> itemData;
-    std::string selection;
-    int32_t selectionIndex = -1;
+    struct Contents {
+        std::vector<std::string> items;
+        std::vector<uint32_t> itemData;
+        std::string selection;
+        int32_t selectionIndex = -1;
+    };
+    std::shared_ptr<const Contents> contents; // null: empty
 };
 
 // The curve selection of one pack: which curves are ticked and with which

@@ -100,6 +100,24 @@ void TYAxis::SetPixelLength(const LRect& rect)
     m_pixelLength = std::max(0, length);
 }
 
+// The top tick lies a margin inside the rectangle and the unit label a
+// text line and the margin above it; the time axis's labels begin 6 below
+// its line.
+int TYAxis::GetLabelsTop() const
+{
+    return m_rect.top - LabelLineHeight();
+}
+
+int TYAxis::GetLabelsBottom() const
+{
+    return m_rect.top + 1 + 6 + LabelLineHeight();
+}
+
+int TYAxis::LabelLineHeight()
+{
+    return GdiTextExtent(GdiFont(QStringLiteral("Arial"), -9, 400), QStringLiteral("0")).height();
+}
+
 void TYAxis::Invalidate()
 {
     if (m_window)
@@ -410,6 +428,13 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
     const QPen linePen = dc.pen();
     const QColor textColor = ColorFromRef(m_color);
 
+    // The labels with their places, drawn after the scale once the spacing
+    // is known.
+    std::vector<PlacedLabel<LRect, UINT>> labels;
+    std::vector<LabelSpan> spans;
+    const int blank = std::max(2, GdiTextExtent(font, QStringLiteral(" ")).width());
+    const int labelsEnd = TimeLabelsEnd(rect.right + m_margin - 2, blank, m_labelEdge);
+
     int x = Nearest(x0), y = Nearest(y0);
     for (int k = 0; k <= m_intervals; ++k) {
         if (m_vertical)
@@ -435,15 +460,15 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
         const QString text = FormatValue(k, value, compact, format);
         const QSize extent = GdiTextExtent(font, text);
         const int cx = extent.width(), cy = extent.height();
-        // A label ends beside its tick and may reach as far left as its axis's
-        // strip and the free room before it: beyond lie the axis to the left,
-        // which draws over it, or the window's edge. One that needs more is
-        // left out, so that a number is never read without its first digits.
-        if (m_vertical && x - 6 - cx < rect.left - m_labelRoom)
-            continue;
-        dc.setPen(textColor);
         if (m_vertical) {
-            GdiText(dc, LRect{x - 6 - cx, y - cy + cy / 2, x - 6, y + cy + cy / 2}, text, DT_RIGHT | DT_VCENTER);
+            // A label ends beside its tick and may reach as far left as its
+            // axis's strip and the free room before it: beyond lie the axis to
+            // the left, which draws over it, or the window's edge. One that
+            // needs more is left out, so that a number is never read without
+            // its first digits.
+            const LRect r{x - 6 - cx, y - cy + cy / 2, x - 6, y + cy + cy / 2};
+            labels.push_back({r, DT_RIGHT | DT_VCENTER, text});
+            spans.push_back({-(r.top + cy), cy, x - 6 - cx >= rect.left - m_labelRoom});
         } else {
             LRect r{x - cx - 6, y + 6, x + cx + 7, y + 20};
             UINT align = DT_CENTER;
@@ -455,13 +480,22 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
                 r.left -= 3;
                 r.right -= 3;
             }
-            GdiText(dc, r, text, align);
+            const int left = align == DT_LEFT ? r.left : r.left + (r.right - r.left - cx) / 2;
+            labels.push_back({r, align, text});
+            spans.push_back({left, cx, left + cx <= labelsEnd});
         }
-        dc.setPen(linePen);
     }
 
     if (!labelled)
         return;
+    // Side by side, numbers keep two blanks apart; one above the other, a
+    // line apart.
+    const std::vector<bool> drawn = SpacedLabels(spans, m_vertical ? 0 : 2 * blank);
+    dc.setPen(textColor);
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        if (drawn[k])
+            GdiText(dc, labels[k].box, labels[k].text, labels[k].align);
+    dc.setPen(linePen);
     const QString unit = UnitLabel();
     const QSize extent = GdiTextExtent(font, unit);
     const int cx = extent.width(), cy = extent.height();
@@ -469,10 +503,18 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
     if (m_vertical) {
         const int left = rect.right - cx - 3;
         m_labelRect = LRect{left, y - cy - m_margin, left + cx + 6, y + cy - m_margin};
-        GdiText(dc, m_labelRect, unit, DT_CENTER);
+        // Its text begins after the two blanks, 3 pixels into the box.
+        const int inkLeft = left + 3 + GdiTextExtent(font, QStringLiteral("  ")).width();
+        m_unitLabelEnd = NoUnitLabel;
+        if (m_unitLabelAfter == NoUnitLabel || inkLeft >= m_unitLabelAfter + blank) {
+            GdiText(dc, m_labelRect, unit, DT_CENTER);
+            m_unitLabelEnd = left + 3 + cx;
+        }
     } else {
         m_labelRect = LRect{rect.right + m_margin - 2, y + 6, rect.right + m_margin + 34, y + 20};
-        GdiText(dc, m_labelRect, unit, DT_LEFT);
+        // Past the window's edge it would be cut.
+        if (m_labelEdge <= 0 || m_labelRect.left + cx <= m_labelEdge)
+            GdiText(dc, m_labelRect, unit, DT_LEFT);
     }
     dc.setPen(linePen);
 }

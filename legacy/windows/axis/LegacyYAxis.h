@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 
 class QPainter;
 
@@ -69,6 +70,22 @@ public:
     int GetLabelRoom() const { return m_labelRoom; }
     // Where the tick labels may draw: the rectangle and that room.
     LRect GetLabelArea() const { return LRect{m_rect.left - m_labelRoom, m_rect.top, m_rect.right, m_rect.bottom}; }
+    // The right end of the room the time axis's labels have (the window's
+    // edge, set by the layout); 0 for no end.
+    void SetLabelEdge(int right) { m_labelEdge = right; }
+    // How far the labels reach out of the rectangle: a Y axis's unit label up
+    // to here, the time axis's labels down to here (exclusive).
+    int GetLabelsTop() const;
+    int GetLabelsBottom() const;
+    // The height of a line of the labels' font.
+    static int LabelLineHeight();
+    // The Y axes' unit labels stand in one row above them: the diagram tells
+    // each where the one to its left ends (NoUnitLabel: none), and one that
+    // would run into it is left out. UnitLabelEnd: where this one's text
+    // ends, NoUnitLabel when it was left out.
+    static constexpr int NoUnitLabel = std::numeric_limits<int>::min();
+    void SetUnitLabelAfter(int end) { m_unitLabelAfter = end; }
+    int GetUnitLabelEnd() const { return m_unitLabelEnd; }
     int GetPixelLength() const { return m_pixelLength; }
     int GetMargin() const { return m_margin; }
 
@@ -212,6 +229,9 @@ private:
     int m_pixelLength = 0;
     int m_margin = 6;
     int m_labelRoom = 0;
+    int m_labelEdge = 0;
+    int m_unitLabelAfter = NoUnitLabel;
+    int m_unitLabelEnd = NoUnitLabel;
     double m_displayMin = 0.0, m_displayMax = 0.0;
     double m_collectedMin = 0.0, m_collectedMax = 0.0;
     double m_start = 1.0, m_end = 1.0, m_span = 1.0, m_step = 1.0;

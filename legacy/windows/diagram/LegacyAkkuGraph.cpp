@@ -7,6 +7,7 @@
 #include "UiServices.h"
 #include "LegacyPresets.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace legacy {
@@ -98,10 +99,27 @@ void TAkkuGraph::Layout(int width, int height)
         ++n;
     }
     const double x0 = n * A + O1 + 1;
-    if (TYAxis* time = GetAxis(0))
+    if (TYAxis* time = GetAxis(0)) {
         time->StoreRect(LRect{Nearest(L - O2 + x0), Nearest(H - B), Nearest(W - R + O2),
                               Nearest(std::max(H - B + 20, H - B / 2))});
+        time->SetLabelEdge(width);
+    }
     m_plot = LRect{Nearest(L - O2 + x0), Nearest(T), Nearest(W - R + O2), Nearest(H - B)};
+}
+
+int TAkkuGraph::GetLabelsTop() const
+{
+    int labelsTop = m_plot.top;
+    for (std::size_t i = 1; i < m_axes.size(); ++i)
+        if (const TYAxis* axis = m_axes[i].get(); axis && axis->IsVisible())
+            labelsTop = std::min(labelsTop, axis->GetLabelsTop());
+    return labelsTop;
+}
+
+int TAkkuGraph::GetLabelsBottom() const
+{
+    const TYAxis* time = m_axes.empty() ? nullptr : m_axes[0].get();
+    return time && time->IsVisible() ? time->GetLabelsBottom() : m_plot.bottom;
 }
 
 void TAkkuGraph::ResetAxes()

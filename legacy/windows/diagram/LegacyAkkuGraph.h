@@ -99,6 +99,10 @@ public:
     static void DrawOpenBox(QPainter& dc, const LRect& rect, const QPen& pen);
 
     const LRect& GetPlotRect() const { return m_plot; }
+    // Where the axes' labels end above and below the plot: the top of the Y
+    // axes' unit labels, the bottom of the time axis's labels.
+    int GetLabelsTop() const;
+    int GetLabelsBottom() const;
     bool PlotContains(QPoint p) const;
     int GetCurrentAxis() const { return m_current; }
     void SetCurrentAxis(int index) { m_current = index; }

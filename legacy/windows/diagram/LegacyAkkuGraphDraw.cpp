@@ -295,11 +295,17 @@ void TAkkuGraph::DrawFrame(QPainter& dc, int flag)
     if (m_background != WindowColor())
         GdiFill(dc, m_plot, m_background);
     int visible = 0;
+    int unitLabelsEnd = TYAxis::NoUnitLabel;
     for (auto& axis : m_axes) {
         if (!axis)
             continue;
+        const bool inRow = axis->IsVertical() && axis->IsVisible();
+        if (inRow)
+            axis->SetUnitLabelAfter(unitLabelsEnd);
         axis->Paint(dc, flag);
         axis->DrawGrid(dc, m_plot);
+        if (inRow && axis->GetUnitLabelEnd() != TYAxis::NoUnitLabel)
+            unitLabelsEnd = axis->GetUnitLabelEnd();
         if (axis->IsVisible())
             ++visible;
     }

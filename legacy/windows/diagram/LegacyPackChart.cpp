@@ -48,16 +48,28 @@ void TPackChart::SetDiagramWindow(TDiagramWindow* window)
     m_graph.SetWindow(window);
 }
 
-void TPackChart::LayoutTexts(int width, int height)
+void TPackChart::LayoutTextsOnPage(int width, int height, int printHeaderBottom)
 {
     m_graph.Layout(width, height);
     const int side = m_graph.textHeight1;
     const int offset = m_graph.textRow;
 
+    // A header text is as high as its lines, as far as the room between the
+    // window's edge and the axes' labels goes: the lines beyond (in a window
+    // of little height, all) are left out rather than written over the
+    // labels.
+    auto linesHeight = [](const TMyText& text, int room) {
+        return text.GetLinesHeightWithin(text.GetDisplayText(), room);
+    };
     TMyText& top = *m_texts[0];
-    top.SetRect(LRect{side, offset, width - side, offset + top.GetLineHeight()});
+    int room = m_graph.GetLabelsTop() - offset;
+    if (printHeaderBottom > 0)
+        room -= printHeaderBottom - (offset + top.GetLineHeight());
+    top.SetRect(LRect{side, offset, width - side, offset + linesHeight(top, room)});
     TMyText& bottom = *m_texts[1];
-    bottom.SetRect(LRect{side, height - offset - bottom.GetLineHeight(), width - side, height - offset});
+    const int bottomEnd = height - offset;
+    bottom.SetRect(LRect{side, bottomEnd - linesHeight(bottom, bottomEnd - m_graph.GetLabelsBottom()), width - side,
+                         bottomEnd});
 
     // The labels stand right of the plot, from its bottom upwards, spaced
     // for the cells that have a value (all fourteen rows when fewer than 2).
@@ -72,8 +84,9 @@ void TPackChart::LayoutTexts(int width, int height)
         TMyText& label = *m_texts[static_cast<std::size_t>(2 + j)];
         const int y = static_cast<int>((height - m_graph.topMargin) - j * d);
         const int b = label.IsBold() ? 1 : 0;
-        const int h = label.GetLineHeight();
-        const int w = label.GetTextExtent().width();
+        const QSize extent = label.GetTextExtent();
+        const int h = extent.height();
+        const int w = extent.width();
         label.SetRect(LRect{width - x0 - b, y - b - h / 2, width + w + b - x0 + 6, y + h / 2 + b});
         label.SetVisible(IsValue(m_header.m_cells[j]) && j < spacing);
         m_graph.SetCellColor(j, label.GetColor());

@@ -29,7 +29,11 @@ public:
     void ResetAxes() override { m_graph.ResetAxes(); }
     // Lays out the diagram and the texts for a client size; the label
     // colours become the diagram's cell colours.
-    void LayoutTexts(int width, int height) override;
+    void LayoutTexts(int width, int height) override { LayoutTextsOnPage(width, height, 0); }
+    // The same on paper, where the print header's centred lines end at
+    // printHeaderBottom: they follow the top text's first line down, and the
+    // top text leaves them their room above the axes' labels.
+    void LayoutTextsOnPage(int width, int height, int printHeaderBottom);
 
     // The sixteen texts and the diagram's frame.
     void Paint(QPainter& dc, int flag);

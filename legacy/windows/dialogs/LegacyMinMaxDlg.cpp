@@ -29,10 +29,12 @@ double TMinMaxDlg::ReadValue(const std::string& input, double divisor)
     const std::size_t comma = text.find(',');
     if (comma != std::string::npos)
         text[comma] = '.';
+    // "inf", "nan" and a number that overflows once taken into raw units
+    // (1e308 volts, 1e307 minutes) make no axis limit: they read as 0.
     if (divisor != 60.0) {
         double v = 0.0;
-        if (kv::ScanC(text.c_str(), "%lf", &v) != 1 || !std::isfinite(v))
-            v = 0.0;
+        if (kv::ScanC(text.c_str(), "%lf", &v) != 1 || !std::isfinite(v * divisor))
+            return 0.0;
         return v * divisor;
     }
     double minutes = 0.0;
@@ -42,9 +44,10 @@ double TMinMaxDlg::ReadValue(const std::string& input, double divisor)
     // The sign in front of the minutes belongs to the whole value, so that
     // "-0:05" reads back as the -5 s it shows and "-1:30" as -90 s.
     const std::size_t first = text.find_first_not_of(" \t");
-    if (first != std::string::npos && text[first] == '-')
-        return -(std::fabs(minutes) * 60.0 + std::abs(seconds));
-    return minutes * 60.0 + seconds;
+    const double value = first != std::string::npos && text[first] == '-'
+                             ? -(std::fabs(minutes) * 60.0 + std::abs(seconds))
+                             : minutes * 60.0 + seconds;
+    return std::isfinite(value) ? value : 0.0;
 }
 
 TMinMaxDlg::TMinMaxDlg(QWidget* parent, double* minimum, double* maximum, double divisor, int32_t* range)

@@ -71,7 +71,7 @@ QString TMyText::GetDisplayText() const
 
 QSize TMyText::GetTextExtent() const
 {
-    return GetFont() ? GdiTextExtent(*GetFont(), GetDisplayText()) : QSize();
+    return GetTextBlockExtent(GetDisplayText());
 }
 
 void TMyText::Paint(QPainter& dc, int flag)
@@ -95,7 +95,7 @@ void TMyText::Paint(QPainter& dc, int flag)
         GdiFrame(dc, r);
     }
     dc.setPen(ColorFromRef(m_color));
-    GdiText(dc, m_rect, GetDisplayText(), DT_CENTER | DT_VCENTER | DT_NOCLIP);
+    DrawTextBlock(dc, m_rect.Normalized().ToQRect(), GetDisplayText());
     dc.restore();
 }
 

@@ -31,7 +31,9 @@ public:
     std::string GetText() const;
     QString GetDisplayText() const;
     int GetCapacity() const { return m_capacity; }
-    // Width and height of the text in the item's font.
+    // The widest line's width and the height of all lines in the item's
+    // font (a text keeps CR LF between its lines; the item draws one line
+    // for each).
     QSize GetTextExtent() const;
 
     void SetBkColor(COLORREF color) { m_background = color; }

@@ -231,13 +231,14 @@ QSize TMirelWindowView::ClientSize() const
 // ---------------------------------------------------------------------------
 // Painting
 
-void TMirelWindowView::DrawGraph(QPainter& dc, int flag, const LRect&, bool fast, QSize layout)
+void TMirelWindowView::DrawGraph(QPainter& dc, int flag, const LRect&, bool fast, QSize layout,
+                                 int printHeaderBottom)
 {
     TDrawDocument* doc = GetDrawDocument();
     TPackChart* chart = GetChart();
     if (!doc || !chart)
         return;
-    chart->Header().LayoutTexts(layout.width(), layout.height());
+    chart->LayoutTextsOnPage(layout.width(), layout.height(), printHeaderBottom);
     chart->Paint(dc, flag);
     dc.save();
     dc.setBrush(Qt::NoBrush);
@@ -287,20 +288,35 @@ void TMirelWindowView::PaintPrintPage(QPainter& dc, QSize page)
     m_printing = true;
     LRect r{0, 0, page.width(), page.height()};
     dc.save();
-    dc.setFont(GdiFont(QStringLiteral("Arial"), -9, 400));
+    const QFont font = GdiFont(QStringLiteral("Arial"), -9, 400);
+    dc.setFont(font);
     dc.setPen(Qt::black);
     GdiText(dc, r, QString::fromLatin1(CreditLine), DT_RIGHT);
-    if (TDrawDocument* doc = GetDrawDocument()) {
-        r.top += 30;
-        r.bottom += 30;
+    // The title and the print time are centred beside the top text's first
+    // line and below it: its further lines push them down, and they keep
+    // their room above the axes' labels.
+    TDrawDocument* doc = GetDrawDocument();
+    const int headerBottom = (doc ? 30 : 0) + 20 + GdiTextExtent(font, QStringLiteral("0")).height();
+    int below = 0;
+    if (TPackChart* chart = doc ? GetChart() : nullptr) {
+        chart->LayoutTextsOnPage(page.width(), page.height(), headerBottom);
+        const TMyText& top = chart->Text(0);
+        below = std::max(0, top.GetRect().bottom - top.GetRect().top - top.GetLineHeight());
+    }
+    if (doc) {
+        r.top += 30 + below;
+        r.bottom += 30 + below;
         GdiText(dc, r, QString::fromStdString(doc->GetTitle()), DT_CENTER | DT_VCENTER | DT_NOCLIP);
+    } else {
+        r.top += below;
+        r.bottom += below;
     }
     r.top += 20;
     r.bottom += 20;
     const QDateTime now = Clock ? Clock() : QDateTime::currentDateTime();
     GdiText(dc, r, QString::fromStdString(PrintTimeText(now)), DT_CENTER | DT_VCENTER | DT_NOCLIP);
     dc.restore();
-    DrawGraph(dc, 0, r, false, page);
+    DrawGraph(dc, 0, r, false, page, headerBottom);
     m_printing = false;
     // The screen shows the diagram laid out for the window again.
     Invalidate(true);

@@ -90,7 +90,8 @@ public:
 
     // Painting. The backing image is drawn again when it was invalidated.
     void Paint(QPainter& dc, int flag, const LRect& rect);
-    void DrawGraph(QPainter& dc, int flag, const LRect& rect, bool fast, QSize layout);
+    // printHeaderBottom: on paper, where the print header's centred lines end.
+    void DrawGraph(QPainter& dc, int flag, const LRect& rect, bool fast, QSize layout, int printHeaderBottom = 0);
     // The printing branch for a page of the given size: credit line, title,
     // print time, then the diagram laid out for the page.
     void PaintPrintPage(QPainter& dc, QSize page);

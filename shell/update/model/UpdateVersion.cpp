@@ -2,6 +2,7 @@
 #include "CNumber.h"
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kv::update {
@@ -11,10 +12,16 @@ double ParseVersion(const QString& text)
     const QByteArray bytes = text.toLatin1();
     double first = 0.0;
     double second = 0.0;
+    // The C reading also takes "nan" and "inf", which are no version: a
+    // service's "NAN" would otherwise compare equal to every version.
     switch (kv::ScanC(bytes.constData(), "%lf.%lf", &first, &second)) {
     case 1:
+        if (!std::isfinite(first))
+            return -1.0;
         return first > 99.99 && first <= 655.35 ? 0.0 : first;
     case 2:
+        if (!std::isfinite(first) || !std::isfinite(second))
+            return -1.0;
         return first + second / 10000.0;
     default:
         return -1.0;

@@ -9,7 +9,8 @@ namespace kv::update {
 
 // The number of a version text: "%lf.%lf" read in the C format. One number:
 // that number, except that 99.99 < n <= 655.35 counts as 0 (an unprogrammed
-// device); two numbers: first + second / 10000; nothing readable: -1.
+// device); two numbers: first + second / 10000; nothing readable (nor
+// "nan" or "inf"): -1.
 double ParseVersion(const QString& text);
 
 // -1, 0 or 1 as a is older than, as new as or newer than b.

@@ -27,7 +27,7 @@ TEST(XServerGround, WindowsAreFramedAndTheTaskBarIsKeptFree)
     layout->addWidget(edit);
     w.resize(400, 200);
     w.show();
-    ASSERT_TRUE(kvx::WaitUntil([&] { return w.frameGeometry() != w.geometry() && w.isActiveWindow(); }));
+    ASSERT_TRUE(kvx::WaitUntil([&] { return kvx::IsFramed(&w) && w.isActiveWindow(); }));
     EXPECT_GT(w.geometry().top(), w.frameGeometry().top()) << "a title bar above the client area";
 
     edit->setFocus();

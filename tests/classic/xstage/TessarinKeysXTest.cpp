@@ -148,8 +148,7 @@ TEST_F(TessarinKeysX, AKeyRunsItsCommandByTheRuleOfTheMomentNotByTheMenuLastShow
     frame.PostMessage(WM_COMMAND, ID_FILE_CLOSE_ALL_NO_SAVE);
     ASSERT_TRUE(kvx::WaitUntil([&] { return app->m_pDocManager->GetOpenDocumentCount() == 0; }));
     const int modals = Ui().CountOf(Kind::Modal);
-    kvx::SendKeys("ctrl+p");
-    kvx::Pump(300);
+    kvx::SendKeys("ctrl+p"); // handled when it returns
     EXPECT_EQ(Ui().CountOf(Kind::Modal), modals) << "nothing to print, nothing asked";
     // The recording goes on to the end without a question.
     frame.PostMessage(WM_COMMAND, ID_CLOSE_RECORDING);
@@ -198,7 +197,8 @@ TEST_F(TessarinKeysX, TheDocumentWindowKeysAndShiftF10)
     Ui().QueueAnswer(IDCANCEL);
     kvx::SendKeys("ctrl+F4");
     ASSERT_TRUE(kvx::WaitUntil([&] { return Ui().CountOf(Kind::MessageBox) == boxes + 1; })) << "the save question";
-    kvx::Pump(200);
+    // What the answer set off has run by the end of a round trip.
+    ASSERT_TRUE(kvx::RoundTrip());
     EXPECT_EQ(frame.GetChildren().size(), 3u);
     Ui().QueueAnswer(IDNO);
     kvx::SendKeys("ctrl+F4");

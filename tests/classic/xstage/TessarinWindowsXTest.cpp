@@ -94,8 +94,10 @@ TEST_F(TessarinWindowsX, TheWindowMenuAndItsWindowsDialogByTheKeyboard)
         kvx::SendKeys("Home");
         EXPECT_TRUE(kvx::WaitUntil([&] { return dialog->List()->currentRow() == 0; }));
         EXPECT_FALSE(SaveButton(d)->isEnabled());
+        // Handled by the time SendKeys returns; a button's letter clicks it
+        // once it has been shown pressed, and the save would be made then.
         kvx::SendKeys("alt+s");
-        kvx::Pump(300);
+        EXPECT_TRUE(kvx::WaitUntil([&] { return !SaveButton(d)->isDown(); }));
         EXPECT_EQ(FileIdentity(first), firstFile) << "not saved while saving packs is off";
         kvx::Current()->Screenshot("tessarin-windows-dialog-no-save");
         d.reject();
@@ -131,7 +133,8 @@ TEST_F(TessarinWindowsX, TheWindowMenuAndItsWindowsDialogByTheKeyboard)
     ASSERT_TRUE(kvx::WaitUntil([&] { return windows->isVisible(); }));
     kvx::SendKeys("w");
     ASSERT_TRUE(kvx::WaitUntil([&] { return seen; }));
-    kvx::Pump(300);
+    // The Enter's release and whatever it set off reach the program by then.
+    ASSERT_TRUE(kvx::RoundTrip());
     EXPECT_EQ(FileIdentity(second), secondFile) << "the other pack is not saved";
     DoNotSavePackFilesSetting.SetValue(1);
 }

@@ -30,7 +30,7 @@ namespace kvtest {
 // A window of this process that the window manager has framed.
 inline bool Framed(const QWidget* w)
 {
-    return w && w->isVisible() && w->frameGeometry() != w->geometry();
+    return kvx::IsFramed(w);
 }
 
 class TessarinX : public ::testing::Test {

@@ -501,8 +501,13 @@ TEST_F(DocTest, TransferCommandsWithoutAnOpenPortAreRefusedAtOnce)
             EXPECT_EQ(page->ControlAs<CVantorStatic>(IdStatus)->text().toStdString(), kv::LoadString(420));
             EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 1);
             EXPECT_TRUE(Boxes().empty());
-            // Nothing starts later either (a request waits half a second).
-            frame->Pump([] { return false; }, 700);
+            // Nothing starts later either: a request waits half a second, by
+            // the transfer's clock, which the ticks here find past it.
+            const uint64_t later = vantor::TransferNow() + 700;
+            vantor::SetTransferClockForTest([later] { return later; });
+            int ticks = 0;
+            frame->Pump([&] { return ++ticks > 3; });
+            vantor::SetTransferClockForTest(nullptr);
             EXPECT_FALSE(IsVantorPageLocked());
             EXPECT_EQ(PollParameterTransfer(), 0);
             auto* child = dynamic_cast<CFrameWnd*>(doc->GetFirstView()->GetParentFrame());
@@ -804,7 +809,17 @@ TEST_F(DocTest, AnErrorResetIsNoEditOfTheDocument)
         prompts = 0;
         ASSERT_EQ(frame->OpenPort(device.SlavePath().c_str()), 1);
         ASSERT_TRUE(frame->Pump([&] { return prompts == 1; }, 20000));
-        frame->Pump([] { return false; }, 4000);   // what the controller still says
+        // What the controller still says: no read of it waits or runs, not
+        // even once the transfer's clock is past every wait a request has.
+        const uint64_t later = vantor::TransferNow() + 5000;
+        vantor::SetTransferClockForTest([later] { return later; });
+        int ticks = 0;
+        const auto idle = [] {
+            const TransferStatus t = GetTransferStatus();
+            return !t.readArmed && !t.readActive && !t.writePending && t.state == 0;
+        };
+        EXPECT_TRUE(frame->Pump([&] { return ++ticks > 3 && idle(); }));
+        vantor::SetTransferClockForTest(nullptr);
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(Boxes()[0].text, kv::LoadString(IDS_UNKNOWN_CONTROLLER));
         CVantorPage* page = PageOf(doc);

@@ -23,6 +23,7 @@ struct RecordingHost : CEngineHost
 {
     std::string terminal;
     std::vector<std::string> list;
+    std::vector<std::string> notes;
     std::vector<std::pair<UINT, LPARAM>> broadcasts;
     bool parameterDocumentOpen = false;
     std::function<void()> onEcho;
@@ -34,6 +35,7 @@ struct RecordingHost : CEngineHost
             onEcho();
     }
     void EchoList(const std::string& text) override { list.push_back(text); }
+    void EchoNote(const std::string& text) override { notes.push_back(text); }
     void BroadcastToDocuments(UINT message, LPARAM lParam) override { broadcasts.emplace_back(message, lParam); }
     bool IsParameterDocumentOpen() override { return parameterDocumentOpen; }
 };

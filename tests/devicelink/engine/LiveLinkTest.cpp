@@ -1,6 +1,7 @@
 // The live link over connections and at speed: what the line ring holds when
-// a port closes, what a new connection starts with, and a device that sends
-// several lines per packet faster than the timer ticks.
+// a port closes, what a new connection starts with, a device that sends
+// several lines per packet faster than the timer ticks, and one that sends a
+// line far longer than any line taken.
 #include "EngineFixture.h"
 #include "SimCharger.h"
 #include "SimDevice.h"
@@ -196,7 +197,9 @@ TEST_F(LiveLink, AFastDeviceWithSeveralLinesPerPacketLeavesNoBacklog)
         engine.SelectCharger();
         engine.SetInterval(interval);
         CWnd frame;
+        int ticks = 0;   // from the timer and from the port's wake-ups alike
         frame.OnMessage(WM_TIMER, [&](WPARAM, LPARAM) {
+            ++ticks;
             engine.OnTimer();
             return LRESULT(0);
         });
@@ -224,11 +227,47 @@ TEST_F(LiveLink, AFastDeviceWithSeveralLinesPerPacketLeavesNoBacklog)
         sender.join();
         ASSERT_TRUE(done);
         // Without a backlog the last packet's wake-up takes it at once; one
-        // line per tick leaves hundreds of lines, seconds of ticks, to come.
-        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return engine.host.list.size() == total; }, 1000))
+        // line per tick leaves hundreds of lines, hundreds of ticks, to come.
+        // Counted in ticks, not in time: a loaded machine ticks late, not more.
+        const int ticksWhenSent = ticks;
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return engine.host.list.size() == total; }, 60000))
             << engine.host.list.size() << " of " << total << " lines dispatched";
+        EXPECT_LE(ticks - ticksWhenSent, 10) << "ticks after the device was done";
         EXPECT_EQ(engine.GetPackDoc(1) ? engine.GetPackDoc(1)->GetRecordCount() : 0, static_cast<int>(total));
         engine.Stop(&frame);
         engine.ClosePort();
     }
+}
+
+// A charger that sends one line of 100,000 bytes (line noise, a device in
+// the wrong mode) and then its usual lines: the long line is dropped and said
+// once, and the charge is recorded from its first lines on, as they come,
+// rather than once 128 KiB more have overflowed the ring.
+TEST_F(LiveLink, ALineFarTooLongIsDroppedAndTheChargeBehindItIsRecordedAtOnce)
+{
+    TestEngine engine;
+    engine.SelectCharger();
+    kvsim::SimDevice device;
+    ASSERT_EQ(engine.OpenPort(device.SlavePath().c_str()), 1);
+    const auto samples = kvsim::ChargeRun(1, 5, 7);
+    std::string charge = kvsim::HeaderLine(1, "12.12.26", "18:30", "Pack 1 after noise");
+    for (const auto& s : samples)
+        charge += kvsim::DataLine(s);
+    // The pseudo-terminal takes a few KiB at a time: the device writes as the ticks read.
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        sent = device.Send(std::string(100000, 'x') + "\r\n") && device.Send(charge);
+    });
+    const bool recorded = Tick(engine, [&] {
+        CTessarinDoc* doc = engine.GetPackDoc(1);
+        return sent.load() && doc && doc->GetRecordCount() == static_cast<int>(samples.size());
+    });
+    sender.join();
+    ASSERT_TRUE(sent.load());
+    EXPECT_TRUE(recorded) << "records of pack 1: " << (engine.GetPackDoc(1) ? engine.GetPackDoc(1)->GetRecordCount() : -1);
+    EXPECT_EQ(engine.created[0], 1);
+    EXPECT_EQ(engine.host.notes, std::vector<std::string>{"A received line longer than 4096 bytes was dropped."});
+    ASSERT_EQ(engine.host.list.size(), samples.size() + 1) << "every line but the long one";
+    EXPECT_EQ(engine.host.list.front().substr(0, 2), "* ");
+    engine.ClosePort();
 }

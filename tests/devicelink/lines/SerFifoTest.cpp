@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <string>
@@ -30,25 +31,87 @@ TEST(SerFifo, LinesEndAtCarriageReturnAndDropLineFeeds)
     EXPECT_EQ(ring.GetCount(), 0);
 }
 
-TEST(SerFifo, UnendedBytesAreKeptAndTheMaximumCountsSkippedBytes)
+TEST(SerFifo, UnendedBytesAreKeptWhileTheyCanStillBecomeALine)
 {
     CSerFifo ring('\n', '\r', 131072);
-    std::string noEnd(4096, 'x');
-    ASSERT_TRUE(ring.Put(noEnd.data(), 4096));
+    std::string noEnd(4095, 'x');
+    ASSERT_TRUE(ring.Put(noEnd.data(), 4095));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Take(ring), "<none>");
-    EXPECT_EQ(ring.GetCount(), 4096);
+    EXPECT_EQ(ring.GetCount(), 4095);
+    EXPECT_EQ(ring.TakeDroppedLines(), 0);
+    // Its end byte makes it a line of the longest length taken.
+    ASSERT_TRUE(ring.Put("\r", 1));
+    EXPECT_EQ(Take(ring), noEnd + "\r");
 
     CSerFifo small('\n', '\r', 64);
     ASSERT_TRUE(small.Put("\n\n\nAB\r", 6));
-    EXPECT_EQ(Take(small, 5), "<none>"); // the line feeds count toward the maximum
-    EXPECT_EQ(Take(small, 6), "AB\r");
+    EXPECT_EQ(Take(small, 6), "AB\r"); // the line feeds count toward the maximum
+    ASSERT_TRUE(small.Put("\n\n\nAB\r", 6));
+    EXPECT_EQ(Take(small, 5), "<none>"); // ... and make the line too long for 5
+    EXPECT_EQ(small.TakeDroppedLines(), 1);
+    EXPECT_EQ(small.GetCount(), 0);
     // A second skip byte and a bare line feed (when it is not the skip byte) end lines too.
     CSerFifo other(0, '\r', 64);
     ASSERT_TRUE(other.Put("a#b\nc\r", 6));
     std::string buf(65, '\0');
     ASSERT_TRUE(other.GetLine(buf.data(), 64, '#', true));
     EXPECT_STREQ(buf.c_str(), "ab\n");
+}
+
+// A line longer than the longest taken (line noise, a device in the wrong
+// mode) can never be taken. Left in the ring it would hold back every line
+// behind it until an overflow emptied the ring, good lines too; it is dropped
+// up to its end byte instead, and the following line is taken at once.
+TEST(SerFifo, ALineTooLongIsDroppedUpToItsEndByteAndTheNextLineIsTakenAtOnce)
+{
+    const std::string good = "1:00001:12000:+01000:C025i\r\n";
+    const std::string goodLine = "1:00001:12000:+01000:C025i\r";
+    struct Case {
+        const char* what;
+        std::vector<std::string> blocks; // stored one after the other, a take after each
+        std::vector<std::string> lines;  // every line taken, in order
+        int dropped;
+    };
+    const std::string x4096(4096, 'x');
+    const Case cases[] = {
+        {"whole in one block", {std::string(100000, 'x') + "\r\n" + good + good}, {goodLine, goodLine}, 1},
+        {"one byte too long", {x4096 + "\r\n" + good}, {goodLine}, 1},
+        {"arriving in pieces", {x4096, std::string(16384, 'y'), std::string(16384, 'y'), "yy\r\n" + good}, {goodLine}, 1},
+        {"its end byte alone", {x4096 + "yyyy", "\r", "\n" + good}, {goodLine}, 1},
+        {"two in a row", {x4096 + "\r\n" + x4096 + "\r\n" + good}, {goodLine}, 2},
+        {"lines before it stay", {good + x4096, "\r\n" + good}, {goodLine, goodLine}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSerFifo ring('\n', '\r', 131072);
+        std::vector<std::string> lines;
+        int dropped = 0;
+        for (const std::string& block : c.blocks) {
+            ASSERT_TRUE(ring.Put(block.data(), static_cast<int>(block.size())));
+            for (std::string line = Take(ring); line != "<none>"; line = Take(ring))
+                lines.push_back(line);
+            dropped += ring.TakeDroppedLines();
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(dropped, c.dropped);
+        EXPECT_LE(ring.GetCount(), 1); // at most the line feed behind the last line
+        EXPECT_EQ(ring.TakeDroppedLines(), 0) << "each dropped line is told once";
+    }
+
+    // Emptied (a connection ended) in the middle of a long line, the ring
+    // takes the next connection's first line whole.
+    CSerFifo ring('\n', '\r', 131072);
+    ASSERT_TRUE(ring.Put(x4096.data(), 4096));
+    EXPECT_EQ(Take(ring), "<none>");
+    ring.Clear();
+    ASSERT_TRUE(ring.Put(good.data(), static_cast<int>(good.size())));
+    EXPECT_EQ(Take(ring), goodLine);
+    // The byte takes of the boot loader see every byte (here the line feed
+    // left behind the line), whatever a line take would drop.
+    ASSERT_TRUE(ring.Put(x4096.data(), 4096));
+    EXPECT_EQ(ring.ReadByte(), '\n');
+    EXPECT_EQ(ring.ReadByte(), 'x');
 }
 
 TEST(SerFifo, OverflowEmptiesTheRingAndReportsIt)
@@ -153,7 +216,7 @@ TEST(SerFifo, TruncateAtChar)
 }
 
 // The ring's rules written out byte by byte, as plainly as they can be: the model the
-// block copies of the ring must agree with.
+// block copies of the ring must agree with, the dropping of lines too long included.
 class ByteRing
 {
 public:
@@ -174,28 +237,61 @@ public:
     }
     bool GetLine(char* dest, int maximum, char secondSkip, bool lineMode)
     {
-        const int n = Count() < maximum ? Count() : maximum;
-        const int saved = m_read;
-        int out = 0;
-        for (int i = 0; i < n; ++i) {
-            const char c = m_buf[m_read];
+        if (!lineMode) {
+            if (Count() == 0) {
+                dest[0] = '\0';
+                return false;
+            }
+            dest[0] = m_buf[m_read];
+            dest[1] = '\0';
             m_read = (m_read + 1) % m_size;
-            if (!lineMode) {
-                dest[0] = c;
-                dest[1] = '\0';
-                return true;
-            }
-            if ((m_skip != 0 && c == m_skip) || (secondSkip != 0 && c == secondSkip))
-                continue;
-            dest[out++] = c;
-            if (c == '\n' || c == m_end) {
-                dest[out] = '\0';
-                return true;
-            }
+            return true;
         }
-        m_read = saved;
-        dest[0] = '\0';
-        return false;
+        const auto skipped = [&](char c) { return (m_skip != 0 && c == m_skip) || (secondSkip != 0 && c == secondSkip); };
+        const auto ends = [&](char c) { return !skipped(c) && (c == '\n' || c == m_end); };
+        const bool canEnd = !skipped('\n') || !skipped(m_end);
+        for (;;) {
+            if (m_dropping) {
+                bool ended = false;
+                while (!ended && Count() > 0) {
+                    ended = ends(m_buf[m_read]);
+                    m_read = (m_read + 1) % m_size;
+                }
+                if (!ended) {
+                    dest[0] = '\0';
+                    return false;
+                }
+                m_dropping = false;
+            }
+            const int n = Count() < maximum ? Count() : maximum;
+            const int saved = m_read;
+            std::string line;
+            for (int i = 0; i < n; ++i) {
+                const char c = m_buf[m_read];
+                m_read = (m_read + 1) % m_size;
+                if (skipped(c))
+                    continue;
+                line += c;
+                if (ends(c)) {
+                    std::copy(line.begin(), line.end(), dest);
+                    dest[line.size()] = '\0';
+                    return true;
+                }
+            }
+            m_read = saved;
+            if (Count() < maximum || !canEnd) {
+                dest[0] = '\0';
+                return false;
+            }
+            m_dropping = true;
+            ++m_dropped;
+        }
+    }
+    int TakeDropped()
+    {
+        const int d = m_dropped;
+        m_dropped = 0;
+        return d;
     }
 
 private:
@@ -203,6 +299,8 @@ private:
     int m_size;
     std::vector<char> m_buf;
     int m_write = 0, m_read = 0;
+    bool m_dropping = false;
+    int m_dropped = 0;
 };
 
 TEST(SerFifo, BlockCopiesAgreeWithTheByteRulesAcrossTheWrap)
@@ -242,6 +340,7 @@ TEST(SerFifo, BlockCopiesAgreeWithTheByteRulesAcrossTheWrap)
                     ASSERT_EQ(got[0], '\0');
             }
             ASSERT_EQ(ring.GetCount(), model.Count());
+            ASSERT_EQ(ring.TakeDroppedLines(), model.TakeDropped());
         }
     }
 }

@@ -424,7 +424,9 @@ TEST_F(OnlinePrintTest, ThePreviewShowsThePagesOfTheText)
         EXPECT_NE(preview, nullptr);
         d.resize(1000, 720);
         d.show();
-        kv::ProcessMessagesUntil([&] { return false; }, 300);
+        // Shown, the preview lays out its pages.
+        auto* shown = d.findChild<QPrintPreviewWidget*>();
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return !shown || shown->pageCount() > 0; }, 10000));
         if (auto* widget = d.findChild<QPrintPreviewWidget*>()) {
             widget->updatePreview();
             previewPages = widget->pageCount();

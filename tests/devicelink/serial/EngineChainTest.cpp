@@ -555,9 +555,11 @@ protected:
         ASSERT_EQ(sim.WaitForBytes(1, 2000), "S");
         sim.ClearReceived();
     }
+    // Everything the commands wrote has arrived once the device has had
+    // word through the same line.
     std::string Quiet()
     {
-        std::this_thread::sleep_for(30ms);
+        EXPECT_TRUE(sim.WaitForWritten());
         return sim.ReceivedText();
     }
 };

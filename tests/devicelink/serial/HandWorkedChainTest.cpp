@@ -178,11 +178,12 @@ protected:
     {
         return kv::ProcessMessagesUntil(pred, timeoutMs);
     }
-    // What the device got within a short while after a command that should
-    // have sent nothing (a byte sent would be there by then).
+    // What the device got after a command that should have sent nothing:
+    // everything written before has arrived once the device has had word
+    // through the same line.
     std::string Quiet(kvsim::SimDevice& device)
     {
-        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(device.WaitForWritten());
         return device.ReceivedText();
     }
     // A controller on the port, identified by its answer to 'S'.
@@ -385,10 +386,14 @@ TEST_F(HandWorkedChain, PlugAndUnplugSequence)
     EXPECT_EQ(log.size(), 5u);
 
     const std::vector<std::pair<int, int>> notes = {{0, 0}, {1, 0}, {0, 0}, {0, 0}, {1, 0}, {0, 0}, {1, 0}};
-    EXPECT_TRUE(Pump([&] { return frame->portNotes.size() >= notes.size(); }));
-    std::this_thread::sleep_for(20ms);
-    Pump([] { return false; }, 50);
-    EXPECT_EQ(frame->portNotes, notes);
+    // A note of the test's own, posted behind what the injections posted:
+    // once it is in, the notes before it are all there are.
+    const std::pair<int, int> marker{-1, -1};
+    frame->PostMessage(WM_USER + 1, WPARAM(-1), LPARAM(-1));
+    auto& got = frame->portNotes;
+    ASSERT_TRUE(Pump([&] { return std::find(got.begin(), got.end(), marker) != got.end(); }));
+    got.erase(std::find(got.begin(), got.end(), marker));
+    EXPECT_EQ(got, notes);
 }
 
 TEST_F(HandWorkedChain, DeviceGoneDuringTheTicksThenPluggedAgain)

@@ -201,9 +201,10 @@ TEST_F(SerCommTest, ReceivedBytesPostOneTickUntilTheUiReads)
 
     ASSERT_TRUE(sim.Send("abc"));
     ASSERT_TRUE(WaitUntil([&] { return ticks.load() == 1; }));
-    // More bytes while the wake-up is still pending post nothing more.
+    // More bytes while the wake-up is still pending post nothing more, not
+    // even once they are there to be read.
     ASSERT_TRUE(sim.Send("def"));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(WaitUntil([&] { return port.GetBytesAvailable(1024) == 6; }));
     EXPECT_EQ(ticks.load(), 1);
 
     count = 63;

@@ -26,6 +26,7 @@
 #include <QTextDocument>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -95,6 +96,23 @@ void Type(QWidget* w, QChar c)
 {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
     QCoreApplication::sendEvent(w, &press);
+}
+
+const std::string ChargerLine = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;\r\n";
+
+// Shows the pane on its Terminal tab holding `lines` charger lines, as
+// received; returns their bytes.
+std::string ShowTerminalWith(COutputWnd& pane, int lines)
+{
+    pane.resize(640, 200);
+    pane.show();
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += ChargerLine;
+    pane.AppendTerminal(text);
+    QApplication::processEvents();
+    return text;
 }
 
 struct OutputPane : ::testing::Test
@@ -240,11 +258,11 @@ TEST_F(OutputPane, TypedKeysReachTheDeviceFromTheListAndTheTerminalOnly)
     Type(pane.Datafile(), QChar('X'));
     Type(pane.Terminal(), QChar('t'));
     EXPECT_EQ(dev.WaitForBytes(2, 5000), "St");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(dev.WaitForWritten());
     EXPECT_EQ(dev.ReceivedText(), "St");
     // A character beyond the 8-bit set has no byte to send.
     Type(pane.List(), QChar(0x20AC));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(dev.WaitForWritten());
     EXPECT_EQ(dev.ReceivedText(), "St");
 }
 
@@ -345,15 +363,7 @@ TEST_F(OutputPane, SaveAsksForTheFileBeforeItTakesTheText)
 TEST_F(OutputPane, LongWorkOnATabShowsTheWorkBar)
 {
     COutputWnd pane;
-    pane.resize(640, 200);
-    pane.show();
-    pane.ActivateTab(COutputWnd::TerminalTab);
-    const std::string line = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;\r\n";
-    std::string text;
-    for (int i = 0; i <= COutputEdit::LargeBlockCount; ++i)
-        text += line;
-    pane.AppendTerminal(text);
-    QApplication::processEvents();
+    const std::string text = ShowTerminalWith(pane, COutputEdit::LargeBlockCount + 1);
 
     // Counts the bar's paintings while a command runs.
     struct Paintings : QObject
@@ -380,7 +390,7 @@ TEST_F(OutputPane, LongWorkOnATabShowsTheWorkBar)
     pane.OnCmdMsg(ID_EDIT_CLEAR_ALL, nullptr);
     EXPECT_GT(paintings.count, 0) << "clearing drew no bar";
     EXPECT_TRUE(pane.WorkBar()->isHidden());
-    EXPECT_TRUE(pane.Terminal()->document()->isEmpty());
+    EXPECT_TRUE(pane.Terminal()->IsEmpty());
     pane.WorkBar()->removeEventFilter(&paintings);
     // The bar takes no room of its own: the docked pane keeps its size.
     pane.ShowWork(40);
@@ -388,6 +398,78 @@ TEST_F(OutputPane, LongWorkOnATabShowsTheWorkBar)
     EXPECT_EQ(pane.widget()->minimumSizeHint(), needed) << "the docked pane would grow";
     pane.grab().save(kvtest::ArtifactPath(QStringLiteral("output-pane-work.png")));
     pane.EndWork();
+}
+
+// A long text is written a piece at a time, and between the pieces the
+// program's events run: the window is painted and answers (here a timer, a
+// paint and the engine's appending), instead of staying as the closed dialog
+// left it until the whole text is written. What would take the text away
+// meanwhile (Clear All, another save, cutting) waits with a beep; what
+// arrives meanwhile goes on the text, not into this file. The wait before the
+// dialog shows the busy cursor.
+TEST_F(OutputPane, TheWindowIsDrawnAndAnswersWhileALongTextIsSaved)
+{
+    COutputWnd pane;
+    const std::string text = ShowTerminalWith(pane, (5 << 20) / int(ChargerLine.size()) + 1); // five pieces at least
+
+    struct WatchingUi : kv::RecordingUiServices
+    {
+        int busy = 0;
+        int busyWhenAsked = -1;
+        void BeginWaitCursor() override { ++busy; }
+        void EndWaitCursor() override { --busy; }
+        bool PromptFile(kv::FilePromptRequest& request) override
+        {
+            busyWhenAsked = busy;
+            return kv::RecordingUiServices::PromptFile(request);
+        }
+    } ui;
+    kv::UiServices* previous = kv::SetUiServices(&ui);
+    struct Paints : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint && OutputSave::IsWriting();
+            return false;
+        }
+    } paints;
+    pane.Terminal()->viewport()->installEventFilter(&paints);
+    // What happens while the file is written: the timer's turns, each with
+    // what the user and the engine do then.
+    int turns = 0;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!OutputSave::IsWriting())
+            return;
+        if (++turns == 1) {
+            pane.AppendTerminal("arrived while writing\r\n");
+            pane.Terminal()->viewport()->update();
+            pane.OnCmdMsg(ID_EDIT_CLEAR_ALL, nullptr);
+            pane.Terminal()->selectAll();
+            pane.Terminal()->OnCmdMsg(ID_EDIT_CUT, nullptr);
+            pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+        }
+    });
+    during.start(0);
+    const std::string path = kvtest::TempPath("outputsave").toStdString() + "/answering.lad";
+    std::remove(path.c_str());
+    ui.QueueFile(path);
+    pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+    during.stop();
+    pane.Terminal()->viewport()->removeEventFilter(&paints);
+    kv::SetUiServices(previous);
+
+    EXPECT_GE(turns, 4) << "the event loop ran between the pieces";
+    EXPECT_GT(paints.count, 0) << "the text was painted while it was written";
+    EXPECT_GE(ui.busyWhenAsked, 1) << "the wait before the dialog shows the busy cursor";
+    EXPECT_EQ(ui.busy, 0);
+    EXPECT_EQ(ui.CountOf(Kind::FilePrompt), 1) << "no second save meanwhile";
+    EXPECT_EQ(ui.CountOf(Kind::Beep), 3) << "Clear All, Cut and Save As waited with a beep";
+    EXPECT_TRUE(ReadBytes(path) == text) << ReadBytes(path).size() << " bytes of " << text.size();
+    EXPECT_TRUE(pane.Terminal()->toPlainText().endsWith(QStringLiteral("arrived while writing\n")));
+    EXPECT_EQ(pane.Terminal()->blockCount(), int(text.size() / ChargerLine.size()) + 2);
+    EXPECT_FALSE(OutputSave::IsWriting());
 }
 
 // In the low pane the thumb of a long text's scroll bar shows where the text
@@ -504,6 +586,58 @@ TEST_F(OutputPane, ASaveThatFailsLeavesTheFileAsItWas)
     EXPECT_TRUE(ReadBytes(fresh) == text);
 }
 
+// A long session: what the Terminal and ListView tabs keep of a received
+// line is about the line itself (a text document and a string per line kept
+// several times as much), and Save still writes every line of both.
+TEST_F(OutputPane, ALongSessionKeepsEachLineInAboutItsOwnSizeAndSavesEveryLine)
+{
+    COutputWnd pane;
+    pane.resize(640, 200);
+    pane.show();
+    QApplication::processEvents();
+    constexpr int Lines = 100000;
+    std::string all, block;
+    all.reserve(std::size_t(Lines) * 80);
+    std::size_t lineBytes = 0;
+    const std::size_t heap0 = kvtest::HeapBytesInUse();
+    for (int i = 0; i < Lines; ++i) {
+        char line[96];
+        const int n = std::snprintf(line, sizeof line, "%d:%05d:26054:+1510 C024i3719;3720;3721;3722;%05d;26054;",
+                                    i % 3 + 1, i % 100000, i);
+        lineBytes += std::size_t(n);
+        pane.AddListLine(line);
+        block += line;
+        block += "\r\n";
+        // The blocks of the port cut the lines anywhere.
+        if (block.size() > 700 + std::size_t(i % 5) * 61) {
+            const std::size_t cut = block.size() - 17;
+            pane.AppendTerminal(block.substr(0, cut));
+            all += block.substr(0, cut);
+            block.erase(0, cut);
+        }
+    }
+    pane.AppendTerminal(block);
+    all += block;
+    // What the scroll bars posted for the event loop is not kept.
+    QApplication::processEvents();
+    const double kept = double(kvtest::HeapBytesInUse()) - double(heap0);
+    const double perLine = kept / Lines;
+    const double lineSize = double(lineBytes) / Lines;
+    EXPECT_LT(perLine, 3 * lineSize) << "the two tabs keep " << perLine << " bytes of a " << lineSize
+                                     << "-byte line";
+
+    const std::string folder = kvtest::TempPath("outputlong").toStdString();
+    for (const int tab : {int(COutputWnd::TerminalTab), int(COutputWnd::ListTab)}) {
+        const std::string path = folder + (tab == COutputWnd::TerminalTab ? "/terminal.lad" : "/list.lad");
+        std::remove(path.c_str());
+        pane.ActivateTab(tab);
+        kvtest::Ui().QueueFile(path);
+        pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+        EXPECT_TRUE(ReadBytes(path) == all) << "tab " << tab << " saved " << ReadBytes(path).size() << " of "
+                                            << all.size() << " bytes";
+    }
+}
+
 TEST_F(OutputPane, PasteOnlyIntoTheDatafileTab)
 {
     COutputWnd pane;
@@ -541,8 +675,8 @@ TEST_F(OutputPane, WordWrapPerTabAndTheFontLiveInTheProfile)
     EXPECT_EQ(int(GetProfileInt("Online Wnd", "WordWarp04", -1)), 0);
     EXPECT_EQ(GetProfileString("Online Wnd", "LogFont"), "-16 0 0 0 400");
     COutputWnd again;
-    EXPECT_EQ(again.Terminal()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(again.Datafile()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(again.Terminal()->IsWrapped(), true);
+    EXPECT_EQ(again.Datafile()->IsWrapped(), false);
 }
 
 } // namespace

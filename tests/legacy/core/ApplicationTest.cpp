@@ -1,4 +1,3 @@
-#include "HeapInUse.h"
 #include "LegacyAppFixture.h"
 
 #include "FieldScan.h"
@@ -18,10 +17,12 @@
 #include <QRect>
 #include <QToolBar>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -830,12 +831,12 @@ TEST_F(LegacyApp, ADayOfLinesStaysInTheOnlineListsInAboutTheirSizeAndExportsWhol
         three.push_back(FormatString("3:%05d:11%03d:+1520 D024i", t, t % 1000));
         bytes += two.back().size() + three.back().size();
     }
-    const std::size_t before = kvtest::HeapInUse();
+    const std::size_t before = kvtest::HeapBytesInUse();
     for (int i = 0; i < Lines; ++i) {
         ASSERT_EQ(Live(two[std::size_t(i)]), 2);
         ASSERT_EQ(Live(three[std::size_t(i)]), 3);
     }
-    const double kept = double(kvtest::HeapInUse() - before);
+    const double kept = double(kvtest::HeapBytesInUse() - before);
     EXPECT_LT(kept, 1.25 * double(bytes) + 256 * 1024.0)
         << kept / (2.0 * Lines) << " bytes per line of " << double(bytes) / (2.0 * Lines);
 
@@ -905,6 +906,112 @@ TEST_F(LegacyApp, OpenedAndSavedPacksGoIntoTheIniRecentFilesAndThePackFolder)
     EXPECT_EQ(doc->GetPathName(), Path("elsewhere/copy.ak2"));
     EXPECT_TRUE(std::filesystem::exists(Path("elsewhere/copy.ak2")));
     EXPECT_EQ(PackPath, Path("elsewhere"));
+}
+
+// A Save As under a name of blanks is refused with a message and asked
+// again, as in Corvane: no file "   .ak1" is written and the pack keeps its name.
+TEST_F(LegacyApp, ASaveAsUnderANameOfBlanksIsRefused)
+{
+    MakeApp(PortIni());
+    Start();
+    Live("* 12.12.26    18:30        Pack 1         ");
+    Live("1:00001:12001:01000:B024i03801;03802;03803;03804;03805;03806;03807;26700;");
+    TDrawDocument* doc = Doc(1);
+    ASSERT_NE(doc, nullptr);
+    const std::string title = doc->GetTitle();
+    auto* manager = dynamic_cast<TSerDocManager*>(app->m_pDocManager);
+    ASSERT_NE(manager, nullptr);
+    kvtest::Ui().Clear();
+    kvtest::Ui().QueueFile(Path("   .ak1"));
+    kvtest::Ui().QueueFile(std::nullopt);
+    EXPECT_FALSE(manager->FileSaveAs(*doc));
+    EXPECT_EQ(Messages(), 1);
+    EXPECT_EQ(kvtest::Ui().CountOf(RecordingUiServices::Kind::FilePrompt), 2) << "asked again";
+    EXPECT_FALSE(std::filesystem::exists(Path("   .ak1")));
+    EXPECT_EQ(doc->GetPathName(), "");
+    EXPECT_EQ(doc->GetTitle(), title);
+}
+
+// A Save As that cannot write its file (into a folder the user may not
+// write, onto a full disk) says so and leaves the pack as it was: its name
+// and title, its unsaved changes and the recent list; the next save writes
+// the file it wrote before. It used to take the new name first, so the title
+// and the recent list named a file that was never written.
+TEST_F(LegacyApp, AFailedSaveAsLeavesTheNameTheChangesAndTheRecentListAsTheyWere)
+{
+    MakeApp(PortIni("[MRU]\nCount=4\n"));
+    Start();
+    Live("* 12.12.26    18:30        Pack 1         ");
+    const auto record = [&](int t) {
+        Live(FormatString("1:%05d:12%03d:01000:B024i03801;03802;03803;03804;03805;03806;03807;26700;", t, t % 1000));
+    };
+    for (int t = 1; t <= 200; ++t)
+        record(t);
+    TDrawDocument* doc = Doc(1);
+    ASSERT_NE(doc, nullptr);
+    auto* manager = dynamic_cast<TSerDocManager*>(app->m_pDocManager);
+    ASSERT_NE(manager, nullptr);
+    const std::string first = Path("first.ak1");
+    kvtest::Ui().QueueFile(first);
+    ASSERT_TRUE(manager->FileSaveAs(*doc));
+    for (int t = 201; t <= 300; ++t)
+        record(t); // unsaved changes
+    ASSERT_TRUE(doc->IsModified());
+    const std::string title = doc->GetTitle();
+    const std::string saved = kvtest::ReadAll(first);
+    const auto recentList = [&] {
+        std::vector<std::string> files;
+        for (int i = 0; i < app->GetRecentFiles()->GetCount(); ++i)
+            files.push_back((*app->GetRecentFiles())[i]);
+        return files;
+    };
+    const std::vector<std::string> recent = recentList();
+    ASSERT_EQ(recent.front(), first);
+
+    // What went wrong in a failed Save As onto `target`; empty when all held.
+    const auto keptAsItWas = [&](const std::string& target) {
+        kvtest::Ui().Clear();
+        kvtest::Ui().QueueFile(target);
+        if (manager->FileSaveAs(*doc))
+            return std::string("the Save As says it wrote the file; ");
+        std::string wrong;
+        if (Messages() != 1)
+            wrong += "told " + std::to_string(Messages()) + " times; ";
+        if (doc->GetPathName() != first)
+            wrong += "the path became " + doc->GetPathName() + "; ";
+        if (doc->GetTitle() != title)
+            wrong += "the title became " + doc->GetTitle() + "; ";
+        if (!doc->IsModified())
+            wrong += "the changes count as saved; ";
+        if (recentList() != recent)
+            wrong += "the recent list names " + recentList().front() + "; ";
+        return wrong;
+    };
+    // A folder the user may read and enter but not write (root writes
+    // anywhere: the plain user tries it).
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const std::string readOnly = outside.path().toStdString() + "/read-only";
+    std::filesystem::create_directories(readOnly);
+    ASSERT_EQ(::chmod(outside.path().toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] { return keptAsItWas(readOnly + "/new.ak1"); }), "");
+    EXPECT_FALSE(std::filesystem::exists(readOnly + "/new.ak1"));
+    ::chmod(readOnly.c_str(), 0755);
+    // A full disk: a file-size limit that the pack does not fit.
+    const int status = kvtest::RunWithFileSizeLimit(4096, false, [&] {
+        const std::string wrong = keptAsItWas(Path("new.ak1"));
+        std::fputs(wrong.c_str(), stderr);
+        return wrong.empty() ? 1 : 0;
+    });
+    EXPECT_TRUE(kvtest::EndedAtTheLimit(status, false, 1)) << "see the child's output above";
+    EXPECT_FALSE(std::filesystem::exists(Path("new.ak1")));
+    EXPECT_EQ(kvtest::ReadAll(first), saved);
+
+    // The next save writes the file of the first one.
+    ASSERT_TRUE(manager->FileSave(*doc));
+    EXPECT_GT(kvtest::ReadAll(first).size(), saved.size());
+    EXPECT_FALSE(doc->IsModified());
 }
 
 } // namespace

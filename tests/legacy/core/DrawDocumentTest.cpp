@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -388,6 +389,25 @@ TEST_F(LegacyDocument, TheExportWritesRawOrComputedRows)
     EXPECT_NE(computed.find("\"3600,000\";\"12,000\";\"-1,500\";\"-1,500\";\"-18,000\";\"12,000\";\"25,000\";\r\n"),
               std::string::npos)
         << computed;
+
+    // 1530 mA for a second a record reaches 51 mAh at 120 s, where the
+    // running sum stands just below 51: the row says 51 mAh, as the list
+    // and the info window do.
+    TDrawDocument charge;
+    ASSERT_TRUE(charge.OnNewDocument());
+    for (int32_t t = 1; t <= 300; ++t) {
+        std::vector<int32_t> v = Block(t, 11100 + t);
+        v[2] = 1530;
+        charge.AddRecord(TAkkuData(v.data(), 16));
+    }
+    ASSERT_TRUE(charge.WriteExport(Path("charge.csv"), true));
+    const std::string rows = kvtest::ReadAll(Path("charge.csv"));
+    for (int t = 40; t <= 280; t += 40) {
+        char row[64];
+        std::snprintf(row, sizeof row, "\"%d,000\";\"%d,%03d\";\"1,530\";\"0,%03d\";", t, (11100 + t) / 1000,
+                      (11100 + t) % 1000, 1530 * t / 3600);
+        EXPECT_NE(rows.find(row), std::string::npos) << row;
+    }
 
     kvtest::Ui().Clear();
     EXPECT_FALSE(doc.WriteExport(Path("nowhere/x.csv"), false));

@@ -2,7 +2,7 @@
 // its values and with the row the integrator gave it, whatever was appended,
 // replaced, deleted or computed again, across the ends of the store's
 // chunks; and a pack costs at most one and a half times its file's bytes.
-#include "HeapInUse.h"
+#include "TestSupport.h"
 #include "LegacyFixture.h"
 
 #include "LegacyAkkuDataHd.h"
@@ -17,7 +17,7 @@ namespace {
 using kvtest::LegacyTest;
 using namespace legacy;
 
-using kvtest::HeapInUse;
+using kvtest::HeapBytesInUse;
 
 // Records of every length the program makes, with values missing now and
 // then, negative currents, times that step back, and a short record that
@@ -237,7 +237,7 @@ TEST_F(LegacyTest, APackKeepsAtMostOneAndAHalfTimesItsFileBytesPerRecord)
     ASSERT_TRUE(doc.OnNewDocument());
     TAkkuData r(76);
     int32_t* v = r.GetValues();
-    const std::size_t before = HeapInUse();
+    const std::size_t before = HeapBytesInUse();
     for (int i = 0; i < Records; ++i) {
         v[Rec::Time] = i;
         v[Rec::Voltage] = 16000 + i % 3000;
@@ -248,7 +248,7 @@ TEST_F(LegacyTest, APackKeepsAtMostOneAndAHalfTimesItsFileBytesPerRecord)
         v[Rec::Voltage12] = 16010;
         doc.AddRecord(r);
     }
-    const double perRecord = double(HeapInUse() - before) / Records;
+    const double perRecord = double(HeapBytesInUse() - before) / Records;
     EXPECT_LE(perRecord, 1.5 * 76) << perRecord;
     EXPECT_EQ(doc.GetRecord(Records - 1)->GetValue(Rec::CellSlot(13)), 3513 + (Records - 1) % 300);
 }

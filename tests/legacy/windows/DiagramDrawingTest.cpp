@@ -1,5 +1,6 @@
 #include "GraphFixture.h"
 #include "LegacyGdi.h"
+#include "TestSupport.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -297,6 +298,88 @@ TEST_F(DiagramDrawingTest, YAxisLabelsAreWholeOrNotDrawn)
                 }
             }
         }
+    }
+}
+
+// Tick labels never run together and never pass the window's edge: along the
+// time axis of narrow tiled windows and of long packs ("0:0030:001:32:00",
+// "20000:0040000:00"), up a Y axis in a low window, and the unit labels in
+// their row above the Y axes. Labels that would are left out; every one
+// drawn reads as one number. The diagram is drawn into a picture wider than
+// its window, so that what passes the edge shows.
+TEST_F(DiagramDrawingTest, LabelsStandApartAndWithinTheWindow)
+{
+    struct Case {
+        int width, height, seconds;
+    };
+    const Case cases[] = {{341, 600, 200},     {341, 600, 39600}, {455, 600, 10800}, {455, 500, 1080000},
+                          {630, 600, 1080000}, {630, 150, 10800}, {1000, 600, 200},  {1000, 600, 1080000}};
+    const QRgb background = ColorFromRef(WindowColor()).rgb();
+    const QFontMetrics metrics(GdiFont(QStringLiteral("Arial"), -9, 400));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window " << c.width << " x " << c.height << ", " << c.seconds << " s");
+        Make({QVoltage, QCurrent, QCapacity});
+        graph->Layout(c.width, c.height);
+        // Up to 9000 mAh.
+        std::vector<TAkkuDataClw> rows;
+        for (int k = 0; k <= 100; ++k) {
+            TAkkuDataClw row = Row(double(k) * c.seconds / 100, 8000 + 6 * k, 2000 + 20 * k);
+            row.v[TAkkuDataClw::Capacity] = 90 * k;
+            rows.push_back(row);
+        }
+        FeedAll(rows);
+        QImage image(c.width + 60, c.height, QImage::Format_RGB32);
+        image.fill(background);
+        {
+            QPainter dc(&image);
+            graph->DrawFrame(dc, 1);
+        }
+        if (c.width == 455 && c.seconds == 1080000)
+            image.save(ArtifactPath("diagram-labels-apart.png"));
+
+        EXPECT_TRUE(kvtest::InkRuns(image, QRect(c.width, 0, 60, c.height), true, background, 1).empty())
+            << "something passes the window's edge";
+
+        // Along the time axis: each run of ink is one label, and the labels
+        // that fit a wide window are all there.
+        TYAxis* time = graph->GetAxis(0);
+        int widest = metrics.horizontalAdvance(time->UnitLabel());
+        for (int k = 0; k <= time->GetIntervals(); k += 2)
+            widest = std::max(widest, metrics.horizontalAdvance(time->TickLabel(k)));
+        const LRect t = time->GetRect();
+        const auto timeRuns = kvtest::InkRuns(image, QRect(0, t.top + 8, image.width(), 13), true, background, 3);
+        for (const auto& [first, last] : timeRuns)
+            EXPECT_LE(last - first + 1, widest + 1) << "time labels run together at x " << first;
+        EXPECT_GE(timeRuns.size(), 3u);
+        if (c.width == 1000 && c.seconds == 200) {
+            EXPECT_EQ(int(timeRuns.size()), time->GetIntervals() / 2 + 2) << "every label and the unit";
+        }
+
+        // Up each Y axis, below its unit label and left of its ticks: each
+        // run of ink is one line of text.
+        for (const int q : {QVoltage, QCurrent, QCapacity}) {
+            TYAxis* axis = graph->GetAxis(q);
+            const LRect y = axis->GetRect();
+            const int top = axis->GetLabelRect().top + metrics.height() + 1;
+            const auto rowRuns = kvtest::InkRuns(image, QRect(y.left, top, y.Width() - 8, y.bottom + 6 - top), false,
+                                                 background, 2);
+            for (const auto& [first, last] : rowRuns)
+                EXPECT_LE(last - first + 1, metrics.height()) << "axis " << q << ": labels run together at y " << first;
+            if (c.width >= 630) {
+                EXPECT_GE(rowRuns.size(), 2u) << "axis " << q;
+            }
+        }
+
+        // The unit labels above the Y axes.
+        int unitWidest = 0;
+        for (const int q : {QVoltage, QCurrent, QCapacity})
+            unitWidest = std::max(unitWidest, metrics.horizontalAdvance(graph->GetAxis(q)->UnitLabel().trimmed()));
+        const int unitTop = graph->GetAxis(QVoltage)->GetLabelRect().top;
+        const auto unitRuns = kvtest::InkRuns(image, QRect(0, unitTop, graph->GetPlotRect().left, metrics.height()),
+                                              true, background, 1);
+        for (const auto& [first, last] : unitRuns)
+            EXPECT_LE(last - first + 1, unitWidest + 1) << "unit labels run together at x " << first;
+        EXPECT_FALSE(unitRuns.empty());
     }
 }
 

@@ -56,7 +56,9 @@ TEST_F(GraphDialogsTest, MinMaxTextsAndWhatTheyReadBack)
     } reads[] = {{"12,5", 1000, 12500}, {"12.5", 1000, 12500}, {" 3", 1000, 3000}, {"abc", 1000, 0},
                  {"", 1000, 0},        {"2:05", 60, 125},      {"3", 60, 180},     {"1:35", 60, 95},
                  {"-0:05", 60, -5},    {"-1:30", 60, -90},     {"-2", 60, -120},   {"x", 60, 0},
-                 {"inf", 1000, 0}};
+                 {"inf", 1000, 0},
+                 // Finite as typed, but beyond a double once taken into raw units.
+                 {"1e308", 1000, 0},   {"-1e308", 1000, 0},    {"1e307", 60, 0},   {"1e307", 1, 1e307}};
     for (const Read& r : reads)
         EXPECT_EQ(TMinMaxDlg::ReadValue(r.text, r.divisor), r.value) << r.text;
     // What is shown reads back as the same value.

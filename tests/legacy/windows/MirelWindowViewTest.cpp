@@ -120,6 +120,29 @@ TEST_F(MirelWindowViewTest, PackWindowsKeepTheirPicturesWithinTheirBudget)
     TMirelWindowView::SetPictureBudget(TMirelWindowView::DefaultPictureBudget);
 }
 
+// Every charge of a long day opens pack documents of their own, each with its
+// header and diagram: those keep what they must, not a dozen kilobytes of
+// empty dialog lists and copies of the same fonts.
+TEST_F(MirelWindowViewTest, APackDocumentWithItsDiagramKeepsLittleBeforeItsRecords)
+{
+    PackBeingStarted = 1;
+    std::vector<std::unique_ptr<TDrawDocument>> docs;
+    constexpr int count = 40;
+    docs.reserve(count);
+    auto open = [&docs] {
+        docs.push_back(std::make_unique<TDrawDocument>());
+        docs.back()->m_bAutoDelete = false;
+        return docs.back()->Open(std::string()) && docs.back()->GetHeader()->GetChart();
+    };
+    ASSERT_TRUE(open()) << "the first one makes what all share";
+    const std::size_t before = kvtest::HeapBytesInUse();
+    for (int i = 1; i < count; ++i)
+        ASSERT_TRUE(open());
+    const double perDocument = double(kvtest::HeapBytesInUse() - before) / (count - 1);
+    EXPECT_LT(perDocument, 21500.0) << "bytes per document";
+    PackBeingStarted = 0;
+}
+
 TEST_F(MirelWindowViewTest, RightClicksReachTextPlotOrAxis)
 {
     MakePack();
@@ -245,6 +268,58 @@ TEST_F(MirelWindowViewTest, PrintingAddsCreditTitleAndPrintTime)
     EXPECT_TRUE(inked(500, 30, 900, 44));
     EXPECT_TRUE(inked(500, 50, 900, 64));
     page.save(ArtifactPath("pack-print-page.png"));
+}
+
+// A header text of several lines (a pack from Corvane keeps CR LF in it)
+// shows a line for each, not the lines joined with blanks: the top and
+// bottom texts are as high as their lines, as far as their room between the
+// window's edge and the axes' labels goes, and on paper the title and the
+// print time make room below the top text instead of being written over its
+// second line.
+TEST_F(MirelWindowViewTest, HeaderTextsOfSeveralLinesShowALineEach)
+{
+    MakePack();
+    doc->GetHeader()->SetTopText("Pack 1: LiPo\r\n7 cells 5000 mAh");
+    doc->GetHeader()->SetBottomText("Balancer on\r\ncells C1 to C7");
+    const QRgb background = ColorFromRef(WindowColor()).rgb();
+    struct Case {
+        int width, height, top, bottom;
+    };
+    for (const Case& c : {Case{1000, 600, 2, 2}, Case{630, 170, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        Show(c.width, c.height);
+        TPackChart& chart = *view->GetChart();
+        const LRect top = chart.Text(0).GetRect();
+        const LRect bottom = chart.Text(1).GetRect();
+        const int line = chart.Text(0).GetLineHeight();
+        EXPECT_EQ(top.bottom - top.top, c.top * line);
+        EXPECT_EQ(bottom.bottom - bottom.top, c.bottom * line);
+        EXPECT_LE(top.bottom, chart.Graph().GetLabelsTop()) << "the top text keeps off the unit labels";
+        EXPECT_TRUE(bottom.bottom == bottom.top || bottom.top >= chart.Graph().GetLabelsBottom())
+            << "and the bottom text off the time labels";
+        const QImage& image = view->Backing();
+        EXPECT_EQ(int(kvtest::InkRuns(image, top.ToQRect(), false, background, 2).size()), c.top);
+        EXPECT_EQ(int(kvtest::InkRuns(image, bottom.ToQRect(), false, background, 2).size()), c.bottom);
+        if (c.width == 1000)
+            image.save(ArtifactPath("pack-header-lines.png"));
+        view.reset();
+    }
+
+    Show();
+    QImage page(1400, 1000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter dc(&page);
+        view->PaintPrintPage(dc, page.size());
+    }
+    page.save(ArtifactPath("pack-print-header-lines.png"));
+    // Centred above the plot (the credit line stands at the right): the two
+    // lines, the title and the print time, each a line of its own.
+    TPackChart& chart = *view->GetChart();
+    const auto lines = kvtest::InkRuns(page, QRect(400, 0, 600, chart.Graph().GetLabelsTop()), false, qRgb(255, 255, 255), 2);
+    EXPECT_EQ(lines.size(), 4u);
+    for (const auto& [first, last] : lines)
+        EXPECT_LE(last - first + 1, chart.Text(0).GetLineHeight()) << "lines written over each other at y " << first;
 }
 
 TEST_F(MirelWindowViewTest, EditingAHeaderTextByDoubleClickMarksTheDocument)

@@ -1,7 +1,6 @@
 // The online window: the terminal keeps the user's selection while text
 // arrives, the line list follows its Scroll rules and bound, keys go to the
 // port, the font lives in the ini file and saving reports every failure.
-#include "../core/HeapInUse.h"
 #include "FieldScan.h"
 #include "LegacyOnlineWindows.h"
 #include "LegacySerComm.h"
@@ -223,11 +222,11 @@ TEST_F(OnlineWindowsTest, ADayOfLinesStaysInAboutItsSizeAndSavesWhole)
         TOnlineListBox list;
         list.resize(300, 120);
         list.show();
-        const std::size_t before = kvtest::HeapInUse();
+        const std::size_t before = kvtest::HeapBytesInUse();
         for (const std::string& line : lines)
             list.AddLine(QString::fromLatin1(line.c_str()));
         QApplication::processEvents();
-        const double kept = double(kvtest::HeapInUse() - before);
+        const double kept = double(kvtest::HeapBytesInUse() - before);
         EXPECT_LT(kept, 1.25 * double(bytes) + 256 * 1024.0) << kept / Lines << " bytes per line";
         ASSERT_EQ(list.GetCount(), Lines);
         for (int i : {0, 1, 2, Lines / 2, Lines - 1})
@@ -248,12 +247,12 @@ TEST_F(OnlineWindowsTest, ADayOfLinesStaysInAboutItsSizeAndSavesWhole)
         TOnlineEdit edit;
         edit.resize(300, 120);
         edit.show();
-        const std::size_t before = kvtest::HeapInUse();
+        const std::size_t before = kvtest::HeapBytesInUse();
         // As the poll hands the bytes on: a read's worth at a time, lines cut anywhere.
         for (std::size_t at = 0; at < text.size(); at += 4000)
             edit.AppendText(text.data() + at, int(std::min<std::size_t>(4000, text.size() - at)));
         QApplication::processEvents();
-        const double kept = double(kvtest::HeapInUse() - before);
+        const double kept = double(kvtest::HeapBytesInUse() - before);
         EXPECT_LT(kept, 1.25 * double(bytes) + 256 * 1024.0) << kept / Lines << " bytes per line";
         EXPECT_TRUE(edit.SavedText() == text);
     }

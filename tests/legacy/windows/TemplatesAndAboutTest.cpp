@@ -28,7 +28,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "../core/HeapInUse.h"
+#include "TestSupport.h"
 #include "SystemMemory.h"
 
 #include <cstdlib>
@@ -221,7 +221,6 @@ TEST_F(TemplatesTest, ARefusedFileOpensNoWindowAndOpeningShowsTheBusyCursorUntil
     EXPECT_EQ(busyAtPaints.front(), 1);
 }
 
-#ifndef KV_HEAP_FROM_SANITIZER
 // The memory the program holds, in KiB (0 when the system does not say).
 long ResidentKiB()
 {
@@ -232,16 +231,14 @@ long ResidentKiB()
             return std::strtol(line.c_str() + 6, nullptr, 10);
     return 0;
 }
-#endif
 
 // A big pack's memory goes back to the system when its window closes; kept
 // by the heap, it would stay taken until the program ends. The second time
 // the C library takes such blocks from the heap, not from blocks of their own.
 TEST_F(TemplatesTest, AClosedBigPackGivesItsMemoryBackToTheSystem)
 {
-#ifdef KV_HEAP_FROM_SANITIZER
-    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory for its own checks";
-#else
+    if (kvtest::UnderAddressSanitizer())
+        GTEST_SKIP() << "the sanitizer's allocator keeps freed memory for its own checks";
     constexpr int Records = 500000; // a pack file of 38 MB
     {
         std::string file(766, '\0');
@@ -277,7 +274,6 @@ TEST_F(TemplatesTest, AClosedBigPackGivesItsMemoryBackToTheSystem)
         EXPECT_LT(closed - before, (open - before) / 5)
             << "before " << before << " KiB, open " << open << " KiB, closed " << closed << " KiB";
     }
-#endif
 }
 
 // A file name beyond ASCII stands in the windows' titles and in the info

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "UiServices.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -676,6 +677,89 @@ TEST(DiagramFrame, AxisLabelsAreWholeOrNotDrawn)
                 EXPECT_GT(inside, 200) << "axis " << slot << ": labels that fit are drawn";
             }
         }
+    }
+}
+
+// Tick labels never run together and never pass the window's edge: along the
+// time axis of narrow tiled windows and of long packs ("0:0030:001:32:00",
+// "20000:0040000:00"), up a Y axis in a low window, and the unit labels in
+// their row above the Y axes ("[A[mAh]"). Labels that would are left out;
+// every one drawn reads as one number. The diagram is drawn into a picture
+// wider than its window, so that what passes the edge shows.
+TEST(DiagramFrame, LabelsStandApartAndWithinTheWindow)
+{
+    struct Case
+    {
+        int cx, cy, seconds;
+    };
+    const Case cases[] = {{341, 600, 200},     {341, 600, 39600},   {455, 600, 10800}, {455, 500, 1080000},
+                          {630, 600, 1080000}, {630, 150, 10800},   {1058, 768, 200},  {1058, 768, 1080000}};
+    // The axes' font.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(9);
+    font.setStyleHint(QFont::SansSerif);
+    const QFontMetrics metrics(font);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window " << c.cx << " x " << c.cy << ", " << c.seconds << " s");
+        // Voltage, current and a capacity of up to 9000 mAh.
+        GraphFixture f({1, 2, 4}, 1, c.cx, c.cy);
+        std::vector<Row> rows;
+        for (int r = 0; r <= 100; ++r) {
+            Row row = MakeRow(double(r) * c.seconds / 100, 8000 + 6 * r, 2000 + 20 * r);
+            row[4] = 90 * r;
+            rows.push_back(row);
+        }
+        f.Feed(rows);
+        QImage image = WhiteImage(c.cx + 60, c.cy);
+        QPainter p(&image);
+        f.graph.DrawFrame(p, false);
+        p.end();
+        if (c.cx == 455 && c.seconds == 1080000)
+            image.save(kvtest::ArtifactPath(QStringLiteral("diagram-labels-apart.png")));
+
+        EXPECT_TRUE(kvtest::InkRuns(image, QRect(c.cx, 0, 60, c.cy), true, qRgb(255, 255, 255), 1).empty())
+            << "something passes the window's edge";
+
+        // Along the time axis: each run of ink is one label, and the labels
+        // that fit a wide window are all there.
+        CYAxis* time = f.graph.GetAxis(0);
+        int widest = metrics.horizontalAdvance(time->UnitLabel());
+        for (int i = 0; i <= time->GetTickCount(); i += 2)
+            widest = std::max(widest, metrics.horizontalAdvance(time->TickLabel(i)));
+        const LRect t = time->GetRect();
+        const auto timeRuns = kvtest::InkRuns(image, QRect(0, t.top + 8, image.width(), 13), true, qRgb(255, 255, 255), 3);
+        for (const auto& [first, last] : timeRuns)
+            EXPECT_LE(last - first + 1, widest + 1) << "time labels run together at x " << first;
+
+        EXPECT_GE(timeRuns.size(), 3u);
+        if (c.cx == 1058 && c.seconds == 200) {
+            EXPECT_EQ(int(timeRuns.size()), time->GetTickCount() / 2 + 2) << "every label and the unit";
+        }
+
+        // Up each Y axis: each run of ink is one line of text.
+        for (int slot : {1, 2, 4}) {
+            // Below the unit label, left of the ticks.
+            const LRect y = f.graph.GetAxis(slot)->GetRect();
+            const int top = f.graph.GetAxis(slot)->GetUnitLabelRect().bottom + 1;
+            const auto rowRuns = kvtest::InkRuns(image, QRect(y.left, top, y.Width() - 8, y.bottom + 6 - top), false,
+                                                 qRgb(255, 255, 255), 2);
+            for (const auto& [first, last] : rowRuns)
+                EXPECT_LE(last - first + 1, metrics.height()) << "axis " << slot << ": labels run together at y " << first;
+            if (c.cx >= 630) {
+                EXPECT_GE(rowRuns.size(), 2u) << "axis " << slot;
+            }
+        }
+
+        // The unit labels above the Y axes.
+        int unitWidest = 0;
+        for (int slot : {1, 2, 4})
+            unitWidest = std::max(unitWidest, metrics.horizontalAdvance(f.graph.GetAxis(slot)->UnitLabel().trimmed()));
+        const LRect u = f.graph.GetAxis(1)->GetUnitLabelRect();
+        const auto unitRuns = kvtest::InkRuns(image, QRect(0, u.top, f.graph.GetPlotRect().left, u.Height()), true,
+                                              qRgb(255, 255, 255), 1);
+        for (const auto& [first, last] : unitRuns)
+            EXPECT_LE(last - first + 1, unitWidest + 1) << "unit labels run together at x " << first;
+        EXPECT_FALSE(unitRuns.empty());
     }
 }
 

@@ -1,13 +1,16 @@
 // The font and colour mixin and the diagram text items.
 
 #include "DiagramTestHost.h"
+#include "TestSupport.h"
 #include "MyText.h"
 #include "Strings.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,22 @@ struct TextDialogScope
     ~TextDialogScope() { SetFontColorDialogService(previous); }
     FontColorDialogs* previous;
 };
+
+// A text item over `text` in a rectangle from (10, 10), `width` wide and
+// `lines` lines high, drawn into a white picture.
+QImage DrawnText(CDiagramHost& host, const char* text, int width, int lines)
+{
+    char buffer[126] = {};
+    std::strcpy(buffer, text);
+    CMyText item(&host);
+    item.SetText(buffer, 125);
+    item.SetRect({10, 10, 10 + width, 10 + lines * item.GetTextHeight()});
+    QImage image = WhiteImage(400, 80);
+    QPainter p(&image);
+    item.Draw(p);
+    p.end();
+    return image;
+}
 
 } // namespace
 
@@ -68,6 +87,30 @@ TEST(FontColor, FontsResetTheColourAndDialogsFollowTheirRules)
     SetFontColorDialogService(nullptr);
     EXPECT_FALSE(f.ChooseColor());
     SetFontColorDialogService(&dialogs);
+}
+
+// Every text and axis of every pack window asks for a font: the same font
+// is one shared font, not a copy per item.
+TEST(FontColor, TheSameFontIsSharedNotCopied)
+{
+    FontDescription d;
+    d.faceName = QStringLiteral("Arial");
+    d.height = -11;
+    d.weight = 700;
+    const QFont first = CMyFontColor::MakeFont(d);
+    constexpr int count = 400;
+    std::vector<QFont> fonts;
+    fonts.reserve(count);
+    const std::size_t before = kvtest::HeapBytesInUse();
+    for (int i = 0; i < count; ++i)
+        fonts.push_back(CMyFontColor::MakeFont(d));
+    EXPECT_LT(double(kvtest::HeapBytesInUse() - before) / count, 8.0) << "bytes kept per font";
+    EXPECT_EQ(fonts.back(), first);
+    EXPECT_TRUE(fonts.back().bold());
+    EXPECT_EQ(fonts.back().pixelSize(), 11);
+    // A font changed after it was made is the caller's own.
+    fonts.back().setItalic(true);
+    EXPECT_FALSE(CMyFontColor::MakeFont(d).italic());
 }
 
 TEST(TextItems, EditingCutsToTheMaximumLength)
@@ -158,37 +201,61 @@ TEST(TextItems, ResourceTextShowsTheString)
     EXPECT_EQ(text.GetText(), "Cell Colors");
 }
 
-// A text item is one line high. A header text of several lines (CR LF from
-// the pack information, LF from the text dialog) draws as that line with a
-// blank for each break, not as lines spread above and below the item, cut
-// at its edges; the text dialog gets the lines as an edit shows them and
-// they are stored back with CR LF.
-TEST(TextItems, ATextOfSeveralLinesDrawsOnOneLine)
+// A header text of several lines (CR LF from the pack information, LF from
+// the text dialog, CR alone) draws one line for each, not the lines joined
+// with blanks ("Lipo test Zweite Zeile"); the item is as high as its lines.
+// The text dialog gets the lines as an edit shows them and they are stored
+// back with CR LF.
+TEST(TextItems, ATextOfSeveralLinesDrawsOneLineEach)
 {
     TestHost host;
-    auto drawn = [&host](const char* text) {
-        char buffer[126] = {};
-        std::strcpy(buffer, text);
-        CMyText item(&host);
-        item.SetText(buffer, 125);
-        item.SetRect({10, 10, 290, 10 + item.GetTextHeight()});
-        QImage image = WhiteImage(300, 60);
-        QPainter p(&image);
-        item.Draw(p);
-        p.end();
-        return image;
-    };
-    const QImage oneLine = drawn("Lipo 4S Ladung");
-    for (const char* text : {"Lipo\r\n4S\nLadung", "Lipo\r4S\r\nLadung"})
-        EXPECT_EQ(drawn(text), oneLine) << text;
-
-    char buffer[126] = "Lipo\r\n4S";
+    auto drawn = [&host](const char* text, int lines) { return DrawnText(host, text, 280, lines); };
+    CMyText probe(&host);
+    const int line = probe.GetTextHeight();
+    const QImage first = drawn("Lipo test", 1);
+    const QImage second = drawn("Zweite Zeile", 1);
+    for (const char* text : {"Lipo test\r\nZweite Zeile", "Lipo test\nZweite Zeile", "Lipo test\rZweite Zeile"}) {
+        SCOPED_TRACE(text);
+        const QImage both = drawn(text, 2);
+        EXPECT_EQ(both.copy(0, 10, 400, line), first.copy(0, 10, 400, line));
+        EXPECT_EQ(both.copy(0, 10 + line, 400, line), second.copy(0, 10, 400, line));
+        // In a rectangle one line high, the first line alone.
+        EXPECT_EQ(drawn(text, 1), first);
+    }
+    char buffer[126] = "Lipo test\r\nZweite Zeile";
     CMyText item(&host);
     item.SetText(buffer, 125);
-    EXPECT_EQ(item.GetShownText(), QStringLiteral("Lipo 4S"));
+    const QFontMetrics metrics(*item.GetFont());
+    EXPECT_EQ(item.GetTextExtent(), QSize(metrics.horizontalAdvance(QStringLiteral("Zweite Zeile")), 2 * line));
+
+    char edited[126] = "Lipo\r\n4S";
+    CMyText editedItem(&host);
+    editedItem.SetText(edited, 125);
     const QString typed = QStringLiteral("Lipo\n5S");
     host.textAnswer = &typed;
-    EXPECT_TRUE(item.EditText());
+    EXPECT_TRUE(editedItem.EditText());
     EXPECT_EQ(host.textShown, QStringLiteral("Lipo\n4S"));
-    EXPECT_STREQ(buffer, "Lipo\r\n5S");
+    EXPECT_STREQ(edited, "Lipo\r\n5S");
+}
+
+// A line wider than its item shows the words that fit and leaves out the
+// rest, instead of a value cut at the window's edge ("Uavg[V]:8.35" for
+// 8.350); in an item of no height nothing is drawn.
+TEST(TextItems, AWordThatWouldBeCutIsLeftOut)
+{
+    TestHost host;
+    const char* status = "t[min]:61:05.50  C[mAh]:1200  E[Wh]:13.20 Uavg[V]:8.350";
+    const char* fitting = "t[min]:61:05.50  C[mAh]:1200  E[Wh]:13.20";
+    auto drawn = [&host](const char* text, int width, int lines = 1) { return DrawnText(host, text, width, lines); };
+    CMyText probe(&host);
+    const QFontMetrics metrics(*probe.GetFont());
+    const int full = metrics.horizontalAdvance(QString::fromLatin1(status));
+    const int part = metrics.horizontalAdvance(QString::fromLatin1(fitting));
+    ASSERT_LT(part + 10, full);
+    for (int width : {part, part + 5, full - 1}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(drawn(status, width), drawn(fitting, width));
+    }
+    EXPECT_NE(drawn(status, full), drawn(fitting, full)) << "the whole text where it fits";
+    EXPECT_EQ(drawn(status, full, 0), WhiteImage(400, 80));
 }

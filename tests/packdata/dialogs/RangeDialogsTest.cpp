@@ -49,6 +49,8 @@ TEST(MinMaxDlgTest, ReadsCommaDecimalsMinutesAndSecondsAndUnreadableAsZero)
         {"12,5", 1000.0, 12500.0}, {"12.5", 1000.0, 12500.0}, {"1:30", 60.0, 90.0}, {"-0:30", 60.0, -30.0},
         {"2", 60.0, 120.0},        {"abc", 1000.0, 0.0},      {"abc", 60.0, 0.0},   {"nan", 1.0, 0.0},
         {"3.5V", 1.0, 3.5},
+        // Finite as typed, but beyond a double once taken into millivolts.
+        {"1e308", 1000.0, 0.0},    {"-1e308", 1000.0, 0.0},   {"1e308", 1.0, 1e308},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(CMinMaxDlg::ReadValue(QString::fromLatin1(c.text), c.divisor), c.raw) << c.text;

@@ -525,6 +525,49 @@ TEST_F(PackDocTest, ExportDefaultNameAndTessarinColumns)
     EXPECT_NE(text.find("\"8,000\";\r\n"), std::string::npos);
 }
 
+// A charge of 1530 mA at one record a second reaches whole milliampere-hours
+// every 40 records (17, 34, 51 mAh, ...), where the integrator's running
+// double sum stands a few units of its last place below the whole number.
+// The computed columns write each record's capacity and energy truncated as
+// exact arithmetic would give them, as the list and the panes show them.
+TEST_F(PackDocTest, ExportedTotalsAreTheWholeUnitsReached)
+{
+    auto doc = NewDoc(0);
+    const int32_t current = 1530;
+    for (int32_t t = 1; t <= 300; ++t)
+        doc->AddRecord(MakeRecord(16, t, 11100 + t, current), TRUE);
+    const std::string out = DocTempFile("totals.csv");
+    ui_->QueueFile(out, 1);
+    ASSERT_TRUE(doc->ExportCsv(nullptr, FALSE));
+    const Bytes b = ReadFile(out);
+    const std::string text(b.begin(), b.end());
+
+    int64_t voltageSum = 0;
+    std::size_t at = text.find("\"Us[mV/s]\";\r\n");
+    ASSERT_NE(at, std::string::npos);
+    at += 13;
+    for (int64_t t = 1; t <= 300; ++t) {
+        voltageSum += 11100 + t;
+        const std::size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << t;
+        std::vector<std::string> fields;
+        for (std::size_t p = at; p < end;) {
+            const std::size_t q = text.find("\";", p);
+            fields.push_back(text.substr(p + 1, q - p - 1));
+            p = q + 2;
+        }
+        at = end + 2;
+        ASSERT_GE(fields.size(), 6u) << t;
+        const int64_t charge = current * t / 3600;                    // mAh
+        const int64_t energy = voltageSum * current / 3600 / 1000;    // mWh
+        EXPECT_EQ(fields[4], std::to_string(charge) + ",000") << "t " << t;
+        char e[32];
+        std::snprintf(e, sizeof e, "%lld,%03lld", static_cast<long long>(energy / 1000),
+                      static_cast<long long>(energy % 1000));
+        EXPECT_EQ(fields[5], e) << "t " << t;
+    }
+}
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -5,6 +5,7 @@
 #include "ViewFixture.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -406,6 +407,61 @@ TEST_F(DiagramView, TextItemsAndTheirCommands)
     EXPECT_STREQ(doc->GetHeader()->GetCellLabel(0), "first");
     view->UpdateNow();
     SaveGrab(*view->Widget(), QStringLiteral("diagram-view.png"));
+}
+
+// A header text of several lines shows a line for each ("Lipo test Zweite
+// Zeile" before), on screen and on paper: the top and bottom texts are as
+// high as their lines, as far as their room between the window's edge and
+// the axes' labels goes, and on paper the path and the print time make room
+// below the top text instead of being written over its second line.
+TEST_F(DiagramView, HeaderTextsOfSeveralLinesShowALineEach)
+{
+    auto doc = NewDoc();
+    Fill(*doc, 10, 4);
+    doc->SetPathName("/packs/lipo test.ak1", FALSE);
+    std::strcpy(doc->GetHeader()->GetTextBuffer(1), "Lipo test\r\nZweite Zeile");
+    std::strcpy(doc->GetHeader()->GetTextBuffer(2), "Bottom line\r\nsecond");
+    const QRgb white = qRgb(255, 255, 255);
+    // Lines each text shows in a window of the size: a low window leaves
+    // out what has no room.
+    struct Case
+    {
+        QSize client;
+        int top, bottom;
+    };
+    for (const Case& c : {Case{QSize(1000, 700), 2, 2}, Case{QSize(455, 300), 2, 1}, Case{QSize(630, 150), 1, 0}}) {
+        const QSize client = c.client;
+        SCOPED_TRACE(testing::Message() << client.width() << " x " << client.height());
+        auto view = Open(*doc, client);
+        view->UpdateNow();
+        const CAkkuGraph& graph = *view->GetGraph();
+        const LRect top = view->GetTopText()->GetRect();
+        const LRect bottom = view->GetBottomText()->GetRect();
+        const int line = view->GetTopText()->GetTextHeight();
+        EXPECT_LE(top.bottom, graph.GetLabelsTop()) << "the top text keeps off the unit labels";
+        EXPECT_TRUE(bottom.Height() == 0 || bottom.top >= graph.GetLabelsBottom()) << "and the bottom text off the time labels";
+        EXPECT_EQ(top.Height(), c.top * line);
+        EXPECT_EQ(bottom.Height(), c.bottom * line);
+        const QImage& image = view->BackingImage();
+        EXPECT_EQ(int(kvtest::InkRuns(image, top.ToQRect(), false, white, 2).size()), c.top);
+        EXPECT_EQ(int(kvtest::InkRuns(image, bottom.ToQRect(), false, white, 2).size()), c.bottom);
+        if (client.width() == 1000)
+            SaveImage(view->BackingImage(), QStringLiteral("diagram-header-lines.png"));
+        doc->RemoveView(view.get());
+    }
+
+    auto view = Open(*doc);
+    const QImage page = view->RenderPrintPage(QSize(1058, 768), QDateTime(QDate(2026, 12, 11), QTime(15, 31)));
+    SaveImage(page, QStringLiteral("print-header-lines.png"));
+    // Centred above the plot (the pack name stands at the left, the footer at
+    // the right): the two lines, the path and the print time, each a line
+    // of its own.
+    const LRect plot = view->GetGraph()->GetPlotRect();
+    const auto lines = kvtest::InkRuns(page, QRect(300, 0, 458, view->GetGraph()->GetLabelsTop()), false, white, 2);
+    EXPECT_EQ(lines.size(), 4u);
+    for (const auto& [first, last] : lines)
+        EXPECT_LE(last - first + 1, view->GetTopText()->GetTextHeight()) << "lines written over each other at y " << first;
+    EXPECT_LT(view->GetGraph()->GetLabelsTop(), plot.top);
 }
 
 TEST_F(DiagramView, ZoomIsNeverOfferedAndItsAcceleratorBeeps)

@@ -8,6 +8,7 @@
 #include "PrintPreview.h"
 #include "TessarinListView.h"
 #include "TessarinView.h"
+#include "TestSupport.h"
 #include "ViewFixture.h"
 
 #include <QAction>
@@ -30,21 +31,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include <malloc.h>
 #include <sys/stat.h>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_TEST_ASAN 1
-#endif
-#ifdef KV_TEST_ASAN
-// The sanitizer's allocator in place of malloc's (GCC ships no header for it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
@@ -52,15 +39,9 @@ using namespace viewfix;
 using ViewPrinting::CPreviewPages;
 using ViewPrinting::CPrintPreviewDlg;
 
-// Bytes the program has allocated and not freed.
 long long HeapInUse()
 {
-#ifdef KV_TEST_ASAN
-    return (long long)__sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 mi = mallinfo2();
-    return (long long)(mi.uordblks + mi.hblkhd);
-#endif
+    return (long long)kvtest::HeapBytesInUse();
 }
 
 bool WaitUntil(const std::function<bool()>& condition)

@@ -20,10 +20,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -37,37 +42,32 @@ namespace {
 
 bool IsFramed(const QWidget& w)
 {
-    return w.isVisible() && w.frameGeometry() != w.geometry();
+    return kvx::IsFramed(&w);
 }
 
 // Runs `open`, which shows a modal dialog and waits for it; once the dialog
-// is framed and has kept its place a moment, `look` sees it, and it is
-// closed. False when no dialog came.
+// is framed and the program has stopped moving it about (its place the same
+// before and after a round trip through the server), `look` sees it, and it
+// is closed. False when no dialog came.
 bool WhileModal(const std::function<void()>& open, const std::function<void(QWidget&)>& look)
 {
     bool looked = false;
-    QRect last;
-    QElapsedTimer still;
     QElapsedTimer waited;
     waited.start();
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
         if (looked || !modal)
             return;
         if (!IsFramed(*modal) && waited.elapsed() < 20000LL * kvx::SlowFactor())
             return;
-        if (modal->frameGeometry() != last) {
-            last = modal->frameGeometry();
-            still.start();
-            return;
-        }
-        if (still.elapsed() < 600 && waited.elapsed() < 20000LL * kvx::SlowFactor())
-            return;
         looked = true;
+        kvx::WaitUntilStill([&] { return modal ? kvx::FrameOf(modal) : QRect(); });
+        if (!modal)
+            return;
         look(*modal);
-        static_cast<QDialog*>(modal)->reject();
+        static_cast<QDialog*>(modal.data())->reject();
     });
     poll.start();
     open();
@@ -108,7 +108,7 @@ protected:
     {
         QRect shown;
         EXPECT_TRUE(WhileModal(open, [&](QWidget& d) {
-            shown = d.frameGeometry();
+            shown = kvx::FrameOf(&d);
             if (!shot.isEmpty())
                 kvx::Current()->Screenshot(shot);
         }));
@@ -118,11 +118,11 @@ protected:
     // difference (Qt centres the client area, the window manager adds the frame).
     static ::testing::AssertionResult Over(const QRect& dialog, const QWidget& owner)
     {
-        const QPoint apart = dialog.center() - owner.frameGeometry().center();
+        const QPoint apart = dialog.center() - kvx::FrameOf(&owner).center();
         if (std::abs(apart.x()) <= 30 && std::abs(apart.y()) <= 40)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << ::testing::PrintToString(dialog) << " is not over "
-                                             << ::testing::PrintToString(owner.frameGeometry());
+                                             << ::testing::PrintToString(kvx::FrameOf(&owner));
     }
 
     QWidget main;
@@ -229,7 +229,13 @@ TEST_F(ProgramWindows, TheFileDialogShowsItsColumnsWhole)
                 auto* tree = dialog.findChild<QTreeView*>("treeView");
                 ASSERT_NE(tree, nullptr);
                 ASSERT_TRUE(kvx::WaitUntil([&] { return tree->model()->rowCount(tree->rootIndex()) == int(files.size()); }));
-                kvx::Pump(500);
+                // The columns take their widths once the rows are in.
+                kvx::WaitUntilStill([&] {
+                    std::vector<int> widths{tree->viewport()->width(), tree->horizontalScrollBar()->isVisible()};
+                    for (int col = 0; col < tree->header()->count(); ++col)
+                        widths.push_back(tree->header()->sectionSize(col));
+                    return widths;
+                });
                 kvx::Current()->Screenshot(QString(c.folder).replace("file-columns", "file-dialog-columns"));
                 looked = true;
                 const QHeaderView* header = tree->header();
@@ -246,8 +252,108 @@ TEST_F(ProgramWindows, TheFileDialogShowsItsColumnsWhole)
                 EXPECT_LE(total, tree->viewport()->width()) << "no column out of sight";
                 EXPECT_FALSE(tree->horizontalScrollBar()->isVisible()) << "nothing to scroll to the side";
                 const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-                EXPECT_TRUE(area.contains(dialog.frameGeometry())) << ::testing::PrintToString(dialog.frameGeometry());
+                EXPECT_TRUE(area.contains(kvx::FrameOf(&dialog))) << ::testing::PrintToString(kvx::FrameOf(&dialog));
             }));
+        EXPECT_TRUE(looked);
+    }
+}
+
+// After the user moves into another folder, the columns still show their
+// texts whole and in sight: the new folder's sizes and names are longer than
+// those of the first, and a long name pushed the sizes and dates out of the
+// view ("882...tes", "1,00...ytes" at its edge). The user double-clicks the
+// folder, or types its name (the name field lists its files as the user
+// types, so the dialog has read the folder before it shows it; it was then
+// not fitted at all) and presses Enter.
+TEST_F(ProgramWindows, TheFileDialogKeepsItsColumnsWholeInAnotherFolder)
+{
+    const QString folder = kvtest::TempPath("file-columns-moved");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder + "/recordings of the whole summer");
+    const std::vector<std::pair<QString, qint64>> first = {{"a.ak1", 5}, {"b.ak1", 7}};
+    const std::vector<std::pair<QString, qint64>> second = {
+        {"pack 1.ak1", 882},
+        {"online data of a long weekend at the field with three chargers and a balancer, kept for later.lad", 999999},
+        {"long charge.lad", 1073741824}};
+    auto write = [](const QString& path, qint64 size) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size)); // sparse: the size is what counts
+    };
+    for (const auto& [name, size] : first)
+        write(folder + "/" + name, size);
+    for (const auto& [name, size] : second)
+        write(folder + "/recordings of the whole summer/" + name, size);
+
+    // Every shown column as wide as its texts, once the rows are there.
+    auto whole = [](QTreeView& tree, int rows) {
+        if (tree.model()->rowCount(tree.rootIndex()) != rows)
+            return false;
+        const QHeaderView* header = tree.header();
+        const QAbstractItemView* view = &tree;
+        for (int col = 0; col < header->count(); ++col)
+            if (!header->isSectionHidden(col) && header->sectionSize(col) < view->sizeHintForColumn(col))
+                return false;
+        return true;
+    };
+    const QString sub = QStringLiteral("recordings of the whole summer");
+    const struct Way {
+        const char* name;
+        std::function<void(QWidget& dialog, QTreeView& tree)> move;
+    } ways[] = {
+        {"double-click",
+         [&](QWidget&, QTreeView& tree) {
+             QModelIndex folderItem;
+             for (int row = 0; row < tree.model()->rowCount(tree.rootIndex()); ++row) {
+                 const QModelIndex index = tree.model()->index(row, 0, tree.rootIndex());
+                 if (index.data().toString() == sub)
+                     folderItem = index;
+             }
+             ASSERT_TRUE(folderItem.isValid());
+             const QPoint at = tree.visualRect(folderItem).center();
+             QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, at);
+         }},
+        {"typed",
+         [&](QWidget& dialog, QTreeView&) {
+             auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+             auto* model = dialog.findChild<QFileSystemModel*>();
+             ASSERT_TRUE(name && model);
+             QSignalSpy read(model, &QFileSystemModel::directoryLoaded);
+             QTest::keyClicks(name, sub + "/");
+             ASSERT_TRUE(kvx::WaitUntil([&] {
+                 for (const QList<QVariant>& args : read)
+                     if (args.at(0).toString().endsWith(sub))
+                         return true;
+                 return false;
+             }));
+             QTest::keyClick(name, Qt::Key_Backspace);
+             QTest::keyClick(name, Qt::Key_Return);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        kv::FilePromptRequest prompt;
+        prompt.initialFolder = folder.toStdString();
+        prompt.filters = {{"All Files (*.*)", "*"}};
+        bool looked = false;
+        EXPECT_TRUE(WhileModal([&] { qt.PromptFile(prompt); },
+                               [&](QWidget& dialog) {
+                                   auto* tree = dialog.findChild<QTreeView*>("treeView");
+                                   ASSERT_NE(tree, nullptr);
+                                   ASSERT_TRUE(kvx::WaitUntil([&] { return whole(*tree, int(first.size()) + 1); }));
+                                   way.move(dialog, *tree);
+                                   const bool kept = kvx::WaitUntil([&] { return whole(*tree, int(second.size())); });
+                                   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+                                   const bool onScreen =
+                                       kvx::WaitUntil([&] { return area.contains(dialog.frameGeometry()); });
+                                   kvx::Current()->Screenshot(QString("file-dialog-columns-moved-%1").arg(way.name));
+                                   looked = true;
+                                   EXPECT_TRUE(kept) << "the columns cut their texts in the new folder";
+                                   EXPECT_FALSE(tree->horizontalScrollBar()->isVisible())
+                                       << "nothing to scroll to the side";
+                                   EXPECT_TRUE(onScreen) << ::testing::PrintToString(dialog.frameGeometry());
+                               }));
         EXPECT_TRUE(looked);
     }
 }

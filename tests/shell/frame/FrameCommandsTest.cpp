@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <stdexcept>
@@ -307,18 +308,27 @@ TEST_F(CommandFrameTest, ASecondPropertiesCommandClosesTheVantorSheet)
 namespace {
 
 // A mail tool of the test's own on the search path: it writes each argument
-// it gets on a line of its own.
+// it gets on a line of its own, then (when gated) waits for the test's word,
+// says `said` on its error output and ends with `exitCode`.
 class FakeMailTool {
 public:
-    explicit FakeMailTool(const std::string& folder)
-        : bin_(folder + "/bin"), log_(folder + "/mail.log"), oldPath_(qgetenv("PATH"))
+    explicit FakeMailTool(const std::string& folder, int exitCode = 0, const std::string& said = std::string(),
+                          bool gated = false)
+        : bin_(folder + "/bin"), log_(folder + "/mail.log"), gate_(folder + "/mail.gate"), oldPath_(qgetenv("PATH"))
     {
         QDir().mkpath(QString::fromStdString(bin_));
+        QFile::remove(QString::fromStdString(gate_));
         const QString script = QString::fromStdString(bin_ + "/xdg-email");
         QFile f(script);
         f.open(QIODevice::WriteOnly);
         f.write(QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"") + log_.c_str()
                 + "\".tmp && mv \"" + log_.c_str() + ".tmp\" \"" + log_.c_str() + "\"\n");
+        if (gated) // a tool that waits for ever would hold a blocking caller for ever
+            f.write(QByteArray("n=0; while [ ! -e \"") + gate_.c_str()
+                    + "\" ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done\n");
+        if (!said.empty())
+            f.write(QByteArray("printf '%s\\n' \"") + said.c_str() + "\" >&2\n");
+        f.write("exit " + QByteArray::number(exitCode) + "\n");
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("PATH", QByteArray::fromStdString(bin_) + ":" + oldPath_);
@@ -335,10 +345,13 @@ public:
         f.remove();
         return lines;
     }
+    // A gated tool goes on to its ending.
+    void Answer() { QFile(QString::fromStdString(gate_)).open(QIODevice::WriteOnly); }
 
 private:
     std::string bin_;
     std::string log_;
+    std::string gate_;
     QByteArray oldPath_;
 };
 
@@ -377,6 +390,50 @@ TEST_F(CommandFrameTest, SendMailHandsTheFileToTheMailToolAsOneArgument)
     EXPECT_TRUE(copy.OnOpenDocument(args[1].toStdString()));
     EXPECT_TRUE(live->GetPathName().empty());
     QDir(QFileInfo(args[1]).path()).removeRecursively();
+}
+
+// When no mail program takes the mail (xdg-email finds no method and ends
+// with 3), the user hears it, with the tool's reason, once the tool has
+// answered; the window goes on meanwhile, and the copy made for the mail goes.
+// A tool that hands the mail on says nothing more. Sending used to start the
+// tool and forget it, so a mail that went nowhere went without a word.
+TEST_F(CommandFrameTest, SendMailSaysWhenNoMailProgramTookTheMail)
+{
+    struct Case {
+        const char* what;
+        int exitCode;
+        const char* said;
+        std::vector<std::string> told; // parts of the message; none: no message
+    } cases[] = {
+        {"no mail program", 3,
+         "w3m: not found\nlynx: not found\nlinks: not found\nxdg-email: no method available for opening 'mailto:'",
+         {"could not be handed on", "no method available for opening", "xdg-email: A required tool could not be found."}},
+        {"a failure without a word", 4, "", {"could not be handed on", "xdg-email: The action failed."}},
+        {"an unknown status", 9, "", {"xdg-email: It ended with the status 9."}},
+        {"handed on", 0, "", {}},
+    };
+    CMainFrame& f = MakeFrame();
+    ASSERT_NE(StartLivePack(), nullptr);
+    // The frame keeps the tool's process until it has heard its answer.
+    const auto toolRuns = [&] { return !f.GetWidget()->findChildren<QProcess*>().isEmpty(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMailTool tool(folder, c.exitCode, c.said, true);
+        Ui().Clear();
+        f.ExecuteCommand(ID_FILE_SEND_MAIL);
+        const QStringList args = tool.WaitForArguments();
+        ASSERT_EQ(args.size(), 2);
+        EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0) << "the tool has not answered yet";
+        tool.Answer();
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !toolRuns(); }, 10000));
+        const auto boxes = Ui().EventsOf(Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), c.told.empty() ? 0u : 1u);
+        for (const std::string& part : c.told)
+            EXPECT_NE(boxes[0].text.find(part), std::string::npos) << part << " in " << boxes[0].text;
+        const QString copyFolder = QFileInfo(args[1]).path();
+        EXPECT_EQ(QFileInfo::exists(copyFolder), c.told.empty()) << "the copy stays for the mail program only";
+        QDir(copyFolder).removeRecursively();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The frame's part of the online-data files: the replay with its gate,
-// titles and refusals, the recording with its titles and failures, and the
-// question asked when the window closes while a device is in use.
+// titles and refusals, the recording with its titles and failures, the
+// question asked when the window closes while a device is in use, and a
+// device line too long to take.
 #include "CommandFrameFixture.h"
 #include "EngineParameterImage.h"
 #include "FrameFixture.h"
@@ -8,6 +9,7 @@
 #include "FirmwareUpdateDlg.h"
 #include "LadFileReadWnd.h"
 #include "OutputEdit.h"
+#include "OutputList.h"
 #include "OutputWnd.h"
 #include "ShellCommandIds.h"
 #include "SimCharger.h"
@@ -19,7 +21,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QRegularExpression>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -355,6 +360,137 @@ TEST_F(CommandFrameTest, ReconnectingDuringAnUnfinishedUpdateRefreshesItsStatusO
     ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
     EXPECT_EQ(status->text().toStdString(), "waiting");
     EXPECT_FALSE(f.GetFirmware().IsGoSet()) << "the update does not start by itself";
+}
+
+} // namespace
+
+namespace {
+
+// A charger that sends one line of 100,000 bytes and then its usual lines,
+// over the serial road to Corvane's window: the pack window opens and records
+// from the first lines on, and the Online Data pane says once, where the
+// program's own texts go (the terminal, or the list in list mode), that a
+// line was too long. Without the dropping the long line held the ring, the
+// charge went unrecorded, and nothing was said.
+TEST_F(CommandFrameTest, ALineTooLongIsSaidOnceInTheOnlineDataAndTheChargeBehindItIsRecorded)
+{
+    CMainFrame& f = MakeFrame();
+    ConfirmDevice(0);
+    COutputWnd* pane = f.GetOutputPane();
+    ASSERT_NE(pane, nullptr);
+    const auto samples = kvsim::ChargeRun(1, 5, 7);
+    std::string charge = kvsim::HeaderLine(1, "12.12.26", "18:30", "after the noise");
+    for (const kvsim::ChargerSample& s : samples)
+        charge += kvsim::DataLine(s);
+    const QString note = QStringLiteral("A received line longer than 4096 bytes was dropped.");
+    const int mode = TerminalModeSetting.GetValue();
+    for (const bool terminalMode : {true, false}) {
+        SCOPED_TRACE(terminalMode ? "terminal mode" : "list mode");
+        TerminalModeSetting.SetValue(terminalMode ? 1 : 0);
+        pane->Terminal()->OnClearAll();
+        pane->List()->Clear();
+        kvsim::SimDevice device;
+        ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
+        // The pseudo-terminal takes a few KiB at a time: the device writes as the ticks read.
+        std::atomic<bool> sent{false};
+        std::thread sender([&] { sent = device.Send(std::string(100000, 'x') + "\r\n") && device.Send(charge); });
+        const bool recorded = kv::ProcessMessagesUntil(
+            [&] {
+                const CTessarinDoc* doc = PackDocSlotTable[0];
+                return sent.load() && doc && doc->GetRecordCount() == static_cast<int>(samples.size());
+            },
+            10000);
+        sender.join();
+        EXPECT_TRUE(recorded);
+        EXPECT_EQ(f.GetChildren().size(), 1u) << "the pack's window";
+
+        const QString terminal = pane->Terminal()->toPlainText();
+        QStringList list;
+        for (int i = 0; i < pane->List()->GetCount(); ++i)
+            list << pane->List()->GetLine(i);
+        if (terminalMode) {
+            EXPECT_EQ(terminal.count(note), 1);
+            EXPECT_TRUE(terminal.contains("x\n" + note + "\nx")) << "a line of its own amid the long line";
+            EXPECT_FALSE(list.contains(note));
+        } else {
+            EXPECT_EQ(terminal.count(note), 0);
+            ASSERT_EQ(list.size(), static_cast<int>(samples.size()) + 2) << list.join('|').left(300).toStdString();
+            EXPECT_EQ(list.front(), note) << "in the place of the long line";
+        }
+        f.ClosePort();
+        app->CloseAllDocuments(TRUE);
+    }
+    TerminalModeSetting.SetValue(mode);
+}
+
+} // namespace
+
+namespace {
+
+// The window's close box while the Online Data's long text is being written
+// (the window answers meanwhile): the window stays until the file is whole,
+// then the close is asked again, once however often the box was clicked,
+// rather than taking the text away under the writing.
+TEST_F(CommandFrameTest, ClosingWhileTheOnlineDataIsSavedWaitsForTheFile)
+{
+    kvsim::SimDevice device;
+    struct Case {
+        const char* what;
+        bool portInUse; // the close asks first, and is answered No
+    } cases[] = {{"nothing in use: it closes", false}, {"a pack recording: asked once", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMainFrame& f = MakeFrame();
+        COutputWnd* pane = f.GetOutputPane();
+        ASSERT_NE(pane, nullptr);
+        if (c.portInUse) {
+            ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
+            ASSERT_NE(StartLivePack(), nullptr);
+        }
+        pane->ActivateTab(COutputWnd::TerminalTab);
+        const std::string line = "1:00048:26250:+1510 C026i3747;3748;3749;3750;3751;3752;3753;26250;\r\n";
+        std::string text;
+        while (text.size() < 5u << 20)
+            text += line;
+        pane->AppendTerminal(text);
+        bool gone = false;
+        f.onDestroyed = [&] { gone = true; };
+        int clicks = 0;
+        bool goneWhileWriting = false;
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (!OutputSave::IsWriting())
+                return;
+            goneWhileWriting = goneWhileWriting || gone;
+            if (clicks < 2) {
+                ++clicks;
+                f.GetWidget()->close();
+            }
+        });
+        during.start(0);
+        const std::string path = File("closing.lad");
+        QFile::remove(QString::fromStdString(path));
+        Ui().Clear();
+        Ui().QueueFile(path);
+        f.ExecuteCommand(ID_SAVE_ONLINE_DATA_AS);
+        during.stop();
+        ASSERT_EQ(clicks, 2) << "the window answered while the text was written";
+        EXPECT_FALSE(goneWhileWriting);
+        QFile written(QString::fromStdString(path));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().toStdString() == text);
+        if (c.portInUse) {
+            EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return Ui().CountOf(Kind::MessageBox) > 0; }, 5000));
+            kv::ProcessMessages(0);
+            EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 1) << "asked once";
+            EXPECT_FALSE(gone);
+            f.ClosePort();
+            app->CloseAllDocuments(TRUE);
+        } else {
+            EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return gone; }, 5000)) << "closed once the file was written";
+        }
+        f.onDestroyed = nullptr;
+    }
 }
 
 } // namespace

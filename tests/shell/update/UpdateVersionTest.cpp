@@ -26,6 +26,9 @@ const VersionCase kVersions[] = {
     {"", -1.0},
     {"v1.2", -1.0},
     {" 3.5", 3.5},
+    {"NAN", -1.0},    // what the C reading takes for a number is no version
+    {"-inf", -1.0},
+    {"1.1.nan", -1.0},
 };
 
 void CheckTable()

@@ -29,7 +29,7 @@ QRect Available()
 
 bool Framed(const QWidget* w)
 {
-    return w && w->isVisible() && w->frameGeometry() != w->geometry();
+    return kvx::IsFramed(w);
 }
 
 void OpensOnTheScreenFiveTimes(bool maximised, const QRect& normalPlace, const QString& shot)
@@ -43,7 +43,7 @@ void OpensOnTheScreenFiveTimes(bool maximised, const QRect& normalPlace, const Q
         program.show();
     }
     ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(&program) && program.isMaximized() == maximised; }));
-    kvx::Pump(200);
+    ASSERT_TRUE(kvx::WaitUntilPlaced(&program));
     Engine engine;
     CWnd frame;
     CFirmwareDialogOwner owner(&frame, &program);
@@ -54,22 +54,23 @@ void OpensOnTheScreenFiveTimes(bool maximised, const QRect& normalPlace, const Q
         CFirmwareUpdateDlg* dialog = owner.GetDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(dialog); }));
-        kvx::WaitUntil([&] { return Available().contains(dialog->frameGeometry()); }, 3000);
-        kvx::Pump(300);
-        const QRect f = dialog->frameGeometry();
+        kvx::WaitUntil([&] { return Available().contains(kvx::FrameOf(dialog)); }, 3000);
+        EXPECT_TRUE(kvx::WaitUntilPlaced(dialog));
+        const QRect f = kvx::FrameOf(dialog);
         EXPECT_TRUE(Available().contains(f)) << ::testing::PrintToString(f);
         // Centred over the program where that lies on the screen.
-        const QRect centred = QRect(QPoint(), f.size()).translated(program.frameGeometry().center() - QRect(QPoint(), f.size()).center());
+        const QRect centred = QRect(QPoint(), f.size()).translated(kvx::FrameOf(&program).center() - QRect(QPoint(), f.size()).center());
         if (Available().contains(centred)) {
-            EXPECT_LE((f.center() - program.frameGeometry().center()).manhattanLength(), 8)
-                << ::testing::PrintToString(f) << " over " << ::testing::PrintToString(program.frameGeometry());
+            EXPECT_LE((f.center() - kvx::FrameOf(&program).center()).manhattanLength(), 8)
+                << ::testing::PrintToString(f) << " over " << ::testing::PrintToString(kvx::FrameOf(&program));
         }
         if (i == 0)
             kvx::Current()->Screenshot(shot);
         engine.SetFirmwarePath("");
         owner.UpdateLifetime(engine);
         ASSERT_EQ(owner.GetDialog(), nullptr);
-        kvx::Pump(100);
+        // Gone from the screen before the next one comes.
+        ASSERT_TRUE(kvx::RoundTrip());
     }
 }
 

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -39,7 +40,7 @@ QRect Available()
 
 bool Framed(const QWidget* w)
 {
-    return w && w->isVisible() && w->frameGeometry() != w->geometry();
+    return kvx::IsFramed(w);
 }
 
 // Corvane's frame and templates, shown maximised as a user left it.
@@ -66,7 +67,7 @@ protected:
         ASSERT_TRUE(kvx::WaitUntil([] { return Available().height() < QGuiApplication::primaryScreen()->size().height(); }));
         window->showMaximized();
         ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(window) && window->isMaximized(); }));
-        kvx::Pump(200);
+        ASSERT_TRUE(kvx::WaitUntilPlaced(window));
     }
     void TearDown() override
     {
@@ -92,10 +93,10 @@ protected:
     static void ExpectOnTheScreen(QWidget* w, const char* what)
     {
         ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(w); })) << what;
-        kvx::WaitUntil([&] { return Available().contains(w->frameGeometry()); }, 3000);
-        kvx::Pump(300);
-        EXPECT_TRUE(Available().contains(w->frameGeometry()))
-            << what << ": frame " << ::testing::PrintToString(w->frameGeometry()) << " in "
+        kvx::WaitUntil([&] { return Available().contains(kvx::FrameOf(w)); }, 3000);
+        EXPECT_TRUE(kvx::WaitUntilPlaced(w)) << what;
+        EXPECT_TRUE(Available().contains(kvx::FrameOf(w)))
+            << what << ": frame " << ::testing::PrintToString(kvx::FrameOf(w)) << " in "
             << ::testing::PrintToString(Available());
     }
 
@@ -116,7 +117,7 @@ protected:
             for (const int id : {int(vantor::IdReset), int(vantor::IdWrite), int(vantor::IdFileToPc), 1126, 1125}) {
                 QWidget* control = page->Control(id);
                 scroller->ensureWidgetVisible(control);
-                kvx::Pump(20);
+                ASSERT_TRUE(kvx::RoundTrip());
                 const QRect global(control->mapToGlobal(QPoint()), control->size());
                 EXPECT_TRUE(Available().contains(global)) << id << " at " << ::testing::PrintToString(global);
             }
@@ -154,7 +155,7 @@ TEST_F(ParameterWindowsX, ThePropertiesSheetOpensOnTheScreen)
             << "page " << ::testing::PrintToString(scroller->widget()->size()) << " hint "
             << ::testing::PrintToString(scroller->widget()->sizeHint()) << " in "
             << ::testing::PrintToString(scroller->viewport()->size()) << ", sheet "
-            << ::testing::PrintToString(sheet->frameGeometry());
+            << ::testing::PrintToString(kvx::FrameOf(sheet));
     }
 }
 
@@ -169,11 +170,14 @@ TEST_F(ParameterWindowsX_1366x768, TheParameterWindowScrollsOnASmallScreen)
     CVantorPage* page = view->GetPage();
     auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
     ASSERT_NE(scroller, nullptr);
-    kvx::Pump(300);
+    // The window laid out in the area it was given.
+    ASSERT_TRUE(kvx::WaitUntilStill([&] {
+        return std::make_pair(scroller->viewport()->geometry(), QRect(scroller->mapToGlobal(QPoint()), scroller->size()));
+    }));
     for (const int id : {int(vantor::IdReset), int(vantor::IdWrite), int(vantor::IdFileToPc), 1126}) {
         QWidget* control = page->Control(id);
         scroller->ensureWidgetVisible(control);
-        kvx::Pump(20);
+        ASSERT_TRUE(kvx::RoundTrip());
         const QRect global(control->mapToGlobal(QPoint()), control->size());
         EXPECT_TRUE(Available().contains(global)) << id << " at " << ::testing::PrintToString(global);
         const QRect inArea(control->mapTo(frame->GetMdiArea()->viewport(), QPoint()), control->size());

@@ -27,7 +27,7 @@ TEST_F(PortDialogKeysX, AltWithALabelsLetterMovesToItsListAndTheTitlesShowWhole)
     // after the dialog, it would take the focus from it.
     QWidget* main = Frame().GetWidget();
     main->show();
-    ASSERT_TRUE(kvx::WaitUntil([&] { return main->frameGeometry() != main->geometry() && main->isActiveWindow(); }));
+    ASSERT_TRUE(kvx::WaitUntil([&] { return kvx::IsFramed(main) && main->isActiveWindow(); }));
     bool chooserSeen = false, settingsSeen = false;
     kvtest::Ui().QueueModal([&](QDialog& d) {
         chooserSeen = true;

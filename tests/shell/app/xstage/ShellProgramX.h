@@ -88,7 +88,7 @@ protected:
         CMainFrame& frame = *app->GetMainFrame();
         EXPECT_TRUE(kvx::WaitUntil([&] {
             QWidget* w = frame.GetWidget();
-            return w->isVisible() && w->frameGeometry() != w->geometry();
+            return kvx::IsFramed(w);
         })) << "the window manager frames the window";
         return frame;
     }

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -61,7 +62,9 @@ TEST_P(PackGivenAtStartX, OpensInTheSizeOfOneOpenedLater)
     auto* atStart = qobject_cast<QMdiSubWindow*>(frame.GetChildren()[0]->GetWidget());
     ASSERT_NE(atStart, nullptr);
     ASSERT_TRUE(kvx::WaitUntil([&] { return atStart->isVisible() && Area()->viewport()->width() > 300; }));
-    kvx::Pump(200);
+    // The frame's bars have found their places and the area its size.
+    ASSERT_TRUE(kvx::WaitUntilPlaced(Window()));
+    ASSERT_TRUE(kvx::WaitUntilStill([&] { return std::make_pair(Area()->viewport()->size(), atStart->geometry()); }));
 
     // The Open command as the user gives it.
     Ui().QueueFile(later);
@@ -69,7 +72,7 @@ TEST_P(PackGivenAtStartX, OpensInTheSizeOfOneOpenedLater)
     ASSERT_TRUE(kvx::WaitUntil([&] { return frame.GetChildren().size() == 2; }));
     auto* opened = qobject_cast<QMdiSubWindow*>(frame.GetChildren()[1]->GetWidget());
     ASSERT_TRUE(kvx::WaitUntil([&] { return opened->isVisible(); }));
-    kvx::Pump(200);
+    ASSERT_TRUE(kvx::WaitUntilStill([&] { return std::make_pair(atStart->geometry(), opened->geometry()); }));
     kvx::Current()->Screenshot(QString("pack-given-at-start-%1").arg(c.name));
     const QSize startSize = atStart->size();
     // The area may settle by a pixel while the frame's bars find their places.
@@ -167,7 +170,8 @@ TEST_F(ShellProgramX, DeviceSelectionByKeyboard)
             << s.keys << ": row " << selection->List()->currentRow();
         EXPECT_TRUE(ok->isEnabled()) << s.keys;
         EXPECT_EQ(selection->Box(1)->isVisible(), s.controllerBox) << s.keys;
-        kvx::Pump(50);
+        // The dialog's layout after the box came or went.
+        ASSERT_TRUE(kvx::RoundTrip());
         EXPECT_EQ(ok->mapToGlobal(QPoint(0, 0)), okAt) << s.keys;
         EXPECT_EQ(cancel->mapToGlobal(QPoint(0, 0)), cancelAt) << s.keys;
         if (s.controllerBox)

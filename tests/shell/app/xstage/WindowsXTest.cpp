@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -62,10 +63,16 @@ TEST_P(WindowsX, CascadeGivesTheWindowsAUsableSize)
     QMdiSubWindow* active = Area()->activeSubWindow();
     ASSERT_NE(active, nullptr);
     // Tile first, so that Cascade has to change every window.
+    const auto places = [&] {
+        std::vector<QRect> rects;
+        for (QMdiSubWindow* sub : Area()->subWindowList())
+            rects.push_back(sub->geometry());
+        return rects;
+    };
     frame.ExecuteCommand(ID_WINDOW_TILE_VERT);
-    kvx::Pump(200);
+    ASSERT_TRUE(kvx::WaitUntilStill(places));
     frame.ExecuteCommand(ID_WINDOW_CASCADE);
-    kvx::Pump(300);
+    ASSERT_TRUE(kvx::WaitUntilStill(places));
     kvx::Current()->Screenshot(QString("cascade-%1").arg(c.name));
 
     const QRect room = Area()->viewport()->rect();
@@ -122,22 +129,16 @@ TEST_F(ShellProgramX, TheFirstDeviceSelectionOpensOverTheFrame)
     ASSERT_NE(selection, nullptr);
     ASSERT_TRUE(kvx::WaitUntil([&] {
         QWidget* d = selection->Window();
-        return d && d->isVisible() && d->frameGeometry() != d->geometry();
+        return kvx::IsFramed(d);
     }));
     QWidget* dialog = selection->Window();
-    const QRect first = dialog->frameGeometry();
-    QRect last;
-    kvx::WaitUntil(
-        [&] {
-            const bool same = dialog->frameGeometry() == last && Window()->frameGeometry().isValid();
-            last = dialog->frameGeometry();
-            kvx::Pump(300);
-            return same;
-        },
-        5000);
+    const QRect first = kvx::FrameOf(dialog);
+    // Both where the window manager and the program leave them.
+    EXPECT_TRUE(kvx::WaitUntilPlaced(Window()));
+    EXPECT_TRUE(kvx::WaitUntilPlaced(dialog));
     kvx::Current()->Screenshot("device-selection-first-start");
-    const QRect main = Window()->frameGeometry();
-    const QRect shown = dialog->frameGeometry();
+    const QRect main = kvx::FrameOf(Window());
+    const QRect shown = kvx::FrameOf(dialog);
     const QPoint apart = shown.center() - main.center();
     EXPECT_LE(std::abs(apart.x()), 30) << ::testing::PrintToString(shown) << " over " << ::testing::PrintToString(main);
     EXPECT_LE(std::abs(apart.y()), 40) << ::testing::PrintToString(shown) << " over " << ::testing::PrintToString(main);

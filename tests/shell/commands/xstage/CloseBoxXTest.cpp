@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 
+#include <utility>
+
 namespace {
 
 using kvtest::ShellProgramX;
@@ -68,7 +70,11 @@ protected:
         kvx::Current()->Click(CloseBox(sub));
         ASSERT_TRUE(kvx::WaitUntil([&] { return frame.GetChildren().size() == before - 1; }))
             << "the close box closes the window's view";
-        kvx::Pump(200);
+        // The one left in front is shown maximised and drawn active.
+        ASSERT_TRUE(kvx::WaitUntilStill([&] {
+            QMdiSubWindow* front = Area()->activeSubWindow();
+            return std::make_pair(front ? front->geometry() : QRect(), front ? int(front->windowState()) : -1);
+        }));
         kvx::Current()->Screenshot(QString("close-box-%1-after").arg(Name()));
     }
     // The window in front has the commands: it is the active one, drawn so,

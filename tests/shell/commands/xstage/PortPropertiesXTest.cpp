@@ -60,7 +60,8 @@ TEST_P(PortPropertiesX, OkAndCancelKeepTheConnection)
             kvx::SendKeys(k);
         ASSERT_TRUE(kvx::WaitUntil([&] { return Ui().CountOf(Kind::Modal) == dialogs + 1; })) << a.key;
         ++dialogs;
-        kvx::Pump(300);
+        // What the dialog's answer set off has run.
+        ASSERT_TRUE(kvx::RoundTrip());
         EXPECT_TRUE(frame.IsPortOpen()) << a.key;
         EXPECT_FALSE(CommandEnabled(frame, ID_CONNECT)) << a.key;
         EXPECT_TRUE(CommandEnabled(frame, ID_DISCONNECT)) << a.key;

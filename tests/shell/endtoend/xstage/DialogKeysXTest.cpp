@@ -116,7 +116,7 @@ TEST_F(CorvaneDialogKeysX, ANarrowDialogShowsItsWholeTitle)
         EXPECT_EQ(dialogkeys::BoxesAskedFor(d), "");
         // The window manager keeps the width the dialog asked for.
         EXPECT_TRUE(dialogkeys::TitleHasRoom(d)) << d.width() << " for " << kv::TitleRoomWidth(d);
-        EXPECT_GE(d.frameGeometry().width(), kv::TitleRoomWidth(d));
+        EXPECT_GE(kvx::FrameOf(&d).width(), kv::TitleRoomWidth(d));
         kvx::Current()->Screenshot("corvane-graph-selection-title");
         d.reject();
         return int(QDialog::Rejected);

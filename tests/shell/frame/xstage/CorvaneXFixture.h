@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace kvtest {
 
@@ -37,7 +38,7 @@ inline QRect Available()
 
 inline bool Framed(const QWidget* w)
 {
-    return w->isVisible() && w->frameGeometry() != w->geometry();
+    return kvx::IsFramed(w);
 }
 
 inline QRect GlobalRect(const QWidget* w)
@@ -91,8 +92,20 @@ protected:
         window = qobject_cast<QMainWindow*>(f->GetWidget());
         EXPECT_TRUE(kvx::WaitUntil([&] { return Framed(window) && window->isActiveWindow(); }, 20000));
         // What the window manager does at the start is done.
-        kvx::Pump(300);
+        EXPECT_TRUE(kvx::WaitUntilPlaced(window));
         return *f;
+    }
+    // The frame and its panes have stopped moving: the window manager's
+    // place of the frame and the panes' places are the same before and
+    // after a round trip through the server.
+    bool Settled()
+    {
+        return kvx::WaitUntilPlaced(window) && kvx::WaitUntilStill([&] {
+            std::vector<QRect> rects{kvx::FrameOf(window), FrameOnScreen()};
+            for (QDockWidget* p : window->findChildren<QDockWidget*>())
+                rects.push_back(p->isVisible() ? GlobalRect(p) : QRect());
+            return rects;
+        }, 15000);
     }
     CMainFrame& Frame() const { return *app->GetMainFrame(); }
     // The frame's rectangle and state as the window manager has them.
@@ -111,7 +124,7 @@ protected:
     // A double click on the window manager's title bar of the frame.
     void DoubleClickFrameTitle()
     {
-        const QRect frame = window->frameGeometry(), client = window->geometry();
+        const QRect frame = kvx::FrameOf(window), client = window->geometry();
         const QPoint at(frame.center().x(), frame.top() + (client.top() - frame.top()) / 2);
         kvx::Current()->MoveMouse(at);
         kvx::Current()->Tool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});

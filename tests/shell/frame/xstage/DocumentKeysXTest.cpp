@@ -79,7 +79,8 @@ TEST_F(DocumentKeysX, TheDocumentWindowKeysAndShiftF10)
     Ui().QueueAnswer(IDCANCEL);
     kvx::SendKeys("ctrl+F4");
     ASSERT_TRUE(kvx::WaitUntil([&] { return Ui().CountOf(Kind::MessageBox) == boxes + 1; })) << "the save question";
-    kvx::Pump(200);
+    // What the answer set off has run by the end of a round trip.
+    ASSERT_TRUE(kvx::RoundTrip());
     EXPECT_EQ(frame.GetChildren().size(), 3u);
     Ui().QueueAnswer(IDNO);
     kvx::SendKeys("ctrl+F4");

@@ -31,9 +31,9 @@ protected:
             kvx::Current()->MoveMouse(TitlePoint(output));
             kvx::Current()->Tool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
             ASSERT_TRUE(kvx::WaitUntil([&] { return output->isFloating() && output->isVisible(); }));
-            kvx::Pump(200);
-            EXPECT_TRUE(Available().contains(output->frameGeometry()))
-                << ::testing::PrintToString(output->frameGeometry());
+            ASSERT_TRUE(kvx::WaitUntilStill([&] { return kvx::FrameOf(output); }));
+            EXPECT_TRUE(Available().contains(kvx::FrameOf(output)))
+                << ::testing::PrintToString(kvx::FrameOf(output));
             break;
         }
         case Left::Tabbed:
@@ -72,8 +72,8 @@ protected:
             QDockWidget* output = Pane(ID_PANE_OUTPUT);
             EXPECT_TRUE(output->isFloating());
             EXPECT_TRUE(kvx::WaitUntil([&] { return output->isVisible(); }));
-            EXPECT_TRUE(Available().contains(output->frameGeometry()))
-                << ::testing::PrintToString(output->frameGeometry());
+            EXPECT_TRUE(Available().contains(kvx::FrameOf(output)))
+                << ::testing::PrintToString(kvx::FrameOf(output));
             break;
         }
         case Left::Tabbed:
@@ -113,7 +113,7 @@ protected:
                 DoubleClickFrameTitle();
                 ASSERT_TRUE(kvx::WaitUntil([&] { return window->isMaximized(); }));
             }
-            kvx::Pump(300);
+            ASSERT_TRUE(Settled());
             kvx::Current()->Screenshot(shot + "-left");
             CloseFrame();
             ASSERT_FALSE(HasFatalFailure());

@@ -5,6 +5,8 @@
 #include <QMdiArea>
 #include <QTabBar>
 
+#include <utility>
+
 namespace {
 
 using kvtest::CorvaneX;
@@ -28,6 +30,7 @@ TEST_F(RibbonHeightX, TheAreaBelowStaysAtEverySwitchOfTheTabs)
     };
     ASSERT_NE(tabs(), nullptr);
     ASSERT_GE(tabs()->count(), 3);
+    ASSERT_TRUE(Settled());
     const int ribbonHeight = ribbon->height();
     const QRect documents = GlobalRect(area);
     // Each category and back to the first, by a click on its tab.
@@ -37,7 +40,8 @@ TEST_F(RibbonHeightX, TheAreaBelowStaysAtEverySwitchOfTheTabs)
         SCOPED_TRACE(name.toStdString());
         kvx::Current()->Click(bar->mapToGlobal(bar->tabRect(i).center()));
         ASSERT_TRUE(kvx::WaitUntil([&] { return tabs() && tabs()->currentIndex() == i; }));
-        kvx::Pump(300);
+        // The switch's new layout is in place.
+        ASSERT_TRUE(kvx::WaitUntilStill([&] { return std::make_pair(ribbon->height(), GlobalRect(area)); }));
         kvx::Current()->Screenshot(QString("ribbon-tab-%1").arg(i));
         EXPECT_EQ(ribbon->height(), ribbonHeight);
         EXPECT_EQ(GlobalRect(area), documents);

@@ -23,25 +23,6 @@ protected:
         firstLayout = window->saveState();
     }
 
-    // The window has stopped moving things about.
-    bool Settled()
-    {
-        auto picture = [&] {
-            std::vector<QRect> rects{window->frameGeometry()};
-            for (QDockWidget* p : window->findChildren<QDockWidget*>())
-                rects.push_back(p->isVisible() ? GlobalRect(p) : QRect());
-            return rects;
-        };
-        auto last = picture();
-        int still = 0;
-        return kvx::WaitUntil([&] {
-            const auto now = picture();
-            still = now == last ? still + 1 : 0;
-            last = now;
-            return still >= 10;
-        }, 15000);
-    }
-
     // Drags the pane by its title, as a hand does, to where `target` points
     // once the guides show, and lets go there; the preview just before is kept.
     void DragTo(QDockWidget* pane, const std::function<QPoint()>& target, QRect* preview)
@@ -50,19 +31,20 @@ protected:
         QPoint at = TitlePoint(pane);
         x.MoveMouse(at);
         x.ButtonDown();
+        // Each move reaches the program before the next, as a hand's do.
         for (int i = 0; i < 12 && !Docking().IsDragging(); ++i) {
             at += QPoint(-15, 12);
             x.MoveMouse(at);
-            kvx::Pump(60);
+            ASSERT_TRUE(kvx::RoundTrip());
         }
         ASSERT_TRUE(kvx::WaitUntil([&] { return Docking().IsDragging(); }));
         const QPoint to = target();
         for (int i = 1; i <= 6; ++i) {
             x.MoveMouse(at + (to - at) * i / 6);
-            kvx::Pump(60);
+            ASSERT_TRUE(kvx::RoundTrip());
         }
         ASSERT_TRUE(kvx::WaitUntil([&] { return !Docking().PreviewRect().isEmpty(); }));
-        kvx::Pump(200);
+        ASSERT_TRUE(kvx::WaitUntilStill([&] { return Docking().PreviewRect(); }));
         *preview = Docking().PreviewRect();
         x.ButtonUp();
         ASSERT_TRUE(kvx::WaitUntil([&] { return !Docking().IsDragging() && !pane->isFloating(); }));

@@ -1,0 +1,71 @@
+#pragma once
+// The lines of a long session, kept in about their own size: the text of
+// each line as UTF-8 bytes (one byte per character for what a device
+// sends), the lines packed one after the other into blocks of a few hundred
+// kilobytes, and one 32-bit place per line. A line of a million-line session
+// held as a QString of its own took three times its size and an allocation
+// of its own; a text document took more still. Appending (a new line, or
+// more text for the last one) never moves the lines before it.
+//
+// The text as a whole is the lines joined by line breaks: no lines is the
+// empty text, and a text that ends in a line break ends in an empty line.
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CLineStore
+{
+public:
+    int Count() const { return int(m_starts.size()); }
+    bool IsEmpty() const { return m_starts.empty(); }
+    // The characters of the whole text, the line breaks counted.
+    qsizetype CharacterCount() const { return m_characters + (m_starts.empty() ? 0 : Count() - 1); }
+    // The characters of the longest line (as the lines came; a removal does
+    // not make it shorter until the text is cleared).
+    int LongestLine() const { return m_longest; }
+
+    QString Line(int index) const;
+    // The line's bytes (UTF-8), valid until the store changes.
+    QByteArrayView LineBytes(int index) const;
+    int LineLength(int index) const;
+
+    // A new line at the end.
+    void AppendLine(QStringView text);
+    // Text for the end of the last line (a new line when there is none).
+    void AppendToLast(QStringView text);
+    // Text with line breaks ('\n') at the end: its first part continues the
+    // last line, each break starts a new one.
+    void AppendText(QStringView text);
+    void Clear();
+    // The text between (line, column) positions `from` and `to` replaced by
+    // `text` (line breaks '\n'); positions are clamped into the text.
+    void Replace(int fromLine, int fromColumn, int toLine, int toColumn, QStringView text);
+    // The text between two positions, its line breaks `lineBreak`.
+    QString Text(int fromLine, int fromColumn, int toLine, int toColumn, QStringView lineBreak = u"\n") const;
+
+    // Memory held, for the checks.
+    std::size_t Bytes() const;
+
+private:
+    struct Block
+    {
+        QByteArray bytes;
+        int firstLine = 0;
+    };
+    static constexpr qsizetype BlockBytes = 256 * 1024;
+
+    int BlockOf(int line) const;
+    // Room for `more` bytes at the end of the last block; the last line moves
+    // along to a new block when it does not fit, so a line never spans two.
+    void MakeRoom(qsizetype more, bool newLine);
+
+    std::vector<Block> m_blocks;
+    std::vector<uint32_t> m_starts;   // each line's place in its block
+    qsizetype m_characters = 0;
+    int m_lastLength = 0;   // characters of the last line
+    int m_longest = 0;
+};
