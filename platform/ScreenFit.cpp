@@ -493,8 +493,12 @@ bool WindowFramed(const QWidget* w)
 {
     // Qt may report a frame from before the window had its size (a frame
     // of 1 x 1 at the client's corner): no frame the window manager made.
+    // While the window manager takes the window into its frame, Qt reports
+    // it for a moment at the frame's own corner (0,0 on the screen), with
+    // the new margins: only once the window manager has mapped it, which it
+    // does after it has told where the window stands, is the frame real.
     const QRect frame = w->frameGeometry(), client = w->geometry();
-    return w->isVisible() && frame != client && frame.contains(client);
+    return Exposed(w) && frame != client && frame.contains(client);
 }
 
 std::vector<QRect> AvailableAreas()

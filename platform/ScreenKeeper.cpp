@@ -11,9 +11,9 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <utility>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -172,7 +172,6 @@ private:
         }
         w->resize(size.expandedTo(w->minimumSize()).boundedTo(w->maximumSize()));
     }
-
 
     ScreenKeeper() : QObject(qApp)
     {
