@@ -563,7 +563,10 @@ QRect FrameOf(const QWidget* window)
 
 bool IsFramed(const QWidget* window)
 {
-    return window && window->isVisible() && FrameOf(window) != window->geometry();
+    // Before it is mapped, a window being framed is reported for a moment at
+    // the frame's corner with the frame's margins: not where it stands.
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    return window && window->isVisible() && handle && handle->isExposed() && FrameOf(window) != window->geometry();
 }
 
 bool WaitUntilPlaced(const QWidget* w, int timeoutMs)

@@ -65,6 +65,9 @@ void TessarinMonitorsX_3286x1080::Unplugging(const Layout& layout)
                 return false;
         return true;
     }));
+    // Where the window manager has put them, as the server has them.
+    for (QWidget* d : dialogs())
+        ASSERT_TRUE(kvx::WaitUntilPlaced(d)) << d->windowTitle().toStdString();
     const QRect pack3Before = Layer().GetPackDialog(2)->geometry();
     Layer().GetPackDialog(2)->hide();
 
@@ -84,23 +87,31 @@ void TessarinMonitorsX_3286x1080::Unplugging(const Layout& layout)
     x.Screenshot(QString("tessarin-monitors-%1-before").arg(layout.what));
 
     ASSERT_TRUE(kvx::Unplug(x, layout.gone, layout.left));
-    const auto onScreen = [&] {
+    // The window manager moves the windows to the screen's edge first, the
+    // program then brings them in together: done once all are on the screen
+    // and the dialogs stand as they stood to each other.
+    const auto settled = [&] {
         for (QWidget* w : shown)
-            if (!Area().contains(w->frameGeometry()))
+            if (!Area().contains(kvx::FrameOf(w)))
+                return false;
+        for (int i = 1; i < 3; ++i)
+            if (shown[i]->geometry().topLeft() - shown[0]->geometry().topLeft() != before[i].topLeft() - before[0].topLeft())
                 return false;
         return true;
     };
-    kvx::WaitUntil(onScreen);
+    kvx::WaitUntil(settled);
+    for (QWidget* w : shown)
+        EXPECT_TRUE(kvx::WaitUntilPlaced(w)) << w->windowTitle().toStdString();
     x.Screenshot(QString("tessarin-monitors-%1-after").arg(layout.what));
     for (QWidget* w : shown) {
         SCOPED_TRACE(w->windowTitle().toStdString());
-        EXPECT_TRUE(Area().contains(w->frameGeometry())) << ::testing::PrintToString(w->frameGeometry());
+        EXPECT_TRUE(Area().contains(kvx::FrameOf(w))) << ::testing::PrintToString(kvx::FrameOf(w));
         EXPECT_TRUE(box.isVisible());
     }
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if (i != j) {
-                EXPECT_FALSE(shown[i]->frameGeometry().intersects(shown[j]->frameGeometry())) << i << " over " << j;
+                EXPECT_FALSE(kvx::FrameOf(shown[i]).intersects(kvx::FrameOf(shown[j]))) << i << " over " << j;
                 EXPECT_EQ(shown[j]->geometry().topLeft() - shown[i]->geometry().topLeft(),
                           before[j].topLeft() - before[i].topLeft())
                     << "side by side as they were: " << ::testing::PrintToString(before[i]) << " "
