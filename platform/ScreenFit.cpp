@@ -45,6 +45,15 @@ bool LeftToItsState(const QWidget* w)
     return w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
 }
 
+// The frame around a top-level window as the window manager reports it.
+// QWidget::frameGeometry may still hold the frame from before the window
+// had its size (a point at its corner) after the window is exposed.
+QRect CurrentFrame(const QWidget* w)
+{
+    const QWindow* native = w->windowHandle();
+    return native ? w->geometry().marginsAdded(native->frameMargins()) : w->frameGeometry();
+}
+
 // Shown on the screen: a window manager maps a window once it has framed
 // and placed it, so an exposed window stands where it puts it.
 bool Exposed(const QWidget* w)
@@ -311,8 +320,8 @@ private:
             return;
         }
         m_placed = true;
-        const QRect owner = m_owner->frameGeometry();
-        const QRect frame = m_dialog->frameGeometry();
+        const QRect owner = CurrentFrame(m_owner);
+        const QRect frame = CurrentFrame(m_dialog);
         const QPoint at = owner.center() - QPoint(frame.width() / 2, frame.height() / 2);
         // Qt's own centring is off by its guess of the frame; that stays.
         const QPoint off = at - frame.topLeft();
