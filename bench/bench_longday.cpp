@@ -34,6 +34,7 @@
 // with QT_QPA_PLATFORM=xcb and a DISPLAY the windows go to an X server.
 // Run by hand: it takes a few minutes per program.
 #include "BenchMain.h"
+#include "BenchMemory.h"
 #include "ClassicFrameLayer.h"
 #include "MainFrame.h"
 #include "Profile.h"
@@ -89,23 +90,6 @@ struct Cpu
         return d;
     }
 };
-
-double ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
-
-double HeapInUse()
-{
-    const struct mallinfo2 mi = mallinfo2();
-    return double(mi.uordblks + mi.hblkhd);
-}
 
 // The charger's side of the line: a pseudo-terminal whose master the
 // benchmark writes without blocking, and a slave descriptor of its own to

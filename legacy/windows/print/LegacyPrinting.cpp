@@ -219,7 +219,8 @@ bool TMirelPrinting::Print()
     if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
         return false;
     int first = minPage, last = maxPage;
-    if (device.printRange() == QPrinter::PageRange && device.fromPage() > 0) {
+    const bool chosenRange = device.printRange() == QPrinter::PageRange && device.fromPage() > 0;
+    if (chosenRange) {
         first = std::max(minPage, device.fromPage());
         last = std::min(maxPage, device.toPage() > 0 ? device.toPage() : maxPage);
     }
@@ -227,12 +228,18 @@ bool TMirelPrinting::Print()
     bool ok = painter.begin(&device);
     if (ok) {
         const QRect page(QPoint(0, 0), m_printer->PageRect().size());
-        for (int n = first; n <= last; ++n) {
+        for (int n = first; n <= last && printout.HasPage(n); ++n) {
             if (n > first && !device.newPage()) {
                 ok = false;
                 break;
             }
-            printout.PrintPage(painter, n, page, page.size(), device.resolution());
+            // The dialog counts a list's pages at the printer's resolution,
+            // but a page is painted at its size in screen units and holds
+            // fewer lines: the painting tells how many pages the window
+            // really fills, and a job of all pages prints all of them.
+            setup.maxPage = std::max(1, printout.PrintPage(painter, n, page, page.size(), device.resolution()));
+            if (!chosenRange)
+                last = setup.maxPage;
         }
         ok = painter.end() && ok;
     }
