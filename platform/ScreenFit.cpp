@@ -1,6 +1,7 @@
 #include "ScreenFit.h"
 #include "ScreenKeeper.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,6 +15,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+
+#include <xcb/xcb.h>
 
 namespace kv {
 
@@ -42,69 +45,158 @@ bool LeftToItsState(const QWidget* w)
     return w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
 }
 
+// The frame around a top-level window as the window manager reports it.
+// QWidget::frameGeometry may still hold the frame from before the window
+// had its size (a point at its corner) after the window is exposed.
+QRect CurrentFrame(const QWidget* w)
+{
+    const QWindow* native = w->windowHandle();
+    return native ? w->geometry().marginsAdded(native->frameMargins()) : w->frameGeometry();
+}
+
+// Shown on the screen: a window manager maps a window once it has framed
+// and placed it, so an exposed window stands where it puts it.
+bool Exposed(const QWidget* w)
+{
+    const QWindow* native = w->windowHandle();
+    return w->isVisible() && native && native->isExposed();
+}
+
+// The window manager frames a window, and gives it other margins when it is
+// restored, through properties of the native window (and by taking it into
+// its frame window): Qt reads them anew without telling the widget. The
+// widget gets FrameChanged once Qt has read them; the watches below look at
+// the frame again then, instead of now and then.
+const QEvent::Type FrameChanged = QEvent::Type(QEvent::registerEventType());
+
+class FrameChanges : public QAbstractNativeEventFilter {
+public:
+    static void Install()
+    {
+        static FrameChanges* filter = nullptr;
+        if (filter || !qApp || QGuiApplication::platformName() != "xcb")
+            return;
+        filter = new FrameChanges;
+        qApp->installNativeEventFilter(filter);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        xcb_window_t id = 0;
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY:
+            id = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window;
+            break;
+        case XCB_REPARENT_NOTIFY:
+            id = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            break;
+        default:
+            return false;
+        }
+        // Posted: Qt reads the frame after this filter has seen the event.
+        if (QWidget* w = QWidget::find(WId(id)); w && w->isWindow())
+            QCoreApplication::postEvent(w, new QEvent(FrameChanged));
+        return false;
+    }
+};
+
+// The events after which a watch looks at a window's frame again: its own,
+// its native window's exposure, and FrameChanged.
+class FrameEventsWatch : public QObject {
+protected:
+    void Follow(QWidget* window)
+    {
+        FrameChanges::Install();
+        window->installEventFilter(this);
+        FollowNative(window);
+    }
+    void FollowNative(QWidget* window)
+    {
+        QWindow* native = window->windowHandle();
+        if (native && std::find(m_natives.begin(), m_natives.end(), native) == m_natives.end()) {
+            m_natives.push_back(native);
+            native->installEventFilter(this);
+        }
+    }
+    void Unfollow(QWidget* window)
+    {
+        if (!window)
+            return;
+        window->removeEventFilter(this);
+        for (QPointer<QWindow>& native : m_natives)
+            if (native && native == window->windowHandle())
+                native->removeEventFilter(this);
+    }
+    // True for an event after which the frame may be another.
+    bool FrameEvent(QObject* watched, QEvent* event)
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            FollowNative(static_cast<QWidget*>(watched));
+        if (event->type() == FrameChanged)
+            return true;
+        if (watched->isWindowType())
+            return event->type() == QEvent::Expose;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::vector<QPointer<QWindow>> m_natives;
+};
+
 // Pulls the frame back into the area once the window manager has framed the
 // window, and keeps it there while the program and the window manager still
 // place it. A move or size of the user's ends it: from then on the place is
-// the user's, also off the screen.
-class FrameWatch : public QObject {
+// the user's, also off the screen. A window shown maximised or minimised is
+// left to its state until it is restored: only then does the window manager
+// give it its normal place, which the frame may not fit (a title bar above
+// the screen, kept from a place whose frame nobody knew).
+class FrameWatch : public FrameEventsWatch {
 public:
     static constexpr const char* Name = "kv-frame-watch";
 
-    FrameWatch(QWidget* window, const QRect& wanted) : QObject(window), m_window(window), m_wanted(wanted)
+    FrameWatch(QWidget* window, const QRect& wanted, const QRect& normal)
+        : m_window(window), m_wanted(wanted), m_normal(normal)
     {
+        setParent(window);
         setObjectName(Name);
-        window->installEventFilter(this);
+        Follow(window);
         m_check.setSingleShot(true);
         m_check.setInterval(0);
         connect(&m_check, &QTimer::timeout, this, [this] { Check(); });
         connect(PlaceEvents::Of(window), &PlaceEvents::UserPlaced, this, [this] { Done(); });
-        // A window manager that frames a window without moving its client
-        // area sends Qt nothing to watch for: look now and then until the
-        // frame is there.
-        m_poll.setInterval(50);
-        connect(&m_poll, &QTimer::timeout, this, [this] { Look(); });
-        m_poll.start();
+        Look();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_window)
-            return false;
-        switch (event->type()) {
-        case QEvent::Hide:
-            // Shown again later, it is the user's or the screen keeper's.
-            if (m_framed)
-                Done();
-            return false;
-        case QEvent::Show:
-            if (!m_framed)
-                m_poll.start();
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::WindowStateChange:
-            break;
-        default:
-            return false;
-        }
-        Look();
+        // Shown again later, it is the user's or the screen keeper's.
+        if (watched == m_window && event->type() == QEvent::Hide && m_framed)
+            Done();
+        else if (FrameEvent(watched, event))
+            Look();
         return false;
     }
 
 private:
     void Look()
     {
-        if (!m_window || m_done)
-            return;
-        if (LeftToItsState(m_window)) {
-            Done();
-            return;
-        }
-        if (!Framed(m_window))
+        // Maximised or minimised: its restoring is a change of state, which
+        // brings it here again.
+        if (!m_window || m_done || LeftToItsState(m_window) || !Framed(m_window))
             return;
         m_framed = true;
-        m_poll.stop();
         // Outside the event that reported the frame: the window manager may
         // still be answering the window's own requests.
         m_check.start();
@@ -119,16 +211,20 @@ private:
         if (LeftToItsState(m_window) || !Framed(m_window) || ScreensChanging())
             return;
         const QRect frame = m_window->frameGeometry();
-        // A place asked for before the frame was known was computed with
-        // guessed margins: the real ones give it its size, once.
-        const QRect target = m_wanted.isEmpty() ? frame : m_wanted;
-        m_wanted = QRect();
-        const QRect fitted = FitIntoArea(target, AvailableAreaFor(target));
-        if (fitted == frame)
-            return;
         const QRect client = m_window->geometry();
         const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                                frame.right() - client.right(), frame.bottom() - client.bottom());
+        // A place asked for before the frame was known was computed with
+        // guessed margins: the real ones give it its size, once. A normal
+        // place given for a restore keeps its size inside the frame, also
+        // while the window manager gives the restored window its margins.
+        const QRect target = !m_normal.isEmpty() ? m_normal.marginsAdded(margins) : m_wanted.isEmpty() ? frame : m_wanted;
+        m_wanted = QRect();
+        if (!m_normal.isEmpty())
+            m_normal = QRect(client.topLeft(), m_normal.size());
+        const QRect fitted = FitIntoArea(target, AvailableAreaFor(target));
+        if (fitted == frame)
+            return;
         const QSize size = ClientOfFrame(fitted, margins).size();
         if (size != m_window->size())
             m_window->resize(size.expandedTo(m_window->minimumSize()).boundedTo(m_window->maximumSize()));
@@ -140,16 +236,14 @@ private:
         if (m_done)
             return;
         m_done = true;
-        if (m_window)
-            m_window->removeEventFilter(this);
-        m_poll.stop();
+        Unfollow(m_window);
         deleteLater();
     }
 
     QPointer<QWidget> m_window;
     QRect m_wanted;
+    QRect m_normal;
     QTimer m_check;
-    QTimer m_poll;
     bool m_framed = false;
     bool m_done = false;
 };
@@ -160,54 +254,57 @@ bool WithoutWindowManager()
     return platform == "offscreen" || platform == "minimal";
 }
 
-void Watch(QWidget* window, const QRect& wanted)
+void Watch(QWidget* window, const QRect& wanted, const QRect& normal = QRect())
 {
     KeepWindowsOnScreens();
     // Without a window manager nothing frames the window.
     if (!window || WithoutWindowManager())
         return;
     delete window->findChild<QObject*>(FrameWatch::Name, Qt::FindDirectChildrenOnly);
-    new FrameWatch(window, wanted);
+    new FrameWatch(window, wanted, normal);
 }
 
 // Centres a dialog over its owner once the window manager has put both
 // where they go: a window manager may place the dialog by its own rule (at
 // the screen's corner when it takes no note of the owner), and Qt centres it
 // over the place it knows for an owner the window manager has not placed yet.
-class OwnerWatch : public QObject {
+// A dialog may be mapped before it has its size and grow from its corner
+// once placed: a new size of it is centred again, until the user moves it or
+// it is hidden. The owner's later moves are not followed.
+class OwnerWatch : public FrameEventsWatch {
 public:
     static constexpr const char* Name = "kv-owner-watch";
-    static constexpr int SettleMs = 1000;
 
-    OwnerWatch(QWidget* dialog, QWidget* owner) : QObject(dialog), m_dialog(dialog), m_owner(owner)
+    OwnerWatch(QWidget* dialog, QWidget* owner) : m_dialog(dialog), m_owner(owner)
     {
+        setParent(dialog);
         setObjectName(Name);
-        dialog->installEventFilter(this);
-        owner->installEventFilter(this);
-        m_poll.setInterval(50);
-        connect(&m_poll, &QTimer::timeout, this, [this] { Look(); });
-        m_poll.start();
-        // A dialog never shown, or a platform without a window manager.
-        QTimer::singleShot(10000, this, [this] { Done(); });
+        Follow(dialog);
+        Follow(owner);
+        m_look.setSingleShot(true);
+        m_look.setInterval(0);
+        connect(&m_look, &QTimer::timeout, this, [this] { Look(); });
+        connect(PlaceEvents::Of(dialog), &PlaceEvents::UserPlaced, this, [this] { Done(); });
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Move:
-        case QEvent::Resize:
-            QTimer::singleShot(0, this, [this] { Look(); });
-            break;
-        default:
-            break;
+        if (watched == m_dialog && event->type() == QEvent::Hide && m_shown) {
+            Done();
+            return false;
         }
+        if (!FrameEvent(watched, event))
+            return false;
+        // Once both are placed only the dialog's own size counts.
+        if (m_placed && !(watched == m_dialog && event->type() == QEvent::Resize))
+            return false;
+        m_look.start();
         return false;
     }
 
 private:
-    static bool Placed(const QWidget* w) { return w->isVisible() && (Framed(w) || LeftToItsState(w)); }
+    static bool Placed(const QWidget* w) { return Framed(w) || LeftToItsState(w) || Exposed(w); }
 
     void Look()
     {
@@ -215,20 +312,16 @@ private:
             Done();
             return;
         }
-        if (!Placed(m_dialog) || !Placed(m_owner))
+        if (!m_dialog->isVisible() || !Placed(m_dialog) || !Placed(m_owner))
             return;
+        m_shown = true;
         if (LeftToItsState(m_dialog)) {
             Done();
             return;
         }
-        // A dialog may be mapped before it has its size and grow from its
-        // corner once placed: it is looked at again while it settles.
-        if (!m_settling) {
-            m_settling = true;
-            QTimer::singleShot(SettleMs, this, [this] { Done(); });
-        }
-        const QRect owner = m_owner->frameGeometry();
-        const QRect frame = m_dialog->frameGeometry();
+        m_placed = true;
+        const QRect owner = CurrentFrame(m_owner);
+        const QRect frame = CurrentFrame(m_dialog);
         const QPoint at = owner.center() - QPoint(frame.width() / 2, frame.height() / 2);
         // Qt's own centring is off by its guess of the frame; that stays.
         const QPoint off = at - frame.topLeft();
@@ -245,47 +338,54 @@ private:
         if (m_done)
             return;
         m_done = true;
-        if (m_dialog)
-            m_dialog->removeEventFilter(this);
-        if (m_owner)
-            m_owner->removeEventFilter(this);
-        m_poll.stop();
+        Unfollow(m_dialog);
+        Unfollow(m_owner);
         deleteLater();
     }
 
     QPointer<QWidget> m_dialog;
     QPointer<QWidget> m_owner;
-    QTimer m_poll;
-    bool m_settling = false;
+    QTimer m_look;
+    bool m_shown = false;
+    bool m_placed = false;
     bool m_done = false;
 };
 
-// Waits for a window to be placed by the window manager.
-class PlacedWait : public QObject {
+// Waits for a window to be placed by the window manager: framed, shown in
+// its state, or exposed (a window manager maps a window once it has placed
+// it; without one it is mapped at once).
+class PlacedWait : public FrameEventsWatch {
 public:
     PlacedWait(QWidget* window, QObject* context, std::function<void()> then)
-        : QObject(context), m_window(window), m_then(std::move(then))
+        : m_window(window), m_then(std::move(then))
     {
-        m_poll.setInterval(50);
-        connect(&m_poll, &QTimer::timeout, this, [this] { Look(false); });
-        m_poll.start();
-        QTimer::singleShot(2000, this, [this] { Look(true); });
+        setParent(context);
+        Follow(window);
+        connect(window, &QObject::destroyed, this, [this] { Look(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((watched == m_window && event->type() == QEvent::Hide) || FrameEvent(watched, event))
+            QMetaObject::invokeMethod(this, [this] { Look(); }, Qt::QueuedConnection);
+        return false;
     }
 
 private:
-    void Look(bool late)
+    void Look()
     {
-        if (m_done || !(late || !m_window || !m_window->isVisible() || Framed(m_window) || LeftToItsState(m_window)))
+        if (m_done || !(!m_window || !m_window->isVisible() || Framed(m_window) || LeftToItsState(m_window)
+                        || Exposed(m_window)))
             return;
         m_done = true;
-        m_poll.stop();
+        Unfollow(m_window);
         deleteLater();
         m_then();
     }
 
     QPointer<QWidget> m_window;
     std::function<void()> m_then;
-    QTimer m_poll;
     bool m_done = false;
 };
 
@@ -402,8 +502,12 @@ bool WindowFramed(const QWidget* w)
 {
     // Qt may report a frame from before the window had its size (a frame
     // of 1 x 1 at the client's corner): no frame the window manager made.
+    // While the window manager takes the window into its frame, Qt reports
+    // it for a moment at the frame's own corner (0,0 on the screen), with
+    // the new margins: only once the window manager has mapped it, which it
+    // does after it has told where the window stands, is the frame real.
     const QRect frame = w->frameGeometry(), client = w->geometry();
-    return w->isVisible() && frame != client && frame.contains(client);
+    return Exposed(w) && frame != client && frame.contains(client);
 }
 
 std::vector<QRect> AvailableAreas()
@@ -590,16 +694,16 @@ void PlaceFrameOnScreen(QWidget* window, const QRect& frame)
     Watch(window, fitted);
 }
 
-void KeepFrameOnScreen(QWidget* window)
+void KeepFrameOnScreen(QWidget* window, const QRect& normal)
 {
-    Watch(window, QRect());
+    Watch(window, QRect(), normal);
 }
 
 void WhenPlaced(QWidget* window, QObject* context, std::function<void()> then)
 {
     const QString platform = QGuiApplication::platformName();
-    if (!window || !window->isVisible() || Framed(window) || LeftToItsState(window) || platform == "offscreen"
-        || platform == "minimal") {
+    if (!window || !window->isVisible() || Framed(window) || LeftToItsState(window) || Exposed(window)
+        || platform == "offscreen" || platform == "minimal") {
         then();
         return;
     }

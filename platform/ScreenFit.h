@@ -67,23 +67,27 @@ QRect ClientOfFrame(const QRect& frame, const QMargins& margins);
 void PlaceFrameOnScreen(QWidget* window, const QRect& frame = QRect());
 
 // Only the watching part of PlaceFrameOnScreen: for windows whose first place
-// Qt or the window manager chooses (dialogs centred over their parent).
-void KeepFrameOnScreen(QWidget* window);
+// Qt or the window manager chooses (dialogs centred over their parent), and,
+// with `normal`, for a maximised window that is to have the normal place
+// (the area inside the frame) `normal` once it is restored, its real frame
+// kept on the screen.
+void KeepFrameOnScreen(QWidget* window, const QRect& normal = QRect());
 
 // For a dialog about to show over its owner (`owner`, else its parent's
 // window): Qt centres it over the place it knows for the owner, which for a
 // window just shown is where the program asked for it, not where the window
 // manager put it, and a window manager may place it by its own rule. Once
-// both are placed, a dialog that is not over its owner is centred over it;
-// it is kept on the screen. A dialog the program moved itself is left where
-// it is.
+// both are placed, a dialog that is not over its owner is centred over it,
+// and again when it grows once placed, until the user moves it; it is kept
+// on the screen. A dialog the program moved itself is left where it is.
 void CentreOverOwner(QWidget* dialog, QWidget* owner = nullptr);
 
-// Runs `then` once the window manager has placed `window` (framed it, or
-// shown it in its maximised or other state): at once when it has, or when
-// `window` is hidden or the platform has no window manager (offscreen), and
-// after two seconds at the latest. Not at all once `context` is gone. For a
-// window to show over one that is just being shown, where it will be.
+// Runs `then` once the window manager has placed `window` (framed it, shown
+// it in its maximised or other state, or mapped it onto the screen, which it
+// does once it has placed it): at once when it has, or when `window` is
+// hidden or the platform has no window manager (offscreen). Not at all once
+// `context` is gone. For a window to show over one that is just being shown,
+// where it will be.
 void WhenPlaced(QWidget* window, QObject* context, std::function<void()> then);
 
 } // namespace kv

@@ -11,7 +11,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -20,6 +22,7 @@ namespace {
 
 constexpr const char* TogetherProperty = "kv-kept-together";
 constexpr const char* ShownProperty = "kv-shown-once";
+constexpr const char* ScaleProperty = "kv-scale";
 constexpr const char* PlaceEventsName = "kv-place-events";
 
 bool Kept(const QWidget* w)
@@ -99,11 +102,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::ScreenChangeInternal && type != QEvent::Resize)
+            || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow() || !Kept(w))
             return false;
+        if (type != QEvent::Show) {
+            KeepSizeAcrossScales(w, type);
+            return false;
+        }
+        w->setProperty(ScaleProperty, w->devicePixelRatioF());
         // A window hidden while its screen went away comes onto one when it
         // is shown again (a command that shows an info window).
         w->setProperty(ShownProperty, true);
@@ -120,6 +130,48 @@ private:
         QRect normal, frame;
         int tries = 0;
     };
+
+    struct Rescaled {
+        QSize size; // the size it had at the scale `from`
+        qreal from;
+    };
+
+    // A window that goes onto a screen of another scale keeps its pixels:
+    // Qt tells it of the new screen while it still has its size there, then
+    // gives it the size those pixels make at the new scale (half as large on
+    // a screen of twice the scale, its values cut). It gets the size it had
+    // instead, as far as the screen's area holds it. Sizes the program or
+    // the user give it stay theirs: only a new size of the same pixels is
+    // the scale's.
+    void KeepSizeAcrossScales(QWidget* w, QEvent::Type type)
+    {
+        const qreal now = w->devicePixelRatioF();
+        if (type == QEvent::ScreenChangeInternal) {
+            const QVariant was = w->property(ScaleProperty);
+            w->setProperty(ScaleProperty, now);
+            rescaled_.erase(w);
+            if (!was.isValid() || qFuzzyCompare(was.toReal(), now) || !w->isVisible()
+                || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+                return;
+            rescaled_[w] = {w->size(), was.toReal()};
+            connect(w, &QObject::destroyed, this, [this, w] { rescaled_.erase(w); }, Qt::UniqueConnection);
+            return;
+        }
+        const auto it = rescaled_.find(w);
+        if (it == rescaled_.end())
+            return;
+        const Rescaled r = it->second;
+        rescaled_.erase(it);
+        const auto samePixels = [&](int had, int has) { return std::abs(had * r.from - has * now) <= now; };
+        if (!samePixels(r.size.width(), w->width()) || !samePixels(r.size.height(), w->height()))
+            return;
+        QSize size = r.size;
+        if (QScreen* screen = w->screen()) {
+            const QMargins m = ExpectedFrameMargins();
+            size = size.boundedTo(screen->availableGeometry().marginsRemoved(m).size());
+        }
+        w->resize(size.expandedTo(w->minimumSize()).boundedTo(w->maximumSize()));
+    }
 
     ScreenKeeper() : QObject(qApp)
     {
@@ -202,15 +254,17 @@ private:
                 continue;
             }
             Before at = displaced_.count(w) ? displaced_[w] : (before.count(w) ? before[w] : PlaceBefore(w));
+            // A maximised window's normal place counts: the window manager
+            // maximises it on a remaining screen by itself, but a restore
+            // would take it back where no screen is.
             const QRect frame = NormalFrameOf(w);
-            const bool maximised = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
             // Only a window that lay on the screens and does so no longer: one
             // the user left partly off the screen stays as it is.
             const bool lay = Covered(at.frame, was) || Covered(frame, was) || displaced_.count(w);
             // One brought back already is the program's until the user
             // moves it: it goes where the arrangement puts it, also when
             // something pulled it onto the screen on its own meanwhile.
-            const bool moves = displaced_.count(w) || (lay && !Covered(maximised ? w->frameGeometry() : frame, now));
+            const bool moves = displaced_.count(w) || (lay && !Covered(frame, now));
             if (!moves && !Covered(frame, now))
                 continue;
             if (!moves)
@@ -269,10 +323,11 @@ private:
         const QRect fitted = ClientOfFrame(frame, margins);
         const Qt::WindowStates state = w->windowState();
         if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-            // Its normal place onto the screen, then its state there again.
-            w->setWindowState(Qt::WindowNoState);
-            w->setGeometry(QRect(fitted.topLeft(), fitted.size().expandedTo(w->minimumSize()).boundedTo(w->maximumSize())));
-            w->setWindowState(state);
+            // Left in its state, which the window manager gives it on a
+            // remaining screen; its normal place comes onto the screen when
+            // it is restored (leaving the state to set the normal place now
+            // races the window manager's answers).
+            KeepFrameOnScreen(w, fitted);
         } else {
             if (fitted.size() != w->size())
                 w->resize(fitted.size().expandedTo(w->minimumSize()).boundedTo(w->maximumSize()));
@@ -285,6 +340,7 @@ private:
     std::map<const QWidget*, Before> before_;
     std::map<const QWidget*, Before> displaced_;
     std::map<const QWidget*, Before> hiddenOff_;
+    std::map<const QWidget*, Rescaled> rescaled_;
     bool pending_ = false;
 };
 
@@ -355,6 +411,13 @@ bool PlaceEvents::ByWindowManager(const QRect& before, const QRect& now) const
     return now.size() == before.size() && !margins.isNull() && (moved == margins || moved == -margins);
 }
 
+void PlaceEvents::Asked(const QRect& geometry)
+{
+    program_.push_back(geometry);
+    if (program_.size() > 4)
+        program_.pop_front();
+}
+
 bool PlaceEvents::AskedFor(const QRect& now, bool moved) const
 {
     // Qt reports a new position and a new size as events of their own, each
@@ -387,14 +450,31 @@ bool PlaceEvents::eventFilter(QObject* watched, QEvent* event)
         if (!native_ && (native_ = window_->windowHandle()))
             native_->installEventFilter(this);
     }
+    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    if (event->type() == QEvent::WindowStateChange) {
+        // Restored, it goes back to its normal place, no place of the user's,
+        // framed anew (as when it is mapped, reported for a moment at its
+        // frame's corner with the margins of its maximised frame).
+        if (window_->windowState() & large) {
+            normal_ = window_->normalGeometry();
+        } else if (normal_.isValid()) {
+            Asked(std::exchange(normal_, QRect()));
+            mapping_ = true;
+        }
+        return false;
+    }
     if (event->type() != QEvent::Move && event->type() != QEvent::Resize)
         return false;
     const QRect now = window_->geometry();
     if (!event->spontaneous()) {
-        program_.push_back(now);
-        if (program_.size() > 4)
-            program_.pop_front();
+        Asked(now);
         last_ = now;
+        return false;
+    }
+    // Maximised or minimised, the window manager places it; its normal
+    // place stays where it was.
+    if (window_->windowState() & large) {
+        normal_ = window_->normalGeometry();
         return false;
     }
     // Not framed (being framed, or framed again as it shows again): the
@@ -416,11 +496,58 @@ bool PlaceEvents::eventFilter(QObject* watched, QEvent* event)
             keeper->LeftOff(window_);
             return false;
         }
-        keeper->Released(window_);
     }
+    PlacedByUser();
+    return false;
+}
+
+void PlaceEvents::PlacedByUser()
+{
+    if (ScreenKeeper* keeper = ScreenKeeper::Instance(false))
+        keeper->Released(window_);
     program_.clear();
     emit UserPlaced();
-    return false;
+}
+
+// ---- KeptPlace ---------------------------------------------------------------------------
+
+KeptPlace::KeptPlace() = default;
+KeptPlace::~KeptPlace() = default;
+
+void KeptPlace::Placed(const std::optional<QRect>& stored, const QRect& client)
+{
+    stored_ = stored;
+    kept_.reset();
+    if (stored && *stored != client)
+        kept_ = stored;
+}
+
+void KeptPlace::Shown(QWidget& window)
+{
+    if (watch_)
+        return;
+    watch_ = std::make_unique<QObject>();
+    PlaceEvents* events = PlaceEvents::Of(&window);
+    QObject::connect(events, &PlaceEvents::UserPlaced, watch_.get(), [this] { kept_.reset(); });
+    // Moved off a monitor that went away: the place there stays the user's.
+    QObject::connect(events, &PlaceEvents::Displaced, watch_.get(), [this](const QRect& normal, const QRect&) {
+        if (!kept_)
+            kept_ = normal;
+    });
+}
+
+std::optional<QRect> KeptPlace::ToStore(const QWidget& window) const
+{
+    if (kept_)
+        return kept_;
+    // A window never shown has the place it was given; one off every screen
+    // has none to store.
+    const QRect normal = NormalOf(&window);
+    const QRect frame = normal.marginsAdded(ExpectedFrameMargins(&window));
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (std::none_of(screens.begin(), screens.end(), [&](QScreen* s) { return s->geometry().intersects(frame); }))
+        return stored_;
+    return normal;
 }
 
 } // namespace kv

@@ -23,6 +23,8 @@
 #include <QWindow>
 
 #include <deque>
+#include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -56,6 +58,10 @@ public:
     // The window's rectangle lies at least in part on a screen.
     bool OnScreen() const;
 
+    // The user moved or sized the window in a way the window system does
+    // not tell (a window that draws its own frame and title, moved by them).
+    void PlacedByUser();
+
 signals:
     // The user moved or sized the window.
     void UserPlaced();
@@ -69,6 +75,7 @@ protected:
 private:
     explicit PlaceEvents(QWidget* window);
     bool ByWindowManager(const QRect& before, const QRect& now) const;
+    void Asked(const QRect& geometry);
     bool AskedFor(const QRect& now, bool moved) const;
 
     QWidget* window_;
@@ -76,11 +83,39 @@ private:
     // The geometries the program gave it lately: the window manager may
     // answer a request after the program has made the next.
     std::deque<QRect> program_;
+    QRect normal_; // while maximised or minimised: the normal place
     QPointer<QWindow> native_;
     bool shown_ = false;
     bool mapping_ = false;
 
     friend class ScreenKeeper;
+};
+
+// A stored place that had to be fitted to a smaller or another screen is
+// the user's layout for the larger one: it is shown fitted, but stored again
+// as it was until the user moves or sizes the window, so that the layout
+// comes back on the screen it was made for. So is the place a window had on
+// a monitor that went away while the program ran. What moved a window is
+// told by the window system's events (PlaceEvents), not by time.
+class KeptPlace {
+public:
+    KeptPlace();
+    ~KeptPlace();
+    KeptPlace(const KeptPlace&) = delete;
+    KeptPlace& operator=(const KeptPlace&) = delete;
+
+    // The window got the normal rectangle `client` for the stored `stored`.
+    void Placed(const std::optional<QRect>& stored, const QRect& client);
+    // The window is about to show: from now on its moves are watched.
+    void Shown(QWidget& window);
+    // The normal rectangle to store for the window; none when it lies off
+    // every screen, so that the stored one stays as it was.
+    std::optional<QRect> ToStore(const QWidget& window) const;
+
+private:
+    std::optional<QRect> stored_;
+    std::optional<QRect> kept_;
+    std::unique_ptr<QObject> watch_;
 };
 
 } // namespace kv

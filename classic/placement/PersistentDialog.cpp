@@ -1,5 +1,6 @@
 #include "PersistentDialog.h"
 #include "Profile.h"
+#include "ScreenFit.h"
 #include "ScreenKeeper.h"
 #include "WindowPlacement.h"
 
@@ -84,6 +85,8 @@ void CPersistentDialog::setVisible(bool visible)
         shownOnce_ = true;
         if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
             kv::placement::KeepOnScreen(*this, place_);
+        else
+            kv::KeepFrameOnScreen(this); // once it is restored
         kept_.Shown(*this);
     }
     QDialog::setVisible(visible);

@@ -236,51 +236,6 @@ void WritePlacement(const std::string& section, const QWidget& window)
     WritePlacement(section, window, KeptPlace());
 }
 
-namespace {
-bool OnSomeScreen(const QRect& frame)
-{
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    return std::any_of(screens.begin(), screens.end(), [&](QScreen* s) { return s->geometry().intersects(frame); });
-}
-} // namespace
-
-KeptPlace::KeptPlace() = default;
-KeptPlace::~KeptPlace() = default;
-
-void KeptPlace::Placed(const std::optional<QRect>& stored, const QRect& client)
-{
-    stored_ = stored;
-    kept_.reset();
-    if (stored && *stored != client)
-        kept_ = stored;
-}
-
-void KeptPlace::Shown(QWidget& window)
-{
-    if (watch_)
-        return;
-    watch_ = std::make_unique<QObject>();
-    kv::PlaceEvents* events = kv::PlaceEvents::Of(&window);
-    QObject::connect(events, &kv::PlaceEvents::UserPlaced, watch_.get(), [this] { kept_.reset(); });
-    // Moved off a monitor that went away: the place there stays the user's.
-    QObject::connect(events, &kv::PlaceEvents::Displaced, watch_.get(), [this](const QRect& normal, const QRect&) {
-        if (!kept_)
-            kept_ = normal;
-    });
-}
-
-std::optional<QRect> KeptPlace::ToStore(const QWidget& window) const
-{
-    if (kept_)
-        return kept_;
-    // A dialog never shown has the place it was given; one off every screen
-    // has none to store.
-    const QRect normal = NormalRect(window);
-    if (!OnSomeScreen(normal.marginsAdded(kv::ExpectedFrameMargins(&window))))
-        return stored_;
-    return normal;
-}
-
 void WritePlacement(const std::string& section, const QWidget& window, const KeptPlace& kept)
 {
     const StoredState state = StateOf(window.windowState());

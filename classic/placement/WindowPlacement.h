@@ -7,6 +7,8 @@
 // back unchanged; one that does not (a profile from a larger monitor, a
 // monitor no longer there) is pulled onto the screen and into its size, as
 // the system's own placement does.
+#include "ScreenKeeper.h"
+
 #include <QMargins>
 #include <QRect>
 #include <Qt>
@@ -101,32 +103,9 @@ struct SectionPlacement {
 SectionPlacement ReadPlacement(const std::string& section);
 void WritePlacement(const std::string& section, const QWidget& window);
 
-// A stored place that had to be fitted to a smaller or another screen is
-// the user's layout for the larger one: it is shown fitted, but stored again
-// as it was until the user moves or sizes the window, so that the layout
-// comes back on the screen it was made for. So is the place a window had on
-// a monitor that went away while the program ran. What moved a window is
-// told by the window system's events (kv::PlaceEvents), not by time.
-class KeptPlace {
-public:
-    KeptPlace();
-    ~KeptPlace();
-    KeptPlace(const KeptPlace&) = delete;
-    KeptPlace& operator=(const KeptPlace&) = delete;
-
-    // The window got the normal rectangle `client` for the stored `stored`.
-    void Placed(const std::optional<QRect>& stored, const QRect& client);
-    // The window is about to show: from now on its moves are watched.
-    void Shown(QWidget& window);
-    // The normal rectangle to store for the window; none when it lies off
-    // every screen, so that the stored one stays as it was.
-    std::optional<QRect> ToStore(const QWidget& window) const;
-
-private:
-    std::optional<QRect> stored_;
-    std::optional<QRect> kept_;
-    std::unique_ptr<QObject> watch_;
-};
+// The place the user chose, stored until the user moves the window
+// (kv::KeptPlace).
+using KeptPlace = kv::KeptPlace;
 void WritePlacement(const std::string& section, const QWidget& window, const KeptPlace& kept);
 
 } // namespace kv::placement

@@ -45,6 +45,19 @@ std::optional<SavedGeometry> ReadSavedGeometry(const QByteArray& data)
     return saved;
 }
 
+QByteArray WithNormalPlace(const QByteArray& data, const QRect& normal)
+{
+    if (!ReadSavedGeometry(data))
+        return data;
+    // After the magic number, the version and the frame's rectangle.
+    QByteArray out = data;
+    QDataStream stream(&out, QIODevice::ReadWrite);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream.device()->seek(4 + 2 + 2 + 16);
+    stream << normal;
+    return out;
+}
+
 std::string FormatPanePlaces(const std::map<std::string, QRect>& places)
 {
     std::string text;

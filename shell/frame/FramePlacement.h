@@ -18,6 +18,9 @@ struct SavedGeometry {
 };
 // Null for data that is not such a place (or of a later, unknown version).
 std::optional<SavedGeometry> ReadSavedGeometry(const QByteArray& data);
+// `data` (as QWidget::saveGeometry() gives it) with the normal place
+// `normal`; data that is not such a place as it is.
+QByteArray WithNormalPlace(const QByteArray& data, const QRect& normal);
 
 // The floating panes' places, "name left top width height" joined by ";".
 std::string FormatPanePlaces(const std::map<std::string, QRect>& places);

@@ -614,6 +614,17 @@ bool CMainFrame::IsPaneShown(UINT paneId) const
     return docking_ ? docking_->IsPaneShown(pane) : !pane->isHidden();
 }
 
+kv::KeptPlace& CMainFrame::KeptOf(QWidget* window)
+{
+    auto* pane = qobject_cast<QDockWidget*>(window);
+    std::unique_ptr<kv::KeptPlace>& kept = pane ? paneKept_[pane] : frameKept_;
+    if (!kept) {
+        kept = std::make_unique<kv::KeptPlace>();
+        kept->Shown(*window);
+    }
+    return *kept;
+}
+
 void CMainFrame::SaveWorkspace()
 {
     auto* window = qobject_cast<QMainWindow*>(GetWidget());
@@ -621,7 +632,9 @@ void CMainFrame::SaveWorkspace()
         return;
     kv::Profile::Batch batch;
     const QByteArray state = window->saveState(GetLayoutRevision());
-    const QByteArray geometry = window->saveGeometry();
+    QByteArray geometry = window->saveGeometry();
+    if (const std::optional<QRect> kept = KeptOf(window).ToStore(*window))
+        geometry = WithNormalPlace(geometry, *kept);
     WriteProfileBinary(Workspace, "DockingLayout", std::vector<BYTE>(state.begin(), state.end()));
     WriteProfileBinary(Workspace, "WindowPlacement", std::vector<BYTE>(geometry.begin(), geometry.end()));
     // The layout's floating places are pulled onto the screen one by one
@@ -629,7 +642,7 @@ void CMainFrame::SaveWorkspace()
     std::map<std::string, QRect> floating;
     for (const auto& [id, pane] : panes_)
         if (pane->isFloating())
-            floating[pane->objectName().toStdString()] = pane->geometry();
+            floating[pane->objectName().toStdString()] = KeptOf(pane).ToStore(*pane).value_or(pane->geometry());
     WriteProfileString(Workspace, "FloatingPanes", FormatPanePlaces(floating));
     if (docking_)
         WriteProfileString(Workspace, "AutoHidePanes", docking_->SaveAutoHide());
@@ -671,17 +684,19 @@ void CMainFrame::LoadWorkspace()
             window->resize(window->size().expandedTo(QSize(0, window->sizeHint().height())).boundedTo(room));
     } else if (area.isEmpty() || area.contains(saved->normal)) {
         // The stored place as it was; only a title bar above the screen is
-        // pulled onto it once the window is framed.
+        // pulled onto it once the window is framed (for a maximised window,
+        // once it is restored).
         window->setGeometry(saved->normal);
-        if (!large)
-            kv::KeepFrameOnScreen(window);
+        kv::KeepFrameOnScreen(window);
     } else {
         // Kept on a larger or another monitor: cut to this screen and on it.
         const QRect fitted = kv::FitIntoArea(saved->normal.marginsAdded(margins), area);
-        if (large)
+        if (large) {
             window->setGeometry(kv::ClientOfFrame(fitted, margins));
-        else
+            kv::KeepFrameOnScreen(window);
+        } else {
             kv::PlaceFrameOnScreen(window, fitted);
+        }
     }
 
     // The docking goes in while the window is hidden at its normal size. A
@@ -718,6 +733,9 @@ void CMainFrame::LoadWorkspace()
             && kv::FitIntoArea(it->second, kv::AvailableAreaFor(pane->geometry())) == pane->geometry())
             pane->setGeometry(it->second);
     }
+    KeptOf(window);
+    for (const auto& [id, pane] : panes_)
+        KeptOf(pane);
     // A floating pane shows once the frame does, above it.
     for (const auto& [id, pane] : panes_) {
         if (pane->isFloating() && !pane->isHidden()) {

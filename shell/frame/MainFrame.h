@@ -13,6 +13,7 @@
 #include "MainFirmUpd.h"
 #include "OutputWnd.h"
 #include "RibbonModel.h"
+#include "ScreenKeeper.h"
 #include <QPointer>
 #include <functional>
 #include <map>
@@ -257,6 +258,11 @@ private:
     QPointer<COutputWnd> outputPane_;
     // Floating panes of the stored layout, shown with the frame.
     std::vector<QPointer<QDockWidget>> floatingAtStart_;
+    // The places the user chose for the frame and the floating panes, kept
+    // stored while the program moves them off a monitor that went away.
+    std::unique_ptr<kv::KeptPlace> frameKept_;
+    std::map<QDockWidget*, std::unique_ptr<kv::KeptPlace>> paneKept_;
+    kv::KeptPlace& KeptOf(QWidget* window);
     CDeviceSelDlg* deviceSelection_ = nullptr;
     bool tabbedMdi_ = false;
     bool created_ = false;

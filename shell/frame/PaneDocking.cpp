@@ -1450,6 +1450,12 @@ bool CPaneDocking::eventFilter(QObject* watched, QEvent* event)
             }
         }
         pressed_ = hit;
+        pressedFloating_ = nullptr;
+        for (QDockWidget* p : panes_)
+            if (p->isFloating() && (w == p || p->isAncestorOf(w))) {
+                pressedFloating_ = p;
+                pressedPlace_ = p->geometry();
+            }
         return false;
     }
     case QEvent::MouseMove: {
@@ -1467,6 +1473,11 @@ bool CPaneDocking::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         pressed_ = nullptr;
+        // A floating pane draws its own title and edges: the window system
+        // does not tell that the user moved it.
+        if (QDockWidget* moved = pressedFloating_; moved && moved->geometry() != pressedPlace_)
+            kv::PlaceEvents::Of(moved)->PlacedByUser();
+        pressedFloating_ = nullptr;
         if (dragged_)
             Drop(mouse->globalPosition().toPoint());
         return false;

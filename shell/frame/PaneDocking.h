@@ -159,6 +159,10 @@ private:
     QPointer<QDockWidget> hoverPane_;
 
     QPointer<QDockWidget> pressed_; // title pressed: a drag may start
+    // A floating pane pressed on (its title or its edge) and where it stood:
+    // moved or sized by the time the button is let go, by the user.
+    QPointer<QDockWidget> pressedFloating_;
+    QRect pressedPlace_;
     QPointer<QDockWidget> dragged_;
     Qt::DockWidgetAreas draggedAreas_ = Qt::AllDockWidgetAreas;
     std::map<Qt::DockWidgetArea, GuideWidget*> sideGuides_;

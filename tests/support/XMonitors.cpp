@@ -31,6 +31,16 @@ bool QtHasScreens(const std::vector<QRect>& rects)
     return true;
 }
 
+// The server's one output, and with it the screen, at `size`.
+void SetMode(const XServer& x, const QSize& size)
+{
+    const QString mode = QString("%1x%2").arg(size.width()).arg(size.height());
+    x.Tool("xrandr", {"--newmode", mode, "0", QString::number(size.width()), "0", "0", "0",
+                      QString::number(size.height()), "0", "0", "0"});
+    x.Tool("xrandr", {"--addmode", "screen", mode});
+    x.Tool("xrandr", {"--output", "screen", "--mode", mode, "--fb", mode});
+}
+
 } // namespace
 
 bool SetMonitors(const XServer& x, const std::vector<XMonitor>& monitors, const QString& keeper)
@@ -51,12 +61,14 @@ bool Unplug(const XServer& x, const QString& gone, const XMonitor& left)
         x.Tool("xrandr", {"--delmonitor", left.name});
         x.Tool("xrandr", {"--setmonitor", left.name, Geometry(left.rect), "screen"});
     }
-    const QString mode = QString("%1x%2").arg(left.rect.width()).arg(left.rect.height());
-    x.Tool("xrandr", {"--newmode", mode, "0", QString::number(left.rect.width()), "0", "0", "0",
-                      QString::number(left.rect.height()), "0", "0", "0"});
-    x.Tool("xrandr", {"--addmode", "screen", mode});
-    x.Tool("xrandr", {"--output", "screen", "--mode", mode, "--fb", mode});
+    SetMode(x, left.rect.size());
     return WaitUntil([&] { return QtHasScreens({left.rect}); });
+}
+
+bool ResizeScreen(const XServer& x, const QSize& size)
+{
+    SetMode(x, size);
+    return WaitUntil([&] { return QtHasScreens({QRect(QPoint(0, 0), size)}); });
 }
 
 } // namespace kvx

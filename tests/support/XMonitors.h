@@ -29,4 +29,9 @@ bool SetMonitors(const XServer& x, const std::vector<XMonitor>& monitors, const 
 // Returns once the test process's Qt knows one screen of that geometry.
 bool Unplug(const XServer& x, const QString& gone, const XMonitor& left);
 
+// The whole screen (no monitors of its own) given another size, as a
+// change of resolution does. Returns once the test process's Qt knows one
+// screen of that size.
+bool ResizeScreen(const XServer& x, const QSize& size);
+
 } // namespace kvx

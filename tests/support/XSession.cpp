@@ -498,6 +498,59 @@ Marker* marker = nullptr;
 
 } // namespace
 
+namespace {
+
+xcb_connection_t* Connection()
+{
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!gui || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const QByteArray& name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+
+void XServer::PauseWindowManager(bool paused) const
+{
+    if (m_wm > 0)
+        ::kill(m_wm, paused ? SIGSTOP : SIGCONT);
+}
+
+void ReportFraming(const QWidget* window, const QPoint& at, const QMargins& margins)
+{
+    xcb_connection_t* connection = Connection();
+    if (!window || !connection)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    const uint32_t extents[] = {uint32_t(margins.left()), uint32_t(margins.right()), uint32_t(margins.top()),
+                                uint32_t(margins.bottom())};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, Atom(connection, "_NET_FRAME_EXTENTS"),
+                        XCB_ATOM_CARDINAL, 32, 4, extents);
+    xcb_configure_notify_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CONFIGURE_NOTIFY;
+    event.event = id;
+    event.window = id;
+    event.x = int16_t(at.x());
+    event.y = int16_t(at.y());
+    event.width = uint16_t(window->width());
+    event.height = uint16_t(window->height());
+    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
 bool RoundTrip(int timeoutMs)
 {
     auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
@@ -563,7 +616,10 @@ QRect FrameOf(const QWidget* window)
 
 bool IsFramed(const QWidget* window)
 {
-    return window && window->isVisible() && FrameOf(window) != window->geometry();
+    // Before it is mapped, a window being framed is reported for a moment at
+    // the frame's corner with the frame's margins: not where it stands.
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    return window && window->isVisible() && handle && handle->isExposed() && FrameOf(window) != window->geometry();
 }
 
 bool WaitUntilPlaced(const QWidget* w, int timeoutMs)

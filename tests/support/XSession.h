@@ -84,6 +84,11 @@ public:
     // close: the program may ask its questions).
     void Close(quint64 window) const;
 
+    // Stops and continues the window manager (as a busy machine may hold it
+    // in the middle of framing a window): the program's windows wait to be
+    // mapped meanwhile.
+    void PauseWindowManager(bool paused) const;
+
     // The whole screen as a PNG in the test artifacts (kvtest::ArtifactPath);
     // returns the path, empty when it failed.
     QString Screenshot(const QString& name) const;
@@ -155,6 +160,11 @@ bool WaitUntilStill(Picture picture, int timeoutMs = 10000)
 // window without moving its client area escapes it.
 QRect FrameOf(const QWidget* window);
 bool IsFramed(const QWidget* window);
+
+// Tells a window of this process what a window manager tells it, and Qt
+// reports for a moment, while it takes the window into its frame: the
+// frame's margins, and the window at `at` (a synthetic ConfigureNotify).
+void ReportFraming(const QWidget* window, const QPoint& at, const QMargins& margins);
 
 // Waits until the window manager has placed `window`, a top-level window of
 // this process, and it has come to rest: framed (or maximised), the frame Qt knows for it

@@ -270,17 +270,26 @@ TEST_F(TessarinDialogGroupX_1366x768, DialogsLeftSideBySideComeBackSideBySide)
     Start();
     const std::vector<QWidget*> dialogs = shown();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Done once each is on the screen, beside the others as it was, and
+    // where the server has it.
+    kvx::WaitUntil([&] {
+        for (std::size_t i = 0; i < 4; ++i)
+            if (!dialogs[i] || !area.contains(kvx::FrameOf(dialogs[i]))
+                || dialogs[i]->geometry().topLeft() - dialogs[0]->geometry().topLeft()
+                       != left[i].topLeft() - left[0].topLeft())
+                return false;
+        return true;
+    });
     for (QWidget* d : dialogs)
-        kvx::WaitUntil([&] { return d && area.contains(d->frameGeometry()); }, 5000);
-    kvx::Pump(500);
+        EXPECT_TRUE(kvx::WaitUntilPlaced(d)) << d->windowTitle().toStdString();
     kvx::Current()->Screenshot("tessarin-dialogs-side-by-side-1366x768");
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(sections[i]);
-        const QRect frame = dialogs[i]->frameGeometry();
+        const QRect frame = kvx::FrameOf(dialogs[i]);
         EXPECT_TRUE(area.contains(frame)) << ::testing::PrintToString(frame);
         for (std::size_t j = 0; j < 4; ++j)
             if (j != i) {
-                EXPECT_FALSE(dialogs[j]->frameGeometry().contains(frame)) << "under " << sections[j];
+                EXPECT_FALSE(kvx::FrameOf(dialogs[j]).contains(frame)) << "under " << sections[j];
             }
         if (i > 0) {
             EXPECT_EQ(dialogs[i]->geometry().topLeft() - dialogs[0]->geometry().topLeft(),

@@ -4,6 +4,7 @@
 #include "XSession.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -92,6 +93,52 @@ TEST(ScreenFitX, AWindowShownWhereItAskedHasItsTitleBarPulledOntoTheScreen)
         kvx::WaitUntil([&] { return Available().contains(w.frameGeometry()); }, 5000);
         EXPECT_TRUE(Available().contains(w.frameGeometry())) << ::testing::PrintToString(w.frameGeometry());
     }
+}
+
+// While the window manager takes a window into its frame, Qt reports it for
+// a moment at the frame's corner, the screen's origin, with the frame's
+// margins already: a watch that took that for the framed window pulled it
+// "onto the screen" there, and a dialog of a row shown at start came up at
+// the screen's top left corner instead of in the row. Here the window
+// manager is held in the middle of it, as a busy machine holds it.
+TEST(ScreenFitX, AWindowReportedAtTheFramesCornerWhileBeingFramedStaysWhereItAsked)
+{
+    kvx::XServer& x = *kvx::Current();
+    QWidget owner;
+    owner.setWindowTitle("Owner");
+    kv::PlaceFrameOnScreen(&owner, QRect(0, 0, 900, 600));
+    owner.show();
+    ASSERT_TRUE(kvx::WaitUntilPlaced(&owner));
+
+    QDialog dialog(&owner);
+    dialog.setWindowTitle("Pack");
+    const QRect asked(620, 140, 160, 300);
+    dialog.setGeometry(asked);
+    kv::KeepFrameOnScreen(&dialog);
+    // Qt's report of the window at the corner.
+    struct Reports : QObject {
+        bool atCorner = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Move && static_cast<QWidget*>(watched)->geometry().topLeft() == QPoint(0, 0))
+                atCorner = true;
+            return false;
+        }
+    } reports;
+    dialog.installEventFilter(&reports);
+    x.PauseWindowManager(true);
+    dialog.show();
+    const QMargins margins = owner.windowHandle()->frameMargins();
+    kvx::ReportFraming(&dialog, QPoint(0, 0), margins);
+    const bool reported = kvx::WaitUntil([&] { return reports.atCorner; });
+    // Whatever the program asks for meanwhile waits for the window manager.
+    kvx::RoundTrip();
+    x.PauseWindowManager(false);
+    ASSERT_TRUE(reported) << "the report at the frame's corner did not come";
+    ASSERT_TRUE(kvx::WaitUntilPlaced(&dialog));
+    x.Screenshot("screenfit-framed-at-the-corner");
+    EXPECT_EQ(dialog.geometry(), asked);
+    EXPECT_EQ(x.ClientRect(dialog.winId()), asked);
 }
 
 } // namespace

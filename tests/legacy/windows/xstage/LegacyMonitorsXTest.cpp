@@ -37,33 +37,40 @@ TEST_F(LegacyMonitorsX_3286x1080, InfoWindowsOnAnUnpluggedMonitorComeOntoTheLapt
     QWidget* windows[] = {Windows().PackFrame(0), Windows().PackFrame(1), Windows().CursorFrame(),
                           Windows().PackFrame(2)};
     for (QWidget* w : windows)
-        ASSERT_TRUE(w && kvx::WaitUntil([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); }));
+        ASSERT_TRUE(w && kvx::WaitUntilPlaced(w)) << (w ? w->windowTitle().toStdString() : "");
     QWidget* main = Frame().GetWidget();
-    ASSERT_TRUE(kvx::WaitUntil([&] { return main->frameGeometry() == QRect(1400, 300, 640, 480); }))
-        << ::testing::PrintToString(main->frameGeometry());
+    ASSERT_TRUE(kvx::WaitUntil([&] { return kvx::FrameOf(main) == QRect(1400, 300, 640, 480); }))
+        << ::testing::PrintToString(kvx::FrameOf(main));
     std::vector<QRect> before;
     ASSERT_TRUE(kvx::WaitUntil([&] {
         before.clear();
         for (QWidget* w : windows)
-            before.push_back(w->frameGeometry());
+            before.push_back(kvx::FrameOf(w));
         return before[0].topLeft() == QPoint(1700, 40) && before[3].topLeft() == QPoint(2210, 40);
     }));
     windows[3]->hide();
     x.Screenshot("legacy-monitors-before");
 
     ASSERT_TRUE(kvx::Unplug(x, "RIGHT", {"LAPTOP", QRect(0, 0, 1366, 768)}));
+    // The window manager pulls them to the screen's edge first, the program
+    // then brings them in together: done once all are on the screen, side
+    // by side as they were, where the server has them.
     kvx::WaitUntil([&] {
         for (int i = 0; i < 3; ++i)
-            if (!Area().contains(windows[i]->frameGeometry()))
+            if (!Area().contains(kvx::FrameOf(windows[i]))
+                || kvx::FrameOf(windows[i]).topLeft() - kvx::FrameOf(windows[0]).topLeft()
+                       != before[i].topLeft() - before[0].topLeft())
                 return false;
-        return Area().contains(main->frameGeometry());
+        return Area().contains(kvx::FrameOf(main));
     });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(kvx::WaitUntilPlaced(windows[i])) << windows[i]->windowTitle().toStdString();
     x.Screenshot("legacy-monitors-after");
-    EXPECT_TRUE(Area().contains(main->frameGeometry())) << ::testing::PrintToString(main->frameGeometry());
+    EXPECT_TRUE(Area().contains(kvx::FrameOf(main))) << ::testing::PrintToString(kvx::FrameOf(main));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(windows[i]->windowTitle().toStdString());
-        EXPECT_TRUE(Area().contains(windows[i]->frameGeometry())) << ::testing::PrintToString(windows[i]->frameGeometry());
-        EXPECT_EQ(windows[i]->frameGeometry().topLeft() - windows[0]->frameGeometry().topLeft(),
+        EXPECT_TRUE(Area().contains(kvx::FrameOf(windows[i]))) << ::testing::PrintToString(kvx::FrameOf(windows[i]));
+        EXPECT_EQ(kvx::FrameOf(windows[i]).topLeft() - kvx::FrameOf(windows[0]).topLeft(),
                   before[i].topLeft() - before[0].topLeft())
             << "side by side as they were";
     }

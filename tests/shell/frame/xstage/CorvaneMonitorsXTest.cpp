@@ -1,8 +1,10 @@
 // Corvane while a monitor is unplugged: floating panes left side by side on
 // it come onto the screen that is left, whole and still side by side, and
 // the main window with them; a pane shown again by its View command after
-// it was hidden there comes onto the screen too.
+// it was hidden there comes onto the screen too. The places on the monitor
+// that went stay stored, but for a pane the user moves afterwards.
 #include "CorvaneXFixture.h"
+#include "FramePlacement.h"
 #include "XMonitors.h"
 
 namespace {
@@ -39,6 +41,8 @@ TEST_F(CorvaneMonitorsX_3286x1080, FloatingPanesOnAnUnpluggedMonitorComeOntoTheL
     frame.PostMessage(WM_COMMAND, ID_PANE_PACK1 + 1);
     ASSERT_TRUE(kvx::WaitUntil([&] { return !panes[2]->isVisible(); }));
     x.Screenshot("corvane-monitors-before");
+    const QRect windowBefore = window->normalGeometry();
+    const std::string names[] = {panes[0]->objectName().toStdString(), panes[1]->objectName().toStdString()};
 
     ASSERT_TRUE(kvx::Unplug(x, "RIGHT", {"LAPTOP", QRect(0, 0, 1366, 768)}));
     const auto onScreen = [&] {
@@ -62,7 +66,30 @@ TEST_F(CorvaneMonitorsX_3286x1080, FloatingPanesOnAnUnpluggedMonitorComeOntoTheL
     EXPECT_FALSE(panes[2]->frameGeometry().intersects(panes[0]->frameGeometry()));
     EXPECT_FALSE(panes[2]->frameGeometry().intersects(panes[1]->frameGeometry()));
     x.Screenshot("corvane-monitors-shown-again");
+
+    // The user drags the second pane by its title.
+    const QRect brought = panes[1]->geometry();
+    const QPoint from = TitlePoint(panes[1]);
+    x.MoveMouse(from);
+    x.ButtonDown();
+    for (int step = 1; step <= 4; ++step)
+        x.MoveMouse(from + QPoint(0, 30 * step));
+    x.ButtonUp();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return !Docking().IsDragging() && panes[1]->geometry() != brought; }))
+        << ::testing::PrintToString(panes[1]->geometry());
+    ASSERT_TRUE(panes[1]->isFloating());
+    const QRect chosen = panes[1]->geometry();
     CloseFrame();
+    const std::map<std::string, QRect> stored = ParsePanePlaces(GetProfileString("Workspace", "FloatingPanes", ""));
+    ASSERT_TRUE(stored.count(names[0]) && stored.count(names[1]));
+    EXPECT_EQ(stored.at(names[0]), places[0]) << "kept from the monitor that went";
+    EXPECT_EQ(stored.at(names[1]), chosen) << "where the user put it";
+    std::vector<BYTE> placement;
+    GetProfileBinary("Workspace", "WindowPlacement", placement);
+    const std::optional<SavedGeometry> frameStored =
+        ReadSavedGeometry(QByteArray(reinterpret_cast<const char*>(placement.data()), qsizetype(placement.size())));
+    ASSERT_TRUE(frameStored);
+    EXPECT_EQ(frameStored->normal, windowBefore) << "kept from the monitor that went";
 }
 
 } // namespace

@@ -55,10 +55,11 @@ protected:
 };
 
 // Closed maximised on a 1600x1000 screen, started maximised on this one:
-// Restore gives a frame that fits, its status bar on the screen.
+// Restore gives a frame that fits, its status bar on the screen; so does a
+// normal place that fits this screen with its title bar above it.
 TEST_F(FrameFromAnotherScreenX_1366x768, AMaximisedFrameRestoresIntoThisScreen)
 {
-    for (const QRect normal : {QRect(288, 86, 1024, 828), QRect(150, 24, 1300, 952)}) {
+    for (const QRect normal : {QRect(288, 86, 1024, 828), QRect(150, 24, 1300, 952), QRect(0, 0, 1000, 700)}) {
         SCOPED_TRACE(::testing::PrintToString(normal));
         StartWithPlace(normal, true, 1600);
         ASSERT_TRUE(kvx::WaitUntil([&] { return window->isMaximized() && MaximisedOnScreen(); }));
