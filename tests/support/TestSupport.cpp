@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -122,6 +123,41 @@ int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& 
     }
     int status = 0;
     return waitpid(child, &status, 0) == child ? status : -1;
+}
+QByteArray EarlierPdf()
+{
+    return QByteArrayLiteral("%PDF-1.4 the print of yesterday\n%%EOF\n");
+}
+bool WriteEarlierPdf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(EarlierPdf()) == EarlierPdf().size();
+}
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+::testing::AssertionResult PdfPrintAtTheLimitKeepsTheEarlier(const QString& pdf, rlim_t limit, bool killed,
+                                                             const std::function<bool()>& print)
+{
+    if (!WriteEarlierPdf(pdf))
+        return ::testing::AssertionFailure() << "cannot write " << pdf.toStdString();
+    const int status = RunWithFileSizeLimit(limit, killed, [&] { return print() ? 1 : 0; });
+    Ui().Clear(); // the child took the answers
+    if (status == -1)
+        return ::testing::AssertionFailure() << "no child";
+    if (const auto ended = EndedAtTheLimit(status, killed, 1); !ended)
+        return ::testing::AssertionFailure() << "the print does not say it failed: " << ended.message();
+    const QByteArray now = FileBytes(pdf);
+    if (now != EarlierPdf())
+        return ::testing::AssertionFailure() << "the earlier file became " << now.size() << " bytes: "
+                                             << now.left(40).toStdString();
+    const QFileInfo target(pdf);
+    const QStringList names = target.dir().entryList(QDir::Files | QDir::Hidden);
+    if (names != QStringList{target.fileName()})
+        return ::testing::AssertionFailure() << "beside it: " << names.join(QLatin1Char(' ')).toStdString();
+    return ::testing::AssertionSuccess();
 }
 bool RunsAsRoot()
 {
