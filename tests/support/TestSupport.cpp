@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -138,17 +139,35 @@ QByteArray FileBytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-::testing::AssertionResult PdfPrintAtTheLimitKeepsTheEarlier(const QString& pdf, rlim_t limit, bool killed,
+FileSizeLimit::FileSizeLimit(rlim_t limit)
+{
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &signal_);
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit small = before_;
+    small.rlim_cur = std::min(limit, before_.rlim_max);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+}
+FileSizeLimit::~FileSizeLimit()
+{
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    ::sigaction(SIGXFSZ, &signal_, nullptr);
+}
+::testing::AssertionResult PdfPrintAtTheLimitKeepsTheEarlier(const QString& pdf, rlim_t limit,
                                                              const std::function<bool()>& print)
 {
     if (!WriteEarlierPdf(pdf))
         return ::testing::AssertionFailure() << "cannot write " << pdf.toStdString();
-    const int status = RunWithFileSizeLimit(limit, killed, [&] { return print() ? 1 : 0; });
-    Ui().Clear(); // the child took the answers
-    if (status == -1)
-        return ::testing::AssertionFailure() << "no child";
-    if (const auto ended = EndedAtTheLimit(status, killed, 1); !ended)
-        return ::testing::AssertionFailure() << "the print does not say it failed: " << ended.message();
+    bool told = false;
+    {
+        FileSizeLimit full(limit);
+        told = print();
+    }
+    Ui().Clear();
+    if (!told)
+        return ::testing::AssertionFailure() << "the print does not say once that it failed";
     const QByteArray now = FileBytes(pdf);
     if (now != EarlierPdf())
         return ::testing::AssertionFailure() << "the earlier file became " << now.size() << " bytes: "

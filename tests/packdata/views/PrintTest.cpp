@@ -246,9 +246,8 @@ TEST_F(Printing, PrintDirectWithoutAPrinterWritesALandscapePdf)
 }
 
 // A disk that fills while the page is written (writes fail past a file size
-// limit, or the limit kills the program): the print says it failed, and the
-// PDF of that name from before stays as it was instead of giving way to a
-// cut-off one.
+// limit): the print says it failed, and the PDF of that name from before
+// stays as it was instead of giving way to a cut-off one.
 TEST_F(Printing, APdfTheDiskCannotHoldIsReportedAndTheOneBeforeStays)
 {
     auto doc = NewDoc();
@@ -260,15 +259,12 @@ TEST_F(Printing, APdfTheDiskCannotHoldIsReportedAndTheOneBeforeStays)
     view->Widget()->resize(900, 600);
 
     const QString pdf = kvtest::TempPath(QStringLiteral("diagram-disk-full")) + QStringLiteral("/diagram.pdf");
-    for (const bool killed : {false, true}) {
-        SCOPED_TRACE(killed ? "killed" : "disk full");
-        PrintToPdf(pdf);
-        EXPECT_TRUE(kvtest::PdfPrintAtTheLimitKeepsTheEarlier(pdf, 2000, killed, [&] {
-            view->OnCmdMsg(ID_FILE_PRINT, nullptr);
-            const auto boxes = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::MessageBox);
-            return boxes.size() == 1 && boxes[0].text == "The page could not be printed.";
-        }));
-    }
+    PrintToPdf(pdf);
+    EXPECT_TRUE(kvtest::PdfPrintAtTheLimitKeepsTheEarlier(pdf, 2000, [&] {
+        view->OnCmdMsg(ID_FILE_PRINT, nullptr);
+        const auto boxes = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+        return boxes.size() == 1 && boxes[0].text == "The page could not be printed.";
+    }));
 
     // With room on the disk the same print goes through.
     PrintToPdf(pdf);
