@@ -3,6 +3,7 @@
 #include "LegacyMessages.h"
 #include "LegacyPreview.h"
 #include "LegacyWindowPlace.h"
+#include "PrintJob.h"
 #include "UiServices.h"
 
 #include <QDir>
@@ -224,8 +225,10 @@ bool TMirelPrinting::Print()
         first = std::max(minPage, device.fromPage());
         last = std::min(maxPage, device.toPage() > 0 ? device.toPage() : maxPage);
     }
+    // A PDF file of that name is replaced only by a whole print-out.
+    ViewPrinting::PdfTarget pdf(device);
     QPainter painter;
-    bool ok = painter.begin(&device);
+    bool ok = pdf.Ok() && painter.begin(&device);
     if (ok) {
         const QRect page(QPoint(0, 0), m_printer->PageRect().size());
         for (int n = first; n <= last && printout.HasPage(n); ++n) {
@@ -243,6 +246,10 @@ bool TMirelPrinting::Print()
         }
         ok = painter.end() && ok;
     }
+    if (ok)
+        ok = pdf.Commit();
+    else
+        pdf.Discard();
     if (!ok)
         legacy::MessageBox("The document could not be printed.", "Tessarin", MB_OK | MB_ICONEXCLAMATION);
     return ok;

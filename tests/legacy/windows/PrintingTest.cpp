@@ -216,6 +216,25 @@ TEST_F(PrintingTest, AListLongerThanTheDialogCountedPrintsEveryLine)
     EXPECT_EQ(PdfPages(first), 1);
 }
 
+// A disk that fills while the pages are written (writes fail past a file
+// size limit): the print says it failed, and the PDF of that name from
+// before stays whole.
+TEST_F(PrintingTest, APdfTheDiskCannotHoldIsReportedAndTheOneBeforeStays)
+{
+    Show<TMirelLView>();
+    AddRecords(50);
+    const QString pdf = kvtest::TempPath(QStringLiteral("list-disk-full")) + QStringLiteral("/list.pdf");
+    PrintTo(pdf);
+    EXPECT_TRUE(kvtest::PdfPrintAtTheLimitKeepsTheEarlier(pdf, 2000, [&] {
+        const bool printed = printing->Print();
+        const auto boxes = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+        return !printed && boxes.size() == 1 && boxes[0].text == "The document could not be printed.";
+    }));
+    PrintTo(pdf);
+    EXPECT_TRUE(printing->Print()) << "with room on the disk";
+    EXPECT_TRUE(kvtest::FileBytes(pdf).startsWith("%PDF-"));
+}
+
 TEST_F(PrintingTest, TheInfoViewPrintsItsPropertiesOnOnePage)
 {
     auto* info = Show<TInfoView>();
