@@ -18,6 +18,7 @@
 // finds the memory the first gave back), e.g.
 //   bench_legacy_longday --benchmark_filter='terminal:0/samples:1000'
 #include "BenchMain.h"
+#include "BenchMemory.h"
 #include "LegacyDrawDocument.h"
 #include "LegacyMirelApp.h"
 #include "LegacyMirelFrame.h"
@@ -61,23 +62,6 @@ double ProcessCpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
-
-double HeapInUse()
-{
-    const struct mallinfo2 mi = mallinfo2();
-    return double(mi.uordblks + mi.hblkhd);
 }
 
 // The device's lines in the order it sends them, a charge after another.

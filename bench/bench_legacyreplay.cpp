@@ -4,6 +4,7 @@
 // lines per second and the memory the documents keep per line and per record;
 // and the memory per record of a pack of 1,000,000 records of 76 bytes.
 #include "BenchMain.h"
+#include "BenchMemory.h"
 #include "LegacyDrawDocument.h"
 #include "LegacyMirelApp.h"
 #include "LegacyPresets.h"
@@ -53,12 +54,6 @@ const std::string& LadFile()
     std::fwrite(data.data(), 1, data.size(), f);
     std::fclose(f);
     return path;
-}
-
-size_t HeapInUse()
-{
-    const struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd;
 }
 
 // Templates without views: the documents alone.

@@ -18,6 +18,13 @@
 // stretches the time the lines take.
 // Targets: under 400 MB resident after the million lines, and the last
 // 10,000 lines within 1.2x of the first.
+// What Corvane's last lines cost more than its first is the pack windows
+// that the restarts have left open, not the lines: Qt's MDI area walks every
+// sub-window each time a new one is shown and activated (each inactive one
+// lays out its title bar again, and the raise looks each one up in its list),
+// so a new window costs about 10 ms with 500 open and 20 with 1,000 (a bare
+// QMdiArea of labels: 11 and 16 ms). KV_LONGDAY_SAMPLES=200 (a new window
+// every 200 lines or so) shows it at once.
 //
 // Each program runs in a process of its own (memory once given to a program
 // stays with the process): without a filter the benchmark starts one process
@@ -27,6 +34,7 @@
 // with QT_QPA_PLATFORM=xcb and a DISPLAY the windows go to an X server.
 // Run by hand: it takes a few minutes per program.
 #include "BenchMain.h"
+#include "BenchMemory.h"
 #include "ClassicFrameLayer.h"
 #include "MainFrame.h"
 #include "Profile.h"
@@ -82,23 +90,6 @@ struct Cpu
         return d;
     }
 };
-
-double ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
-
-double HeapInUse()
-{
-    const struct mallinfo2 mi = mallinfo2();
-    return double(mi.uordblks + mi.hblkhd);
-}
 
 // The charger's side of the line: a pseudo-terminal whose master the
 // benchmark writes without blocking, and a slave descriptor of its own to

@@ -12,6 +12,7 @@
 // pack is timed with the resident memory it gives back while a small pack,
 // opened after it, stays open.
 #include "BenchMain.h"
+#include "BenchMemory.h"
 #include "BenchRatio.h"
 #include "Archive.h"
 #include "TessarinDoc.h"
@@ -83,12 +84,6 @@ const std::string& PackFile()
 }
 
 // Bytes in use on the heap, small blocks and mapped ones.
-size_t HeapInUse()
-{
-    const struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd;
-}
-
 std::unique_ptr<CTessarinDoc> LoadDoc()
 {
     auto doc = std::make_unique<CTessarinDoc>();
@@ -400,18 +395,6 @@ void BM_ExportComputed(benchmark::State& state)
     const std::vector<unsigned char> written = ReadWholeFile(out);
     if (written.size() != expected.size || std::memcmp(written.data(), expected.data.get(), expected.size) != 0)
         state.SkipWithError("the export differs from the baseline's text");
-}
-
-// Resident memory of the process in bytes (0 where unknown).
-size_t ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
 // File > Close of the large pack while a pack opened after it stays open (its

@@ -17,6 +17,7 @@
 // 10, and a window's memory in line with its data. A busy machine moves the
 // figures of one run: compare runs made one after the other.
 #include "BenchMain.h"
+#include "BenchMemory.h"
 #include "ClassicFrameLayer.h"
 #include "MainFrame.h"
 #include "PackGlobals.h"
@@ -44,12 +45,6 @@
 namespace {
 
 constexpr int RunLines = 53;
-
-size_t HeapInUse()
-{
-    const struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd;
-}
 
 double ThreadCpuSeconds()
 {

@@ -158,7 +158,7 @@ ClassicMenu MenuBar()
                Item(ID_FILE_SAVE, "&Save\tCtrl+S"), Item(ID_FILE_SAVE_AS, "Save &As..."),
                Item(ID_FILE_SAVE_ALL, "Sa&ve All"), Item(ID_FILE_CLOSE_ALL, "Close A&ll"),
                Item(ID_FILE_CLOSE_ALL_NO_SAVE, "Close All &without Save"), Separator(),
-               Item(ID_FILE_EXPORT_PACK, "&Export Pack..."), Separator(),
+               Item(ID_FILE_EXPORT_PACK, "&Export Pack...\tCtrl+E"), Separator(),
                Item(ID_READ_ONLINE_DATA, "&Read Online Data...\tCtrl+L"),
                Item(ID_START_RECORDING, "S&tart Recording..."), Item(ID_CLOSE_RECORDING, "Close Recordin&g"),
                Item(ID_SAVE_ONLINE_DATA_AS, "Save Onl&ine Data As..."), Separator(),

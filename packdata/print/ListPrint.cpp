@@ -1,4 +1,5 @@
 #include "ListPrint.h"
+#include "PrintJob.h"
 
 #include "Strings.h"
 #include "ViewStrings.h"
@@ -199,9 +200,15 @@ bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPain
         from = std::max(from, printer.fromPage());
         to = std::min(to, std::max(printer.fromPage(), printer.toPage()));
     }
-    QPainter painter;
-    if (!painter.begin(&printer))
+    // A file of the printer's name is replaced only by a whole print-out.
+    ViewPrinting::PdfTarget pdf(printer);
+    if (!pdf.Ok())
         return false;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        pdf.Discard();
+        return false;
+    }
     bool ok = true;
     for (int n = from; n <= to && ok; ++n) {
         if (n > from)
@@ -209,7 +216,11 @@ bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPain
         if (ok)
             paint(painter, n - 1);
     }
-    return painter.end() && ok;
+    if (!painter.end() || !ok) {
+        pdf.Discard();
+        return false;
+    }
+    return pdf.Commit();
 }
 
 bool Print(QPrinter& printer, const TableSource& source, const PageTexts& texts)

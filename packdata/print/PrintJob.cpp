@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -126,55 +127,34 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-// A PDF output file is written as a pending file beside it (the printer
-// writes through the pending file's descriptor) and put in place only when
-// the job ends well; a file of that name keeps its permission bits.
-class PdfTarget
+// Qt's PDF engine does not tell when its writes fail (a full disk, a file
+// size limit): the job seems to end well with the file cut off or with a
+// stretch missing. A PDF it finished ends with the offset of its cross
+// reference table and the end-of-file mark, and that table stands at that
+// offset only when every byte before it reached the file.
+bool IsWholePdf(int fd)
 {
-public:
-    explicit PdfTarget(QPrinter& printer) : m_printer(printer)
-    {
-        if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
-            return;
-        m_target = printer.outputFileName();
-        const std::string target = QFile::encodeName(m_target).toStdString();
-        struct stat st {};
-        const mode_t mode = ::stat(target.c_str(), &st) == 0 ? mode_t(st.st_mode & 07777) : NewFileMode();
-        m_file = std::make_unique<kv::PendingFile>(target, ".print-", mode);
-        if (m_file->Fd() < 0)
-            return;
-        printer.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(m_file->Fd()));
-    }
-    ~PdfTarget() { Restore(); }
-
-    bool IsFile() const { return m_file != nullptr; }
-    bool Ok() const { return !m_file || m_file->Fd() >= 0; }
-    const QString& Target() const { return m_target; }
-
-    // After the printer was closed.
-    bool Commit()
-    {
-        Restore();
-        return !m_file || m_file->Commit() == 0;
-    }
-    void Discard()
-    {
-        Restore();
-        if (m_file)
-            m_file->Discard();
-    }
-
-private:
-    void Restore()
-    {
-        if (m_file && m_printer.outputFileName() != m_target && !m_printer.paintingActive())
-            m_printer.setOutputFileName(m_target);
-    }
-
-    QPrinter& m_printer;
-    QString m_target;
-    std::unique_ptr<kv::PendingFile> m_file;
-};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0)
+        return false;
+    char tail[64];
+    const off_t at = st.st_size > off_t(sizeof tail) ? st.st_size - off_t(sizeof tail) : 0;
+    const ssize_t n = ::pread(fd, tail, sizeof tail, at);
+    if (n <= 0)
+        return false;
+    const std::string_view end(tail, std::size_t(n));
+    const std::size_t mark = end.rfind("startxref");
+    if (mark == std::string_view::npos || end.find("%%EOF", mark) == std::string_view::npos)
+        return false;
+    char* stop = nullptr;
+    const std::string number(end.substr(mark + 9));
+    const long long xref = std::strtoll(number.c_str(), &stop, 10);
+    if (stop == number.c_str() || xref <= 0 || xref >= st.st_size)
+        return false;
+    char table[4];
+    return ::pread(fd, table, sizeof table, off_t(xref)) == ssize_t(sizeof table) &&
+           std::string_view(table, sizeof table) == "xref";
+}
 
 // The file the printing system spools a job for a printer into: the print
 // engine makes it in the temporary folder when the painting begins and hands
@@ -250,6 +230,56 @@ QString DestinationText(const QPrinter& printer, const PdfTarget& pdf)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The PDF file a job writes
+
+PdfTarget::PdfTarget(QPrinter& printer) : m_printer(printer)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return;
+    m_target = printer.outputFileName();
+    const std::string target = QFile::encodeName(m_target).toStdString();
+    struct stat st {};
+    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? mode_t(st.st_mode & 07777) : NewFileMode();
+    m_file = std::make_unique<kv::PendingFile>(target, ".print-", mode);
+    if (m_file->Fd() < 0)
+        return;
+    printer.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(m_file->Fd()));
+}
+
+PdfTarget::~PdfTarget()
+{
+    Restore();
+}
+
+bool PdfTarget::Ok() const
+{
+    return !m_file || m_file->Fd() >= 0;
+}
+
+bool PdfTarget::Commit()
+{
+    Restore();
+    if (m_file && !IsWholePdf(m_file->Fd())) {
+        m_file->Discard();
+        return false;
+    }
+    return !m_file || m_file->Commit() == 0;
+}
+
+void PdfTarget::Discard()
+{
+    Restore();
+    if (m_file)
+        m_file->Discard();
+}
+
+void PdfTarget::Restore()
+{
+    if (m_file && m_printer.outputFileName() != m_target && !m_printer.paintingActive())
+        m_printer.setOutputFileName(m_target);
+}
 
 // ---------------------------------------------------------------------------
 // The job

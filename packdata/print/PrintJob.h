@@ -15,11 +15,17 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class PageSource;
 class QLabel;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
+
+namespace kv {
+class PendingFile;
+}
 
 namespace ViewPrinting {
 
@@ -54,6 +60,36 @@ private:
     QProgressBar* m_bar;
     QPushButton* m_cancel;
     bool m_cancelled = false;
+};
+
+// The PDF file of a printer that prints to one: while it lives, the printer
+// writes a pending file beside the file it names; Commit() puts that file in
+// place when it is a whole PDF (Qt's PDF engine does not tell when its
+// writes fail, as on a full disk), else it is dropped and the file of that
+// name stays as it was. Does nothing for a printer that prints to a printer.
+class PdfTarget
+{
+public:
+    explicit PdfTarget(QPrinter& printer);
+    ~PdfTarget();
+    PdfTarget(const PdfTarget&) = delete;
+    PdfTarget& operator=(const PdfTarget&) = delete;
+
+    bool IsFile() const { return m_file != nullptr; }
+    // False when the pending file could not be made: print nothing then.
+    bool Ok() const;
+    const QString& Target() const { return m_target; }
+
+    // After the painting on the printer has ended.
+    bool Commit();
+    void Discard();
+
+private:
+    void Restore();
+
+    QPrinter& m_printer;
+    QString m_target;
+    std::unique_ptr<kv::PendingFile> m_file;
 };
 
 // Plans the source's pages for the printer's page and prints them (all, or

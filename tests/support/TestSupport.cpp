@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -122,6 +124,59 @@ int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& 
     }
     int status = 0;
     return waitpid(child, &status, 0) == child ? status : -1;
+}
+QByteArray EarlierPdf()
+{
+    return QByteArrayLiteral("%PDF-1.4 the print of yesterday\n%%EOF\n");
+}
+bool WriteEarlierPdf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(EarlierPdf()) == EarlierPdf().size();
+}
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+FileSizeLimit::FileSizeLimit(rlim_t limit)
+{
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &signal_);
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit small = before_;
+    small.rlim_cur = std::min(limit, before_.rlim_max);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+}
+FileSizeLimit::~FileSizeLimit()
+{
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    ::sigaction(SIGXFSZ, &signal_, nullptr);
+}
+::testing::AssertionResult PdfPrintAtTheLimitKeepsTheEarlier(const QString& pdf, rlim_t limit,
+                                                             const std::function<bool()>& print)
+{
+    if (!WriteEarlierPdf(pdf))
+        return ::testing::AssertionFailure() << "cannot write " << pdf.toStdString();
+    bool told = false;
+    {
+        FileSizeLimit full(limit);
+        told = print();
+    }
+    Ui().Clear();
+    if (!told)
+        return ::testing::AssertionFailure() << "the print does not say once that it failed";
+    const QByteArray now = FileBytes(pdf);
+    if (now != EarlierPdf())
+        return ::testing::AssertionFailure() << "the earlier file became " << now.size() << " bytes: "
+                                             << now.left(40).toStdString();
+    const QFileInfo target(pdf);
+    const QStringList names = target.dir().entryList(QDir::Files | QDir::Hidden);
+    if (names != QStringList{target.fileName()})
+        return ::testing::AssertionFailure() << "beside it: " << names.join(QLatin1Char(' ')).toStdString();
+    return ::testing::AssertionSuccess();
 }
 bool RunsAsRoot()
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <csignal>
 #include <sys/resource.h>
 
 namespace kv {
@@ -49,6 +51,35 @@ bool UnderAddressSanitizer();
 // full disk. Returns the child's wait status
 // (the exit code is `body`'s result), or -1 when no child could be made.
 int RunWithFileSizeLimit(rlim_t limit, bool killed, const std::function<int()>& body);
+// A PDF that stands for one printed before, to see that a print that failed
+// left it whole: written to `path`, its bytes are EarlierPdf().
+bool WriteEarlierPdf(const QString& path);
+QByteArray EarlierPdf();
+// The bytes of a file (empty when it cannot be read).
+QByteArray FileBytes(const QString& path);
+// While it lives, writes of this process past `limit` bytes of a file fail
+// as on a full disk (SIGXFSZ ignored); both come back after. For a print,
+// in place of RunWithFileSizeLimit: painting hands work to the GUI thread
+// pool, whose threads a forked child does not have, and hangs there.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    struct sigaction signal_{};
+};
+// A print to the PDF file `pdf` at a full disk: EarlierPdf() is written to
+// `pdf`, then `print` runs under FileSizeLimit(limit) and answers whether the
+// print said it failed, and said so once. Holds when it did and `pdf` is the
+// earlier file still, with nothing left beside it. Clears the recorded UI
+// events after.
+::testing::AssertionResult PdfPrintAtTheLimitKeepsTheEarlier(const QString& pdf, rlim_t limit,
+                                                             const std::function<bool()>& print);
 // Runs `body` as a user who is not root, the way everyone outside a device's
 // group meets it: when the test runs as root, in a child process that gave
 // up root for the user "nobody" (no supplementary groups); else here, as the

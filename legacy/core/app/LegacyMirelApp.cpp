@@ -7,6 +7,7 @@
 #include "LegacySerDocManager.h"
 #include "LegacyWindowPlace.h"
 #include "QtTranslations.h"
+#include "ScreenKeeper.h"
 #include "LegacyWindowsHooks.h"
 
 #include <QApplication>
@@ -338,6 +339,12 @@ void TMirelApp::CreateFrame()
     // The stored place is the frame's rectangle, as the user sees the window;
     // one from a larger screen or a damaged file comes back on this screen.
     PlaceWindowByFrame(window, StoredFrameOnScreen(x, y, std::max(w, 100), std::max(h, 80)));
+    kv::PlaceEvents* events = kv::PlaceEvents::Of(window);
+    QObject::connect(events, &kv::PlaceEvents::UserPlaced, window, [this] { m_keptFrame.reset(); });
+    QObject::connect(events, &kv::PlaceEvents::Displaced, window, [this](const QRect&, const QRect& frame) {
+        if (!m_keptFrame)
+            m_keptFrame = frame;
+    });
 }
 
 void TMirelApp::ShowMainWindow()
@@ -569,9 +576,17 @@ bool TMirelApp::CanClose()
     if (m_frame && !m_frame->IsMinimised()) {
         const bool maximised = m_frame->IsMaximised();
         Ini().WriteString(kTessarin, "Zoomed", maximised ? "1" : "0");
-        if (!maximised && m_frame->GetWidget()) {
-            const QRect g = m_frame->GetWidget()->frameGeometry();
-            Ini().WriteString(kTessarin, "App", FormatString("%d %d %d %d", g.x(), g.y(), g.width(), g.height()));
+        QWidget* window = m_frame->GetWidget();
+        if (!maximised && window) {
+            // Brought back from a monitor that went away, the window keeps the
+            // place the user gave it there; one off every screen has none to
+            // store.
+            std::optional<QRect> g = m_keptFrame;
+            if (!g && kv::PlaceEvents::Of(window)->OnScreen())
+                g = window->frameGeometry();
+            if (g)
+                Ini().WriteString(kTessarin, "App",
+                                  FormatString("%d %d %d %d", g->x(), g->y(), g->width(), g->height()));
         }
     }
     if (m_helpUsed && HelpViewer())

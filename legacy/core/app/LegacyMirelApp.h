@@ -9,7 +9,10 @@
 #include "LegacyMainAkku.h"
 #include "LegacyPresets.h"
 
+#include <QRect>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,10 @@ private:
 
     AppPresets m_presets;
     TMirelFrame* m_frame = nullptr;
+    // The main window's place before the screens changed under it: the
+    // user's, stored instead of the one the program gave it then, until the
+    // user moves or sizes the window.
+    std::optional<QRect> m_keptFrame;
     std::unique_ptr<TRecentFiles> m_recentFiles;
     std::unique_ptr<TOriginalLadFile> m_recording;
     std::unique_ptr<TOriginalLadFile> m_replay;

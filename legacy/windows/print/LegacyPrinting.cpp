@@ -3,6 +3,7 @@
 #include "LegacyMessages.h"
 #include "LegacyPreview.h"
 #include "LegacyWindowPlace.h"
+#include "PrintJob.h"
 #include "UiServices.h"
 
 #include <QDir>
@@ -219,23 +220,36 @@ bool TMirelPrinting::Print()
     if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
         return false;
     int first = minPage, last = maxPage;
-    if (device.printRange() == QPrinter::PageRange && device.fromPage() > 0) {
+    const bool chosenRange = device.printRange() == QPrinter::PageRange && device.fromPage() > 0;
+    if (chosenRange) {
         first = std::max(minPage, device.fromPage());
         last = std::min(maxPage, device.toPage() > 0 ? device.toPage() : maxPage);
     }
+    // A PDF file of that name is replaced only by a whole print-out.
+    ViewPrinting::PdfTarget pdf(device);
     QPainter painter;
-    bool ok = painter.begin(&device);
+    bool ok = pdf.Ok() && painter.begin(&device);
     if (ok) {
         const QRect page(QPoint(0, 0), m_printer->PageRect().size());
-        for (int n = first; n <= last; ++n) {
+        for (int n = first; n <= last && printout.HasPage(n); ++n) {
             if (n > first && !device.newPage()) {
                 ok = false;
                 break;
             }
-            printout.PrintPage(painter, n, page, page.size(), device.resolution());
+            // The dialog counts a list's pages at the printer's resolution,
+            // but a page is painted at its size in screen units and holds
+            // fewer lines: the painting tells how many pages the window
+            // really fills, and a job of all pages prints all of them.
+            setup.maxPage = std::max(1, printout.PrintPage(painter, n, page, page.size(), device.resolution()));
+            if (!chosenRange)
+                last = setup.maxPage;
         }
         ok = painter.end() && ok;
     }
+    if (ok)
+        ok = pdf.Commit();
+    else
+        pdf.Discard();
     if (!ok)
         legacy::MessageBox("The document could not be printed.", "Tessarin", MB_OK | MB_ICONEXCLAMATION);
     return ok;

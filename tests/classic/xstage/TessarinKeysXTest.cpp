@@ -75,6 +75,9 @@ TEST_F(TessarinKeysX, TheMainWindowsKeysWorkFromEachModelessWindowJustOpened)
         EXPECT_TRUE(kvx::WaitUntil([&] { return PrintDialogs() == prints + 1; })) << "Ctrl+P prints the diagram";
         kvx::SendKeys("ctrl+l");
         EXPECT_TRUE(kvx::WaitUntil([&] { return Prompts() == prompts + 2; })) << "Ctrl+L asks for online data";
+        kvx::SendKeys("ctrl+e");
+        EXPECT_TRUE(kvx::WaitUntil([&] { return Prompts() == prompts + 3; })) << "Ctrl+E exports the pack";
+        EXPECT_EQ(Ui().Events().back().prompt.open, false);
         EXPECT_TRUE(c.window()->isVisible());
         // Hidden again, the next window opens as the only one.
         c.window()->hide();

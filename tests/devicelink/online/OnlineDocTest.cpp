@@ -414,6 +414,26 @@ TEST_F(OnlinePrintTest, ThePrintedPagesHoldEveryLineOnceWithWideLinesContinued)
     EXPECT_GT(page.width(), page.height()) << "landscape";
 }
 
+// A disk that fills while the pages are written (writes fail past a file
+// size limit): the print says it failed, and the PDF of that name from
+// before stays whole.
+TEST_F(OnlinePrintTest, APdfTheDiskCannotHoldIsReportedAndTheOneBeforeStays)
+{
+    CDocument* doc = tmpl->OpenDocumentFile(Write("full.lad", NumberedLines(120, 40)));
+    ASSERT_NE(doc, nullptr);
+    const QString pdf = kvtest::TempPath(QStringLiteral("online-disk-full")) + QStringLiteral("/text.pdf");
+    PrintToPdf(pdf);
+    EXPECT_TRUE(kvtest::PdfPrintAtTheLimitKeepsTheEarlier(pdf, 2000, [&] {
+        frame->ExecuteCommand(ID_FILE_PRINT);
+        const auto boxes = kvtest::Ui().EventsOf(Kind::MessageBox);
+        return boxes.size() == 1 && boxes[0].text == "The text could not be printed.";
+    }));
+    PrintToPdf(pdf);
+    frame->ExecuteCommand(ID_FILE_PRINT);
+    EXPECT_EQ(kvtest::Ui().CountOf(Kind::MessageBox), 0) << "with room on the disk";
+    EXPECT_TRUE(kvtest::FileBytes(pdf).startsWith("%PDF-"));
+}
+
 TEST_F(OnlinePrintTest, ThePreviewShowsThePagesOfTheText)
 {
     CDocument* doc = tmpl->OpenDocumentFile(Write("preview.lad", NumberedLines(80, 10)));

@@ -410,6 +410,22 @@ TEST_F(LegacyApp, TheWindowKeyIsTheFramesRectangleTitleBarIncluded)
     }
 }
 
+// A main window that stands on no screen at the close (a monitor gone, a
+// window manager that left it outside) has no place to store: the one kept
+// stays, and the next start does not come up off the screens.
+TEST_F(LegacyApp, AMainWindowOffEveryScreenLeavesTheStoredPlace)
+{
+    MakeApp(PortIni("App=30 40 700 500\nZoomed=0\n"));
+    Start();
+    QWidget* window = app->GetFrame()->GetWidget();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return window->isVisible(); }, 3000));
+    window->move(-5000, -4000);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return window->frameGeometry().left() == -5000; }, 3000));
+    kvtest::Ui().QueueAnswer(IDYES);
+    ASSERT_TRUE(app->CanClose());
+    EXPECT_EQ(Ini("Tessarin", "App"), "30 40 700 500");
+}
+
 TEST_F(LegacyApp, DroppedFilesOpenOrReplayButNotDuringARecording)
 {
     kvtest::WriteAll(Path("a.TXT"), "2:00001:11100:+1500 C024i\r\n");

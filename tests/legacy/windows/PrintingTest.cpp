@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <vector>
+
 using namespace legacy;
 using namespace legacytest;
 
@@ -163,6 +165,74 @@ TEST_F(PrintingTest, AnUntitledDocumentPrintsAsDocumentAndTheListAsText)
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     EXPECT_TRUE(QString::fromLatin1(text.readAllStandardOutput()).contains(QStringLiteral("12000"))) << "text lines";
+}
+
+// The print dialog counts pages at the printer's resolution, while each page
+// is painted at the page's size in screen units and holds fewer lines: a list
+// the dialog counts as one page fills several, and every record's line must
+// reach the paper, in order, once.
+TEST_F(PrintingTest, AListLongerThanTheDialogCountedPrintsEveryLine)
+{
+    Show<TMirelLView>();
+    const int records = 400;
+    for (int i = 0; i < records; ++i) {
+        TAkkuData r(16);
+        r.GetValues()[Rec::Time] = i;
+        r.GetValues()[Rec::Voltage] = 10000 + i;
+        doc->AddRecord(r);
+    }
+    const QString pdf = ArtifactPath(QStringLiteral("long-list.pdf"));
+    PrintTo(pdf);
+    ASSERT_TRUE(printing->Print());
+    const int pages = PdfPages(pdf);
+    EXPECT_GE(pages, 2);
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromLatin1(text.readAllStandardOutput());
+    std::vector<int> voltages;
+    const QRegularExpression volts(QStringLiteral("\\b1\\d{4}\\b"));
+    for (auto it = volts.globalMatch(printed); it.hasNext();)
+        voltages.push_back(it.next().captured(0).toInt());
+    ASSERT_EQ(int(voltages.size()), records) << "every record printed once";
+    for (int i = 0; i < records; ++i)
+        ASSERT_EQ(voltages[size_t(i)], 10000 + i) << "line " << i;
+    // The pages the painting gave, and no empty one beyond them.
+    EXPECT_EQ(pages, printing->GetPrinter()->Setup().maxPage);
+
+    // A range the user chose is printed as chosen.
+    const QString first = ArtifactPath(QStringLiteral("long-list-page1.pdf"));
+    QFile::remove(first);
+    kvtest::Ui().QueueModal([first](QDialog& d) {
+        QPrinter* printer = dynamic_cast<QPrintDialog&>(d).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(first);
+        printer->setPrintRange(QPrinter::PageRange);
+        printer->setFromTo(1, 1);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(printing->Print());
+    EXPECT_EQ(PdfPages(first), 1);
+}
+
+// A disk that fills while the pages are written (writes fail past a file
+// size limit): the print says it failed, and the PDF of that name from
+// before stays whole.
+TEST_F(PrintingTest, APdfTheDiskCannotHoldIsReportedAndTheOneBeforeStays)
+{
+    Show<TMirelLView>();
+    AddRecords(50);
+    const QString pdf = kvtest::TempPath(QStringLiteral("list-disk-full")) + QStringLiteral("/list.pdf");
+    PrintTo(pdf);
+    EXPECT_TRUE(kvtest::PdfPrintAtTheLimitKeepsTheEarlier(pdf, 2000, [&] {
+        const bool printed = printing->Print();
+        const auto boxes = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+        return !printed && boxes.size() == 1 && boxes[0].text == "The document could not be printed.";
+    }));
+    PrintTo(pdf);
+    EXPECT_TRUE(printing->Print()) << "with room on the disk";
+    EXPECT_TRUE(kvtest::FileBytes(pdf).startsWith("%PDF-"));
 }
 
 TEST_F(PrintingTest, TheInfoViewPrintsItsPropertiesOnOnePage)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -242,6 +243,35 @@ TEST_F(Printing, PrintDirectWithoutAPrinterWritesALandscapePdf)
     const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+)").match(out);
     ASSERT_TRUE(size.hasMatch()) << out.toStdString();
     EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
+}
+
+// A disk that fills while the page is written (writes fail past a file size
+// limit): the print says it failed, and the PDF of that name from before
+// stays as it was instead of giving way to a cut-off one.
+TEST_F(Printing, APdfTheDiskCannotHoldIsReportedAndTheOneBeforeStays)
+{
+    auto doc = NewDoc();
+    for (int r = 0; r <= 60; ++r)
+        doc->AddRecord(Record(r, 2000 + 5 * r, 11500 - 5 * r));
+    auto view = std::make_unique<CTessarinView>();
+    doc->AddView(view.get());
+    view->OnInitialUpdate();
+    view->Widget()->resize(900, 600);
+
+    const QString pdf = kvtest::TempPath(QStringLiteral("diagram-disk-full")) + QStringLiteral("/diagram.pdf");
+    PrintToPdf(pdf);
+    EXPECT_TRUE(kvtest::PdfPrintAtTheLimitKeepsTheEarlier(pdf, 2000, [&] {
+        view->OnCmdMsg(ID_FILE_PRINT, nullptr);
+        const auto boxes = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+        return boxes.size() == 1 && boxes[0].text == "The page could not be printed.";
+    }));
+
+    // With room on the disk the same print goes through.
+    PrintToPdf(pdf);
+    view->OnCmdMsg(ID_FILE_PRINT, nullptr);
+    EXPECT_EQ(kvtest::Ui().CountOf(kv::RecordingUiServices::Kind::MessageBox), 0);
+    EXPECT_TRUE(kvtest::FileBytes(pdf).startsWith("%PDF-"));
+    EXPECT_GT(QFileInfo(pdf).size(), 2000);
 }
 
 } // namespace
