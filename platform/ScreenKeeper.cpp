@@ -237,9 +237,11 @@ private:
             return; // no screen at all: nothing to come onto
         const QRegion was = Union(areas_), now = Union(areas);
         areas_ = areas;
-        // A screen plugged in (nothing of the screens lost) moves nothing:
-        // the windows brought onto the others stay where they are.
-        const bool lost = !was.subtracted(now).isEmpty();
+        // A screen plugged in (room gained, none lost) moves nothing: the
+        // windows brought onto the others stay where they are, from now on
+        // as windows that stand on a screen.
+        if (!now.subtracted(was).isEmpty() && was.subtracted(now).isEmpty())
+            displaced_.clear();
         // A monitor that is still there but stands elsewhere now (the one at
         // the origin went and the others moved up to it): its windows move
         // with it, as they stood on it.
@@ -289,7 +291,7 @@ private:
             // One brought back already is the program's until the user
             // moves it: it goes where the arrangement puts it, also when
             // something pulled it onto the screen on its own meanwhile.
-            const bool moves = (displaced_.count(w) && lost) || (lay && !Covered(frame, now));
+            const bool moves = displaced_.count(w) || (lay && !Covered(frame, now));
             if (!moves && !Covered(frame, now))
                 continue;
             if (!moves)
@@ -452,8 +454,14 @@ bool PlaceEvents::AskedFor(const QRect& now, bool moved) const
     // asked, or the frame where asked), a resize by size.
     const QRect frame = window_->frameGeometry(), client = window_->geometry();
     const QPoint margins(client.left() - frame.left(), client.top() - frame.top());
+    // Qt's margins may still be those of another frame (the maximised one,
+    // without borders): the window manager's answer then lies a border's
+    // width from where Qt said the window goes.
+    const auto near = [](const QPoint& a, const QPoint& b) {
+        return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2;
+    };
     return std::any_of(program_.begin(), program_.end(), [&](const QRect& asked) {
-        return moved ? asked.topLeft() == now.topLeft() || asked.topLeft() + margins == now.topLeft()
+        return moved ? near(asked.topLeft(), now.topLeft()) || near(asked.topLeft() + margins, now.topLeft())
                      : asked.size() == now.size();
     });
 }
