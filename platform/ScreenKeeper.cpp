@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QString>
 #include <QWidget>
 #include <QWindow>
 
@@ -176,8 +177,10 @@ private:
     ScreenKeeper() : QObject(qApp)
     {
         areas_ = AvailableAreas();
-        for (QScreen* s : QGuiApplication::screens())
+        for (QScreen* s : QGuiApplication::screens()) {
             Watch(s);
+            screenAt_[s->name()] = s->geometry();
+        }
         connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
             Watch(s);
             Changed();
@@ -234,6 +237,30 @@ private:
             return; // no screen at all: nothing to come onto
         const QRegion was = Union(areas_), now = Union(areas);
         areas_ = areas;
+        // A screen plugged in (room gained, none lost) moves nothing: the
+        // windows brought onto the others stay where they are, from now on
+        // as windows that stand on a screen.
+        if (!now.subtracted(was).isEmpty() && was.subtracted(now).isEmpty())
+            displaced_.clear();
+        // A monitor that is still there but stands elsewhere now (the one at
+        // the origin went and the others moved up to it): its windows move
+        // with it, as they stood on it.
+        std::map<QString, QRect> moved;
+        for (QScreen* s : QGuiApplication::screens()) {
+            if (auto it = screenAt_.find(s->name()); it != screenAt_.end() && it->second != s->geometry())
+                moved[s->name()] = it->second;
+            screenAt_[s->name()] = s->geometry();
+        }
+        const auto alongWithItsScreen = [&](Before at) {
+            for (const auto& [name, old] : moved)
+                if (old.contains(at.frame.center())) {
+                    const QPoint by = screenAt_[name].topLeft() - old.topLeft();
+                    at.frame.translate(by);
+                    at.normal.translate(by);
+                    break;
+                }
+            return at;
+        };
 
         struct Item {
             QWidget* w;
@@ -275,7 +302,7 @@ private:
         const auto bring = [&](const std::vector<Item>& items) {
             std::vector<QRect> frames;
             for (const Item& i : items)
-                frames.push_back(i.at.frame);
+                frames.push_back(i.moves ? alongWithItsScreen(i.at).frame : i.at.frame);
             const int step = ExpectedFrameMargins().top();
             const std::vector<QRect> placed = FitTogetherIntoAreas(frames, areas, step);
             for (std::size_t k = 0; k < items.size(); ++k)
@@ -337,6 +364,8 @@ private:
     }
 
     std::vector<QRect> areas_;
+    // Where each monitor stood, by name, also one that went meanwhile.
+    std::map<QString, QRect> screenAt_;
     std::map<const QWidget*, Before> before_;
     std::map<const QWidget*, Before> displaced_;
     std::map<const QWidget*, Before> hiddenOff_;
@@ -425,8 +454,14 @@ bool PlaceEvents::AskedFor(const QRect& now, bool moved) const
     // asked, or the frame where asked), a resize by size.
     const QRect frame = window_->frameGeometry(), client = window_->geometry();
     const QPoint margins(client.left() - frame.left(), client.top() - frame.top());
+    // Qt's margins may still be those of another frame (the maximised one,
+    // without borders): the window manager's answer then lies a border's
+    // width from where Qt said the window goes.
+    const auto near = [](const QPoint& a, const QPoint& b) {
+        return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2;
+    };
     return std::any_of(program_.begin(), program_.end(), [&](const QRect& asked) {
-        return moved ? asked.topLeft() == now.topLeft() || asked.topLeft() + margins == now.topLeft()
+        return moved ? near(asked.topLeft(), now.topLeft()) || near(asked.topLeft() + margins, now.topLeft())
                      : asked.size() == now.size();
     });
 }

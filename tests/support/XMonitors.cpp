@@ -65,6 +65,15 @@ bool Unplug(const XServer& x, const QString& gone, const XMonitor& left)
     return WaitUntil([&] { return QtHasScreens({left.rect}); });
 }
 
+bool Replug(const XServer& x, const std::vector<XMonitor>& monitors, const QString& keeper)
+{
+    QRect whole;
+    for (const XMonitor& m : monitors)
+        whole |= m.rect;
+    SetMode(x, whole.size());
+    return SetMonitors(x, monitors, keeper);
+}
+
 bool ResizeScreen(const XServer& x, const QSize& size)
 {
     SetMode(x, size);

@@ -29,6 +29,10 @@ bool SetMonitors(const XServer& x, const std::vector<XMonitor>& monitors, const 
 // Returns once the test process's Qt knows one screen of that geometry.
 bool Unplug(const XServer& x, const QString& gone, const XMonitor& left);
 
+// Plugs the monitors in again: the screen grows to hold `monitors` and is
+// split into them as SetMonitors does.
+bool Replug(const XServer& x, const std::vector<XMonitor>& monitors, const QString& keeper);
+
 // The whole screen (no monitors of its own) given another size, as a
 // change of resolution does. Returns once the test process's Qt knows one
 // screen of that size.

@@ -119,6 +119,15 @@ void TessarinMonitorsX_3286x1080::Unplugging(const Layout& layout)
                     << " " << ::testing::PrintToString(shown[j]->geometry());
             }
     EXPECT_EQ(shown[0]->size(), before[0].size());
+    // Windows of the monitor left, which moved to the origin, stand on it
+    // where they stood.
+    for (const kvx::XMonitor& m : layout.monitors) {
+        if (m.name != layout.left.name || !m.rect.contains(before[0].center()))
+            continue;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(shown[i]->geometry(), before[i].translated(layout.left.rect.topLeft() - m.rect.topLeft()))
+                << "where it stood on " << m.name.toStdString();
+    }
 
     // Pack3, hidden at the unplug, comes onto the screen when shown again.
     frame.PostMessage(WM_COMMAND, ID_INFO_PACK1 + 2);
@@ -127,6 +136,25 @@ void TessarinMonitorsX_3286x1080::Unplugging(const Layout& layout)
     ASSERT_TRUE(kvx::WaitUntil([&] { return pack3->isVisible() && Area().contains(x.FrameRect(pack3->winId())); }))
         << ::testing::PrintToString(x.FrameRect(pack3->winId()));
     x.Screenshot(QString("tessarin-monitors-%1-pack3").arg(layout.what));
+
+    // The monitor plugged in again beside the one left moves nothing.
+    shown.push_back(pack3);
+    const bool leftStays = std::any_of(layout.monitors.begin(), layout.monitors.end(), [&](const kvx::XMonitor& m) {
+        return m.name == layout.left.name && m.rect == layout.left.rect;
+    });
+    const auto frames = [&] {
+        std::vector<QRect> r;
+        for (QWidget* w : shown)
+            r.push_back(kvx::FrameOf(w));
+        return r;
+    };
+    if (leftStays) {
+        const std::vector<QRect> unplugged = frames();
+        ASSERT_TRUE(kvx::Replug(x, layout.monitors, layout.left.name));
+        ASSERT_TRUE(kvx::WaitUntilStill(frames));
+        EXPECT_EQ(frames(), unplugged);
+        x.Screenshot(QString("tessarin-monitors-%1-replugged").arg(layout.what));
+    }
 
     box.done(QMessageBox::No);
     boxGoes.reset();
