@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShortcut>
 
 #include <algorithm>
@@ -18,6 +19,23 @@ namespace {
 
 constexpr UINT CmExit = 24310;
 const char RecentFileProperty[] = "recentFile";
+
+// Commands running from an item or a key, and the popups a rebuild took out
+// of the bar meanwhile. A command's question or dialog runs its own event
+// loop, where the engine opens pack windows and so rebuilds the bar; a popup
+// let go of there would be deleted in that loop, under the item whose
+// command is still running. Such popups go once the outermost command has
+// returned to its event loop.
+int commandDepth = 0;
+std::vector<QPointer<QMenu>> retiredPopups;
+
+void Retire(QMenu* popup)
+{
+    if (commandDepth > 0)
+        retiredPopups.emplace_back(popup);
+    else
+        popup->deleteLater();
+}
 
 QAction* FindItem(QMenu& menu, UINT id)
 {
@@ -124,6 +142,21 @@ bool RunEnabledCommand(CFrameWnd& frame, UINT id)
     frame.UpdateCommandUI(ui);
     if (!ui.m_enabled)
         return false;
+    struct Depth {
+        Depth() { ++commandDepth; }
+        ~Depth()
+        {
+            if (--commandDepth > 0)
+                return;
+            // Posted from the loop the item runs in: deleted after the menu
+            // has finished with its item.
+            std::vector<QPointer<QMenu>> popups;
+            popups.swap(retiredPopups);
+            for (const QPointer<QMenu>& popup : popups)
+                if (popup)
+                    popup->deleteLater();
+        }
+    } depth;
     return frame.ExecuteCommand(id) != FALSE;
 }
 
@@ -153,7 +186,7 @@ void BuildMenuBar(QMainWindow& window, CFrameWnd& frame, const TMenuResource& me
         // Later: the rebuild may run from an item of one of these menus.
         for (QAction* a : old)
             if (QMenu* popup = a->menu(); popup && popup->parent() == bar)
-                popup->deleteLater();
+                Retire(popup);
     } else {
         bar = new QMenuBar(&window);
         bar->setObjectName(QStringLiteral("MainMenu"));
