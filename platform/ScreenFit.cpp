@@ -165,8 +165,7 @@ class FrameWatch : public FrameEventsWatch {
 public:
     static constexpr const char* Name = "kv-frame-watch";
 
-    FrameWatch(QWidget* window, const QRect& wanted, const QRect& normal)
-        : m_window(window), m_wanted(wanted), m_normal(normal)
+    FrameWatch(QWidget* window, const QRect& wanted) : m_window(window), m_wanted(wanted)
     {
         setParent(window);
         setObjectName(Name);
@@ -211,20 +210,16 @@ private:
         if (LeftToItsState(m_window) || !Framed(m_window) || ScreensChanging())
             return;
         const QRect frame = m_window->frameGeometry();
-        const QRect client = m_window->geometry();
-        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                               frame.right() - client.right(), frame.bottom() - client.bottom());
         // A place asked for before the frame was known was computed with
-        // guessed margins: the real ones give it its size, once. A normal
-        // place given for a restore keeps its size inside the frame, also
-        // while the window manager gives the restored window its margins.
-        const QRect target = !m_normal.isEmpty() ? m_normal.marginsAdded(margins) : m_wanted.isEmpty() ? frame : m_wanted;
+        // guessed margins: the real ones give it its size, once.
+        const QRect target = m_wanted.isEmpty() ? frame : m_wanted;
         m_wanted = QRect();
-        if (!m_normal.isEmpty())
-            m_normal = QRect(client.topLeft(), m_normal.size());
         const QRect fitted = FitIntoArea(target, AvailableAreaFor(target));
         if (fitted == frame)
             return;
+        const QRect client = m_window->geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
         const QSize size = ClientOfFrame(fitted, margins).size();
         if (size != m_window->size())
             m_window->resize(size.expandedTo(m_window->minimumSize()).boundedTo(m_window->maximumSize()));
@@ -242,7 +237,6 @@ private:
 
     QPointer<QWidget> m_window;
     QRect m_wanted;
-    QRect m_normal;
     QTimer m_check;
     bool m_framed = false;
     bool m_done = false;
@@ -254,14 +248,14 @@ bool WithoutWindowManager()
     return platform == "offscreen" || platform == "minimal";
 }
 
-void Watch(QWidget* window, const QRect& wanted, const QRect& normal = QRect())
+void Watch(QWidget* window, const QRect& wanted)
 {
     KeepWindowsOnScreens();
     // Without a window manager nothing frames the window.
     if (!window || WithoutWindowManager())
         return;
     delete window->findChild<QObject*>(FrameWatch::Name, Qt::FindDirectChildrenOnly);
-    new FrameWatch(window, wanted, normal);
+    new FrameWatch(window, wanted);
 }
 
 // Centres a dialog over its owner once the window manager has put both
@@ -694,9 +688,9 @@ void PlaceFrameOnScreen(QWidget* window, const QRect& frame)
     Watch(window, fitted);
 }
 
-void KeepFrameOnScreen(QWidget* window, const QRect& normal)
+void KeepFrameOnScreen(QWidget* window)
 {
-    Watch(window, QRect(), normal);
+    Watch(window, QRect());
 }
 
 void WhenPlaced(QWidget* window, QObject* context, std::function<void()> then)

@@ -67,11 +67,8 @@ QRect ClientOfFrame(const QRect& frame, const QMargins& margins);
 void PlaceFrameOnScreen(QWidget* window, const QRect& frame = QRect());
 
 // Only the watching part of PlaceFrameOnScreen: for windows whose first place
-// Qt or the window manager chooses (dialogs centred over their parent), and,
-// with `normal`, for a maximised window that is to have the normal place
-// (the area inside the frame) `normal` once it is restored, its real frame
-// kept on the screen.
-void KeepFrameOnScreen(QWidget* window, const QRect& normal = QRect());
+// Qt or the window manager chooses (dialogs centred over their parent).
+void KeepFrameOnScreen(QWidget* window);
 
 // For a dialog about to show over its owner (`owner`, else its parent's
 // window): Qt centres it over the place it knows for the owner, which for a

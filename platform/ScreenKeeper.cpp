@@ -281,17 +281,15 @@ private:
                 continue;
             }
             Before at = displaced_.count(w) ? displaced_[w] : (before.count(w) ? before[w] : PlaceBefore(w));
-            // A maximised window's normal place counts: the window manager
-            // maximises it on a remaining screen by itself, but a restore
-            // would take it back where no screen is.
             const QRect frame = NormalFrameOf(w);
+            const bool maximised = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
             // Only a window that lay on the screens and does so no longer: one
             // the user left partly off the screen stays as it is.
             const bool lay = Covered(at.frame, was) || Covered(frame, was) || displaced_.count(w);
             // One brought back already is the program's until the user
             // moves it: it goes where the arrangement puts it, also when
             // something pulled it onto the screen on its own meanwhile.
-            const bool moves = displaced_.count(w) || (lay && !Covered(frame, now));
+            const bool moves = displaced_.count(w) || (lay && !Covered(maximised ? w->frameGeometry() : frame, now));
             if (!moves && !Covered(frame, now))
                 continue;
             if (!moves)
@@ -350,11 +348,10 @@ private:
         const QRect fitted = ClientOfFrame(frame, margins);
         const Qt::WindowStates state = w->windowState();
         if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-            // Left in its state, which the window manager gives it on a
-            // remaining screen; its normal place comes onto the screen when
-            // it is restored (leaving the state to set the normal place now
-            // races the window manager's answers).
-            KeepFrameOnScreen(w, fitted);
+            // Its normal place onto the screen, then its state there again.
+            w->setWindowState(Qt::WindowNoState);
+            w->setGeometry(QRect(fitted.topLeft(), fitted.size().expandedTo(w->minimumSize()).boundedTo(w->maximumSize())));
+            w->setWindowState(state);
         } else {
             if (fitted.size() != w->size())
                 w->resize(fitted.size().expandedTo(w->minimumSize()).boundedTo(w->maximumSize()));

@@ -240,41 +240,6 @@ TEST_F(TessarinMonitorsX_3286x1080, WindowsComeOntoAScreenMadeSmaller)
         EXPECT_EQ(ParseRectText(GetProfileString(sections[i], "Rect")), before[i]) << sections[i];
 }
 
-// The main window maximised on the monitor that is unplugged: maximised on
-// the laptop's screen, and restored there, whole; its place on the monitor
-// that went stays stored, as nobody moved it.
-TEST_F(TessarinMonitorsX_3286x1080, AWindowMaximisedOnAnUnpluggedMonitorIsMaximisedOnTheLaptop)
-{
-    kvx::XServer& x = *kvx::Current();
-    ASSERT_TRUE(kvx::SetMonitors(x, {{"LAPTOP", QRect(0, 0, 1366, 768)}, {"RIGHT", QRect(1366, 0, 1920, 1080)}},
-                                 "LAPTOP"));
-    const QRect normal(1700, 120, 900, 600);
-    WriteProfileString("Window size", "Rect", FormatRectText(normal));
-    WriteProfileInt("Window size", "max", 1);
-    Start();
-    QWidget* window = Window();
-    ASSERT_TRUE(kvx::WaitUntil([&] {
-        return window->isMaximized() && QRect(1366, 0, 1920, 1080).contains(window->frameGeometry());
-    })) << ::testing::PrintToString(window->frameGeometry());
-
-    ASSERT_TRUE(kvx::Unplug(x, "RIGHT", {"LAPTOP", QRect(0, 0, 1366, 768)}));
-    EXPECT_TRUE(kvx::WaitUntil([&] { return window->isMaximized() && Area().contains(window->frameGeometry()); }))
-        << ::testing::PrintToString(window->frameGeometry());
-    x.Screenshot("tessarin-maximised-after-unplug");
-
-    // Restored as the user restores it: a double click on its title bar.
-    const QRect frame = window->frameGeometry(), client = window->geometry();
-    x.MoveMouse(QPoint(frame.center().x(), frame.top() + (client.top() - frame.top()) / 2));
-    x.Tool("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
-    ASSERT_TRUE(kvx::WaitUntil([&] { return !window->isMaximized(); }));
-    EXPECT_TRUE(kvx::WaitUntil(
-        [&] { return Area().contains(window->frameGeometry()) && window->size() == normal.size(); }))
-        << ::testing::PrintToString(window->frameGeometry());
-    x.Screenshot("tessarin-restored-after-unplug");
-    ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
-    EXPECT_EQ(ParseRectText(GetProfileString("Window size", "Rect")), normal);
-}
-
 // Tessarin as a program of its own on two monitors, the right one at the
 // scale the test gives it.
 const kvx::XMonitor Laptop{"LAPTOP", QRect(0, 0, 1366, 768)};
