@@ -177,10 +177,8 @@ private:
     ScreenKeeper() : QObject(qApp)
     {
         areas_ = AvailableAreas();
-        for (QScreen* s : QGuiApplication::screens()) {
+        for (QScreen* s : QGuiApplication::screens())
             Watch(s);
-            screenAt_[s->name()] = s->geometry();
-        }
         connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* s) {
             Watch(s);
             Changed();
@@ -242,25 +240,6 @@ private:
         // as windows that stand on a screen.
         if (!now.subtracted(was).isEmpty() && was.subtracted(now).isEmpty())
             displaced_.clear();
-        // A monitor that is still there but stands elsewhere now (the one at
-        // the origin went and the others moved up to it): its windows move
-        // with it, as they stood on it.
-        std::map<QString, QRect> moved;
-        for (QScreen* s : QGuiApplication::screens()) {
-            if (auto it = screenAt_.find(s->name()); it != screenAt_.end() && it->second != s->geometry())
-                moved[s->name()] = it->second;
-            screenAt_[s->name()] = s->geometry();
-        }
-        const auto alongWithItsScreen = [&](Before at) {
-            for (const auto& [name, old] : moved)
-                if (old.contains(at.frame.center())) {
-                    const QPoint by = screenAt_[name].topLeft() - old.topLeft();
-                    at.frame.translate(by);
-                    at.normal.translate(by);
-                    break;
-                }
-            return at;
-        };
 
         struct Item {
             QWidget* w;
@@ -289,7 +268,11 @@ private:
             // One brought back already is the program's until the user
             // moves it: it goes where the arrangement puts it, also when
             // something pulled it onto the screen on its own meanwhile.
-            const bool moves = displaced_.count(w) || (lay && !Covered(maximised ? w->frameGeometry() : frame, now));
+            // By its place before the change too: the window manager may
+            // have pulled it to the screen's edge already, onto the others.
+            const bool moves = displaced_.count(w)
+                               || (lay && (!Covered(maximised ? w->frameGeometry() : frame, now)
+                                           || (!maximised && !Covered(at.frame, now))));
             if (!moves && !Covered(frame, now))
                 continue;
             if (!moves)
@@ -300,7 +283,7 @@ private:
         const auto bring = [&](const std::vector<Item>& items) {
             std::vector<QRect> frames;
             for (const Item& i : items)
-                frames.push_back(i.moves ? alongWithItsScreen(i.at).frame : i.at.frame);
+                frames.push_back(i.at.frame);
             const int step = ExpectedFrameMargins().top();
             const std::vector<QRect> placed = FitTogetherIntoAreas(frames, areas, step);
             for (std::size_t k = 0; k < items.size(); ++k)
@@ -361,8 +344,6 @@ private:
     }
 
     std::vector<QRect> areas_;
-    // Where each monitor stood, by name, also one that went meanwhile.
-    std::map<QString, QRect> screenAt_;
     std::map<const QWidget*, Before> before_;
     std::map<const QWidget*, Before> displaced_;
     std::map<const QWidget*, Before> hiddenOff_;

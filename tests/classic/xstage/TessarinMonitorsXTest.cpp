@@ -119,15 +119,6 @@ void TessarinMonitorsX_3286x1080::Unplugging(const Layout& layout)
                     << " " << ::testing::PrintToString(shown[j]->geometry());
             }
     EXPECT_EQ(shown[0]->size(), before[0].size());
-    // Windows of the monitor left, which moved to the origin, stand on it
-    // where they stood.
-    for (const kvx::XMonitor& m : layout.monitors) {
-        if (m.name != layout.left.name || !m.rect.contains(before[0].center()))
-            continue;
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(shown[i]->geometry(), before[i].translated(layout.left.rect.topLeft() - m.rect.topLeft()))
-                << "where it stood on " << m.name.toStdString();
-    }
 
     // Pack3, hidden at the unplug, comes onto the screen when shown again.
     frame.PostMessage(WM_COMMAND, ID_INFO_PACK1 + 2);

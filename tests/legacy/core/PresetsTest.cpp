@@ -193,7 +193,21 @@ TEST_F(Presets, ARestartReadsEveryKeyBack)
     EXPECT_EQ(GraphColors[7], COLORREF(0x123456));
     EXPECT_EQ(CellColors[9], COLORREF(0xABCDEF));
     EXPECT_EQ(CellPenSizes[13], 3);
-    EXPECT_EQ(std::memcmp(&AxisDefinitionTable[13], &savedRow, sizeof savedRow), 0);
+    // Field by field: the padding inside a row is no part of what is kept.
+    const TAxisDefinition& row = AxisDefinitionTable[13];
+    EXPECT_EQ(row.divisor, savedRow.divisor);
+    EXPECT_STREQ(row.unit, savedRow.unit);
+    EXPECT_STREQ(row.unitTag, savedRow.unitTag);
+    EXPECT_STREQ(row.caption, savedRow.caption);
+    EXPECT_STREQ(row.description, savedRow.description);
+    EXPECT_EQ(row.valueCount, savedRow.valueCount);
+    EXPECT_EQ(std::memcmp(row.flags, savedRow.flags, sizeof row.flags), 0);
+    for (int i = 0; i < RangeCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(row.ranges[i].minimum, savedRow.ranges[i].minimum);
+        EXPECT_EQ(row.ranges[i].maximum, savedRow.ranges[i].maximum);
+        EXPECT_EQ(row.ranges[i].mode, savedRow.ranges[i].mode);
+    }
 }
 
 TEST_F(Presets, CommentsAndForeignKeysSurviveTheWrite)

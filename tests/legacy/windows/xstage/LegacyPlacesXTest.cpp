@@ -37,9 +37,11 @@ QRect Available()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
+// By the native window's margins: QWidget::frameGeometry keeps the margins
+// it first saw until the window moves or changes its size.
 bool Framed(const QWidget* w)
 {
-    return w && w->isVisible() && w->frameGeometry() != w->geometry();
+    return kvx::IsFramed(w);
 }
 
 // Framed and active. A window manager may leave the focus where it was when a
@@ -325,14 +327,14 @@ TEST_F(LegacyPlacesX, TheFirstTicksMessageOpensOverTheMainWindow)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !Framed(box))
             return;
-        if (box->frameGeometry() != last) {
-            last = box->frameGeometry();
+        if (kvx::FrameOf(box) != last) {
+            last = kvx::FrameOf(box);
             still.start();
             return;
         }
         if (still.elapsed() < 600)
             return;
-        shown.emplace_back(box->text().toStdString(), box->frameGeometry());
+        shown.emplace_back(box->text().toStdString(), kvx::FrameOf(box));
         Shot("commport");
         last = QRect();
         box->reject();
@@ -344,7 +346,7 @@ TEST_F(LegacyPlacesX, TheFirstTicksMessageOpensOverTheMainWindow)
     kv::SetUiServices(recording);
     ASSERT_TRUE(came);
     ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(Main()); }));
-    const QRect main = Main()->frameGeometry();
+    const QRect main = kvx::FrameOf(Main());
     for (const auto& [text, frame] : shown) {
         SCOPED_TRACE(text);
         const QPoint apart = frame.center() - main.center();
