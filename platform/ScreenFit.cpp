@@ -209,7 +209,7 @@ private:
         // back, together; it leaves them inside.
         if (LeftToItsState(m_window) || !Framed(m_window) || ScreensChanging())
             return;
-        const QRect frame = CurrentFrame(m_window);
+        const QRect frame = m_window->frameGeometry();
         // A place asked for before the frame was known was computed with
         // guessed margins: the real ones give it its size, once.
         const QRect target = m_wanted.isEmpty() ? frame : m_wanted;
