@@ -432,14 +432,8 @@ bool PlaceEvents::AskedFor(const QRect& now, bool moved) const
     // asked, or the frame where asked), a resize by size.
     const QRect frame = window_->frameGeometry(), client = window_->geometry();
     const QPoint margins(client.left() - frame.left(), client.top() - frame.top());
-    // Qt's margins may still be those of another frame (the maximised one,
-    // without borders): the window manager's answer then lies a border's
-    // width from where Qt said the window goes.
-    const auto near = [](const QPoint& a, const QPoint& b) {
-        return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2;
-    };
     return std::any_of(program_.begin(), program_.end(), [&](const QRect& asked) {
-        return moved ? near(asked.topLeft(), now.topLeft()) || near(asked.topLeft() + margins, now.topLeft())
+        return moved ? asked.topLeft() == now.topLeft() || asked.topLeft() + margins == now.topLeft()
                      : asked.size() == now.size();
     });
 }
