@@ -12,9 +12,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -319,24 +319,23 @@ TEST_F(LegacyPlacesX, TheFirstTicksMessageOpensOverTheMainWindow)
     kv::QtUiServices qt;
     kv::UiServices* recording = kv::SetUiServices(&qt);
     std::vector<std::pair<std::string, QRect>> shown;
-    QRect last;
-    QElapsedTimer still;
+    bool looking = false;
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !Framed(box))
+        if (looking || !box || !Framed(box))
             return;
-        if (kvx::FrameOf(box) != last) {
-            last = kvx::FrameOf(box);
-            still.start();
-            return;
-        }
-        if (still.elapsed() < 600)
+        // Once the window manager has placed it and it stays there over a
+        // round trip; the wait runs this timer again meanwhile.
+        looking = true;
+        const QPointer<QMessageBox> placed(box);
+        const bool still = kvx::WaitUntilPlaced(box);
+        looking = false;
+        if (!placed || !still)
             return;
         shown.emplace_back(box->text().toStdString(), kvx::FrameOf(box));
         Shot("commport");
-        last = QRect();
         box->reject();
     });
     poll.start();
