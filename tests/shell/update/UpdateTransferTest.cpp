@@ -249,6 +249,9 @@ TEST_F(TransferTest, AnAnnouncedOversizeIsRefusedBeforeReading)
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(blocks.isEmpty()) << "nothing was read";
     EXPECT_TRUE(NothingKept());
+    // The refused download lets go of its connection: nothing of it is left
+    // for Qt's network thread to finish after the test.
+    EXPECT_TRUE(kvtest::WaitUntil([&] { return server.OpenConnections() == 0; }));
 }
 
 TEST_F(TransferTest, TheDigestMustMatchWhenGiven)
