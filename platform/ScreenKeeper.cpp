@@ -41,6 +41,14 @@ bool Kept(const QWidget* w)
     }
 }
 
+// One of the small windows a user arranges around the main window: those
+// marked so, and every tool window (a floating tool bar, a dialog of live
+// values), which stands beside the others as they do.
+bool KeptTogether(const QWidget* w)
+{
+    return w->property(TogetherProperty).toBool() || w->windowType() == Qt::Tool;
+}
+
 QRegion Union(const std::vector<QRect>& areas)
 {
     QRegion region;
@@ -277,22 +285,28 @@ private:
                 continue;
             if (!moves)
                 at = {NormalOf(w), frame, 0};
-            (w->property(TogetherProperty).toBool() ? together : alone).push_back({w, at, moves});
+            (KeptTogether(w) ? together : alone).push_back({w, at, moves});
         }
 
-        const auto bring = [&](const std::vector<Item>& items) {
+        // The small windows keep off the menus of the windows that stay.
+        std::vector<QRect> menus;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (Kept(w) && std::none_of(alone.begin(), alone.end(), [&](const Item& i) { return i.w == w && i.moves; }))
+                for (const QRect& m : MenuTitleAreas(w))
+                    menus.push_back(m);
+        const auto bring = [&](const std::vector<Item>& items, const std::vector<QRect>& keepClear) {
             std::vector<QRect> frames;
             for (const Item& i : items)
                 frames.push_back(i.at.frame);
             const int step = ExpectedFrameMargins().top();
-            const std::vector<QRect> placed = FitTogetherIntoAreas(frames, areas, step);
+            const std::vector<QRect> placed = FitTogetherIntoAreas(frames, areas, step, keepClear);
             for (std::size_t k = 0; k < items.size(); ++k)
                 if (items[k].moves)
                     Move(items[k].w, items[k].at, NormalFrameOf(items[k].w), placed[k]);
         };
-        bring(together);
+        bring(together, menus);
         for (const Item& i : alone)
-            bring({i});
+            bring({i}, {});
     }
 
     // Onto a screen: a window shown again where no screen is.
@@ -304,12 +318,15 @@ private:
         if (areas.empty() || Covered(frame, Union(areas)) || (w->windowState() & Qt::WindowMinimized))
             return;
         std::vector<QRect> frames{frame};
-        if (w->property(TogetherProperty).toBool())
+        const bool together = KeptTogether(w);
+        if (together)
             for (QWidget* other : QApplication::topLevelWidgets())
-                if (other != w && Kept(other) && other->isVisible() && other->property(TogetherProperty).toBool()
+                if (other != w && Kept(other) && other->isVisible() && KeptTogether(other)
                     && Covered(other->frameGeometry(), Union(areas)))
                     frames.push_back(other->frameGeometry());
-        const QRect placed = FitTogetherIntoAreas(frames, areas, ExpectedFrameMargins().top()).front();
+        const QRect placed =
+            FitTogetherIntoAreas(frames, areas, ExpectedFrameMargins().top(), together ? MenuTitleAreas() : std::vector<QRect>())
+                .front();
         Move(w, at, frame, placed);
         KeepFrameOnScreen(w);
     }
