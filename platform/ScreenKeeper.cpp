@@ -288,25 +288,19 @@ private:
             (KeptTogether(w) ? together : alone).push_back({w, at, moves});
         }
 
-        // The small windows keep off the menus of the windows that stay.
-        std::vector<QRect> menus;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (Kept(w) && std::none_of(alone.begin(), alone.end(), [&](const Item& i) { return i.w == w && i.moves; }))
-                for (const QRect& m : MenuTitleAreas(w))
-                    menus.push_back(m);
-        const auto bring = [&](const std::vector<Item>& items, const std::vector<QRect>& keepClear) {
+        const auto bring = [&](const std::vector<Item>& items) {
             std::vector<QRect> frames;
             for (const Item& i : items)
                 frames.push_back(i.at.frame);
             const int step = ExpectedFrameMargins().top();
-            const std::vector<QRect> placed = FitTogetherIntoAreas(frames, areas, step, keepClear);
+            const std::vector<QRect> placed = FitTogetherIntoAreas(frames, areas, step);
             for (std::size_t k = 0; k < items.size(); ++k)
                 if (items[k].moves)
                     Move(items[k].w, items[k].at, NormalFrameOf(items[k].w), placed[k]);
         };
-        bring(together, menus);
+        bring(together);
         for (const Item& i : alone)
-            bring({i}, {});
+            bring({i});
     }
 
     // Onto a screen: a window shown again where no screen is.
@@ -318,15 +312,12 @@ private:
         if (areas.empty() || Covered(frame, Union(areas)) || (w->windowState() & Qt::WindowMinimized))
             return;
         std::vector<QRect> frames{frame};
-        const bool together = KeptTogether(w);
-        if (together)
+        if (KeptTogether(w))
             for (QWidget* other : QApplication::topLevelWidgets())
                 if (other != w && Kept(other) && other->isVisible() && KeptTogether(other)
                     && Covered(other->frameGeometry(), Union(areas)))
                     frames.push_back(other->frameGeometry());
-        const QRect placed =
-            FitTogetherIntoAreas(frames, areas, ExpectedFrameMargins().top(), together ? MenuTitleAreas() : std::vector<QRect>())
-                .front();
+        const QRect placed = FitTogetherIntoAreas(frames, areas, ExpectedFrameMargins().top()).front();
         Move(w, at, frame, placed);
         KeepFrameOnScreen(w);
     }

@@ -142,9 +142,10 @@ std::vector<QRect> MenuTitles(QMenuBar* bar)
 }
 
 // Started on the laptop with the places of a larger screen: Pack1 and Pack2
-// fit where they were, Pack3 across the old seam has to move, and the least
-// move beside the dialogs that stayed would put it over the menu titles.
-// It goes where it covers no menu and no other dialog.
+// fit where they were, Pack3 across the old seam has to move, and the
+// places of the other dialogs leave it room only on the left, where the
+// least move would put it over the menu titles. It goes where it covers no
+// menu and no other dialog.
 TEST_F(TessarinRowsX_1366x768, ADialogFittedAtTheStartKeepsOffTheMenus)
 {
     const struct {
@@ -154,7 +155,7 @@ TEST_F(TessarinRowsX_1366x768, ADialogFittedAtTheStartKeepsOffTheMenus)
     } stored[] = {
         {"Pack1 Info", QRect(1000, 40, 152, 504), 1}, {"Pack2 Info", QRect(1157, 40, 152, 240), 1},
         {"Pack3 Info", QRect(1314, 40, 152, 240), 1}, {"Cells Info", QRect(1157, 320, 152, 400), 0},
-        {"Cursor Info", QRect(840, 40, 156, 600), 0}, {"Online Info", QRect(430, 40, 400, 175), 0},
+        {"Cursor Info", QRect(840, 40, 156, 600), 0}, {"Online Info", QRect(420, 40, 400, 660), 0},
     };
     for (const auto& s : stored) {
         WriteProfileString(s.section, "Rect", FormatRectText(s.rect));
