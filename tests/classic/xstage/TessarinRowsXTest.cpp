@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolBar>
 
 #include <string>
 #include <vector>
@@ -26,6 +27,22 @@ using kv::placement::ParseRectText;
 QRect Area()
 {
     return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Drags a tool bar out by its handle along `path`, each step once this
+// process has handled the one before; true once the bar floats.
+bool DragOut(kvx::XServer& x, QToolBar* bar, const QPoint& handle, const std::vector<QPoint>& path)
+{
+    x.MoveMouse(handle);
+    kvx::RoundTrip();
+    x.ButtonDown();
+    kvx::RoundTrip();
+    for (const QPoint& to : path) {
+        x.MoveMouse(to);
+        kvx::RoundTrip();
+    }
+    x.ButtonUp();
+    return kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); });
 }
 
 std::string Name(const QWidget* w)
@@ -80,16 +97,9 @@ TEST_F(TessarinRowsX_3286x1080, RowsOfWindowsOnAnUnpluggedMonitorComeOntoTheLapt
     CClassicToolBar* bar = Layer().GetBar(ID_BAR_DIAGRAM);
     ASSERT_TRUE(bar && bar->isVisible());
     const QPoint handle = bar->mapToGlobal(QPoint(bar->width() / 2, 6));
-    x.MoveMouse(handle);
-    kvx::Pump(200);
-    x.ButtonDown();
-    for (const QPoint to : {handle + QPoint(-20, 20), QPoint(1500, 200), QPoint(2200, 160), QPoint(2260, 150)}) {
-        kvx::Pump(200);
-        x.MoveMouse(to);
-    }
-    kvx::Pump(200);
-    x.ButtonUp();
-    ASSERT_TRUE(kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); }));
+    ASSERT_TRUE(DragOut(x, bar, handle,
+                        {handle + QPoint(-10, 10), handle + QPoint(-20, 20), QPoint(1500, 200), QPoint(2200, 160),
+                         QPoint(2260, 150)}));
     windows.push_back(bar);
     const auto frames = [&] {
         std::vector<QRect> r;

@@ -28,6 +28,22 @@ QRect Area()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
+// Drags a tool bar out by its handle along `path`, each step once this
+// process has handled the one before; true once the bar floats.
+bool DragOut(kvx::XServer& x, QToolBar* bar, const QPoint& handle, const std::vector<QPoint>& path)
+{
+    x.MoveMouse(handle);
+    kvx::RoundTrip();
+    x.ButtonDown();
+    kvx::RoundTrip();
+    for (const QPoint& to : path) {
+        x.MoveMouse(to);
+        kvx::RoundTrip();
+    }
+    x.ButtonUp();
+    return kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); });
+}
+
 std::string Name(const QWidget* w)
 {
     return w->windowTitle().isEmpty() ? w->objectName().toStdString() : w->windowTitle().toStdString();
@@ -66,16 +82,9 @@ TEST_F(LegacyRowsX_3286x1080, SmallWindowsCellsAndABarOnAnUnpluggedMonitorComeOn
     QToolBar* bar = Frame().GetToolBar();
     ASSERT_TRUE(bar && bar->isVisible());
     const QPoint handle = bar->mapToGlobal(QPoint(4, bar->height() / 2));
-    x.MoveMouse(handle);
-    kvx::Pump(200);
-    x.ButtonDown();
-    for (const QPoint to : {handle + QPoint(20, 20), QPoint(1500, 200), QPoint(2200, 80), QPoint(2240, 70)}) {
-        kvx::Pump(200);
-        x.MoveMouse(to);
-    }
-    kvx::Pump(200);
-    x.ButtonUp();
-    ASSERT_TRUE(kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); }));
+    ASSERT_TRUE(DragOut(x, bar, handle,
+                        {handle + QPoint(10, 10), handle + QPoint(20, 20), QPoint(1500, 200), QPoint(2200, 80),
+                         QPoint(2240, 70)}));
     windows.push_back(bar);
     const auto frames = [&] {
         std::vector<QRect> r;
