@@ -53,8 +53,8 @@ class LegacyRowsX_3286x1080 : public LegacyAppWindowsTest {};
 
 // The pack windows in a row with the tool bar dragged out beside them;
 // Cursor Info and Online Data below the short ones, beside the tall one, the
-// Cells dialog moved below Online Data. After the unplug nothing covers what
-// it did not cover before, and all stand as they stood to each other.
+// Cells dialog moved beside Online Data. After the unplug nothing covers
+// what it did not cover before, and all stand as they stood to each other.
 TEST_F(LegacyRowsX_3286x1080, SmallWindowsCellsAndABarOnAnUnpluggedMonitorComeOntoTheLaptopWithoutCoveringEachOther)
 {
     kvx::XServer& x = *kvx::Current();
@@ -70,12 +70,12 @@ TEST_F(LegacyRowsX_3286x1080, SmallWindowsCellsAndABarOnAnUnpluggedMonitorComeOn
                                   Windows().CursorFrame(),  Windows().OnlineFrame(),  Windows().CellDialog()};
     for (QWidget* w : windows)
         ASSERT_TRUE(w && kvx::WaitUntilPlaced(w)) << (w ? Name(w) : "a window not made");
-    // The user puts the Cells dialog below Online Data.
+    // The user puts the Cells dialog beside Online Data.
     QWidget* cells = windows[5];
     const QRect online = kvx::FrameOf(windows[4]);
-    x.Tool("xdotool", {"windowmove", QString::number(cells->winId()), QString::number(online.left()),
-                       QString::number(online.bottom() + 60)});
-    ASSERT_TRUE(kvx::WaitUntil([&] { return kvx::FrameOf(cells).top() > online.bottom(); }))
+    x.Tool("xdotool", {"windowmove", QString::number(cells->winId()), QString::number(online.right() + 20),
+                       QString::number(online.top() + 20)});
+    ASSERT_TRUE(kvx::WaitUntil([&] { return kvx::FrameOf(cells).left() > online.right(); }))
         << ::testing::PrintToString(kvx::FrameOf(cells));
 
     // The tool bar dragged out by its handle, beside Akku3.
