@@ -387,6 +387,10 @@ void CMainAkku::ResetPack(int n)
 
 void CMainAkku::ConnectionStarted()
 {
+    // An unfinished line of the connection before would run into the first
+    // line of this one.
+    if (m_fifo)
+        m_fifo->Clear();
     // A pack-1 line held for its partner: the partner left with the
     // connection before. Stored alone it would switch joining off for the
     // rest of the pack, though the device that comes back sends its pairs.

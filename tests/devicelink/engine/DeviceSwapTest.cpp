@@ -131,7 +131,7 @@ TEST_F(DeviceSwap, AChargerOnTheBalancersCableGetsAPackOfItsOwn)
         ASSERT_TRUE(balancer->IsValid());
         cable.Plug(*balancer);
         ASSERT_EQ(engine.OpenPort(cable.name.c_str()), 1);
-        balancer->Send(kvsim::BalancerBanner(14) + BalancerCharge(211, 30));
+        balancer->Send(kvsim::BalancerBanner(14) + BalancerCharge(211, 30) + "1:00241:518"); // cut off
         ASSERT_TRUE(Pump(engine, [&] { return Records(engine, 1) == 30; }));
         CTessarinDoc* balancerPack = engine.GetPackDoc(1);
         EXPECT_EQ(engine.GetDeviceIdent().GetModelText(), "Terrune 14");

@@ -75,6 +75,7 @@ TEST_F(LegacyDeviceSwap, AChargerOnTheBalancersCableGetsAPackOfItsOwn)
     std::string balancerLines = kvsim::BalancerBanner(14);
     for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 30, 14, 211))
         balancerLines += kvsim::BalancerLines(s);
+    balancerLines += "1:00241:518"; // cut off by the hang-up
     balancer->Send(balancerLines);
     ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Doc(1) && Doc(1)->GetRecordCount() == 30; }, 10000));
     TDrawDocument* balancerPack = Doc(1);
