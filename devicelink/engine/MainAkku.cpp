@@ -668,7 +668,7 @@ int CMainAkku::BuildRecord(const char* line, int n)
         doc->AddRecord(block, obj.GetRecordLength(), m_rows[i], FALSE, &before, &m_integrators[i]);
     if (!controller)
         m_trails[i] = {true, lineTicks, cellBlocks, PackContinuity::ClockSeconds()};
-    if (LiveLineFlag)
+    if (LiveLineFlag && m_sources[i].CanLearnFrom(GetDeviceIdent()))
         m_sources[i].Learn(PackContinuity::DeviceIdentity::Of(GetDeviceIdent()));
     return n;
 }

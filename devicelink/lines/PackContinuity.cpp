@@ -51,8 +51,15 @@ void DeviceIdentity::Learn(const DeviceIdentity& same)
         *this = same;
         return;
     }
-    if (version.empty())
+    if (version.empty() && same.typeCode == typeCode && same.model == model)
         version = same.version;
+}
+
+bool DeviceIdentity::CanLearnFrom(const CDeviceIdent& ident) const
+{
+    if (ident.GetTypeCode() == -1)
+        return false;
+    return !IsKnown() || (version.empty() && !ident.GetVersionText().isEmpty());
 }
 
 int CellBlocks(int cells)

@@ -25,6 +25,9 @@ struct DeviceIdentity
     bool IsOtherThan(const DeviceIdentity& other) const;
     // Takes over what the same device told beyond what this holds.
     void Learn(const DeviceIdentity& same);
+    // The identification tells more than this holds (checked without
+    // building texts, as it is asked for every record).
+    bool CanLearnFrom(const CDeviceIdent& ident) const;
 };
 
 // The cell layout of a record: 0 no cells, 1 one block (7 cells, or 8 when the
