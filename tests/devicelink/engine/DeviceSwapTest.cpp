@@ -232,7 +232,13 @@ TEST_F(DeviceSwap, TheSameBalancerBackOnItsCableGoesOnInItsPack)
 namespace clock {
 double now = 1000.0;
 double Read() { return now; }
-}
+// The machine's clock again when the test ends, however it ends.
+struct Moved
+{
+    Moved() { PackContinuity::SetClock(&Read); }
+    ~Moved() { PackContinuity::SetClock(nullptr); }
+};
+} // namespace clock
 
 TEST_F(DeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
 {
@@ -252,7 +258,7 @@ TEST_F(DeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
         {"no cells", 5, 114, 0, false},
         {"its time gone back", 5, 50, 7, false},
     };
-    PackContinuity::SetClock(&clock::Read);
+    const clock::Moved moved;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestEngine engine;
@@ -278,7 +284,6 @@ TEST_F(DeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
         engine.Live(Line(kvsim::ChargeRun(1, 1, 7, 40000)[0]));
         EXPECT_EQ(engine.created[0], c.samePack ? 1 : 2);
     }
-    PackContinuity::SetClock(nullptr);
 }
 
 // An identification of another device (another kind, model or version) ends

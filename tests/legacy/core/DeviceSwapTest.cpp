@@ -166,7 +166,13 @@ TEST_F(LegacyDeviceSwap, TheSameBalancerBackOnItsCableGoesOnInItsPack)
 namespace clock {
 double now = 1000.0;
 double Read() { return now; }
-} // namespace clock
+// The machine's clock again when the test ends, however it ends.
+struct Moved
+{
+    Moved() { PackContinuity::SetClock(&Read); }
+    ~Moved() { PackContinuity::SetClock(nullptr); }
+};
+} // namespace clock // namespace clock
 
 TEST_F(LegacyDeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
 {
@@ -185,7 +191,7 @@ TEST_F(LegacyDeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
         {"no cells", 5, 114, 0, false},
         {"its time gone back", 5, 50, 7, false},
     };
-    PackContinuity::SetClock(&clock::Read);
+    const clock::Moved moved;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeApp();
@@ -213,7 +219,6 @@ TEST_F(LegacyDeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
         Live(Line(kvsim::ChargeRun(3, 1, 7, 40000)[0]));
         EXPECT_EQ(Doc(3)->GetRecordCount(), c.samePack ? 12 : 2);
     }
-    PackContinuity::SetClock(nullptr);
 }
 
 // Without the automatic window the pack ends too, with the records of the
