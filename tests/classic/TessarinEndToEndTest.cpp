@@ -533,10 +533,11 @@ TEST_F(TessarinEndToEnd, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndTheTitle
         ASSERT_NE(pack, nullptr);
 
         std::optional<kvtest::FileSizeLimit> full;
-        if (c.fillDisk)
+        if (c.fillDisk) {
             full.emplace(first.size() + 10);
-        else
+        } else {
             ASSERT_TRUE(QFile::remove(file));
+        }
         ASSERT_TRUE(charger.Send(charge.secondHalf));
         ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Ui().CountOf(Kind::MessageBox) > 0; }, 10000));
         full.reset();

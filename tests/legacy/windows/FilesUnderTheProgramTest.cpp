@@ -156,8 +156,9 @@ TEST_F(FilesUnderTheProgram, ARecordingWhoseFileGoesEndsWithOneMessageAndAMovedO
             ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return PackDocuments[0] == nullptr; }, 10000));
             EXPECT_EQ(Boxes(), 1);
         }
-        if (app->IsRecording())
+        if (app->IsRecording()) {
             ASSERT_TRUE(Run(CM_CLOSE_LAD));
+        }
     }
 }
 
@@ -218,8 +219,9 @@ TEST_F(FilesUnderTheProgram, AFullDiskIsSaidOnceAndReceptionGoesOnWhileItIsSaid)
         EXPECT_NE(text.find(c.said), std::string::npos) << text;
         EXPECT_EQ(app->GetCaption(), "Tessarin");
         EXPECT_FALSE(app->IsRecording());
-        if (!c.recording)
+        if (!c.recording) {
             EXPECT_EQ(State(CM_AUTO_SAVE).m_check, 0) << "shown off";
+        }
 
         // The third charge ends: still one message.
         ASSERT_TRUE(sim.Send(third.end));

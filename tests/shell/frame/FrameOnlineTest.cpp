@@ -346,8 +346,9 @@ TEST_F(CommandFrameTest, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndSaysSoOn
             ASSERT_TRUE(device.Send(later));
             ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return received("later"); }, 10000));
             EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 1);
-            if (c.change == Change::FillDisk)
+            if (c.change == Change::FillDisk) {
                 EXPECT_EQ(kvtest::FileBytes(file).toStdString(), (before + after).substr(0, before.size() + 10));
+            }
         } else {
             // Sent once the program has looked at the moved file: the watch
             // runs in the tick that writes them.
