@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextLayout>
 #include <QWheelEvent>
 
@@ -124,19 +125,25 @@ CLineTextView::Place CLineTextView::MaxTop() const
 void CLineTextView::UpdateScrollBars()
 {
     m_settingBars = true;
+    // The area hears of a new range by a queued call, to show or hide the
+    // bar: only a range that comes or goes is told, not every line's.
+    const auto setRange = [](QScrollBar* bar, int maximum) {
+        const QSignalBlocker quiet(bar->maximum() > 0 && maximum > 0 ? bar : nullptr);
+        bar->setRange(0, maximum);
+    };
     QScrollBar* v = verticalScrollBar();
     v->setPageStep(VisibleRows());
-    v->setRange(0, MaxTop().line);
+    setRange(v, MaxTop().line);
     v->setValue(m_topLine);
     QScrollBar* h = horizontalScrollBar();
     if (m_wrap) {
-        h->setRange(0, 0);
+        setRange(h, 0);
     } else {
         const qreal charWidth = CharWidth();
         const qint64 width = qint64(std::ceil(m_lines.LongestLine() * charWidth)) + 2 * Margin;
         h->setPageStep(std::max(1, viewport()->width()));
         h->setSingleStep(int(std::ceil(charWidth)));
-        h->setRange(0, int(std::clamp<qint64>(width - viewport()->width(), 0, INT_MAX / 2)));
+        setRange(h, int(std::clamp<qint64>(width - viewport()->width(), 0, INT_MAX / 2)));
     }
     m_settingBars = false;
 }
