@@ -265,6 +265,7 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
                 engine.m_connectionEnded = false;
                 ring->Clear();
                 RingHighFlag = 0;
+                engine.ForgetConnection();
             }
         }
     } running(*this, ring);
@@ -319,8 +320,21 @@ void CMainAkku::OnConnectionEnded()
             MessageBeep(MB_ICONHAND);
         }
     }
+    ForgetConnection();
     CMainVantor::OnConnectionEnded();
     RingHighFlag = 0;
+}
+
+void CMainAkku::ForgetConnection()
+{
+    // An output-1 line held for its partner: the partner left with the
+    // connection. Recorded alone it would switch the join off for the rest of
+    // the pack, though the device that comes back sends its pairs again.
+    m_lineHeld = false;
+    m_heldText[0] = 0;
+    // Whatever comes next may come from another device.
+    for (bool& after : m_afterConnection)
+        after = true;
 }
 
 void CMainAkku::ShowPendingReports()
@@ -504,20 +518,44 @@ int CMainAkku::OnDeviceMessage(const char* line, int length)
     // A replayed comment that no controller parser takes comes back as -1,
     // so the device list below only ever sees lines from the port.
     int r = CMainVantor::OnDeviceMessage(line, length);
-    if (r != 0)
-        return r;
-    CDeviceList& list = GetDeviceList();
-    if (length > 2 && list.OfferLine(line + 2, length - 2)) {
-        CDeviceBase* dev = list.GetCurrent();
-        if (dynamic_cast<CZelmark*>(dev)) {
-            list.ResetAllExcept(dev);
-            GetParsers().ResetParsersExcept(nullptr);
-            if (GetParameterImage())
-                GetParameterImage()->ResetImage();
-            BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
+    if (r == 0) {
+        CDeviceList& list = GetDeviceList();
+        if (length > 2 && list.OfferLine(line + 2, length - 2)) {
+            CDeviceBase* dev = list.GetCurrent();
+            if (dynamic_cast<CZelmark*>(dev)) {
+                list.ResetAllExcept(dev);
+                GetParsers().ResetParsersExcept(nullptr);
+                if (GetParameterImage())
+                    GetParameterImage()->ResetImage();
+                BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
+            }
         }
     }
-    return 0;
+    if (r != -1 && LiveLineFlag)
+        CheckIdentification();
+    return r;
+}
+
+void CMainAkku::CheckIdentification()
+{
+    const auto now = PackContinuity::DeviceIdentity::Of(GetDeviceIdent());
+    if (!now.IsKnown())
+        return;
+    for (int i = 0; i < 3; ++i) {
+        if (m_sources[i].IsOtherThan(now))
+            EndPackOfOtherDevice(i + 1);
+        else if (m_trails[i].valid && !m_afterConnection[i])
+            m_sources[i].Learn(now); // the device that sends now
+    }
+}
+
+void CMainAkku::EndPackOfOtherDevice(int n)
+{
+    // The pack ends as a restart ends it when the automatic window opens the
+    // next one; without the automatic window too, as its records belong to
+    // the device that went.
+    ClosePack(n - 1, 0);
+    ResetPack(n);
 }
 
 int CMainAkku::DispatchChargerData(const char* line, int length, int n)
@@ -598,6 +636,18 @@ int CMainAkku::BuildRecord(const char* line, int n)
         LadWriteText("\r\n");
     }
 
+    const int32_t lineTicks = obj.GetLineRecord().ticks;
+    const int cellBlocks = PackContinuity::CellBlocks(obj.GetLineRecord().cellSlots);
+    const double secondsPerTick = p.timebase.IsValid() ? p.timebase.GetSeconds() : 1.0;
+    if (!controller && LiveLineFlag && m_afterConnection[i]) {
+        // The first record of this output since its connection ended: a
+        // device whose data do not go on from the pack's is another one.
+        m_afterConnection[i] = false;
+        if (!PackContinuity::Continues(m_trails[i], lineTicks, cellBlocks, PackContinuity::ClockSeconds(),
+                                       secondsPerTick))
+            EndPackOfOtherDevice(n);
+    }
+
     bool restart = false;
     if (controller) {
         if (!obj.IsRepeated()) {
@@ -608,9 +658,8 @@ int CMainAkku::BuildRecord(const char* line, int n)
     } else {
         // The ticks the record carries, as the line's parse read them at
         // column 2 (a number beyond 32 bits is bounded there, never wrapped).
-        const int32_t ticks = obj.GetLineRecord().ticks;
-        restart = m_lastTicks[i] > ticks;
-        m_lastTicks[i] = ticks;
+        restart = m_lastTicks[i] > lineTicks;
+        m_lastTicks[i] = lineTicks;
     }
     if (restart) {
         if (m_autoWindow[i]) {
@@ -642,6 +691,10 @@ int CMainAkku::BuildRecord(const char* line, int n)
         ShowCellValues(cells);
     if (CTessarinDoc* doc = PackDocSlotTable[i])
         doc->AddRecord(block, obj.GetRecordLength(), m_rows[i], FALSE, &before, &m_integrators[i]);
+    if (!controller)
+        m_trails[i] = {true, lineTicks, cellBlocks, PackContinuity::ClockSeconds()};
+    if (LiveLineFlag && m_sources[i].CanLearnFrom(GetDeviceIdent()))
+        m_sources[i].Learn(PackContinuity::DeviceIdentity::Of(GetDeviceIdent()));
     return n;
 }
 
@@ -657,6 +710,8 @@ void CMainAkku::ResetPack(int n)
     m_lastTicks[i] = NoValueInt;
     m_heldTime[i] = NoValueInt;
     m_lastControllerTime = NoValueDouble;
+    m_sources[i] = {};
+    m_trails[i] = {};
     if (n == 1) {
         m_joinOff = false;
         m_lineHeld = false;

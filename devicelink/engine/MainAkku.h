@@ -9,6 +9,7 @@
 #include "AkkuData.h"
 #include "MainVantor.h"
 #include "OriginalLadFileSession.h"
+#include "PackContinuity.h"
 #include "Settings.h"
 
 #include <memory>
@@ -149,8 +150,18 @@ protected:
     // A status word: the pack gets its status text and, when `ends`, its
     // online recording ends with the word.
     void StatusEndsPack(int index, const char* word, bool ends);
+    // Another device than the one whose records output n holds: its pack
+    // ends as at a restart, and the output starts afresh (with the automatic
+    // window, a pack of its own opens at its next record).
+    void EndPackOfOtherDevice(int n);
+    // After a comment line from the port: an identification of another
+    // device ends the packs of the one before.
+    void CheckIdentification();
     void RunTick();
     void OnConnectionEnded() override;
+    // The lines of a connection that ended are all dispatched: what waits for
+    // more of them is dropped, and what comes next is checked.
+    void ForgetConnection();
     void ShowPendingReports();
     int OutputMode() const;
 
@@ -180,6 +191,11 @@ protected:
     int32_t m_autoWindow[3] = {1, 1, 1};
     int32_t m_newPackWanted[3] = {};
     CAkkuDataClw m_rows[3];
+    // Who sent each output's records, and the last of them; the first record
+    // of an output after its connection ended is checked against them.
+    PackContinuity::DeviceIdentity m_sources[3];
+    PackContinuity::Trail m_trails[3];
+    bool m_afterConnection[3] = {};
     CLadSession m_lad;
     int m_deviceKind = -1;          // kind of the last device-kind message
     int m_selectedKind = -1;        // kind of the confirmed device entry

@@ -12,6 +12,7 @@
 #include "ClassicFrameLayer.h"
 #include "ColorStatic.h"
 #include "CrsInfoDlg.h"
+#include "DeviceIdent.h"
 #include "InfoDlgTexts.h"
 #include "MainCom.h"
 #include "MainFrame.h"
@@ -21,7 +22,10 @@
 #include "PackWindowProbes.h"
 #include "ProgramWindows.h"
 #include "Settings.h"
+#include "ShellCommandIds.h"
+#include "SimCharger.h"
 #include "SimDevice.h"
+#include "StatusBarPanes.h"
 #include "TessarinApp.h"
 
 #include <QApplication>
@@ -38,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -538,6 +543,95 @@ TEST_F(TessarinEndToEnd, ASessionWhoseProfileCannotBeWrittenSaysSoOnce)
         QFile::setPermissions(c.readOnly, c.permissions | QFileDevice::WriteOwner);
         kv::Profile::Current().SetRegistryKey(root, "Tessarin");
     }
+}
+
+// A balancer records into pack 1; it stops, and a charger that is already
+// charging (no "Akku_dran", no header, its ticks far beyond the balancer's)
+// comes up on the same by-id name; the user presses Connect. The status bar
+// names the charger; the balancer's pack keeps its records and capacity, and
+// its export holds them alone; the charger's records make a pack window of
+// their own, whose values the pack dialog shows.
+TEST_F(TessarinEndToEnd, AChargerOnTheBalancersCableGetsAPackWindowOfItsOwn)
+{
+    const std::string cable = File("usb-Korvath_Cable-if00-port0");
+    auto balancer = std::make_unique<kvsim::SimDevice>();
+    ASSERT_TRUE(balancer->IsValid());
+    std::filesystem::create_symlink(balancer->SlavePath(), cable);
+    WriteProfileString("CommPort", "CommPort", cable);
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    CMainFrame& frame = Start();
+    Window()->resize(1100, 760);
+    ASSERT_TRUE(frame.IsPortOpen());
+    frame.ExecuteCommand(ID_INFO_PACK1);
+    CAkkuInfoDlg* packDialog = Layer().GetPackDialog(0);
+    ASSERT_NE(packDialog, nullptr);
+    auto detected = [&] {
+        frame.UpdateStatusPanes();
+        return Layer().GetStatusBar()->GetPaneText(ID_STATUS_DETECTED_DEVICE);
+    };
+
+    std::string balancerLines = kvsim::BalancerBanner(14);
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 30, 14, 211))
+        balancerLines += kvsim::BalancerLines(s);
+    balancer->Send(balancerLines);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return PackDocSlotTable[0] && PackDocSlotTable[0]->GetRecordCount() == 30; }, 10000));
+    CTessarinDoc* balancerPack = PackDocSlotTable[0];
+    EXPECT_NE(detected().find("Terrune 14"), std::string::npos) << detected();
+    const kvtest::Records balancerValues = ValuesOf(*balancerPack);
+    const CAkkuDataClw balancerRow = balancerPack->GetRecord(29)->GetRow();
+    balancer->HangUp();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !frame.IsPortOpen(); }, 5000));
+
+    kvsim::SimDevice charger;
+    ASSERT_TRUE(charger.IsValid());
+    charger.SetResponder([](unsigned char c) {
+        return c == 'S' ? kvsim::ChargerIdentification("7.30-6", "2.10") : std::string();
+    });
+    std::filesystem::remove(cable);
+    std::filesystem::create_symlink(charger.SlavePath(), cable);
+    frame.ExecuteCommand(ID_CONNECT);
+    ASSERT_TRUE(frame.IsPortOpen());
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return frame.GetDeviceIdent().GetModelText() == "zelm 7.30-6"; }, 5000));
+    EXPECT_NE(detected().find("zelm 7.30-6"), std::string::npos) << detected();
+    std::string chargerLines;
+    std::vector<kvsim::ChargerSample> midCharge = kvsim::ChargeRun(1, 20, 7, 19981);
+    for (kvsim::ChargerSample& s : midCharge) {
+        s.milliamps = 2500;
+        chargerLines += kvsim::DataLine(s);
+    }
+    charger.Send(chargerLines);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return PackDocSlotTable[0] && PackDocSlotTable[0]->GetRecordCount() == 20; }, 10000))
+        << "the balancer's pack holds " << balancerPack->GetRecordCount();
+    CTessarinDoc* chargerPack = PackDocSlotTable[0];
+    ASSERT_NE(chargerPack, balancerPack);
+
+    EXPECT_EQ(ValuesOf(*balancerPack), balancerValues);
+    EXPECT_EQ(balancerPack->GetRecord(29)->GetRow().col[CAkkuDataClw::ColC], balancerRow.col[CAkkuDataClw::ColC]);
+    EXPECT_TRUE(balancerPack->IsFinished());
+    ASSERT_NE(DiagramOf(chargerPack), nullptr);
+    EXPECT_EQ(chargerPack->GetRecord(0)->GetValue(PackRecord::Ticks), 19981);
+    // The pack dialog follows the charger's pack.
+    const CAkkuDataClw& last = chargerPack->GetRecord(19)->GetRow();
+    EXPECT_TRUE(kv::ProcessMessagesUntil(
+        [&] {
+            return packDialog->GetData().col[CAkkuDataClw::ColTicks] == 20000 &&
+                   packDialog->GetData().col[CAkkuDataClw::ColC] == last.col[CAkkuDataClw::ColC];
+        },
+        3000))
+        << packDialog->GetData().col[CAkkuDataClw::ColC] << " != " << last.col[CAkkuDataClw::ColC];
+    kvtest::SaveDesktopShot(Window(), {packDialog}, "tessarin-device-swap");
+
+    Frame().MDIActivate(dynamic_cast<CMDIChildWnd*>(DiagramOf(balancerPack)->GetParentFrame()));
+    const std::string exported = File("balancer.csv");
+    Ui().QueueFile(exported, 1);
+    Frame().ExecuteCommand(ID_FILE_EXPORT_PACK);
+    const QStringList lines =
+        QString::fromStdString(kvtest::ReadWholeFile(exported)).split("\r\n", Qt::SkipEmptyParts);
+    const auto records = std::count_if(lines.begin(), lines.end(),
+                                       [](const QString& l) { return l.size() > 1 && l[0] == '"' && l[1].isDigit(); });
+    EXPECT_EQ(records, 30) << "one line per record of the balancer";
 }
 
 } // namespace

@@ -600,6 +600,7 @@ bool TMirelApp::CmConnect()
 {
     if (!m_port->Open(true))
         return false;
+    ConnectionStarted();
     SetGadgetText(GadgetConnection, m_port->GetDescription());
     return true;
 }

@@ -117,6 +117,8 @@ public:
         return r;
     }
     int Replayed(const std::string& line) { return OnLine(line.c_str(), -1); }
+    // The port closed (a hang-up, Disconnect): what follows may be another device.
+    void ConnectionEnded() { OnConnectionEnded(); }
     // A read of the port failing with `error`, as the connection layer sees it.
     void FailRead(int error) { OnReadFailure(error); }
     void SetTimerWindow(CWnd* window) { m_window = window; }
