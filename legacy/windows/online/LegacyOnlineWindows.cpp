@@ -180,7 +180,8 @@ void TOnlineEdit::AppendText(const char* block, int length)
     m_endedWithCr = false;
     std::string text;
     text.reserve(std::size_t(length));
-    std::vector<LineEnd> ends;
+    std::vector<LineEnd>& ends = m_ends;
+    ends.clear();
     for (; i < length; ++i) {
         const char c = block[i];
         if (c == '\n') {

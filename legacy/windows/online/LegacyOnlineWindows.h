@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace legacy {
 
@@ -87,6 +88,7 @@ private:
     // The last block ended with a CR: a line feed that begins the next one
     // belongs to it.
     bool m_endedWithCr = false;
+    std::vector<TTextLines::LineEnd> m_ends;   // the line ends of the block being appended
 };
 
 // The received lines of the list, as their bytes.
