@@ -136,6 +136,10 @@ void CMainAkku::OnTick()
         ClosePort();
         MessageBeep(MB_ICONHAND);
     }
+    // Whether the recording's file is still there, also while nothing arrives.
+    m_lad.WatchRecording(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count());
     CMainCom::m_inTick = connectionTick;
     m_inTick = false;
     ShowPendingReports();
@@ -341,6 +345,12 @@ void CMainAkku::ShowPendingReports()
 {
     if (m_inTick)
         return;
+    // A recording that stopped by itself is named nowhere any more before
+    // the user reads why.
+    if (m_lad.TakeRecordingStopped()) {
+        RecordingFilePath.clear();
+        OnRecordingStopped();
+    }
     ShowPendingReport();
     for (const std::string& text : m_lad.TakeReports())
         ShowReport(text);

@@ -61,6 +61,9 @@ public:
     // A failure the user must see (a recording write, a replay read). Called
     // after the tick has ended, never inside it; default: a message box.
     virtual void ShowReport(const std::string& text);
+    // The recording stopped by itself (a failed write, its file gone); its
+    // report follows. The frame's title stops naming it.
+    virtual void OnRecordingStopped() {}
     // The diagram's cursor values: the cursor pane (while it exists) under
     // the caption "Diagram".
     virtual void ShowCursorInfo(const CAkkuInfo& info);

@@ -45,6 +45,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -504,6 +505,59 @@ TEST_F(TessarinEndToEnd, WindowsOfOnePackAreNumbered)
     windows.pop_back();
     EXPECT_EQ(titles(), ended.toStdString());
     kvtest::SaveDesktopShot(Window(), {}, "one-pack-numbered");
+}
+
+// A recording whose file is removed, or whose disk fills, while the charger
+// sends: Tessarin says once that the recording stopped, and why, and the
+// title names the file no more; the charge goes on being received.
+TEST_F(TessarinEndToEnd, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndTheTitleSaysSo)
+{
+    kvsim::SimDevice charger;
+    ASSERT_TRUE(charger.IsValid());
+    WriteProfileString("CommPort", "CommPort", charger.SlavePath());
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    CMainFrame& frame = Start();
+    const kvtest::Charge charge = kvtest::MakeCharge(6, 1);
+    struct Case {
+        const char* what;
+        bool fillDisk;
+        const char* reason;
+    } cases[] = {{"the file removed", false, "was removed"}, {"the disk full", true, "could not be written"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string lad = File(c.fillDisk ? "full.lad" : "removed.lad");
+        const QString file = QString::fromStdString(lad);
+        Ui().Clear();
+        Ui().QueueFile(lad);
+        frame.ExecuteCommand(ID_START_RECORDING);
+        ASSERT_EQ(frame.GetWindowText(), QFileInfo(file).fileName().toStdString() + " - Tessarin");
+        const std::string first = charge.start + charge.firstHalf;
+        ASSERT_TRUE(charger.Send(first));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::FileBytes(file) == first.c_str(); }, 10000));
+        CTessarinDoc* pack = PackDocSlotTable[0];
+        ASSERT_NE(pack, nullptr);
+
+        std::optional<kvtest::FileSizeLimit> full;
+        if (c.fillDisk) {
+            full.emplace(first.size() + 10);
+        } else {
+            ASSERT_TRUE(QFile::remove(file));
+        }
+        ASSERT_TRUE(charger.Send(charge.secondHalf));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Ui().CountOf(Kind::MessageBox) > 0; }, 10000));
+        full.reset();
+        const std::string text = Ui().EventsOf(Kind::MessageBox)[0].text;
+        EXPECT_EQ(text.rfind("The recording of the online data has stopped: " + lad + " " + c.reason, 0), 0u) << text;
+        EXPECT_EQ(frame.GetWindowText(), "Tessarin");
+        EXPECT_TRUE(RecordingFilePath.empty());
+
+        ASSERT_TRUE(charger.Send(charge.end));
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return PackDocSlotTable[0] == nullptr; }, 10000))
+            << "the charge goes on to its end";
+        EXPECT_EQ(pack->GetRecordCount(), 6);
+        EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 1) << "said once";
+        frame.ExecuteCommand(ID_CLOSE_RECORDING);
+    }
 }
 
 // A profile the user made read-only (the file, or its folder) is not

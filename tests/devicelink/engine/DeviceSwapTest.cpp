@@ -337,7 +337,13 @@ TEST_F(DeviceSwap, WithoutTheAutomaticWindowThePackEndsAndKeepsItsRecords)
 {
     TestEngine engine;
     engine.SelectCharger();
-    engine.SetAutoWindow(0, 0);
+    // The setting is kept in the profile: later tests of this program expect it on.
+    struct AutoWindowOff
+    {
+        TestEngine& engine;
+        explicit AutoWindowOff(TestEngine& e) : engine(e) { engine.SetAutoWindow(0, 0); }
+        ~AutoWindowOff() { engine.SetAutoWindow(0, 1); }
+    } off(engine);
     // The user's Pack-Online command: a pack for output 1 while the device sends.
     LiveLineFlag = 1;
     engine.StartNewPack(1);

@@ -207,8 +207,9 @@ TEST_F(LegacyApp, TicksNeverNestAndTicksQueuedBehindASlowOneGiveOnePoll)
     EXPECT_EQ(app->GetTickCount() - polls, 2); // the slow tick and one of the two behind it
 }
 
-// A message box raised in a tick is shown after the tick; its own loop may
-// run further ticks, none of them inside the first.
+// A message box raised in a tick is shown after the tick, from the event
+// loop once the tick's event has returned; its own loop may run further
+// ticks, none of them inside the first.
 TEST_F(LegacyApp, AMessageBoxOfATickWaitsUntilTheTickEnded)
 {
     struct LoopingUi : kv::RecordingUiServices {
@@ -226,6 +227,8 @@ TEST_F(LegacyApp, AMessageBoxOfATickWaitsUntilTheTickEnded)
     ui.app = app.get();
     Start();
     app->EvTimer(); // the first tick connects and fails
+    EXPECT_TRUE(ui.inTick.empty()) << "not inside the tick's own event";
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return !ui.inTick.empty(); }, 5000));
     kv::SetUiServices(previous);
     ASSERT_EQ(ui.inTick.size(), 1u);
     EXPECT_FALSE(ui.inTick[0]);

@@ -18,6 +18,7 @@
 #include "Strings.h"
 #include "VantorBinData.h"
 #include "VantorTransfer.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,6 +28,8 @@
 #include <QTimer>
 #include <QRegularExpression>
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -264,13 +267,109 @@ TEST_F(CommandFrameTest, ARecordingThatReachesTheFileSizeLimitIsToldNotFatal)
             if (boxes[0].text.find("limited.lad") == std::string::npos)
                 return 12;
             // Told as the programs tell everything else, with a capital letter.
-            return boxes[0].text.rfind("Cannot write online-data file: ", 0) == 0 ? 1 : 13;
+            return boxes[0].text.rfind("The recording of the online data has stopped: ", 0) == 0 ? 1 : 13;
         });
         ASSERT_NE(status, -1);
         EXPECT_TRUE(kvtest::EndedAtTheLimit(status, false, 1)) << "alive, and the failed write told once";
         QFile written(QString::fromStdString(path));
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.readAll().toStdString(), sent.substr(0, 200));
+    }
+}
+
+// A recording whose file goes while the device sends (the file removed, or
+// its folder), or whose disk fills, stops: the program says so once, with
+// the reason, and the title names the file no more. A file moved within its
+// file system keeps what was written and is written on.
+TEST_F(CommandFrameTest, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndSaysSoOnce)
+{
+    CMainFrame& f = MakeFrame();
+    // The first tick connects to the profile's port: the device's port is opened after it.
+    ASSERT_TRUE(kv::ProcessMessagesUntil([] { return CMainCom::FirstTickDone; }, 5000));
+    enum class Change { RemoveFile, RemoveFolder, FillDisk, Move };
+    struct Case {
+        const char* what;
+        Change change;
+        const char* reason; // null: the recording goes on
+    } cases[] = {
+        {"the file removed", Change::RemoveFile, "was removed"},
+        {"its folder removed", Change::RemoveFolder, "was removed"},
+        {"the disk full", Change::FillDisk, "could not be written"},
+        {"the file moved", Change::Move, nullptr},
+    };
+    auto lines = [](const char* word) {
+        std::string s;
+        for (int i = 0; i < 20; ++i)
+            s += std::string(word) + "-" + std::to_string(i) + "\r\n";
+        return s;
+    };
+    const std::string before = lines("before"), after = lines("after"), later = lines("later");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvsim::SimDevice device;
+        ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
+        const QString folder = QString::fromStdString(File("recordings"));
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const std::string path = folder.toStdString() + "/charge.lad";
+        const QString file = QString::fromStdString(path);
+        Ui().Clear();
+        Ui().QueueFile(path);
+        f.ExecuteCommand(ID_START_RECORDING);
+        ASSERT_EQ(f.GetWindowText(), "charge.lad - Corvane");
+        ASSERT_TRUE(device.Send(before));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::FileBytes(file) == before.c_str(); }, 10000));
+
+        std::optional<kvtest::FileSizeLimit> full;
+        const QString moved = QString::fromStdString(File("moved.lad"));
+        QFile::remove(moved);
+        switch (c.change) {
+        case Change::RemoveFile: ASSERT_TRUE(QFile::remove(file)); break;
+        case Change::RemoveFolder: ASSERT_TRUE(QDir(folder).removeRecursively()); break;
+        case Change::FillDisk: full.emplace(before.size() + 10); break;
+        case Change::Move: ASSERT_TRUE(QFile::rename(file, moved)); break;
+        }
+        const auto changed = std::chrono::steady_clock::now();
+        // The last line of what the device sent is in the Online Data pane.
+        auto received = [&](const char* word) {
+            return f.GetOutputPane()->Terminal()->toPlainText().contains(QString(word) + "-19");
+        };
+        if (c.reason) {
+            ASSERT_TRUE(device.Send(after));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Ui().CountOf(Kind::MessageBox) > 0; }, 10000));
+            full.reset();
+            const std::string text = Ui().EventsOf(Kind::MessageBox)[0].text;
+            EXPECT_EQ(text.rfind("The recording of the online data has stopped: " + path + " " + c.reason, 0), 0u)
+                << text;
+            EXPECT_NE(text.find("not recorded"), std::string::npos) << text;
+            EXPECT_EQ(f.GetWindowText(), "Corvane");
+            EXPECT_TRUE(RecordingFilePath.empty());
+            EXPECT_TRUE(f.GetLadSession().IsRecordingStopped());
+            // The device goes on, and nothing more is said.
+            ASSERT_TRUE(device.Send(later));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return received("later"); }, 10000));
+            EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 1);
+            if (c.change == Change::FillDisk) {
+                EXPECT_EQ(kvtest::FileBytes(file).toStdString(), (before + after).substr(0, before.size() + 10));
+            }
+        } else {
+            // Sent once the program has looked at the moved file: the watch
+            // runs in the tick that writes them.
+            const auto interval = std::chrono::milliseconds(CLadSession::kWatchIntervalMs);
+            ASSERT_TRUE(kv::ProcessMessagesUntil(
+                [&] { return std::chrono::steady_clock::now() - changed > interval; }, 5000));
+            ASSERT_TRUE(device.Send(after));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::FileBytes(moved) == (before + after).c_str(); },
+                                                 10000));
+            ASSERT_TRUE(device.Send(later));
+            ASSERT_TRUE(kv::ProcessMessagesUntil(
+                [&] { return kvtest::FileBytes(moved) == (before + after + later).c_str(); }, 10000));
+            EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0);
+            EXPECT_EQ(f.GetWindowText(), "charge.lad - Corvane") << "the name it was started with";
+            EXPECT_FALSE(f.GetLadSession().IsRecordingStopped());
+        }
+        f.ExecuteCommand(ID_CLOSE_RECORDING);
+        f.ClosePort();
     }
 }
 
@@ -370,12 +469,6 @@ TEST_F(CommandFrameTest, ReconnectingDuringAnUnfinishedUpdateRefreshesItsStatusO
 
 namespace {
 
-std::string FileBytes(const std::string& path)
-{
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
 // A charger that sends a line too long to take (5,000 bytes) and then its
 // usual lines, over the serial road to Corvane's window: the pack window
 // opens and records from the first lines on, and each tab of the Online Data
@@ -422,7 +515,7 @@ TEST_F(CommandFrameTest, ALineTooLongIsSaidBetweenWholeLinesAndTheChargeBehindIt
         pane->ActivateTab(COutputWnd::TerminalTab);
         Ui().QueueFile(terminalFile);
         pane->OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
-        const std::string terminalSaved = FileBytes(terminalFile);
+        const std::string terminalSaved = kvtest::FileBytes(QString::fromStdString(terminalFile)).toStdString();
         EXPECT_TRUE(terminalSaved == longLine + note + "\r\n" + charge)
             << terminalSaved.substr(0, 12) << "..." << terminalSaved.substr(5000, 200);
         EXPECT_EQ(pane->Terminal()->toPlainText().count(QString::fromStdString(note)), 1);
@@ -437,7 +530,7 @@ TEST_F(CommandFrameTest, ALineTooLongIsSaidBetweenWholeLinesAndTheChargeBehindIt
         pane->ActivateTab(COutputWnd::ListTab);
         Ui().QueueFile(listFile);
         pane->OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
-        EXPECT_TRUE(FileBytes(listFile) == "before\r\n" + charge) << "the received lines, without the note";
+        EXPECT_TRUE(kvtest::FileBytes(QString::fromStdString(listFile)).toStdString() == "before\r\n" + charge) << "the received lines, without the note";
         app->CloseAllDocuments(TRUE);
     }
     TerminalModeSetting.SetValue(mode);
