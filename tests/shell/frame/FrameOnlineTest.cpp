@@ -530,7 +530,8 @@ TEST_F(CommandFrameTest, ALineTooLongIsSaidBetweenWholeLinesAndTheChargeBehindIt
         pane->ActivateTab(COutputWnd::ListTab);
         Ui().QueueFile(listFile);
         pane->OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
-        EXPECT_TRUE(kvtest::FileBytes(QString::fromStdString(listFile)).toStdString() == "before\r\n" + charge) << "the received lines, without the note";
+        EXPECT_TRUE(kvtest::FileBytes(QString::fromStdString(listFile)).toStdString() == "before\r\n" + charge)
+            << "the received lines, without the note";
         app->CloseAllDocuments(TRUE);
     }
     TerminalModeSetting.SetValue(mode);
