@@ -488,6 +488,8 @@ TEST_F(CommandFrameTest, ALineTooLongIsSaidBetweenWholeLinesAndTheChargeBehindIt
         charge += kvsim::DataLine(s);
     const std::string longLine = "before\r\n" + std::string(5000, 'x') + "\r\n";
     const std::string note = kv::LoadString(kv::resources::IDS_LINE_TOO_LONG);
+    // The first tick connects to the profile's port, closing one opened before it.
+    ASSERT_TRUE(kv::ProcessMessagesUntil([] { return CMainCom::FirstTickDone; }, 10000));
     const int mode = TerminalModeSetting.GetValue();
     for (const bool terminalMode : {true, false}) {
         SCOPED_TRACE(terminalMode ? "terminal mode" : "list mode");
