@@ -28,7 +28,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <strings.h>
+#include <vector>
 
 int CMainAkku::PackWatchdogCounts[3] = {};
 
@@ -195,14 +197,15 @@ void CMainAkku::RunTick()
     if (n > 0) {
         if (!IsShortAsAsciiRecording())
             LadWriteBytes(readBuffer, n);
+        // Stored first: the ring tells where in the block a line too long for
+        // it ends, and the terminal says so there.
+        const bool stored = ring->Put(readBuffer, n);
+        const std::vector<int> longLineEnds = ring->TakeLongLineEnds();
         // Only a frame shows the terminal; without one no text is built.
-        if (m_host) {
-            std::string echo;
-            AppendDeviceText(echo, readBuffer, n);
-            EchoTerminal(echo);
-        }
+        if (m_host)
+            EchoReceivedBlock(readBuffer, n, longLineEnds);
         RxActivityFlag = true;
-        if (!ring->Put(readBuffer, n))
+        if (!stored)
             MessageBeep(MB_ICONASTERISK);
     }
     RingHighFlag = ring->IsHigh() ? 1 : 0;
@@ -220,6 +223,28 @@ void CMainAkku::RunTick()
                 UpdatePackStatusText(doc, m_rows[i], true);
             PackWatchdogCounts[i] = 0;
         }
+    }
+}
+
+void CMainAkku::EchoReceivedBlock(const char* bytes, int count, const std::vector<int>& longLineEnds)
+{
+    int from = 0;
+    for (const int end : longLineEnds) {
+        // The line's end goes with it, its line feed too when the block holds it.
+        int to = end + 1;
+        if (to < count && bytes[to] == '\n')
+            ++to;
+        const bool afterLoneCr = bytes[end] == '\r' && to == end + 1 && to < count;
+        std::string echo;
+        AppendDeviceText(echo, bytes + from, to - from);
+        EchoTerminal(echo);
+        EchoTerminalNote(kv::LoadString(kv::resources::IDS_LINE_TOO_LONG), afterLoneCr);
+        from = to;
+    }
+    if (from < count) {
+        std::string echo;
+        AppendDeviceText(echo, bytes + from, count - from);
+        EchoTerminal(echo);
     }
 }
 
@@ -253,14 +278,14 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
     const auto budget = std::chrono::milliseconds(kDispatchBudgetMs);
     int lines = 0;
     for (;;) {
-        const bool taken = ring->GetLine(m_lineBuffer, 4096, 0, true);
-        // Said where the line would have shown, before the lines behind it.
+        const bool taken = ring->GetLine(m_lineBuffer, kLongestLine, 0, true);
+        // Said where the line would have stood, before the lines behind it.
         if (ring->TakeDroppedLines() > 0)
-            EchoNote(kv::LoadString(kv::resources::IDS_LINE_TOO_LONG));
+            EchoListNote(kv::LoadString(kv::resources::IDS_LINE_TOO_LONG));
         if (!taken)
             break;
         int len = static_cast<int>(std::strlen(m_lineBuffer));
-        LineDispatch::CutAtLineEnd(m_lineBuffer, len < 4096 ? len : 4096);
+        LineDispatch::CutAtLineEnd(m_lineBuffer, len < kLongestLine ? len : kLongestLine);
         LiveLineFlag = 1;
         int out = OnLine(m_lineBuffer, -1);
         LiveLineFlag = 0;

@@ -78,6 +78,10 @@ public:
     // the ring stays high), or (untilEmpty) all of them. Returns the number of
     // lines dispatched.
     int DispatchRingLines(bool untilEmpty);
+    // A block of received bytes for the terminal, with the note that a line
+    // was too long right after the end of each such line the block holds
+    // (their end bytes' places).
+    void EchoReceivedBlock(const char* bytes, int count, const std::vector<int>& longLineEnds);
     // The time one tick may spend on dispatching lines before the rest waits
     // for the next tick, so that the window stays responsive.
     static constexpr int kDispatchBudgetMs = 20;

@@ -61,8 +61,10 @@ const StringEntry CommandStrings[] = {
      "What the device sends from now on is not recorded.",
      "Die Aufzeichnung der Online-Daten wurde beendet: %1 wurde entfernt.\n"
      "Was das Gerät ab jetzt sendet, wird nicht aufgezeichnet."},
-    {IDS_LINE_TOO_LONG, "A received line longer than 4096 bytes was dropped.",
-     "Eine empfangene Zeile mit mehr als 4096 Bytes wurde verworfen."},
+    // In brackets: a saved terminal replayed passes the note over as a line no
+    // device sends, never as a record.
+    {IDS_LINE_TOO_LONG, "[A received line longer than 4094 characters before its CR LF was dropped.]",
+     "[Eine empfangene Zeile mit mehr als 4094 Zeichen vor ihrem CR LF wurde verworfen.]"},
 };
 
 } // namespace

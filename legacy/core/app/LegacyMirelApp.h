@@ -151,6 +151,7 @@ public:
     void RecordRawBlock(const char* block, int length) override;
     void EchoRawBlock(const char* block, int length) override;
     void EchoLine(const char* line) override;
+    void EchoNote(const char* note) override;
     void ShowPackRow(int index, const TAkkuDataClw& row) override;
     void PortLost() override;
     // The cursor-info window, when it exists, shows the values ("Diagram").

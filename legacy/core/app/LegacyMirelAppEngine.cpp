@@ -204,4 +204,9 @@ void TMirelApp::EchoLine(const char* line)
     LegacyWindows().EchoLine(line);
 }
 
+void TMirelApp::EchoNote(const char* note)
+{
+    LegacyWindows().EchoNote(note);
+}
+
 } // namespace legacy

@@ -99,7 +99,13 @@ void CMainAkku::Poll()
             Beep(MB_SIMPLEBEEP);
         PresetFlags[FlagFifoHigh] = m_fifo->IsHigh() ? 1 : 0;
     }
-    while (m_fifo->TakeLine(m_line, ReadSize, 0)) {
+    for (;;) {
+        const bool taken = m_fifo->TakeLine(m_line, ReadSize, 0);
+        // Said where the line would have stood, before the lines behind it.
+        if (m_fifo->TakeDroppedLines() > 0)
+            EchoNote(LineDroppedNote());
+        if (!taken)
+            break;
         if (!TSerFifo::CutAt(m_line, ReadSize, '\r'))
             TSerFifo::CutAt(m_line, ReadSize, '\n');
         EchoLine(m_line);
@@ -120,6 +126,16 @@ void CMainAkku::Poll()
             WatchdogCounts[n - 1] = 0;
         }
     }
+}
+
+const char* CMainAkku::LineDroppedNote()
+{
+    // The FIFO keeps one of its bytes free, and the line feed ahead of a line
+    // counts towards it: 4093 characters and their CR LF is the longest line
+    // a device ending its lines so gets through. In brackets, as no device's
+    // line is.
+    return Tr("[A received line longer than 4093 characters before its CR LF was dropped.]",
+              "[Eine empfangene Zeile mit mehr als 4093 Zeichen vor ihrem CR LF wurde verworfen.]");
 }
 
 int CMainAkku::DispatchLine(const char* line)

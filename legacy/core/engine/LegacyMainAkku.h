@@ -80,6 +80,11 @@ public:
     virtual void RecordRawBlock(const char* block, int length) {}
     virtual void EchoRawBlock(const char* block, int length) {}
     virtual void EchoLine(const char* line) {}
+    // A note of the program's own on the received lines (a line dropped as too
+    // long), for the online line list, where the line would have stood.
+    virtual void EchoNote(const char* note) {}
+    // The note on a line dropped as too long, in the language of the moment.
+    static const char* LineDroppedNote();
     // The pack's info window, when it exists, shows the row.
     virtual void ShowPackRow(int index, const TAkkuDataClw& row) {}
     // The port went away while it was being read; it has been closed.

@@ -10,10 +10,12 @@
 #include "LadFileReadWnd.h"
 #include "OutputEdit.h"
 #include "OutputList.h"
+#include "CommandStrings.h"
 #include "OutputWnd.h"
 #include "ShellCommandIds.h"
 #include "SimCharger.h"
 #include "SimDevice.h"
+#include "Strings.h"
 #include "VantorBinData.h"
 #include "VantorTransfer.h"
 #include <QDir>
@@ -28,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -466,13 +469,14 @@ TEST_F(CommandFrameTest, ReconnectingDuringAnUnfinishedUpdateRefreshesItsStatusO
 
 namespace {
 
-// A charger that sends one line of 100,000 bytes and then its usual lines,
-// over the serial road to Corvane's window: the pack window opens and records
-// from the first lines on, and the Online Data pane says once, where the
-// program's own texts go (the terminal, or the list in list mode), that a
-// line was too long. Without the dropping the long line held the ring, the
-// charge went unrecorded, and nothing was said.
-TEST_F(CommandFrameTest, ALineTooLongIsSaidOnceInTheOnlineDataAndTheChargeBehindItIsRecorded)
+// A charger that sends a line too long to take (5,000 bytes) and then its
+// usual lines, over the serial road to Corvane's window: the pack window
+// opens and records from the first lines on, and each tab of the Online Data
+// says once that a line was dropped, whatever the terminal mode, between
+// whole received lines: the Terminal right after the long line's end (as it
+// shows and as it saves), the ListView where the line would have stood; the
+// ListView's Save leaves the note out, as it is no received line.
+TEST_F(CommandFrameTest, ALineTooLongIsSaidBetweenWholeLinesAndTheChargeBehindItIsRecorded)
 {
     CMainFrame& f = MakeFrame();
     ConfirmDevice(0);
@@ -482,7 +486,10 @@ TEST_F(CommandFrameTest, ALineTooLongIsSaidOnceInTheOnlineDataAndTheChargeBehind
     std::string charge = kvsim::HeaderLine(1, "12.12.26", "18:30", "after the noise");
     for (const kvsim::ChargerSample& s : samples)
         charge += kvsim::DataLine(s);
-    const QString note = QStringLiteral("A received line longer than 4096 bytes was dropped.");
+    const std::string longLine = "before\r\n" + std::string(5000, 'x') + "\r\n";
+    const std::string note = kv::LoadString(kv::resources::IDS_LINE_TOO_LONG);
+    // The first tick connects to the profile's port, closing one opened before it.
+    ASSERT_TRUE(kv::ProcessMessagesUntil([] { return CMainCom::FirstTickDone; }, 10000));
     const int mode = TerminalModeSetting.GetValue();
     for (const bool terminalMode : {true, false}) {
         SCOPED_TRACE(terminalMode ? "terminal mode" : "list mode");
@@ -493,7 +500,7 @@ TEST_F(CommandFrameTest, ALineTooLongIsSaidOnceInTheOnlineDataAndTheChargeBehind
         ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
         // The pseudo-terminal takes a few KiB at a time: the device writes as the ticks read.
         std::atomic<bool> sent{false};
-        std::thread sender([&] { sent = device.Send(std::string(100000, 'x') + "\r\n") && device.Send(charge); });
+        std::thread sender([&] { sent = device.Send(longLine) && device.Send(charge); });
         const bool recorded = kv::ProcessMessagesUntil(
             [&] {
                 const CTessarinDoc* doc = PackDocSlotTable[0];
@@ -503,21 +510,30 @@ TEST_F(CommandFrameTest, ALineTooLongIsSaidOnceInTheOnlineDataAndTheChargeBehind
         sender.join();
         EXPECT_TRUE(recorded);
         EXPECT_EQ(f.GetChildren().size(), 1u) << "the pack's window";
-
-        const QString terminal = pane->Terminal()->toPlainText();
-        QStringList list;
-        for (int i = 0; i < pane->List()->GetCount(); ++i)
-            list << pane->List()->GetLine(i);
-        if (terminalMode) {
-            EXPECT_EQ(terminal.count(note), 1);
-            EXPECT_TRUE(terminal.contains("x\n" + note + "\nx")) << "a line of its own amid the long line";
-            EXPECT_FALSE(list.contains(note));
-        } else {
-            EXPECT_EQ(terminal.count(note), 0);
-            ASSERT_EQ(list.size(), static_cast<int>(samples.size()) + 2) << list.join('|').left(300).toStdString();
-            EXPECT_EQ(list.front(), note) << "in the place of the long line";
-        }
         f.ClosePort();
+
+        // The Terminal: what was received, the note a whole line after the long one.
+        const std::string terminalFile = File(terminalMode ? "terminal1.lad" : "terminal2.lad");
+        pane->ActivateTab(COutputWnd::TerminalTab);
+        Ui().QueueFile(terminalFile);
+        pane->OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+        const std::string terminalSaved = kvtest::FileBytes(QString::fromStdString(terminalFile)).toStdString();
+        EXPECT_TRUE(terminalSaved == longLine + note + "\r\n" + charge)
+            << terminalSaved.substr(0, 12) << "..." << terminalSaved.substr(5000, 200);
+        EXPECT_EQ(pane->Terminal()->toPlainText().count(QString::fromStdString(note)), 1);
+
+        // The ListView: the note in the long line's place, never saved.
+        COutputList* list = pane->List();
+        ASSERT_EQ(list->GetCount(), static_cast<int>(samples.size()) + 3);
+        EXPECT_EQ(list->GetLine(0), QStringLiteral("before"));
+        EXPECT_EQ(list->GetLine(1).toStdString(), note);
+        EXPECT_EQ(list->GetLine(2).left(2), QStringLiteral("* "));
+        const std::string listFile = File(terminalMode ? "list1.lad" : "list2.lad");
+        pane->ActivateTab(COutputWnd::ListTab);
+        Ui().QueueFile(listFile);
+        pane->OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+        EXPECT_TRUE(kvtest::FileBytes(QString::fromStdString(listFile)).toStdString() == "before\r\n" + charge)
+            << "the received lines, without the note";
         app->CloseAllDocuments(TRUE);
     }
     TerminalModeSetting.SetValue(mode);
