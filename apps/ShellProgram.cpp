@@ -2,7 +2,6 @@
 #include "ProgramMain.h"
 #include "ProgramWindows.h"
 #include "Profile.h"
-#include "Settings.h"
 #include "TessarinApp.h"
 #include <QApplication>
 
@@ -16,20 +15,6 @@ int RunShellProgram(const kv::ProgramVariant& program, int argc, char** argv,
         kv::Profile::Current().SetWriteCoalescing(true);
         if (beforeStart)
             beforeStart();
-        int rc = 0;
-        {
-            CTessarinApp app(program);
-            app.SetCommandLine(arguments);
-            if (app.InitInstance()) {
-                rc = QApplication::exec();
-                app.ExitInstance();
-            } else {
-                app.ExitInstance();
-                rc = app.GetExitCode();
-            }
-            // Settings first, while the profile and everything else still stand.
-            kv::SaveProcessWideSettings();
-        }
-        return rc;
+        return kv::shell::RunApplication(program, arguments, [] { return QApplication::exec(); });
     });
 }

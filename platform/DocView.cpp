@@ -1296,6 +1296,7 @@ void CRecentFileList::ReadList()
         if (!f.empty())
             files_.push_back(f);
     }
+    stored_ = files_;
 }
 
 void CRecentFileList::WriteList() const
@@ -1303,6 +1304,9 @@ void CRecentFileList::WriteList() const
     kv::Profile& p = kv::Profile::Current();
     if (p.Root().empty())
         return; // no profile chosen yet
+    if (files_ == stored_)
+        return;
+    stored_ = files_;
     kv::Profile::Batch batch(p);
     p.DeleteSection(section_);
     for (std::size_t i = 0; i < files_.size(); ++i)

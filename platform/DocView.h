@@ -324,7 +324,9 @@ protected:
 };
 
 // The most recently used files, newest first, kept in the profile section
-// "Recent File List" under "File1" .. "File<n>".
+// "Recent File List" under "File1" .. "File<n>". The list is written whole,
+// and only when it is no longer the one read or last written: a list this
+// session left as it was does not replace one that another program wrote.
 class CRecentFileList {
 public:
     CRecentFileList(UINT firstCommandId, const std::string& section, const std::string& entryFormat, int size);
@@ -343,6 +345,7 @@ private:
     std::string entryFormat_;
     int size_;
     std::vector<std::string> files_;
+    mutable std::vector<std::string> stored_; // as read or last written
 };
 
 class CWinApp : public CCmdTarget {

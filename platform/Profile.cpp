@@ -102,9 +102,10 @@ struct Section {
 
 using SectionMap = std::map<std::string, Section>; // folded name -> section
 
-// One change of this process, kept until it is in the file.
+// One change of this process, kept until it is in the file. A default goes
+// only where the file has no value.
 struct ProfileChange {
-    enum Kind { Put, DeleteEntry, DeleteSection } kind;
+    enum Kind { Put, PutDefault, DeleteEntry, DeleteSection } kind;
     std::string section;
     std::string entry;
     Value value;
@@ -113,7 +114,13 @@ struct ProfileChange {
 void Apply(SectionMap& sections, const ProfileChange& c)
 {
     switch (c.kind) {
+    case ProfileChange::PutDefault:
     case ProfileChange::Put: {
+        if (c.kind == ProfileChange::PutDefault) {
+            auto s = sections.find(Fold(c.section));
+            if (s != sections.end() && s->second.values.count(Fold(c.entry)) != 0)
+                break;
+        }
         Section& sec = sections[Fold(c.section)];
         if (sec.name.empty())
             sec.name = c.section;
@@ -141,7 +148,8 @@ struct Profile::Impl {
     mutable std::mutex mutex;
     std::string root;
     std::string profile;
-    SectionMap sections;          // what this process sees
+    SectionMap sections;          // what this process sees: the file as it
+                                  // read it, and its own changes
     std::vector<ProfileChange> pending;  // its changes not yet in the file
     long crashAfter = -1;
     int batchDepth = 0;
@@ -331,7 +339,9 @@ struct Profile::Impl {
             return false;
         }
         unwritable.clear();
-        sections = std::move(merged);
+        // What other programs wrote stays theirs: this process goes on seeing
+        // the values it read, so a value it writes back unchanged at the end
+        // is still no change.
         pending.clear();
         return true;
     }
@@ -360,14 +370,17 @@ struct Profile::Impl {
         return v == s->second.values.end() ? nullptr : &v->second;
     }
 
-    bool Put(const std::string& section, const std::string& entry, Value v)
+    bool Put(const std::string& section, const std::string& entry, Value v,
+             ProfileChange::Kind kind = ProfileChange::Put)
     {
         if (section.empty() || entry.empty() || root.empty() || profile.empty())
             return false;
-        // A value written as it stands changes nothing.
-        if (const Value* old = Find(section, entry); old && old->SameData(v))
+        // A value written as this process read it (or last wrote it) changes
+        // nothing, whatever the file holds now; a default, nothing where the
+        // process sees a value.
+        if (const Value* old = Find(section, entry); old && (kind == ProfileChange::PutDefault || old->SameData(v)))
             return true;
-        return Record({ProfileChange::Put, section, entry, std::move(v)});
+        return Record({kind, section, entry, std::move(v)});
     }
 };
 
@@ -502,6 +515,22 @@ std::string Profile::GetString(const std::string& section, const std::string& en
     std::lock_guard<std::mutex> lock(d->mutex);
     const Value* v = d->Find(section, entry);
     return v && v->type == ValueType::String ? v->text : defaultValue;
+}
+
+bool Profile::WriteIntIfMissing(const std::string& section, const std::string& entry, DWORD value)
+{
+    Value v;
+    v.type = ValueType::Dword;
+    v.dword = value;
+    return Modify([&](Impl& p) { return p.Put(section, entry, std::move(v), ProfileChange::PutDefault); });
+}
+
+bool Profile::WriteStringIfMissing(const std::string& section, const std::string& entry, const std::string& value)
+{
+    Value v;
+    v.type = ValueType::String;
+    v.text = value;
+    return Modify([&](Impl& p) { return p.Put(section, entry, std::move(v), ProfileChange::PutDefault); });
 }
 
 bool Profile::WriteString(const std::string& section, const std::string& entry, const std::string& value)
@@ -703,4 +732,22 @@ BOOL GetProfileBinary(const std::string& section, const std::string& entry, std:
 BOOL WriteProfileBinary(const std::string& section, const std::string& entry, const std::vector<BYTE>& data)
 {
     return kv::Profile::Current().WriteBinary(section, entry, data) ? TRUE : FALSE;
+}
+
+BOOL WriteProfileSetting(const std::string& section, const std::string& entry, int value, int defaultValue)
+{
+    kv::Profile& p = kv::Profile::Current();
+    const bool isDefault = value == defaultValue && !p.HasEntry(section, entry);
+    return (isDefault ? p.WriteIntIfMissing(section, entry, DWORD(value)) : p.WriteInt(section, entry, DWORD(value)))
+               ? TRUE
+               : FALSE;
+}
+
+BOOL WriteProfileSetting(const std::string& section, const std::string& entry, const std::string& value,
+                         const std::string& defaultValue)
+{
+    kv::Profile& p = kv::Profile::Current();
+    const bool isDefault = value == defaultValue && !p.HasEntry(section, entry);
+    return (isDefault ? p.WriteStringIfMissing(section, entry, value) : p.WriteString(section, entry, value)) ? TRUE
+                                                                                                             : FALSE;
 }

@@ -8,8 +8,12 @@
 // atomically (temporary file, fsync, rename; see PendingFile.h), so a crash
 // never leaves a half-written profile or a stray temporary file; the write
 // applies this process's changes to the file as it is at that moment (under
-// a lock on the folder), so another program on the same profile keeps the
-// values it wrote. A profile that exists but cannot be read is never
+// a lock on the folder), so another program on the same profile, or the
+// user's editor, keeps the values it wrote. The process sees the file as it
+// read it plus its own changes, and a value written as this process sees it
+// is no change: what a session did not change is never written back over
+// what the file holds now (the programs write their settings at the end of
+// the session). A profile that exists but cannot be read is never
 // written, nor one that cannot be written (a read-only file or folder): this
 // run's values stay in memory and the user is told once where they could not
 // be kept. All functions are thread-safe.
@@ -43,6 +47,13 @@ public:
     bool WriteString(const std::string& section, const std::string& entry, const std::string& value);
     bool GetBinary(const std::string& section, const std::string& entry, std::vector<BYTE>& data) const;
     bool WriteBinary(const std::string& section, const std::string& entry, const std::vector<BYTE>& data);
+    // A default: a value the session took because the profile held none. It
+    // goes into the file only where the file holds none when it is written,
+    // so a new profile gets it and a value that another program or the user
+    // put there meanwhile stays. Nothing happens where this process already
+    // sees a value.
+    bool WriteIntIfMissing(const std::string& section, const std::string& entry, DWORD value);
+    bool WriteStringIfMissing(const std::string& section, const std::string& entry, const std::string& value);
 
     bool HasEntry(const std::string& section, const std::string& entry) const;
     bool DeleteEntry(const std::string& section, const std::string& entry);
@@ -56,8 +67,8 @@ public:
     // Removes a whole root with all its profiles.
     static bool DeleteRoot(const std::string& root);
 
-    // Writes this process's changes, then re-reads the file (after another
-    // process changed it).
+    // Writes this process's changes, then re-reads the file: from then on the
+    // process sees what other programs wrote meanwhile.
     void Reload();
 
     // The programs: the changes of one event-loop turn become one file
@@ -111,3 +122,10 @@ std::string GetProfileString(const std::string& section, const std::string& entr
 BOOL WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
 BOOL GetProfileBinary(const std::string& section, const std::string& entry, std::vector<BYTE>& data);
 BOOL WriteProfileBinary(const std::string& section, const std::string& entry, const std::vector<BYTE>& data);
+// A value read with `defaultValue` where the profile has none: written as a
+// default (WriteIntIfMissing, WriteStringIfMissing) while it is that default
+// and the session has read no value there nor written one; otherwise as any
+// write.
+BOOL WriteProfileSetting(const std::string& section, const std::string& entry, int value, int defaultValue);
+BOOL WriteProfileSetting(const std::string& section, const std::string& entry, const std::string& value,
+                         const std::string& defaultValue);

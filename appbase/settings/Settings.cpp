@@ -102,7 +102,8 @@ void CIntSetting<T>::Load()
     if (section_.empty() || entry_.empty())
         return;
     try {
-        DWORD stored = ::GetProfileInt(section_, entry_, int(ToStored(value_)));
+        default_ = ToStored(value_);
+        DWORD stored = ::GetProfileInt(section_, entry_, int(default_));
         value_ = Clamp(FromStored(stored, static_cast<T*>(nullptr)), min_, max_);
     } catch (const CException&) {
         // The value in memory stays as it was.
@@ -115,7 +116,7 @@ void CIntSetting<T>::Save()
     if (!autoSave_)
         return;
     try {
-        ::WriteProfileInt(section_, entry_, int(ToStored(value_)));
+        ::WriteProfileSetting(section_, entry_, int(ToStored(value_)), int(default_));
     } catch (const CException&) {
     }
 }
@@ -225,7 +226,9 @@ void CColor::Save()
     if (!autoSave_ || text_.empty())
         return;
     try {
-        ::WriteProfileString(section_, entry_, text_);
+        ::WriteProfileSetting(section_, entry_, text_,
+                              kv::FormatC("#%02X%02X%02X", unsigned(GetRValue(default_)),
+                                          unsigned(GetGValue(default_)), unsigned(GetBValue(default_))));
     } catch (const CException&) {
     }
 }

@@ -2,7 +2,10 @@
 // Settings objects: each knows its profile place (section, entry), reads its
 // value when bound with Init and, when it saves automatically, writes it back
 // when it is destroyed. Nothing writes the profile while the user changes a
-// value in a dialog.
+// value in a dialog. A value the session did not change is not written over
+// what the file holds by then (another program or the user's editor may have
+// changed it); one the profile did not hold goes in as a default, only where
+// the file still holds none.
 #include "Object.h"
 #include "ProgramVariant.h"
 #include "WinTypes.h"
@@ -65,6 +68,9 @@ protected:
     T value_;
     T min_;
     T max_;
+    // The value the setting had when it read the profile: its default where
+    // the profile holds none.
+    DWORD default_ = 0;
 };
 
 extern template class CIntSetting<int>;

@@ -76,7 +76,9 @@ void Toggle(QWidget* dialog, bool force)
 
 void WriteVisible(const std::string& section, const QWidget* dialog)
 {
-    WriteProfileInt(section, "Visible", Visible(dialog) ? 1 : 0);
+    // A dialog that stayed hidden all along is no change over a value that
+    // another Tessarin wrote meanwhile.
+    WriteProfileSetting(section, "Visible", Visible(dialog) ? 1 : 0, 0);
 }
 
 bool StoredVisible(const std::string& section)

@@ -244,8 +244,8 @@ void WritePlacement(const std::string& section, const QWidget& window, const Kep
     kv::Profile::Batch batch;
     if (const std::optional<QRect> rect = kept.ToStore(window))
         WriteProfileString(section, "Rect", FormatRectText(*rect));
-    WriteProfileInt(section, "icon", state.icon);
-    WriteProfileInt(section, "max", state.max);
+    WriteProfileSetting(section, "icon", state.icon, 0);
+    WriteProfileSetting(section, "max", state.max, 0);
 }
 
 } // namespace kv::placement

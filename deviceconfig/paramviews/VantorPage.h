@@ -192,6 +192,9 @@ private:
     CDocument* m_document = nullptr;
     CVantorSheet* m_sheet = nullptr;
     bool m_initialised = false;
+    // The unit system and pack type the page started with.
+    std::string m_unitAtStart;
+    std::string m_packTypeAtStart;
     bool m_isSeries = false;
     bool m_changed = false;
     bool m_questionOpen = false;

@@ -245,6 +245,8 @@ void CVantorPage::SetupSteps(CDocument* document)
                                                      : pack->FindPrefix(QString());
     pack->setCurrentIndex(packIndex);
     OnPackTypeChanged();
+    m_unitAtStart = ComboText(*this, IdUnit);
+    m_packTypeAtStart = ComboText(*this, IdPackType);
 
     // 8: the definitions bound to the controls; values cleared without a name.
     const bool noName = nameLabel->text().isEmpty();
@@ -467,8 +469,9 @@ void CVantorPage::OnSetActive()
 void CVantorPage::OnDestroyWindow()
 {
     if (m_initialised) {
-        WriteProfileString("Settings", "Unit", ComboText(*this, IdUnit));
-        WriteProfileString("Settings", "TypeofPack", ComboText(*this, IdPackType));
+        // What the user did not change is not written over another program's choice.
+        WriteProfileSetting("Settings", "Unit", ComboText(*this, IdUnit), m_unitAtStart);
+        WriteProfileSetting("Settings", "TypeofPack", ComboText(*this, IdPackType), m_packTypeAtStart);
     }
     if (m_image && m_image->GetOwner() == this)
         m_image->SetOwner(nullptr);

@@ -20,7 +20,7 @@ CVantorSoftChildWnd::CVantorSoftChildWnd() : m_maximised(static_cast<int>(GetPro
 
 CVantorSoftChildWnd::~CVantorSoftChildWnd()
 {
-    WriteProfileInt(kSection, kEntry, m_maximised ? 1 : 0);
+    WriteProfileSetting(kSection, kEntry, m_maximised ? 1 : 0, 1);
 }
 
 void CVantorSoftChildWnd::ActivateFrame(int showCommand)

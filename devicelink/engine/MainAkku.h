@@ -211,4 +211,15 @@ protected:
     char m_statusBuffer[160] = {};
     std::string m_adminUser;
     std::string m_adminCompany;
+
+    // One text preset as the engine holds it.
+    struct PresetText {
+        const char* section;
+        std::string entry;
+        std::string text;
+    };
+    std::vector<PresetText> PresetTexts() const;
+    // The texts the presets had once read (their defaults where the profile
+    // held none), by section and entry.
+    std::vector<PresetText> m_presetsAtStart;
 };

@@ -9,6 +9,8 @@
 #include "Profile.h"
 #include "ProgramVariant.h"
 
+#include <algorithm>
+
 namespace {
 const char* const Presets = "Presets";
 }
@@ -99,34 +101,54 @@ void CMainAkku::LoadPresets()
             if (!v.empty())
                 ParseRange(v, AxisDefinitionTable[static_cast<size_t>(r)].ranges[k]);
         }
+    m_presetsAtStart = PresetTexts();
 }
 
-void CMainAkku::SavePresets()
+std::vector<CMainAkku::PresetText> CMainAkku::PresetTexts() const
 {
     using namespace EnginePresets;
-    if (!AdminMode)
-        DoNotSavePackFilesSetting.SetValue(1);
-    WriteProfileString(Presets, "AutoWindowGraph", FormatAutoWindow(m_autoWindow));
-    WriteProfileString(Presets, "Grid", FormatGrid(GridFlags));
+    std::vector<PresetText> texts;
+    texts.push_back({Presets, "AutoWindowGraph", FormatAutoWindow(m_autoWindow)});
+    texts.push_back({Presets, "Grid", FormatGrid(GridFlags)});
     if (kv::CurrentProgram().IsTessarin()) {
-        WriteProfileString(Presets, "GraphSelection.V2", SaveTessarinCurveSelections());
+        texts.push_back({Presets, "GraphSelection.V2", SaveTessarinCurveSelections()});
     } else {
         for (int k = 0; k < CurveDeviceKindCount; ++k)
-            WriteProfileString(Presets, CurveSelectionEntryName(k), SaveDeviceCurveSelection(k));
+            texts.push_back({Presets, CurveSelectionEntryName(k), SaveDeviceCurveSelection(k)});
     }
     int idx[3][10];
     for (int o = 0; o < 3; ++o)
         for (int a = 0; a < 10; ++a)
             idx[o][a] = CurrentCurveSelections[o].rangeIndices[a];
-    WriteProfileString(Presets, "GraphRange", FormatGraphRange(idx));
-    WriteProfileString(Presets, "PenSizeGraph",
-                       FormatPenSizes(DiagramCurvePenSizes.data(), static_cast<int>(DiagramCurvePenSizes.size()), 4));
-    WriteProfileString(Presets, "PenSizeUcell",
-                       FormatPenSizes(DiagramCellPenSizes.data(), static_cast<int>(DiagramCellPenSizes.size()), 0));
+    texts.push_back({Presets, "GraphRange", FormatGraphRange(idx)});
+    texts.push_back({Presets, "PenSizeGraph",
+                     FormatPenSizes(DiagramCurvePenSizes.data(), static_cast<int>(DiagramCurvePenSizes.size()), 4)});
+    texts.push_back({Presets, "PenSizeUcell",
+                     FormatPenSizes(DiagramCellPenSizes.data(), static_cast<int>(DiagramCellPenSizes.size()), 0)});
     for (int r = 0; r < AxisQuantityCount; ++r)
         for (int k = 0; k < AxisRangeCount; ++k) {
             std::string text = FormatRange(AxisDefinitionTable[static_cast<size_t>(r)].ranges[k]);
             if (!text.empty())
-                WriteProfileString("Range", RangeEntryName(r, k), text);
+                texts.push_back({"Range", RangeEntryName(r, k), std::move(text)});
         }
+    return texts;
+}
+
+void CMainAkku::SavePresets()
+{
+    if (!AdminMode)
+        DoNotSavePackFilesSetting.SetValue(1);
+    // A preset the session did not change is not written over what another
+    // program or the user put into the file meanwhile; one the profile did
+    // not hold goes in as a default.
+    for (const PresetText& now : PresetTexts()) {
+        const auto start = std::find_if(m_presetsAtStart.begin(), m_presetsAtStart.end(), [&](const PresetText& p) {
+            return p.entry == now.entry && std::string(p.section) == now.section;
+        });
+        if (start != m_presetsAtStart.end())
+            WriteProfileSetting(now.section, now.entry, now.text, start->text);
+        else
+            WriteProfileString(now.section, now.entry, now.text);
+    }
+    m_presetsAtStart = PresetTexts();
 }

@@ -377,10 +377,17 @@ void COutputWnd::UpdateToolBar()
 
 namespace OnlineFont {
 
+namespace {
+const char* const DefaultFace = "Courier New";
+const char* const DefaultLogFont = "-12";
+// The default as the window writes it back.
+const char* const DefaultLogFontWritten = "-12 0 0 0 700";
+} // namespace
+
 void Read(CMyFontColor& font, const char* section)
 {
-    const std::string face = GetProfileString(section, "FaceName", "Courier New");
-    const std::string logFont = GetProfileString(section, "LogFont", "-12");
+    const std::string face = GetProfileString(section, "FaceName", DefaultFace);
+    const std::string logFont = GetProfileString(section, "LogFont", DefaultLogFont);
     if (logFont.empty())
         return;
     int v[5] = {-12, 0, 0, 0, 700};
@@ -393,9 +400,12 @@ void Write(const CMyFontColor& font, const char* section)
     if (!font.GetFont())
         return;
     const FontDescription& d = font.GetFontDescription();
-    WriteProfileString(section, "FaceName", d.faceName.toStdString());
-    WriteProfileString(section, "LogFont",
-                       kv::FormatC("%d %d %d %d %d", d.height, d.width, d.escapement, d.orientation, d.weight));
+    // The default font is no choice of the user's over one that another
+    // program or the user's editor stored meanwhile.
+    WriteProfileSetting(section, "FaceName", d.faceName.toStdString(), DefaultFace);
+    WriteProfileSetting(section, "LogFont",
+                        kv::FormatC("%d %d %d %d %d", d.height, d.width, d.escapement, d.orientation, d.weight),
+                        DefaultLogFontWritten);
 }
 
 } // namespace OnlineFont

@@ -605,3 +605,28 @@ void CTessarinApp::OnUpdateSaveAll(CCmdUI* cmdUI)
     }
     cmdUI->Enable(enabled);
 }
+
+namespace kv::shell {
+
+int RunApplication(const kv::ProgramVariant& program, std::vector<std::string> arguments,
+                   const std::function<int()>& eventLoop)
+{
+    int rc = 0;
+    {
+        CTessarinApp app(program);
+        app.SetCommandLine(std::move(arguments));
+        if (app.InitInstance()) {
+            rc = eventLoop();
+            app.ExitInstance();
+        } else {
+            app.ExitInstance();
+            rc = app.GetExitCode();
+        }
+        // Settings first, while the profile and everything else still stand.
+        kv::SaveProcessWideSettings();
+    }
+    kv::Profile::Current().Flush();
+    return rc;
+}
+
+} // namespace kv::shell

@@ -136,3 +136,15 @@ private:
 
 // The application object as CTessarinApp (null when there is none or another).
 CTessarinApp* TheTessarinApp();
+
+namespace kv::shell {
+// One run of Corvane or Tessarin with the arguments after the program name:
+// the start, `eventLoop` when the start succeeded (the application's event
+// loop; it returns the exit code), the application's end, the process-wide
+// settings while everything else still stands, and the application object.
+// The settings of the end wait for a turn of the event loop that no longer
+// comes: they are written last, while a message saying that they could not
+// be kept still reaches the user.
+int RunApplication(const kv::ProgramVariant& program, std::vector<std::string> arguments,
+                   const std::function<int()>& eventLoop);
+} // namespace kv::shell

@@ -123,6 +123,42 @@ TEST_F(SettingsTest, BindingRules)
     EXPECT_EQ(s.GetSection(), "Other");
 }
 
+// Settings write themselves when the session ends. One the session did not
+// change leaves the value that the user's editor (or another program) put
+// into the file meanwhile, also where the profile held none when the session
+// read it; one the session changed is written; a default goes where the file
+// still holds none, so a new profile gets its values.
+TEST_F(SettingsTest, ASettingTheSessionDidNotChangeLeavesTheFilesValue)
+{
+    WriteProfileInt("Presets", "DisplayfullPath", 0);
+    WriteProfileInt("Presets", "Trickle", 0);
+    kv::Profile::Current().SetRegistryKey("KvSettingsTest", "Corvane"); // the session starts
+    const std::string path = kv::Profile::Current().FilePath();
+    {
+        CBoolSetting fullPath(0), trickle(0), tabs(0), fresh(1);
+        fullPath.Init("Presets", "DisplayfullPath", 1218, 0, TRUE, TRUE);
+        trickle.Init("Presets", "Trickle", 1221, 0, TRUE, TRUE);
+        tabs.Init("Settings", "MDITabs", 1224, 0, TRUE, TRUE);
+        fresh.Init("Presets", "Fresh", 1226, 1, TRUE, TRUE);
+        CColor colour;
+        colour.SetDefault(RGB(1, 2, 3));
+        colour.Init("Colors", "Color00", 0, TRUE, TRUE);
+
+        kvtest::EditProfileByHand(path, "Presets", "DisplayfullPath=dword:00000001");
+        kvtest::EditProfileByHand(path, "Settings", "MDITabs=dword:00000001");
+        kvtest::EditProfileByHand(path, "Colors", "Color00=sz:#0A0B0C");
+        WriteProfileInt("Workspace", "Look", 1); // the session writes something meanwhile
+        trickle.SetValue(1);
+        colour.SetColor(RGB(1, 2, 3)); // the colour dialog's OK, nothing changed
+    }
+    kv::Profile::Current().Reload();
+    EXPECT_EQ(GetProfileInt("Presets", "DisplayfullPath", 9), 1u);
+    EXPECT_EQ(GetProfileInt("Settings", "MDITabs", 9), 1u);
+    EXPECT_EQ(GetProfileString("Colors", "Color00"), "#0A0B0C");
+    EXPECT_EQ(GetProfileInt("Presets", "Trickle", 9), 1u) << "the session's change";
+    EXPECT_EQ(GetProfileInt("Presets", "Fresh", 9), 1u) << "the default of a new entry";
+}
+
 TEST_F(SettingsTest, LabelsComeFromTheStringTable)
 {
     const kv::StringEntry table[] = {{9100, "Ta&bbed (restart %s)\tmore", nullptr}, {9101, "A\nB", nullptr}};

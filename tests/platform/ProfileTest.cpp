@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <grp.h>
@@ -419,6 +420,68 @@ TEST_F(ProfileTest, AnotherProgramsWritesSurviveOurs)
     profile().Reload();
     EXPECT_EQ(profile().Entries("Recent File List"), std::vector<std::string>{"File1"});
     EXPECT_EQ(GetProfileString("Recent File List", "File1"), "/data/mine.ak1");
+}
+
+// The programs write their settings at the end of a session. Whoever changes
+// the file meanwhile (the user's editor, another program on the profile), a
+// value the session writes as it read it is no change, however often the
+// session wrote in between; a value it changed is written over the file's;
+// a default goes only where the file still holds none.
+TEST_F(ProfileTest, WhatTheSessionDidNotChangeIsNotWrittenOverTheFile)
+{
+    const std::string path = profile().FilePath();
+    auto byHand = [&] {
+        kvtest::EditProfileByHand(path, "Presets", "DisplayfullPath=dword:00000001");
+        kvtest::EditProfileByHand(path, "Presets", "AutoWindowGraph=sz:1 0 1");
+        kvtest::EditProfileByHand(path, "Presets", "Changed=dword:00000007");
+        kvtest::EditProfileByHand(path, "Settings", "MDITabs=dword:00000001");
+        kvtest::EditProfileByHand(path, "Added", "Mine=sz:kept");
+    };
+    auto byAnotherProgram = [&] {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            profile().Reload(); // its own start
+            const bool ok = WriteProfileInt("Presets", "DisplayfullPath", 1)
+                            && WriteProfileString("Presets", "AutoWindowGraph", "1 0 1")
+                            && WriteProfileInt("Presets", "Changed", 7) && WriteProfileInt("Settings", "MDITabs", 1)
+                            && WriteProfileString("Added", "Mine", "kept");
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    for (const auto& [who, meanwhile] : {std::pair<const char*, std::function<void()>>{"by hand", byHand},
+                                         {"by another program", byAnotherProgram}}) {
+        SCOPED_TRACE(who);
+        kv::Profile::DeleteRoot("KvProfileTest");
+        profile().SetRegistryKey("KvProfileTest", "Corvane");
+        ASSERT_TRUE(WriteProfileInt("Presets", "DisplayfullPath", 0));
+        ASSERT_TRUE(WriteProfileString("Presets", "AutoWindowGraph", "1 1 1"));
+        ASSERT_TRUE(WriteProfileInt("Presets", "Changed", 1));
+        profile().SetRegistryKey("KvProfileTest", "Corvane"); // the session starts
+
+        meanwhile();
+        // A write while the session runs reads the file as it is now...
+        ASSERT_TRUE(WriteProfileInt("Workspace", "Look", 3));
+        EXPECT_EQ(GetProfileInt("Presets", "DisplayfullPath", 9), 0u) << "the session sees what it read";
+        // ... and at its end the session writes all it holds.
+        EXPECT_TRUE(WriteProfileInt("Presets", "DisplayfullPath", 0));
+        EXPECT_TRUE(WriteProfileString("Presets", "AutoWindowGraph", "1 1 1"));
+        EXPECT_TRUE(WriteProfileInt("Presets", "Changed", 2));
+        EXPECT_TRUE(profile().WriteIntIfMissing("Settings", "MDITabs", 0));
+        EXPECT_TRUE(profile().WriteIntIfMissing("Settings", "Fresh", 5));
+
+        profile().Reload();
+        EXPECT_EQ(GetProfileInt("Presets", "DisplayfullPath", 9), 1u);
+        EXPECT_EQ(GetProfileString("Presets", "AutoWindowGraph"), "1 0 1");
+        EXPECT_EQ(GetProfileInt("Presets", "Changed", 0), 2u) << "the session's change is written over";
+        EXPECT_EQ(GetProfileInt("Settings", "MDITabs", 9), 1u) << "a default does not cover a stored value";
+        EXPECT_EQ(GetProfileInt("Settings", "Fresh", 0), 5u) << "a default goes where the file has none";
+        EXPECT_EQ(GetProfileString("Added", "Mine"), "kept");
+        EXPECT_EQ(GetProfileInt("Workspace", "Look", 0), 3u);
+    }
 }
 
 TEST_F(ProfileTest, BatchWritesOnceAtTheEnd)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -139,6 +140,30 @@ QByteArray FileBytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+void EditProfileByHand(const std::string& path, const std::string& section, const std::string& entryLine)
+{
+    const QString heading = "[" + QString::fromStdString(section) + "]";
+    const QString line = QString::fromStdString(entryLine);
+    const QString name = line.left(line.indexOf('=') + 1);
+    QStringList lines = QString::fromLatin1(FileBytes(QString::fromStdString(path))).split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    const qsizetype at = lines.indexOf(heading);
+    qsizetype replaced = -1;
+    for (qsizetype i = at + 1; at >= 0 && i < lines.size() && !lines[i].startsWith('['); ++i)
+        if (lines[i].startsWith(name, Qt::CaseInsensitive))
+            replaced = i;
+    if (replaced >= 0)
+        lines[replaced] = line;
+    else if (at >= 0)
+        lines.insert(at + 1, line);
+    else
+        lines << heading << line;
+    QFile file(QString::fromStdString(path));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write((lines.join('\n') + '\n').toLatin1());
+}
+
 FileSizeLimit::FileSizeLimit(rlim_t limit)
 {
     struct sigaction ignore{};

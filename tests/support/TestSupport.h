@@ -57,6 +57,11 @@ bool WriteEarlierPdf(const QString& path);
 QByteArray EarlierPdf();
 // The bytes of a file (empty when it cannot be read).
 QByteArray FileBytes(const QString& path);
+// The user's text editor on a profile file: the line `entryLine`
+// ("MDITabs=dword:00000001") takes the place of that entry's line in
+// `section`, or goes in after the section's heading, or with a new section
+// at the end; the file is saved in place, as an editor saves it.
+void EditProfileByHand(const std::string& path, const std::string& section, const std::string& entryLine);
 // While it lives, writes of this process past `limit` bytes of a file fail
 // as on a full disk (SIGXFSZ ignored); both come back after. For a print,
 // in place of RunWithFileSizeLimit: painting hands work to the GUI thread
