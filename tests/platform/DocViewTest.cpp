@@ -381,6 +381,36 @@ TEST_F(DocViewTest, RecentFileListKeepsTenInTheProfile)
     EXPECT_TRUE(app->OnOpenRecentFile(ID_FILE_MRU_FILE1));
 }
 
+// Another instance on the profile wrote its recent files while this one ran:
+// an end that finds its own list as it read it leaves the other's; a list
+// this one changed replaces it whole.
+TEST_F(DocViewTest, ARecentFileListLeftAsItWasDoesNotReplaceAnotherInstances)
+{
+    const std::string mine = MakeFile("mine.ak1", "x");
+    ASSERT_NE(Open(mine), nullptr);
+    kv::Profile::Current().Reload();
+    app->LoadStdProfileSettings(10); // this instance starts
+    const std::string path = kv::Profile::Current().FilePath();
+    kvtest::EditProfileByHand(path, "Recent File List", "File1=sz:/data/other.ak1");
+    kvtest::EditProfileByHand(path, "Recent File List", "File2=sz:" + mine);
+
+    app->ExitInstance();
+    kv::Profile::Current().Reload();
+    EXPECT_EQ(GetProfileString("Recent File List", "File1"), "/data/other.ak1");
+    EXPECT_EQ(GetProfileString("Recent File List", "File2"), mine);
+
+    app->LoadStdProfileSettings(10);
+    const std::string newer = MakeFile("newer.ak1", "x");
+    kvtest::EditProfileByHand(path, "Recent File List", "File3=sz:/data/third.ak1");
+    ASSERT_NE(Open(newer), nullptr);
+    app->ExitInstance();
+    kv::Profile::Current().Reload();
+    EXPECT_EQ(GetProfileString("Recent File List", "File1"), newer);
+    EXPECT_EQ(GetProfileString("Recent File List", "File2"), "/data/other.ak1");
+    EXPECT_EQ(GetProfileString("Recent File List", "File3"), mine);
+    EXPECT_FALSE(kv::Profile::Current().HasEntry("Recent File List", "File4"));
+}
+
 TEST_F(DocViewTest, CommandsRouteViewDocumentTemplateChildFrameApplication)
 {
     app->OnFileNew();
