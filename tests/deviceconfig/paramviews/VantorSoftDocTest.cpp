@@ -528,6 +528,36 @@ TEST_F(DocTest, TransferCommandsWithoutAnOpenPortAreRefusedAtOnce)
     }
 }
 
+// The page's unit system and pack type and whether the window was maximised
+// are written when the window closes. What the user left as it was leaves
+// what another instance or the user's editor stored meanwhile, also where
+// the profile held nothing when the page read it; a choice of the user's is
+// written over.
+TEST_F(DocTest, AWindowThatChangedNothingLeavesWhatAnotherInstanceStored)
+{
+    kv::Profile::Current().DeleteEntry("Settings", "TypeofPack"); // a fresh profile
+    chosenModel = "vantor-m-36.120";
+    ASSERT_NE(PageOf(NewDocument()), nullptr);
+    const std::string path = kv::Profile::Current().FilePath();
+    kvtest::EditProfileByHand(path, "Settings", "Unit=sz:Futaba (-+100%)");
+    kvtest::EditProfileByHand(path, "Settings", "TypeofPack=sz:LiPo");
+    kvtest::EditProfileByHand(path, "Settings", "VantorSoftChildWndMaxmized=dword:00000000");
+    WriteProfileInt("Presets", "Trickle", 1); // this program writes something meanwhile
+    app->CloseAllDocuments(FALSE);
+    kv::Profile::Current().Reload();
+    EXPECT_EQ(GetProfileString("Settings", "Unit"), "Futaba (-+100%)");
+    EXPECT_EQ(GetProfileString("Settings", "TypeofPack"), "LiPo");
+    EXPECT_EQ(GetProfileInt("Settings", "VantorSoftChildWndMaxmized", 9), 0u);
+
+    CVantorPage* page = PageOf(NewDocument());
+    ASSERT_NE(page, nullptr);
+    kvtest::EditProfileByHand(path, "Settings", "Unit=sz:MPX-UNI (+-100%)");
+    Choose(page, IdUnit, "Graupner (+-100%)");
+    app->CloseAllDocuments(FALSE);
+    kv::Profile::Current().Reload();
+    EXPECT_EQ(GetProfileString("Settings", "Unit"), "Graupner (+-100%)");
+}
+
 TEST_F(DocTest, ChildWindowRemembersWhetherItWasMaximised)
 {
     chosenModel = "vantor-m-36.120";
