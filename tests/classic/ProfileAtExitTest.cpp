@@ -141,6 +141,7 @@ TEST_P(ProfileAtExit, HandEditsWhileTheProgramRunsOutliveItsEnd)
                   kvtest::EditProfileByHand(path, "Presets", "Grid=sz:0 0 1 0 0 0 0 0 0 0 0");
                   kvtest::EditProfileByHand(path, FontSection(), "FaceName=sz:DejaVu Sans Mono");
                   kvtest::EditProfileByHand(path, "Pack2 Info", "Visible=dword:00000001");
+                  kvtest::EditProfileByHand(path, "Online Info", "max=dword:00000001");
                   kvtest::EditProfileByHand(path, "Added", "Mine=sz:kept");
 
                   frame.ExecuteCommand(ID_AUTO_WINDOW1 + 2); // View > Automatic-Window Graph Pack3 off
@@ -158,6 +159,7 @@ TEST_P(ProfileAtExit, HandEditsWhileTheProgramRunsOutliveItsEnd)
     EXPECT_EQ(Stored("Presets", "Grid"), "0 0 1 0 0 0 0 0 0 0 0");
     EXPECT_EQ(Stored(FontSection(), "FaceName"), "DejaVu Sans Mono");
     EXPECT_EQ(StoredInt("Pack2 Info", "Visible"), 1u);
+    EXPECT_EQ(StoredInt("Online Info", "max"), 1u);
     EXPECT_EQ(Stored("Added", "Mine"), "kept");
     EXPECT_EQ(Stored("Presets", "AutoWindowGraph"), "1 1 0") << "the run's own change";
     EXPECT_EQ(Stored("Recent File List", "File1"), pack);
