@@ -178,7 +178,7 @@ TEST(ToolCommandLine, IncludeCheckFindsAQtClassUsedWithoutTheHeaderThatDefinesIt
          "Use.cpp:4: uses QTimer but includes no header that defines it (<QTimer>)"},
         {"a declared class passed on by reference", withPainter + "void Pass(QPainter& p)\n{\n    Paint(p);\n}\n", ""},
         {"a declared class whose members are used", withPainter + draw,
-         "Use.cpp:3: uses QPainter but includes no header that defines it (<QPainter>)"},
+         "Use.cpp:4: uses QPainter but includes no header that defines it (<QPainter>)"},
         {"the same with its class's header", withPainter + "#include <QPainter>\n" + draw, ""},
     };
     for (const Case& c : cases) {
