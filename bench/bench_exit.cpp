@@ -51,7 +51,7 @@ double Seconds(std::chrono::steady_clock::time_point since)
 }
 
 // Records of each output in one charge.
-int ChargeSamples = 20;
+int ChargeSamples = 100;
 
 // One charge of the three outputs after a restart, as the charger sends it:
 // the status and header lines of each output, then their records in turn
