@@ -40,6 +40,8 @@ void Seed(const std::string& target, const std::string& name, const std::string&
     static const std::map<std::string, std::string> parserTargets = {
         {"fuzz_vpf", "fuzz_vpf_lines"},
         {"fuzz_profile", "fuzz_profile_entries"},
+        {"fuzz_packfile", "fuzz_pack_records"},
+        {"fuzz_legacy_packfile", "fuzz_pack_records"},
     };
     if (const auto parser = parserTargets.find(target); parser != parserTargets.end())
         Seed(parser->second, name, bytes);

@@ -11,46 +11,16 @@
 #include "IniFile.h"
 #include "LegacyPresets.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The ini file's folder: in memory where the system has a memory file
-// system, so that reading an input waits for no disk.
-std::string Folder()
-{
-    static QTemporaryDir* memory = [] {
-        auto* dir = QDir(QStringLiteral("/dev/shm")).exists()
-                        ? new QTemporaryDir(QStringLiteral("/dev/shm/kv-fuzz-XXXXXX"))
-                        : nullptr;
-        if (dir && !dir->isValid()) {
-            delete dir;
-            dir = nullptr;
-        }
-        std::atexit([] { delete memory; });
-        return dir;
-    }();
-    return memory ? memory->path().toStdString() : kvfuzz::Scratch();
-}
-
 // The section and key names of the file's lines, as far as they look like ones.
 void ReadFile(const std::string& text)
 {
-    const std::string path = Folder() + "/Tessarin.ini";
-    {
-        QFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
-            kvfuzz::Fail("cannot write the ini file " + path);
-    }
-    kv::IniFile ini(path);
+    kv::IniFile ini(kvfuzz::WriteFile("Tessarin.ini", text));
     std::string section;
     std::size_t at = 0;
     int keys = 0;
