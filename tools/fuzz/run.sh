@@ -105,7 +105,7 @@ QT_QPA_PLATFORM=offscreen "$build/tools/fuzz/fuzz_seeds" "$seeds"
 i=0
 while IFS= read -r -d '' f; do
   stream="$(sed -e '/^#/d' -e 's/$/\r/' "$f")"
-  mkdir -p "$seeds/fuzz_lines" "$seeds/fuzz_lad_replay" "$seeds/fuzz_legacy_lad_replay"
+  mkdir -p "$seeds/fuzz_lines" "$seeds/fuzz_lad_replay" "$seeds/fuzz_legacy_lad_replay" "$seeds/fuzz_legacy_lines"
   # The line target's four setting bytes: output mode, cells, time base, flags
   # (the last stream with a longest line of 25 bytes, so that longer lines are dropped).
   for prefix in '\x00\x00\x00\x00' '\x01\x03\x02\x00' '\x02\x03\x02\x08' '\x00\x33\x00\x40'; do
@@ -116,6 +116,7 @@ while IFS= read -r -d '' f; do
   { printf '\x00'; printf '%s\n' "$stream"; } > "$seeds/fuzz_lad_replay/$(basename "$f" .txt)"
   { printf '\x02'; printf '%s\n' "$stream"; } > "$seeds/fuzz_lad_replay/$(basename "$f" .txt)-controller"
   printf '%s\n' "$stream" > "$seeds/fuzz_legacy_lad_replay/$(basename "$f" .txt)"
+  printf '%s\n' "$stream" > "$seeds/fuzz_legacy_lines/$(basename "$f" .txt)"
 done < <(find "$root/tests/data/lines" -name '*.txt' -print0)
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
