@@ -1,13 +1,16 @@
-// File > Exit after a long day: a device that restarted again and again has
-// left N pack windows open (automatic windows on), each on a pack of its own
-// with a few records, and the user ends the program with the Exit command.
-// Timed: from the command to the end of the program's own closing (the close
-// question answered, the packs' save questions, every window and document
-// gone, the settings written), per program and N. What a close of one window
-// costs must not grow with the windows still open: the time per window with
-// 3,000 windows stays within 1.5x of the time per window with 500.
-// Each N runs in a fresh program; opening the windows is not timed (it takes
-// a few minutes with 3,000 windows in Corvane).
+// File > Exit after a long day: a charger that restarted again and again
+// has left N pack windows open (automatic windows on, three packs a charge,
+// their records interleaved as the device sends them), and the user ends the
+// program with the Exit command. Timed: from the command to the end of the
+// program's own closing (every window and document gone, the settings
+// written), per program and N. What closing one window costs must not grow
+// with the windows closed before it: the time per window with 3,000 windows
+// stays within 1.5x of the time per window with 500.
+// Each N runs in a fresh program; opening the windows is not timed (several
+// minutes for 3,000). KV_EXIT_SAMPLES sets the records of each pack (default
+// 100); with KV_PERF_CONTROL naming the control fifo of `perf record -D -1
+// --control fifo:...`, the profile holds the exit alone. Offscreen unless
+// QT_QPA_PLATFORM says otherwise. Run by hand.
 #include "BenchMain.h"
 #include "ClassicFrameLayer.h"
 #include "LegacyDrawDocument.h"
@@ -27,13 +30,11 @@
 #include "WinTypes.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -210,8 +211,7 @@ private:
     std::unique_ptr<legacy::TMirelApp> m_app;
 };
 
-// With KV_PERF_CONTROL naming the control fifo of `perf record -D -1
-// --control fifo:...`, the profile holds the exit alone.
+// Tells a waiting `perf record` (KV_PERF_CONTROL) to start or stop.
 void Profile(const char* command)
 {
     if (const char* fifo = std::getenv("KV_PERF_CONTROL"))
