@@ -36,6 +36,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -49,6 +50,13 @@ constexpr UINT ExitCommand = 24310;
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 // Records of each output in one charge.
@@ -228,12 +236,17 @@ void ExitAfter(benchmark::State& state, Args&&... args)
         session.OpenWindows(count);
         state.counters["windows"] = session.Windows();
         Profile("enable");
+        const double cpu0 = ThreadCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         session.Exit();
         const double spent = Seconds(t0);
+        const double cpu = ThreadCpuSeconds() - cpu0;
         Profile("disable");
         state.SetIterationTime(spent);
         state.counters["ms_per_window"] = spent * 1e3 / count;
+        // The processor time of the exit, which a busy machine disturbs less.
+        state.counters["cpu_ms"] = cpu * 1e3;
+        state.counters["cpu_ms_per_window"] = cpu * 1e3 / count;
     }
 }
 
