@@ -29,18 +29,7 @@ void Init()
     if (root)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // In memory where the system has a memory file system: the files an
-    // input is written to and read from wait for no disk (a file replaced by
-    // truncation is flushed on its close on a disk's file system).
-    if (QDir(QStringLiteral("/dev/shm")).exists()) {
-        root = new QTemporaryDir(QStringLiteral("/dev/shm/kv-fuzz-XXXXXX"));
-        if (!root->isValid()) {
-            delete root;
-            root = nullptr;
-        }
-    }
-    if (!root)
-        root = new QTemporaryDir;
+    root = new QTemporaryDir;
     std::atexit([] {
         delete root;
         root = nullptr;

@@ -31,6 +31,13 @@ jobs="${FUZZ_JOBS:-}"
 work="${FUZZ_BUILD_DIR:-}"
 whole=1
 tree=""
+work_is_temp=0
+shm=""
+cleanup() {
+  if [ -n "$shm" ]; then rm -rf "$shm"; fi
+  if [ "$work_is_temp" = 1 ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -66,7 +73,7 @@ if [ -n "$work" ]; then
   mkdir -p "$work" && work="$(cd "$work" && pwd)"
 else
   work="$(mktemp -d "${TMPDIR:-/tmp}/kv-fuzz.XXXXXX")"
-  trap 'rm -rf "$work"' EXIT
+  work_is_temp=1
 fi
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(cd "$here" && ls fuzz_*.cpp | sed 's/\.cpp$//')
@@ -118,6 +125,13 @@ while IFS= read -r -d '' f; do
   printf '%s\n' "$stream" > "$seeds/fuzz_legacy_lad_replay/$(basename "$f" .txt)"
   printf '%s\n' "$stream" > "$seeds/fuzz_legacy_lines/$(basename "$f" .txt)"
 done < <(find "$root/tests/data/lines" -name '*.txt' -print0)
+
+# The files a target writes and reads for each input go to memory where the
+# system has a memory file system, so that an input waits for no disk (a file
+# replaced by truncation is flushed when it closes on a disk's file system).
+if [ -d /dev/shm ] && shm="$(mktemp -d /dev/shm/kv-fuzz.XXXXXX 2>/dev/null)"; then
+  export TMPDIR="$shm"
+fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}"
