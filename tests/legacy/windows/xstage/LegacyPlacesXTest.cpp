@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,51 @@ TEST_F(LegacyPlacesX_1366x768, InfoWindowsLeftSideBySideComeBackSideBySide)
     EXPECT_EQ(Stored("AkkuInfo", "Akku1 Info"), "1400 10 160 640");
     EXPECT_EQ(Stored("AkkuInfo", "Akku2 Info"), "1570 10 160 480");
     EXPECT_EQ(Stored("AkkuInfo", "Akku3 Info"), "1740 10 160 480");
+}
+
+// While the window manager frames a window, Qt hears of it for a moment at
+// the frame's corner, the screen's origin; a size the program asked for
+// then took the window there: now and then the cursor window came up at
+// 0,0 instead of its stored place. Here the window manager is held in the
+// middle of it, as a busy machine holds it.
+TEST_F(LegacyPlacesX, AnInfoWindowFramedLateComesUpWhereItWasLeft)
+{
+    StartShown("[CursorWindow]\nCursrinf=900 110 139 300\n");
+    kvx::XServer& x = *kvx::Current();
+    const QMargins margins = Main()->windowHandle()->frameMargins();
+    x.PauseWindowManager(true);
+    Run(11885);
+    QWidget* cursor = Windows().CursorFrame();
+    // Qt's report of the window at the corner.
+    struct Reports : QObject {
+        bool atCorner = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Move && static_cast<QWidget*>(watched)->geometry().topLeft() == QPoint(0, 0))
+                atCorner = true;
+            return false;
+        }
+    } reports;
+    const bool shown = cursor && kvx::WaitUntil([&] { return cursor->isVisible(); });
+    bool reported = false;
+    if (shown) {
+        cursor->installEventFilter(&reports);
+        kvx::ReportFraming(cursor, QPoint(0, 0), margins);
+        reported = kvx::WaitUntil([&] { return reports.atCorner; });
+        // Whatever the program asks for meanwhile waits for the window manager.
+        kvx::RoundTrip();
+        cursor->removeEventFilter(&reports);
+    }
+    x.PauseWindowManager(false);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(reported) << "the report at the frame's corner did not come";
+    ASSERT_TRUE(kvx::WaitUntilPlaced(cursor));
+    Shot("framed-late");
+    EXPECT_EQ(x.FrameRect(cursor->winId()), QRect(900, 110, 139, 300));
+    EXPECT_EQ(kvx::FrameOf(cursor), QRect(900, 110, 139, 300));
+    ASSERT_TRUE(Frame().Close());
+    app.reset();
+    EXPECT_EQ(Stored("CursorWindow", "Cursrinf"), "900 110 139 300");
 }
 
 // The message boxes of the first tick ("Can't open Commport") open over the

@@ -169,6 +169,21 @@ TEST_F(FloatingPanesX_2732x768, PanesLeftSideBySideOnAMonitorThatIsGoneComeBackS
     EXPECT_FALSE(settled[0].contains(settled[1]) || settled[1].contains(settled[0]))
         << ::testing::PrintToString(settled[0]) << " " << ::testing::PrintToString(settled[1]);
     EXPECT_EQ(settled[1].topLeft() - settled[0].topLeft(), left[1].topLeft() - left[0].topLeft()) << "still side by side";
+
+    // Nobody moved them on the laptop: on the wide screen again, they stand
+    // where they were left there.
+    kv::Profile::Current().Reload();
+    Start();
+    panes[0] = Pane(ID_PANE_PACK1);
+    panes[1] = Pane(ID_PANE_CURSOR);
+    kvx::WaitUntil([&] {
+        for (int i = 0; i < 2; ++i)
+            if (!panes[i]->isFloating() || !panes[i]->isVisible() || panes[i]->geometry() != left[i])
+                return false;
+        return true;
+    });
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(panes[i]->geometry(), left[i]) << panes[i]->windowTitle().toStdString();
 }
 
 } // namespace
