@@ -3,6 +3,7 @@
 // maximised state, so that a restore fits; floating panes left side by side
 // on a monitor that is gone come back side by side, none under another.
 #include "CorvaneXFixture.h"
+#include "FramePlacement.h"
 
 #include <QDataStream>
 #include <QStatusBar>
@@ -92,6 +93,13 @@ TEST_F(FrameFromAnotherScreenX_1366x768, AFrameLargerThanTheScreenIsCutToIt)
         kvx::Current()->Screenshot(QString("corvane-frame-from-%1").arg(c.screenWidth));
         EXPECT_EQ(frame, Available()) << ::testing::PrintToString(frame);
         CloseFrame();
+        // Nobody moved it here: the place stays the one for the larger screen.
+        std::vector<BYTE> placement;
+        GetProfileBinary("Workspace", "WindowPlacement", placement);
+        const std::optional<SavedGeometry> stored =
+            ReadSavedGeometry(QByteArray(reinterpret_cast<const char*>(placement.data()), qsizetype(placement.size())));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->normal, c.normal);
     }
     StartWithPlace(QRect(200, 150, 900, 500), false, 1920);
     kvx::WaitUntil([&] { return window->geometry() == QRect(200, 150, 900, 500); }, 3000);
