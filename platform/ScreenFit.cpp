@@ -282,24 +282,35 @@ std::optional<QPoint> FramedPlaceOnServer(const QWidget* window)
     return place;
 }
 
-// The window manager takes a window that is being shown into its frame,
-// then moves the frame where the window asked to be. Qt reads the window's
-// place from the server when it learns of the window's move into the frame:
-// a frame not moved yet gives the frame's corner, the screen's origin. The
-// window manager tells a window of its frame's move only when the window
-// itself moved on the screen; a window without a title bar of the window
-// manager's (a floating pane) stands where it asked to, so nothing tells
-// Qt, and Qt keeps the corner: a size the program then asks for moves the
-// window there, and a floating pane no longer followed its title when
-// dragged. Once the window is shown on the screen, its place is read from
-// the server, and a place Qt has wrong is set to where the window stands
-// (a move of the program's to where it is: nothing moves). A window the
-// program moved or sized meanwhile goes where the program asked.
-class PlaceCheck : public FrameEventsWatch {
+// What Qt knows of a window once it is shown on the screen is set to what
+// the server has; Qt can miss two things while the window manager frames it.
+//
+// Its place. The window manager takes a window that is being shown into its
+// frame, then moves the frame where the window asked to be. Qt reads the
+// window's place from the server when it learns of the window's move into
+// the frame: a frame not moved yet gives the frame's corner, the screen's
+// origin. The window manager tells a window of its frame's move only when
+// the window itself moved on the screen; a window without a title bar of
+// the window manager's (a floating pane) stands where it asked to, so
+// nothing tells Qt, and Qt keeps the corner: a size the program then asks
+// for moves the window there, and a floating pane no longer followed its
+// title when dragged. Once the window is shown on the screen, its place is
+// read from the server, and a place Qt has wrong is set to where the window
+// stands (a move of the program's to where it is: nothing moves). A window
+// the program moved or sized meanwhile goes where the program asked.
+//
+// Whether it is the active window. Hidden, the active window stops being
+// the program's active one at once, while the focus leaves it only when the
+// server says so, and Qt waits a moment for it to come back. A window hidden
+// and shown again before that moment is over (the main window around the
+// print preview, the window manager held meanwhile) has the focus again,
+// which to Qt is no change: the program took itself for inactive, and no key
+// worked until a click. Shown with the focus, it is the active one.
+class ShownCheck : public FrameEventsWatch {
 public:
-    static constexpr const char* Name = "kv-place-check";
+    static constexpr const char* Name = "kv-shown-check";
 
-    explicit PlaceCheck(QWidget* window) : m_window(window)
+    explicit ShownCheck(QWidget* window) : m_window(window)
     {
         setParent(window);
         setObjectName(Name);
@@ -330,6 +341,13 @@ private:
     {
         if (m_done || !m_window)
             return;
+        if (m_window->isVisible() && QGuiApplication::focusWindow() == m_window->windowHandle()
+            && QApplication::activeWindow() != m_window) {
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            QApplication::setActiveWindow(m_window);
+            QT_WARNING_POP
+        }
         const std::optional<QPoint> onServer = !m_programPlaced && m_window->isVisible() && !LeftToItsState(m_window)
                                                    ? FramedPlaceOnServer(m_window)
                                                    : std::nullopt;
@@ -809,12 +827,12 @@ void KeepFrameOnScreen(QWidget* window)
     Watch(window, QRect());
 }
 
-void CheckPlaceOnceShown(QWidget* window)
+void CheckWhenShown(QWidget* window)
 {
     if (!window || !window->isWindow() || !XConnection())
         return;
-    delete window->findChild<QObject*>(PlaceCheck::Name, Qt::FindDirectChildrenOnly);
-    new PlaceCheck(window);
+    delete window->findChild<QObject*>(ShownCheck::Name, Qt::FindDirectChildrenOnly);
+    new ShownCheck(window);
 }
 
 void WhenPlaced(QWidget* window, QObject* context, std::function<void()> then)

@@ -115,7 +115,7 @@ protected:
             return false;
         }
         w->setProperty(ScaleProperty, w->devicePixelRatioF());
-        CheckPlaceOnceShown(w);
+        CheckWhenShown(w);
         // A window hidden while its screen went away comes onto one when it
         // is shown again (a command that shows an info window).
         w->setProperty(ShownProperty, true);

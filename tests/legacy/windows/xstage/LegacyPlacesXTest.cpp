@@ -476,35 +476,48 @@ TEST_F(LegacyPlacesX, InfoWindowsStayAboveTheMainWindowAfterThePrintPreview)
 }
 
 // The print preview hides the main window meanwhile; the window it showed
-// is still the active one afterwards, and the commands go to it.
+// is still the active one afterwards, and the commands go to it. Also when
+// the window manager was held all the while, as a busy machine holds it:
+// the main window went and came back with the focus, and the program took
+// itself for inactive (no key worked until a click).
 TEST_F(LegacyPlacesX, ThePreviewedWindowStaysTheActiveOne)
 {
     StartShown();
     for (const char* name : {"first.ak1", "second.ak2", "third.ak3"})
         ASSERT_NE(app->OpenFile(SavePack(name)), nullptr);
     ASSERT_EQ(Frame().GetChildren().size(), 3u);
-    for (CMDIChildWnd* previewed : {Frame().GetChildren()[0], Frame().GetChildren()[2], Frame().GetChildren()[1]}) {
-        Frame().MDIActivate(previewed);
-        ASSERT_EQ(Frame().MDIGetActive(), previewed);
+    kvx::XServer& x = *kvx::Current();
+    const struct {
+        CMDIChildWnd* previewed;
+        bool held;
+    } cases[] = {{Frame().GetChildren()[0], false}, {Frame().GetChildren()[2], true}, {Frame().GetChildren()[1], false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held ? "window manager held" : "window manager at work");
+        Frame().MDIActivate(c.previewed);
+        ASSERT_EQ(Frame().MDIGetActive(), c.previewed);
         Modal().Queue([&](QDialog& preview) {
-            kvx::WaitUntil([&] { return Framed(&preview) && !Main()->isVisible(); });
+            if (!c.held)
+                kvx::WaitUntil([&] { return Framed(&preview) && !Main()->isVisible(); });
             return int(QDialog::Rejected);
         });
+        if (c.held)
+            x.PauseWindowManager(true);
         Run(24340);
+        if (c.held) {
+            kvx::RoundTrip();
+            x.PauseWindowManager(false);
+        }
         // The program is the active one again: its main window, or one of the
-        // info windows shown above it once more, which a busy window manager
-        // may give the focus to.
+        // info windows shown above it once more.
         const auto programActive = [&] {
             QWidget* active = QApplication::activeWindow();
             return active
                    && (active == Main() || (active->parentWidget() && active->parentWidget()->window() == Main()));
         };
-        if (!kvx::WaitUntil([&] { return Main()->isVisible() && programActive(); }, 5000))
-            kvx::Current()->Activate(Main()->winId());
-        ASSERT_TRUE(kvx::WaitUntil(programActive));
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Main()->isVisible() && programActive(); }));
         kvx::Pump(300);
-        EXPECT_EQ(Frame().MDIGetActive(), previewed) << previewed->GetWidget()->windowTitle().toStdString();
-        EXPECT_EQ(static_cast<QWidget*>(Frame().GetMdiArea()->activeSubWindow()), previewed->GetWidget());
+        EXPECT_EQ(Frame().MDIGetActive(), c.previewed) << c.previewed->GetWidget()->windowTitle().toStdString();
+        EXPECT_EQ(static_cast<QWidget*>(Frame().GetMdiArea()->activeSubWindow()), c.previewed->GetWidget());
     }
     Shot("after-preview");
 }
