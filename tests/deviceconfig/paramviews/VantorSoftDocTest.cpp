@@ -1769,7 +1769,7 @@ TEST_F(DocWindowTest, AFieldsTipShowsBesideTheFieldAfterThePageScrolls)
     auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
     ASSERT_NE(scroller, nullptr);
     QScrollBar* bar = scroller->verticalScrollBar();
-    CVantorEdit* edit = page->Edit(1120);   // a field half way down
+    CVantorEdit* edit = page->Edit(1127);   // a field in the lower half
     edit->tipShowDelay = 200;
     edit->tipHideDelay = 0;
     bar->setValue(0);
