@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -88,18 +89,22 @@ protected:
     kvsim::SimDevice sim;
 };
 
-// A recording whose file is removed, or its folder, ends within seconds with
-// one message that says why; the caption names it no more. A file moved
-// within its file system keeps the bytes and is written on.
+// A recording whose file is removed, or its folder, or saved over by an
+// editor (a new file under its name), ends within seconds with one message
+// that says which; the caption names it no more. A file moved within its file
+// system keeps the bytes and is written on; one cut short by another program
+// goes on at its new end.
 TEST_F(FilesUnderTheProgram, ARecordingWhoseFileGoesEndsWithOneMessageAndAMovedOneIsWrittenOn)
 {
-    enum class Change { RemoveFile, RemoveFolder, Move };
+    enum class Change { RemoveFile, RemoveFolder, Replace, Move, Truncate };
     const struct Case {
         const char* what;
         Change change;
     } cases[] = {{"the file removed", Change::RemoveFile},
                  {"its folder removed", Change::RemoveFolder},
-                 {"the file moved", Change::Move}};
+                 {"the file saved over by an editor", Change::Replace},
+                 {"the file moved", Change::Move},
+                 {"the file cut short", Change::Truncate}};
     StartWithCharger();
     int charges = 0;
     for (const Case& c : cases) {
@@ -119,25 +124,38 @@ TEST_F(FilesUnderTheProgram, ARecordingWhoseFileGoesEndsWithOneMessageAndAMovedO
         const Charge charge = MakeCharge(++charges);
         ASSERT_TRUE(sim.Send(charge.start));
         ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::FileBytes(file) == charge.start.c_str(); }, 10000));
+        // What an editor's save leaves under the name: a file of its own.
+        const QByteArray edited("edited by hand\n");
         switch (c.change) {
         case Change::RemoveFile: ASSERT_TRUE(QFile::remove(file)); break;
         case Change::RemoveFolder: ASSERT_TRUE(QDir(folder).removeRecursively()); break;
+        case Change::Replace: {
+            QFile saved(file + QStringLiteral(".new"));
+            ASSERT_TRUE(saved.open(QIODevice::WriteOnly) && saved.write(edited) == edited.size());
+            saved.close();
+            ASSERT_EQ(::rename(QFile::encodeName(saved.fileName()).constData(), path.c_str()), 0);
+            break;
+        }
         case Change::Move: ASSERT_TRUE(QFile::rename(file, moved)); break;
+        case Change::Truncate: ASSERT_TRUE(QFile::resize(file, 0)); break;
         }
         const auto changed = std::chrono::steady_clock::now();
-        if (c.change == Change::Move) {
-            // Sent once the program has looked at the moved file: the look
-            // comes first in the tick that records them.
+        if (c.change == Change::Move || c.change == Change::Truncate) {
+            // Sent once the program has looked at the file: the look comes
+            // first in the tick that records them.
             const auto look = std::chrono::milliseconds(TMirelApp::kRecordingWatchMs);
             ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return std::chrono::steady_clock::now() - changed > look; },
                                                  5000));
+            const QString written = c.change == Change::Move ? moved : file;
+            const std::string kept = c.change == Change::Move ? charge.start : std::string();
             ASSERT_TRUE(sim.Send(charge.samples));
-            ASSERT_TRUE(kv::ProcessMessagesUntil(
-                [&] { return kvtest::FileBytes(moved) == (charge.start + charge.samples).c_str(); }, 10000));
+            EXPECT_TRUE(kv::ProcessMessagesUntil(
+                [&] { return kvtest::FileBytes(written) == (kept + charge.samples).c_str(); }, 10000))
+                << "holds " << kvtest::FileBytes(written).size() << " bytes, "
+                << kvtest::FileBytes(written).count('\0') << " of them zero";
             ASSERT_TRUE(sim.Send(charge.end));
-            ASSERT_TRUE(kv::ProcessMessagesUntil(
-                [&] { return kvtest::FileBytes(moved) == (charge.start + charge.samples + charge.end).c_str(); },
-                10000));
+            EXPECT_TRUE(kv::ProcessMessagesUntil(
+                [&] { return kvtest::FileBytes(written) == (kept + charge.samples + charge.end).c_str(); }, 10000));
             EXPECT_EQ(Boxes(), 0);
             EXPECT_TRUE(app->IsRecording());
             EXPECT_EQ(app->GetCaption(), "Tessarin [charge.lad]") << "the name it was started with";
@@ -145,9 +163,13 @@ TEST_F(FilesUnderTheProgram, ARecordingWhoseFileGoesEndsWithOneMessageAndAMovedO
             ASSERT_TRUE(sim.Send(charge.samples));
             ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Boxes() > 0; }, 10000));
             const std::string text = ui.EventsOf(Kind::MessageBox)[0].text;
-            EXPECT_EQ(text, "The file was removed: '" + path
+            const std::string what =
+                c.change == Change::Replace ? "The file was replaced by another file: '" : "The file was removed: '";
+            EXPECT_EQ(text, what + path
                                 + "'\nThe recording of the original data has stopped: what the device sends from now "
                                   "on is not recorded.");
+            if (c.change == Change::Replace)
+                EXPECT_EQ(kvtest::FileBytes(file), edited) << "the other program's file is left as it is";
             EXPECT_FALSE(app->IsRecording());
             EXPECT_EQ(app->GetCaption(), "Tessarin");
             EXPECT_TRUE(RecordingFileName.empty());
