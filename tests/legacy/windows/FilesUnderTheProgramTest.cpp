@@ -4,12 +4,17 @@
 // The program says so once, and goes on receiving while it says so.
 #include "LegacyAppWindowsFixture.h"
 #include "LegacyMainCommands.h"
+#include "LegacyMirelWindowView.h"
+#include "LegacyPrinting.h"
 #include "SimCharger.h"
 #include "SimDevice.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QString>
 
 #include <sys/resource.h>
@@ -53,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        SetPrinterProvider(nullptr);
         ui.whileUp = nullptr;
         LegacyAppWindowsTest::TearDown();
         kv::SetUiServices(previous);
@@ -270,6 +276,67 @@ TEST_F(FilesUnderTheProgram, AFullDiskIsSaidOnceAndReceptionGoesOnWhileItIsSaid)
             EXPECT_EQ(Boxes(), 1);
         }
     }
+}
+
+// Ctrl+P of a pack's diagram to a PDF file on a full disk: the message says
+// which file could not be written and why, and while it is up the diagram's
+// window goes on showing the diagram, not the printed page.
+TEST_F(FilesUnderTheProgram, APrintOnAFullDiskSaysWhichFileAndWhyAndTheWindowKeepsItsDiagram)
+{
+    class ToAFile : public TPrinterProvider {
+    public:
+        TPrinterInfo DefaultPrinter() override { return {false, std::string(), true}; }
+    } toAFile;
+    SetPrinterProvider(&toAFile);
+    const std::string pack = Path("earlier.ak1");
+    {
+        TDrawDocument doc;
+        doc.OnNewDocument();
+        for (int i = 0; i < 60; ++i) {
+            TAkkuData r(16);
+            r.GetValues()[Rec::Time] = 30 * i;
+            r.GetValues()[Rec::Voltage] = 11000 + 15 * i;
+            r.GetValues()[Rec::Current] = 2500 - 10 * i;
+            doc.AddRecord(r);
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(pack));
+    }
+    Start();
+    ui.QueueFile(pack);
+    ASSERT_TRUE(Run(11851));
+    CDocument* doc = Windows().CurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    TMirelWindowView* view = nullptr;
+    for (CView* v : doc->GetViews())
+        view = view ? view : dynamic_cast<TMirelWindowView*>(v);
+    ASSERT_NE(view, nullptr);
+    const QImage screen = view->Backing();
+
+    const QString pdf = kvtest::TempPath(QStringLiteral("legacy-print-disk-full")) + QStringLiteral("/pack.pdf");
+    ui.QueueModal([pdf](QDialog& d) {
+        QPrinter* printer = dynamic_cast<QPrintDialog&>(d).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    std::string said;
+    QImage shownWhileSaid;
+    EXPECT_TRUE(kvtest::PdfPrintAtTheLimitKeepsTheEarlier(pdf, 2000, [&] {
+        ui.whileUp = [&] {
+            // The window is drawn again while the message is up.
+            view->Invalidate(true);
+            shownWhileSaid = view->Backing();
+        };
+        const bool printed = Run(CM_FILE_PRINT) && Boxes() == 0;
+        if (Boxes() > 0)
+            said = ui.EventsOf(Kind::MessageBox)[0].text;
+        return !printed && Boxes() == 1;
+    }));
+    EXPECT_EQ(said, "The document could not be printed.\nAn unexpected error occurred while accessing "
+                        + pdf.toStdString() + ". (File too large)");
+    ASSERT_EQ(shownWhileSaid.size(), screen.size());
+    EXPECT_TRUE(shownWhileSaid == screen) << "the window showed the printed page";
+    shownWhileSaid.save(ArtifactPath(QStringLiteral("print-failed-window-behind.png")));
 }
 
 } // namespace
