@@ -174,8 +174,9 @@ TEST_F(FilesUnderTheProgram, ARecordingWhoseFileGoesEndsWithOneMessageAndAMovedO
             EXPECT_EQ(text, what + path
                                 + "'\nThe recording of the original data has stopped: what the device sends from now "
                                   "on is not recorded.");
-            if (c.change == Change::Replace)
+            if (c.change == Change::Replace) {
                 EXPECT_EQ(kvtest::FileBytes(file), edited) << "the other program's file is left as it is";
+            }
             EXPECT_FALSE(app->IsRecording());
             EXPECT_EQ(app->GetCaption(), "Tessarin");
             EXPECT_TRUE(RecordingFileName.empty());

@@ -457,8 +457,9 @@ TEST_F(MainCommandsTest, ASaveThatFailsSaysThePackWasNotSavedAndWhy)
         EXPECT_EQ(boxes[0].text, "Failed to save document " + pack + ".\n" + c.reason);
         EXPECT_EQ(doc->GetPathName(), pack);
         EXPECT_TRUE(doc->IsModified());
-        if (!c.removeFolder)
+        if (!c.removeFolder) {
             EXPECT_EQ(kvtest::FileBytes(QString::fromStdString(pack)), saved) << "the file before stays";
+        }
 
         // Room again: Ctrl+S saves where it aimed.
         std::filesystem::create_directories(folder);

@@ -365,8 +365,9 @@ TEST_F(CommandFrameTest, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndSaysSoOn
             if (c.change == Change::FillDisk) {
                 EXPECT_EQ(kvtest::FileBytes(file).toStdString(), (before + after).substr(0, before.size() + 10));
             }
-            if (c.change == Change::Replace)
+            if (c.change == Change::Replace) {
                 EXPECT_EQ(kvtest::FileBytes(file), QByteArray("edited\n")) << "the other program's file stays";
+            }
         } else {
             // Sent once the program has looked at the file: the watch runs in
             // the tick that writes them.
