@@ -1,4 +1,5 @@
 #include "Window.h"
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -275,18 +276,39 @@ void CWnd::SetMainWnd(CWnd* wnd)
 
 namespace kv {
 
+namespace {
+// Handles what is pending and what that handling posts in turn, however
+// long each step takes: a busy machine handles as much as an idle one, only
+// later. Ends once a pass of the event loop finds nothing to do (timers
+// that are not due yet wait for their time); a source that is always ready
+// ends it after a bounded number of passes.
+void ProcessPending()
+{
+    constexpr int kMostPasses = 200;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int pass = 0; pass < kMostPasses; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents))
+            break;
+    }
+}
+} // namespace
+
 void ProcessMessages(int ms)
 {
     if (!QCoreApplication::instance())
         return;
     QElapsedTimer t;
     t.start();
-    do {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (ms > 0 && t.elapsed() < ms)
-            QThread::msleep(1);
-    } while (t.elapsed() < ms);
+    // The last pass starts once the time is over, so that every timer due
+    // by then has fired, however seldom a busy machine let the loop look.
+    for (;;) {
+        const bool over = t.elapsed() >= ms;
+        ProcessPending();
+        if (over)
+            return;
+        QThread::msleep(1);
+    }
 }
 
 bool ProcessMessagesUntil(const std::function<bool()>& pred, int timeoutMs)

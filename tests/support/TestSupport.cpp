@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <algorithm>
@@ -66,6 +69,14 @@ std::vector<std::pair<int, int>> InkRuns(const QImage& image, const QRect& band,
         clear = 0;
     }
     return runs;
+}
+bool ElapseTimer(QTimer& timer)
+{
+    if (!timer.isActive())
+        return false;
+    QTimerEvent due(timer.timerId());
+    QCoreApplication::sendEvent(&timer, &due);
+    return true;
 }
 QString TestRoot()
 {
