@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
 #include <QThread>
 #include <QTimerEvent>
@@ -279,17 +280,21 @@ namespace kv {
 namespace {
 // Handles what is pending and what that handling posts in turn, however
 // long each step takes: a busy machine handles as much as an idle one, only
-// later. Ends once a pass of the event loop finds nothing to do (timers
-// that are not due yet wait for their time); a source that is always ready
-// ends it after a bounded number of passes.
+// later. The first pass fires every timer that is due, once; the passes
+// after it handle what that and the pending messages posted, until a pass
+// finds nothing to do (a source that is always ready ends it after a bounded
+// number of passes). A timer that comes due meanwhile, such as a tick that
+// takes longer than its interval, waits for the next call.
 void ProcessPending()
 {
-    constexpr int kMostPasses = 200;
+    constexpr int kMostPasses = 100;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
     for (int pass = 0; pass < kMostPasses; ++pass) {
         QCoreApplication::sendPostedEvents();
-        if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents))
+        if (!dispatcher || !dispatcher->processEvents(flags))
             break;
+        flags |= QEventLoop::X11ExcludeTimers;
     }
 }
 } // namespace
