@@ -18,7 +18,7 @@
 # sanitizer build's steps that only one core can do, and the suites, which
 # wait on timers and other processes more than they compute); its tests
 # follow it. After the sanitizer build its tests run beside the X stage, and
-# the fuzz targets at the lowest priority too. Each stage writes its log;
+# the fuzz targets at a priority between the two. Each stage writes its log;
 # the logs are shown when the stage ends, and the time of each stage (and
 # the processor time it took) at the end. Tests run offscreen, each test
 # program with its own config folder.
@@ -180,18 +180,18 @@ if wants sanitize || wants x || wants fuzz; then
       SUITE_JOBS=$offscreen_jobs later sanitize-tests suite "$san_build" -LE xstage
     fi
     if wants fuzz; then
-      # At the lowest priority, sharing the processor with the optimized
-      # build: the fuzzers compute for as long as they are given, the rest
-      # waits for its events before anything of theirs.
-      echo "== fuzz: running every fuzz target, at the lowest priority"
-      later fuzz nice -n 19 bash "$KV_ROOT/tools/fuzz/run.sh" --tree "$san_build" --build "$fuzz_dir" \
+      # Below the suites, whose waits for their events come before the
+      # fuzzers' computing, and above the optimized build, which has all the
+      # time after: the fuzzers compute for their seconds only.
+      echo "== fuzz: running every fuzz target, at a lower priority"
+      later fuzz nice -n 10 bash "$KV_ROOT/tools/fuzz/run.sh" --tree "$san_build" --build "$fuzz_dir" \
         --seconds "${FUZZ_SECONDS:-20}" --jobs "${FUZZ_JOBS:-$KV_JOBS}"
     fi
     if wants x; then
       # Beside the offscreen tests, which mostly wait; what computes beside
-      # it (the optimized build, the fuzz targets) has the lowest priority,
-      # so that the window manager and the windows under the sanitizers get
-      # the processor whenever they want it.
+      # it (the optimized build, the fuzz targets) has a lower priority, so
+      # that the window manager and the windows under the sanitizers get the
+      # processor whenever they want it.
       echo "== x: running the tests that need an X server with a window manager"
       ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}:suppressions=$KV_ROOT/tools/xstage/asan.supp" \
       SUITE_JOBS=$x_jobs step x-tests suite "$san_build" -L xstage || status=1
