@@ -241,6 +241,19 @@ struct Paths {
     std::vector<QString> typeIcons; // one per type, empty without an icon
 };
 
+// The desktop's cache of the types each program opens (what `mimeopen` and
+// the file managers' "Open With" read) does not list the entry yet: it is
+// missing or older than the entry, as when the entry was written while the
+// tool that writes the cache was not installed.
+bool ProgramCacheBehind(const QString& entry, const std::string& home)
+{
+    const QFileInfo written(entry);
+    if (!written.exists())
+        return false;
+    const QFileInfo cache(Q(home + "/applications/mimeinfo.cache"));
+    return !cache.exists() || cache.lastModified() < written.lastModified();
+}
+
 Paths PathsOf(const DesktopRegistration& r, const std::string& home)
 {
     Paths p;
@@ -705,7 +718,7 @@ DesktopRegistrationResult RegisterDesktopTypes(const DesktopRegistration& r, Des
 
     if (package == WriteResult::Written)
         database.RunTool("update-mime-database", {home + "/mime"});
-    if (entry == WriteResult::Written)
+    if (entry == WriteResult::Written || ProgramCacheBehind(paths.entry, home))
         database.RunTool("update-desktop-database", {home + "/applications"});
     if (iconsChanged && QFileInfo::exists(Q(home + "/icons/hicolor/index.theme")))
         database.RunTool("gtk-update-icon-cache", {"-q", "-t", home + "/icons/hicolor"});

@@ -14,8 +14,9 @@
 // registration left it (a stamp of the icons' recipes and their files' sizes,
 // times and identities below <data home>/<id>/), so a start that finds
 // everything in place draws nothing;
-// the desktop's database tools run only after a change, and only where they
-// are installed. A glob that another installed type already claims is left
+// the desktop's database tools run only after a change (or, for the cache of
+// types per program, while that cache does not cover the entry yet), and
+// only where they are installed. A glob that another installed type already claims is left
 // to its owner. Every file carries a marker, and unregistering removes only
 // files that carry it.
 //

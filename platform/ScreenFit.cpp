@@ -2,9 +2,11 @@
 #include "ScreenKeeper.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -15,6 +17,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -400,8 +404,9 @@ private:
 // empty stretches between them closed, the widest first and each wholly,
 // until the group is no longer than `length`. Windows side by side stay
 // side by side and in their order; a group whose windows alone are longer
-// than `length` then has their starts drawn closer in proportion, so that
-// each still shows its start beside the one before it.
+// than `length` then has their starts drawn closer in proportion, as
+// little as keeps every window within `length`, so that each still shows
+// its start beside the one before it and the group uses all the room.
 void PushTogether(std::vector<QRect>& rects, int length, bool horizontal)
 {
     const auto start = [&](const QRect& r) { return horizontal ? r.left() : r.top(); };
@@ -446,21 +451,22 @@ void PushTogether(std::vector<QRect>& rects, int length, bool horizontal)
     }
     if (over <= 0)
         return;
-    // The windows alone are longer: their starts come closer.
+    // The windows alone are longer: their starts come closer, by the one
+    // ratio that still keeps each window within the length.
     first = INT_MAX;
-    int room = INT_MAX;
     for (const QRect& r : rects)
         first = std::min(first, start(r));
-    last = INT_MIN;
+    double k = 1.0;
+    bool apart = false;
     for (const QRect& r : rects)
-        last = std::max(last, start(r));
-    for (const QRect& r : rects)
-        room = std::min(room, length - size(r));
-    if (last == first)
+        if (start(r) > first) {
+            apart = true;
+            k = std::min(k, double(std::max(length - size(r), 0)) / double(start(r) - first));
+        }
+    if (!apart)
         return;
-    const double k = std::clamp(double(std::max(room, 0)) / double(last - first), 0.0, 1.0);
     for (QRect& r : rects)
-        shift(r, first + int(std::lround((start(r) - first) * k)) - start(r));
+        shift(r, first + int(std::floor((start(r) - first) * k)) - start(r));
 }
 
 void PushTogether(std::vector<QRect>& rects, const QRect& area)
@@ -469,38 +475,187 @@ void PushTogether(std::vector<QRect>& rects, const QRect& area)
     PushTogether(rects, area.height(), false);
 }
 
-// The least move (along one axis) of the whole `group` that leaves none of
-// its windows over one of `stayed` and the group inside `area`; none when
-// no such move exists or none is needed.
-QPoint BesideThoseThatStayed(const std::vector<QRect>& group, const std::vector<QRect>& stayed, const QRect& area)
+// The rows of a group of windows: taken from the top, each window joins the
+// row above unless it lies wholly below one of that row's windows.
+std::vector<std::vector<std::size_t>> RowsOf(const std::vector<QRect>& rects)
 {
-    const auto clear = [&](const QPoint& by) {
-        for (const QRect& g : group) {
-            const QRect r = g.translated(by);
-            if (!area.contains(r))
-                return false;
-            for (const QRect& s : stayed)
-                if (r.intersects(s))
-                    return false;
+    std::vector<std::size_t> order(rects.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::make_pair(rects[a].top(), rects[a].left()) < std::make_pair(rects[b].top(), rects[b].left());
+    });
+    std::vector<std::vector<std::size_t>> rows;
+    for (std::size_t i : order) {
+        if (rows.empty() || std::any_of(rows.back().begin(), rows.back().end(),
+                                        [&](std::size_t j) { return rects[i].top() > rects[j].bottom(); }))
+            rows.emplace_back();
+        rows.back().push_back(i);
+    }
+    return rows;
+}
+
+// Moves the windows `members` of each block by what PushTogether does to
+// the block's bounds along one axis: blocks in a line that is too long come
+// closer as wholes.
+void PushBlocksTogether(std::vector<QRect>& rects, const std::vector<std::vector<std::size_t>>& blocks, int length,
+                        bool horizontal)
+{
+    std::vector<QRect> bounds;
+    for (const auto& block : blocks) {
+        QRect b;
+        for (std::size_t i : block)
+            b |= rects[i];
+        bounds.push_back(b);
+    }
+    std::vector<QRect> pushed = bounds;
+    PushTogether(pushed, length, horizontal);
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+        for (std::size_t i : blocks[k])
+            rects[i].translate(pushed[k].topLeft() - bounds[k].topLeft());
+}
+
+bool SpansMeet(int a0, int a1, int b0, int b1)
+{
+    return a0 <= b1 && b0 <= a1;
+}
+
+// The group laid out row by row (RowsOf), for a room too small for it as it
+// stood: each row no wider than the room (PushTogether), moved up as far as
+// the windows above it let it; with `columns`, a row that would then reach
+// below the room goes beside the rows before it, at their top, as the next
+// column. So windows that stood apart stay apart while the room holds them;
+// where it does not, the columns (or the rows of the one column) come closer
+// as wholes, and the windows of a row stay side by side.
+std::vector<QRect> InRows(const std::vector<QRect>& group, const QSize& room, bool columns)
+{
+    std::vector<QRect> out = group;
+    const std::vector<std::vector<std::size_t>> rows = RowsOf(group);
+    for (const auto& row : rows) {
+        std::vector<QRect> rects;
+        for (std::size_t i : row)
+            rects.push_back(out[i]);
+        PushTogether(rects, room.width(), true);
+        for (std::size_t k = 0; k < row.size(); ++k)
+            out[row[k]] = rects[k];
+    }
+    int top = INT_MAX;
+    for (const QRect& r : group)
+        top = std::min(top, r.top());
+    std::vector<std::vector<std::size_t>> cols; // the rows of each column
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::vector<std::size_t>& row = rows[k];
+        int rowTop = INT_MAX, rowBottom = INT_MIN;
+        for (std::size_t w : row) {
+            rowTop = std::min(rowTop, out[w].top());
+            rowBottom = std::max(rowBottom, out[w].bottom());
         }
-        return true;
-    };
-    if (clear(QPoint()))
-        return QPoint();
-    std::vector<QPoint> moves;
+        // Up to the windows that stood above its windows.
+        int to = top;
+        if (!cols.empty())
+            for (std::size_t m : cols.back())
+                for (std::size_t v : rows[m])
+                    for (std::size_t w : row)
+                        if (group[v].bottom() < group[w].top()
+                            && SpansMeet(out[v].left(), out[v].right(), out[w].left(), out[w].right()))
+                            to = std::max(to, out[v].bottom() + 1 - (out[w].top() - rowTop));
+        const bool beside = columns && !cols.empty() && to + (rowBottom - rowTop) - top + 1 > room.height();
+        if (cols.empty() || beside) {
+            cols.emplace_back();
+            to = top;
+        }
+        cols.back().push_back(k);
+        for (std::size_t w : row)
+            out[w].translate(0, to - rowTop);
+    }
+    // Each column right of the one before.
+    std::vector<std::vector<std::size_t>> colWindows;
+    int right = INT_MIN;
+    for (const auto& col : cols) {
+        std::vector<std::size_t> windows;
+        int left = INT_MAX;
+        for (std::size_t m : col)
+            for (std::size_t w : rows[m]) {
+                windows.push_back(w);
+                left = std::min(left, out[w].left());
+            }
+        const int by = colWindows.empty() ? 0 : right + 1 - left;
+        for (std::size_t w : windows) {
+            out[w].translate(by, 0);
+            right = std::max(right, out[w].right());
+        }
+        colWindows.push_back(std::move(windows));
+    }
+    if (cols.size() > 1)
+        PushBlocksTogether(out, colWindows, room.width(), true);
+    else
+        PushBlocksTogether(out, rows, room.height(), false);
+    return out;
+}
+
+long long Covering(const std::vector<QRect>& placed, const std::vector<QRect>& before, const std::vector<QRect>& clear)
+{
+    long long covered = 0;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+            if (!before[i].intersects(before[j]))
+                covered += Overlap(placed[i], placed[j]);
+        for (const QRect& c : clear)
+            covered += Overlap(placed[i], c);
+    }
+    return covered;
+}
+
+// The move of the whole `group`, inside `area`, that leaves it over as
+// little of `clear` (windows that stayed, menus) as there is room for, the
+// least of those moves; none when none is needed or the group is larger
+// than the area.
+QPoint BesideThoseThatStayed(const std::vector<QRect>& group, const std::vector<QRect>& clear, const QRect& area)
+{
+    QRect bounds;
     for (const QRect& g : group)
-        for (const QRect& s : stayed) {
-            moves.emplace_back(s.left() - 1 - g.right(), 0);
-            moves.emplace_back(s.right() + 1 - g.left(), 0);
-            moves.emplace_back(0, s.top() - 1 - g.bottom());
-            moves.emplace_back(0, s.bottom() + 1 - g.top());
+        bounds |= g;
+    const auto covers = [&](const QPoint& by) {
+        long long c = 0;
+        for (const QRect& g : group)
+            for (const QRect& s : clear)
+                c += Overlap(g.translated(by), s);
+        return c;
+    };
+    if (covers(QPoint()) == 0 || !area.contains(bounds))
+        return QPoint();
+    std::vector<int> xs{0, area.left() - bounds.left(), area.right() - bounds.right()};
+    std::vector<int> ys{0, area.top() - bounds.top(), area.bottom() - bounds.bottom()};
+    for (const QRect& g : group)
+        for (const QRect& s : clear) {
+            xs.push_back(s.left() - 1 - g.right());
+            xs.push_back(s.right() + 1 - g.left());
+            ys.push_back(s.top() - 1 - g.bottom());
+            ys.push_back(s.bottom() + 1 - g.top());
         }
-    std::stable_sort(moves.begin(), moves.end(),
-                     [](const QPoint& a, const QPoint& b) { return a.manhattanLength() < b.manhattanLength(); });
-    for (const QPoint& by : moves)
-        if (clear(by))
-            return by;
-    return QPoint();
+    for (std::vector<int>* v : {&xs, &ys}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    // Least covered, then nearest; ties go the same way whatever the
+    // order of the windows.
+    QPoint best;
+    long long bestCovered = covers(QPoint());
+    for (int dx : xs)
+        for (int dy : ys) {
+            const QPoint by(dx, dy);
+            if (!area.contains(bounds.translated(by)))
+                continue;
+            const long long c = covers(by);
+            const auto key = [](long long covered, const QPoint& p) {
+                return std::make_tuple(covered, p.manhattanLength(), p.y(), p.x());
+            };
+            if (key(c, by) < key(bestCovered, best)) {
+                best = by;
+                bestCovered = c;
+            }
+        }
+    return best;
 }
 
 } // namespace
@@ -581,7 +736,8 @@ QRect FitIntoArea(QRect rect, const QRect& area)
     return rect;
 }
 
-std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const std::vector<QRect>& areas, int step)
+std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const std::vector<QRect>& areas, int step,
+                                        const std::vector<QRect>& keepClear)
 {
     std::vector<QRect> placed = frames;
     const std::size_t n = frames.size();
@@ -601,28 +757,49 @@ std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const 
                 members.push_back(i);
         if (members.empty())
             continue;
-        // A group wider or taller than the area is pushed together first,
-        // its order kept, so that it comes in side by side.
         std::vector<QRect> group;
         for (std::size_t i : members)
             group.push_back(frames[i]);
-        PushTogether(group, area);
-        QRect bounds;
-        for (const QRect& r : group)
-            bounds |= r;
-        // The offset that brings the group in as one window would come in,
-        // then, where that puts one over a window that stayed, the least
-        // move of the whole group beside it.
-        const QPoint offset = FitIntoArea(bounds, area).topLeft() - bounds.topLeft();
-        for (QRect& r : group)
-            r.translate(offset);
-        std::vector<QRect> stayed;
+        std::vector<QRect> clear;
         for (std::size_t i = 0; i < n; ++i)
             if (!target[i] && !frames[i].isEmpty() && area.intersects(frames[i]))
-                stayed.push_back(frames[i]);
-        const QPoint aside = BesideThoseThatStayed(group, stayed, area);
+                clear.push_back(frames[i]);
+        for (const QRect& c : keepClear)
+            if (area.intersects(c))
+                clear.push_back(c);
+        // The group comes in as one window would come in, then, where that
+        // puts one over a window that stayed (or a menu), by the least move
+        // of the whole group beside it.
+        std::vector<QRect> best;
+        long long bestCovered = -1;
+        const auto bring = [&](std::vector<QRect> way) {
+            QRect bounds;
+            for (const QRect& r : way)
+                bounds |= r;
+            const QPoint offset = FitIntoArea(bounds, area).topLeft() - bounds.topLeft();
+            for (QRect& r : way)
+                r.translate(offset);
+            const QPoint aside = BesideThoseThatStayed(way, clear, area);
+            for (QRect& r : way)
+                r = FitIntoArea(r.translated(aside), area);
+            const long long covered = Covering(way, group, clear);
+            if (bestCovered < 0 || covered < bestCovered) {
+                best = std::move(way);
+                bestCovered = covered;
+            }
+            return covered == 0;
+        };
+        // As it stood, pushed together in its order where the area is too
+        // small for it. Where that covers a window, row by row: rows that
+        // no longer fit below each other go side by side, so that windows
+        // that stood apart stay apart while the area has room for them;
+        // else what covers least.
+        std::vector<QRect> asItStood = group;
+        PushTogether(asItStood, area);
+        if (!bring(std::move(asItStood)) && !bring(InRows(group, area.size(), true)))
+            bring(InRows(group, area.size(), false));
         for (std::size_t k = 0; k < members.size(); ++k)
-            placed[members[k]] = FitIntoArea(group[k].translated(aside), area);
+            placed[members[k]] = best[k];
     }
 
     // Wholly under another, or wholly over one that stayed where the user
@@ -657,6 +834,32 @@ std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const 
         }
     }
     return placed;
+}
+
+std::vector<QRect> MenuTitleAreas(const QWidget* window)
+{
+    std::vector<QRect> menus;
+    const auto of = [&](const QWidget* w) {
+        if (!w->isVisible() || (w->windowState() & Qt::WindowMinimized))
+            return;
+        for (const QMenuBar* bar : w->findChildren<QMenuBar*>()) {
+            if (bar->window() != w || !bar->isVisible() || bar->isNativeMenuBar())
+                continue;
+            QRect titles;
+            for (QAction* a : bar->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    titles |= bar->actionGeometry(a);
+            if (!titles.isEmpty())
+                menus.emplace_back(bar->mapToGlobal(titles.topLeft()), titles.size());
+        }
+    };
+    if (window) {
+        of(window);
+        return menus;
+    }
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        of(w);
+    return menus;
 }
 
 QMargins ExpectedFrameMargins(const QWidget* besides)

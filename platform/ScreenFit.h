@@ -40,12 +40,23 @@ QRect FitIntoArea(QRect rect, const QRect& area);
 // panes), brought back onto the screens together: a frame inside one of
 // `areas` stays where it is. The others, kept on a monitor that is gone or
 // has become smaller, move by one common offset for each area they come back
-// to, so that they keep their arrangement; only one that still does not fit
-// is then fitted on its own. A window that would then lie wholly under
-// another (or wholly cover one that stayed) moves on by `step` (a title
-// bar's height) down and to the right, or where there is room, as a cascade
-// does. The result is in the order of `frames`.
-std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const std::vector<QRect>& areas, int step);
+// to, so that they keep their arrangement, and beside the windows that stayed
+// and off `keepClear` (the program's menus) where the area has room. A group
+// the area is too small for comes in row by row: rows that no longer fit
+// below each other go side by side, so that windows that stood apart stay
+// apart while the area has room for them; where it has not, the windows of
+// a row stay side by side, in their order, and cover each other as little
+// as the area allows. Only a window that still does not fit is then fitted
+// on its own. A window that would then lie wholly under another (or wholly
+// cover one that stayed) moves on by `step` (a title bar's height) down and
+// to the right, or where there is room, as a cascade does. The result is in
+// the order of `frames`.
+std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const std::vector<QRect>& areas, int step,
+                                        const std::vector<QRect>& keepClear = {});
+
+// The menu titles of a shown top-level window's menu bars, where they stand
+// on the screen; of every shown window of the program when `window` is null.
+std::vector<QRect> MenuTitleAreas(const QWidget* window = nullptr);
 
 // The window is shown and the window manager has framed it.
 bool WindowFramed(const QWidget* window);

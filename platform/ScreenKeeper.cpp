@@ -41,6 +41,14 @@ bool Kept(const QWidget* w)
     }
 }
 
+// One of the small windows a user arranges around the main window: those
+// marked so, and every tool window (a floating tool bar, a dialog of live
+// values), which stands beside the others as they do.
+bool KeptTogether(const QWidget* w)
+{
+    return w->property(TogetherProperty).toBool() || w->windowType() == Qt::Tool;
+}
+
 QRegion Union(const std::vector<QRect>& areas)
 {
     QRegion region;
@@ -277,7 +285,7 @@ private:
                 continue;
             if (!moves)
                 at = {NormalOf(w), frame, 0};
-            (w->property(TogetherProperty).toBool() ? together : alone).push_back({w, at, moves});
+            (KeptTogether(w) ? together : alone).push_back({w, at, moves});
         }
 
         const auto bring = [&](const std::vector<Item>& items) {
@@ -304,9 +312,9 @@ private:
         if (areas.empty() || Covered(frame, Union(areas)) || (w->windowState() & Qt::WindowMinimized))
             return;
         std::vector<QRect> frames{frame};
-        if (w->property(TogetherProperty).toBool())
+        if (KeptTogether(w))
             for (QWidget* other : QApplication::topLevelWidgets())
-                if (other != w && Kept(other) && other->isVisible() && other->property(TogetherProperty).toBool()
+                if (other != w && Kept(other) && other->isVisible() && KeptTogether(other)
                     && Covered(other->frameGeometry(), Union(areas)))
                     frames.push_back(other->frameGeometry());
         const QRect placed = FitTogetherIntoAreas(frames, areas, ExpectedFrameMargins().top()).front();

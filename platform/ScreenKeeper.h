@@ -34,7 +34,8 @@ namespace kv {
 // placement helpers call it, so do the programs at start).
 void KeepWindowsOnScreens();
 
-// Marks `window` as one of the small windows kept side by side.
+// Marks `window` as one of the small windows kept side by side (a tool
+// window, such as a floating tool bar, is one without it).
 void KeepTogetherOnScreens(QWidget* window);
 
 // True while screens are changing: from the change until the program's

@@ -420,6 +420,18 @@ void CClassicFrameLayer::EchoList(const std::string& text)
         online_->AddListLine(text);
 }
 
+void CClassicFrameLayer::EchoTerminalNote(const std::string& text, bool afterLoneCr)
+{
+    if (online_)
+        online_->AppendTerminalNote(text, afterLoneCr);
+}
+
+void CClassicFrameLayer::EchoListNote(const std::string& text)
+{
+    if (online_)
+        online_->AddListNote(text);
+}
+
 // ---- bars, status bar, menus ----------------------------------------------------------------
 
 CClassicToolBar* CClassicFrameLayer::GetBar(UINT barId) const

@@ -46,6 +46,8 @@ public:
     void ShowCellValues(const CAkkuDataCellInfoData& cells) override;
     void EchoTerminal(const std::string& text) override;
     void EchoList(const std::string& text) override;
+    void EchoTerminalNote(const std::string& text, bool afterLoneCr) override;
+    void EchoListNote(const std::string& text) override;
 
     // --- the dialogs: made on first use; forced: shown, else shown when
     // hidden and hidden when shown ---

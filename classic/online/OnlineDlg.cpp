@@ -89,6 +89,18 @@ void COnlineDlg::AppendTerminalText(const std::string& text)
         terminal_->AppendText(QString::fromStdString(text));
 }
 
+void COnlineDlg::AddListNote(const std::string& text)
+{
+    if (list_->isEnabled())
+        list_->AddNote(QString::fromStdString(text));
+}
+
+void COnlineDlg::AppendTerminalNote(const std::string& text, bool afterLoneCr)
+{
+    if (terminal_->isEnabled())
+        terminal_->AppendNote(QString::fromStdString(text), afterLoneCr);
+}
+
 bool COnlineDlg::IsEmpty() const
 {
     return terminalMode_ ? terminal_->IsEmpty() : list_->GetCount() == 0;
@@ -103,15 +115,25 @@ void COnlineDlg::ToggleMode()
     // far larger as one string than as lines.
     if (TerminalModeSetting.GetValue()) {
         // The text's line breaks are its lines; what follows the last one is
-        // an unfinished line and goes.
+        // an unfinished line and goes. The program's notes stay notes.
         const CLineStore& lines = terminal_->Lines();
-        for (int i = 0; i + 1 < lines.Count(); ++i)
-            list_->AddLine(lines.Line(i));
+        for (int i = 0; i + 1 < lines.Count(); ++i) {
+            if (lines.IsNote(i))
+                list_->AddNote(lines.Line(i));
+            else
+                list_->AddLine(lines.Line(i));
+        }
         terminal_->OnClearAll();
     } else {
         terminal_->OnClearAll();
         QString piece;
         for (int i = 0; i < list_->GetCount(); ++i) {
+            if (list_->IsNote(i)) {
+                terminal_->AppendText(piece);
+                piece.clear();
+                terminal_->AppendNote(list_->GetLine(i), false);
+                continue;
+            }
             piece += list_->GetLine(i) + QStringLiteral("\r\n");
             if (piece.size() >= (1 << 20)) {
                 terminal_->AppendText(piece);

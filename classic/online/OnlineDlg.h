@@ -34,6 +34,10 @@ public:
     // UTF-8 with one character per received byte.
     void AddListLine(const std::string& text);
     void AppendTerminalText(const std::string& text);
+    // The program's notes on the received data, in the active view as whole
+    // lines of their own, never saved as received lines.
+    void AddListNote(const std::string& text);
+    void AppendTerminalNote(const std::string& text, bool afterLoneCr);
     // The active view holds nothing.
     bool IsEmpty() const;
     // Command 32868: carries the content over to the other view and switches.

@@ -11,7 +11,9 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLatin1StringView>
 #include <QMenu>
+#include <QString>
 
 #include <algorithm>
 
@@ -49,8 +51,18 @@ std::string SaveText(const Writer& write, int& filterIndex, const std::string& f
 
 void WriteLines(CFile& file, const COutputList& list, const std::function<void(int percent)>& progress)
 {
-    // Every line ends with CR LF, the last one too, as the list was always saved.
-    WriteLinesInPieces(file, list.GetCount(), [&list](int i) { return list.GetLine(i); }, true, progress);
+    // Every received line ends with CR LF, the last one too, as the list was
+    // always saved; the program's notes are no received lines.
+    WriteLinesInPieces(
+        file, list.GetCount(),
+        [&list](int i, QString& text, QLatin1StringView& end) {
+            if (list.IsNote(i))
+                return false;
+            text = list.GetLine(i);
+            end = QLatin1StringView("\r\n");
+            return true;
+        },
+        progress);
 }
 
 bool SendKey(COnlineDlg* dialog, QChar character)

@@ -32,8 +32,9 @@ using Writer = std::function<void(CFile& file)>;
 // safe file write, under the wait cursor. A failed write is reported; the
 // chosen path on success, empty otherwise.
 std::string SaveText(const Writer& write, int& filterIndex, const std::string& folder, QWidget* parent);
-// The list's lines, each with CR LF, a piece at a time; `progress` hears
-// how far it got (percent) after every piece.
+// The list's received lines, each with CR LF, a piece at a time (the
+// program's notes are left out); `progress` hears how far it got (percent)
+// after every piece.
 void WriteLines(CFile& file, const COutputList& list, const std::function<void(int percent)>& progress = {});
 // Sends a typed character to the dialog's device; false when it was refused.
 bool SendKey(COnlineDlg* dialog, QChar character);

@@ -162,7 +162,9 @@ ScreenPlace FitTogetherOntoScreens(const QWidget& window, const QRect& client, c
             frames.push_back(frameOf(*stored));
     }
     const QRect frame = client.marginsAdded(margins);
-    const QRect placed = kv::FitTogetherIntoAreas(frames, areas, margins.top()).front();
+    // A dialog that has to move keeps off the program's menus where the
+    // screen has room for it elsewhere.
+    const QRect placed = kv::FitTogetherIntoAreas(frames, areas, margins.top(), kv::MenuTitleAreas()).front();
     if (placed == frame)
         return {client, QRect()};
     return {kv::ClientOfFrame(placed, margins), placed.size() == frame.size() ? QRect() : placed};

@@ -76,8 +76,9 @@ ScreenPlace FitOntoScreens(const QWidget& window, const QRect& client);
 // profile sections `together` (the dialogs a user arranges side by side)
 // come back together: a rectangle inside an area keeps its place as
 // FitOntoScreens gives it; those outside every area move by one common
-// offset, keeping their arrangement, and none ends up wholly under another
-// (kv::FitTogetherIntoAreas). The sections' stored "Rect" values are read
+// offset, keeping their arrangement, off the program's menus where there is
+// room, and none ends up wholly under another (kv::FitTogetherIntoAreas).
+// The sections' stored "Rect" values are read
 // from the profile; `section` is the dialog's own.
 ScreenPlace FitTogetherOntoScreens(const QWidget& window, const QRect& client, const std::string& section,
                                    const std::vector<std::string>& together);

@@ -17,5 +17,10 @@ constexpr UINT IDS_DIL_NOTE = 416;
 constexpr UINT IDS_DATA_ERRORS = 418;
 constexpr UINT IDS_COMM_ERROR = 420;
 constexpr UINT IDS_START_POWER_QUESTION = 421;
+// A failed write: what was not written (a document's, with its title as
+// %1, or the page's), and the cause when no port is open.
+constexpr UINT IDS_DOCUMENT_NOT_WRITTEN = 422;
+constexpr UINT IDS_PAGE_NOT_WRITTEN = 423;
+constexpr UINT IDS_PORT_NOT_OPEN = 424;
 // The maker's page of parameter files.
 constexpr UINT IDS_PARAMETER_PAGE = 1075;

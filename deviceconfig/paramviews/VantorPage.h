@@ -127,6 +127,9 @@ public:
     // document's values back in the image.
     void UnlockKeepingDocument();
     void CollectAndWrite();
+    // A write that did not reach the controller, said in a box: what was
+    // not written (the document's set or the page's) and `cause`.
+    void ReportNotWritten(const std::string& cause);
     void ErrorReset(const std::string& text);
     uint16_t CollectTeachMode() const;
     void ApplyEnablingRules(bool wing, bool heli);
@@ -171,6 +174,8 @@ private:
     // Read, Write and Reset with no open port: refused with the page's
     // communication error and the stop sound, the page left as it was.
     bool RefusedWithoutPort();
+    // Asks the image for a write of what it holds; the page is locked.
+    void StartWriting();
 
     // The control that had the focus when a lock took it away, and where Qt
     // put the focus then: an unlock gives it back unless the user has moved on.
@@ -190,6 +195,8 @@ private:
     bool m_isSeries = false;
     bool m_changed = false;
     bool m_questionOpen = false;
+    // A write this page asked for has not ended yet.
+    bool m_writing = false;
     bool m_inSetup = false;
     // Messages of the image that came during the set-up, in order; handled
     // after it, when a read they announce has been asked for already.

@@ -18,6 +18,9 @@
 #include <QMetaObject>
 #include <QProgressBar>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 using namespace vantor;
@@ -113,8 +116,14 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         break;
     case WM_VANTOR_WRITTEN:
         if (lParam == 1) {
+            // The controller took what the page sent: only now does the set
+            // count as kept (until then a read of the controller may not
+            // replace it without asking).
+            if (std::exchange(m_writing, false))
+                MarkModified(false);
             StartReading();
         } else {
+            m_writing = false;
             kv::Ui().MessageBeep(MB_ICONHAND);
             ErrorReset(kv::LoadString(IDS_WRONG_CHECKSUM));
         }
@@ -128,6 +137,11 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         progress->hide();
         status->SetText(TransferText(IDS_COMM_ERROR));
         kv::Ui().MessageBeep(MB_ICONHAND);
+        // The status stands at the top of the page, which may be scrolled
+        // away from the Write button: a write that did not arrive is said
+        // where the user is looking.
+        if (std::exchange(m_writing, false))
+            ReportNotWritten(kv::LoadString(IDS_COMM_ERROR));
         break;
     case WM_VANTOR_MESSAGE: {
         // Never inside the set-up (which may be what sent it) nor inside the
@@ -186,6 +200,8 @@ void CVantorPage::StartReading()
 
 void CVantorPage::ShowReading()
 {
+    // One transfer at a time: a read means no write of this page is pending.
+    m_writing = false;
     Lock();
     auto* status = ControlAs<CVantorStatic>(IdStatus);
     status->SetText(TransferText(IDS_READING));
@@ -193,6 +209,14 @@ void CVantorPage::ShowReading()
     progress->setRange(0, 1025);
     progress->setValue(0);
     progress->show();
+}
+
+void CVantorPage::ReportNotWritten(const std::string& cause)
+{
+    const std::string what =
+        m_document ? kv::FormatMessageText(kv::LoadString(IDS_DOCUMENT_NOT_WRITTEN), m_document->GetTitle())
+                   : kv::LoadString(IDS_PAGE_NOT_WRITTEN);
+    kv::Ui().MessageBox(what + "\n\n" + cause, kv::LoadString(IDS_ERROR), MB_OK | MB_ICONHAND);
 }
 
 bool CVantorPage::RefusedWithoutPort()
@@ -288,8 +312,12 @@ uint16_t CVantorPage::CollectTeachMode() const
 
 void CVantorPage::CollectAndWrite()
 {
-    if (!m_image || RefusedWithoutPort())
+    if (!m_image)
         return;
+    if (RefusedWithoutPort()) {
+        ReportNotWritten(kv::LoadString(IDS_PORT_NOT_OPEN));
+        return;
+    }
     // A value still being typed counts as entered.
     if (auto* focused = dynamic_cast<CVantorEdit*>(focusWidget()); focused && isAncestorOf(focused))
         OnEditFocusLost(*focused);
@@ -303,10 +331,18 @@ void CVantorPage::CollectAndWrite()
     }
     m_image->SetRawValue(DefTeachMode, CollectTeachMode());
     Lock();
+    StartWriting();
+}
+
+void CVantorPage::StartWriting()
+{
     m_image->SetOwner(this);
     m_image->RequestWrite();
     ControlAs<CVantorStatic>(IdStatus)->SetText(TransferText(IDS_WRITING));
-    MarkModified(false);
+    // The page's changes stay marked until the controller has acknowledged
+    // them (WM_VANTOR_WRITTEN): a write cut off leaves them to be asked
+    // about before a read of the controller replaces them.
+    m_writing = true;
 }
 
 void CVantorPage::OnOK()
@@ -336,10 +372,7 @@ void CVantorPage::OnReset()
     }
     Lock();
     m_image->ResetForModel();
-    m_image->SetOwner(this);
-    m_image->RequestWrite();
-    ControlAs<CVantorStatic>(IdStatus)->SetText(TransferText(IDS_WRITING));
-    MarkModified(false);
+    StartWriting();
 }
 
 void CVantorPage::OnFormReset()

@@ -40,9 +40,13 @@ public:
     virtual void EchoText(const std::string& text) {}
     virtual void EchoTerminal(const std::string& text) {}
     virtual void EchoList(const std::string& text) {}
-    // A note of the program's own on the received data, for every user: on
-    // a line of its own where the admin texts go (the terminal or the list).
-    virtual void EchoNote(const std::string& text) {}
+    // A note of the program's own on the received data, for every user, on a
+    // line of its own between whole received lines: in the terminal right after
+    // the end of the line it is about (afterLoneCr: that end was a CR that the
+    // received text does not follow with a line feed), in the list where that
+    // line would have stood. Neither view saves it as a received line.
+    virtual void EchoTerminalNote(const std::string& text, bool afterLoneCr) {}
+    virtual void EchoListNote(const std::string& text) {}
     // Sends message with lParam to the views of the firmware container documents.
     virtual void BroadcastToDocuments(UINT message, LPARAM lParam) {}
 

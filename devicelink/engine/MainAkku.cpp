@@ -30,8 +30,10 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <string>
 #include <strings.h>
 #include <utility>
+#include <vector>
 
 int CMainAkku::PackWatchdogCounts[3] = {};
 
@@ -137,6 +139,10 @@ void CMainAkku::OnTick()
         ClosePort();
         MessageBeep(MB_ICONHAND);
     }
+    // Whether the recording's file is still there, also while nothing arrives.
+    m_lad.WatchRecording(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count());
     CMainCom::m_inTick = connectionTick;
     m_inTick = false;
     ShowPendingReports();
@@ -194,14 +200,15 @@ void CMainAkku::RunTick()
     if (n > 0) {
         if (!IsShortAsAsciiRecording())
             LadWriteBytes(readBuffer, n);
+        // Stored first: the ring tells where in the block a line too long for
+        // it ends, and the terminal says so there.
+        const bool stored = ring->Put(readBuffer, n);
+        const std::vector<int> longLineEnds = ring->TakeLongLineEnds();
         // Only a frame shows the terminal; without one no text is built.
-        if (m_host) {
-            std::string echo;
-            AppendDeviceText(echo, readBuffer, n);
-            EchoTerminal(echo);
-        }
+        if (m_host)
+            EchoReceivedBlock(readBuffer, n, longLineEnds);
         RxActivityFlag = true;
-        if (!ring->Put(readBuffer, n))
+        if (!stored)
             MessageBeep(MB_ICONASTERISK);
     }
     RingHighFlag = ring->IsHigh() ? 1 : 0;
@@ -219,6 +226,28 @@ void CMainAkku::RunTick()
                 UpdatePackStatusText(doc, m_rows[i], true);
             PackWatchdogCounts[i] = 0;
         }
+    }
+}
+
+void CMainAkku::EchoReceivedBlock(const char* bytes, int count, const std::vector<int>& longLineEnds)
+{
+    int from = 0;
+    for (const int end : longLineEnds) {
+        // The line's end goes with it, its line feed too when the block holds it.
+        int to = end + 1;
+        if (to < count && bytes[to] == '\n')
+            ++to;
+        const bool afterLoneCr = bytes[end] == '\r' && to == end + 1 && to < count;
+        std::string echo;
+        AppendDeviceText(echo, bytes + from, to - from);
+        EchoTerminal(echo);
+        EchoTerminalNote(kv::LoadString(kv::resources::IDS_LINE_TOO_LONG), afterLoneCr);
+        from = to;
+    }
+    if (from < count) {
+        std::string echo;
+        AppendDeviceText(echo, bytes + from, count - from);
+        EchoTerminal(echo);
     }
 }
 
@@ -243,6 +272,7 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
                 engine.m_connectionEnded = false;
                 ring->Clear();
                 RingHighFlag = 0;
+                engine.ForgetConnection();
             }
         }
     } running(*this, ring);
@@ -251,14 +281,14 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
     const auto budget = std::chrono::milliseconds(kDispatchBudgetMs);
     int lines = 0;
     for (;;) {
-        const bool taken = ring->GetLine(m_lineBuffer, 4096, 0, true);
-        // Said where the line would have shown, before the lines behind it.
+        const bool taken = ring->GetLine(m_lineBuffer, kLongestLine, 0, true);
+        // Said where the line would have stood, before the lines behind it.
         if (ring->TakeDroppedLines() > 0)
-            EchoNote(kv::LoadString(kv::resources::IDS_LINE_TOO_LONG));
+            EchoListNote(kv::LoadString(kv::resources::IDS_LINE_TOO_LONG));
         if (!taken)
             break;
         int len = static_cast<int>(std::strlen(m_lineBuffer));
-        LineDispatch::CutAtLineEnd(m_lineBuffer, len < 4096 ? len : 4096);
+        LineDispatch::CutAtLineEnd(m_lineBuffer, len < kLongestLine ? len : kLongestLine);
         LiveLineFlag = 1;
         int out = OnLine(m_lineBuffer, -1);
         LiveLineFlag = 0;
@@ -297,14 +327,33 @@ void CMainAkku::OnConnectionEnded()
             MessageBeep(MB_ICONHAND);
         }
     }
+    ForgetConnection();
     CMainVantor::OnConnectionEnded();
     RingHighFlag = 0;
+}
+
+void CMainAkku::ForgetConnection()
+{
+    // An output-1 line held for its partner: the partner left with the
+    // connection. Recorded alone it would switch the join off for the rest of
+    // the pack, though the device that comes back sends its pairs again.
+    m_lineHeld = false;
+    m_heldText[0] = 0;
+    // Whatever comes next may come from another device.
+    for (bool& after : m_afterConnection)
+        after = true;
 }
 
 void CMainAkku::ShowPendingReports()
 {
     if (m_inTick)
         return;
+    // A recording that stopped by itself is named nowhere any more before
+    // the user reads why.
+    if (m_lad.TakeRecordingStopped()) {
+        RecordingFilePath.clear();
+        OnRecordingStopped();
+    }
     ShowPendingReport();
     for (const std::string& text : m_lad.TakeReports())
         ShowReport(text);
@@ -482,20 +531,44 @@ int CMainAkku::OnDeviceMessage(const char* line, int length)
     // A replayed comment that no controller parser takes comes back as -1,
     // so the device list below only ever sees lines from the port.
     int r = CMainVantor::OnDeviceMessage(line, length);
-    if (r != 0)
-        return r;
-    CDeviceList& list = GetDeviceList();
-    if (length > 2 && list.OfferLine(line + 2, length - 2)) {
-        CDeviceBase* dev = list.GetCurrent();
-        if (dynamic_cast<CZelmark*>(dev)) {
-            list.ResetAllExcept(dev);
-            GetParsers().ResetParsersExcept(nullptr);
-            if (GetParameterImage())
-                GetParameterImage()->ResetImage();
-            BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
+    if (r == 0) {
+        CDeviceList& list = GetDeviceList();
+        if (length > 2 && list.OfferLine(line + 2, length - 2)) {
+            CDeviceBase* dev = list.GetCurrent();
+            if (dynamic_cast<CZelmark*>(dev)) {
+                list.ResetAllExcept(dev);
+                GetParsers().ResetParsersExcept(nullptr);
+                if (GetParameterImage())
+                    GetParameterImage()->ResetImage();
+                BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
+            }
         }
     }
-    return 0;
+    if (r != -1 && LiveLineFlag)
+        CheckIdentification();
+    return r;
+}
+
+void CMainAkku::CheckIdentification()
+{
+    const auto now = PackContinuity::DeviceIdentity::Of(GetDeviceIdent());
+    if (!now.IsKnown())
+        return;
+    for (int i = 0; i < 3; ++i) {
+        if (m_sources[i].IsOtherThan(now))
+            EndPackOfOtherDevice(i + 1);
+        else if (m_trails[i].valid && !m_afterConnection[i])
+            m_sources[i].Learn(now); // the device that sends now
+    }
+}
+
+void CMainAkku::EndPackOfOtherDevice(int n)
+{
+    // The pack ends as a restart ends it when the automatic window opens the
+    // next one; without the automatic window too, as its records belong to
+    // the device that went.
+    ClosePack(n - 1, 0);
+    ResetPack(n);
 }
 
 int CMainAkku::DispatchChargerData(const char* line, int length, int n)
@@ -576,6 +649,18 @@ int CMainAkku::BuildRecord(const char* line, int n)
         LadWriteText("\r\n");
     }
 
+    const int32_t lineTicks = obj.GetLineRecord().ticks;
+    const int cellBlocks = PackContinuity::CellBlocks(obj.GetLineRecord().cellSlots);
+    const double secondsPerTick = p.timebase.IsValid() ? p.timebase.GetSeconds() : 1.0;
+    if (!controller && LiveLineFlag && m_afterConnection[i]) {
+        // The first record of this output since its connection ended: a
+        // device whose data do not go on from the pack's is another one.
+        m_afterConnection[i] = false;
+        if (!PackContinuity::Continues(m_trails[i], lineTicks, cellBlocks, PackContinuity::ClockSeconds(),
+                                       secondsPerTick))
+            EndPackOfOtherDevice(n);
+    }
+
     bool restart = false;
     if (controller) {
         if (!obj.IsRepeated()) {
@@ -586,9 +671,8 @@ int CMainAkku::BuildRecord(const char* line, int n)
     } else {
         // The ticks the record carries, as the line's parse read them at
         // column 2 (a number beyond 32 bits is bounded there, never wrapped).
-        const int32_t ticks = obj.GetLineRecord().ticks;
-        restart = m_lastTicks[i] > ticks;
-        m_lastTicks[i] = ticks;
+        restart = m_lastTicks[i] > lineTicks;
+        m_lastTicks[i] = lineTicks;
     }
     if (restart) {
         if (m_autoWindow[i]) {
@@ -620,6 +704,10 @@ int CMainAkku::BuildRecord(const char* line, int n)
         ShowCellValues(cells);
     if (CTessarinDoc* doc = PackDocSlotTable[i])
         doc->AddRecord(block, obj.GetRecordLength(), m_rows[i], FALSE, &before, &m_integrators[i]);
+    if (!controller)
+        m_trails[i] = {true, lineTicks, cellBlocks, PackContinuity::ClockSeconds()};
+    if (LiveLineFlag && m_sources[i].CanLearnFrom(GetDeviceIdent()))
+        m_sources[i].Learn(PackContinuity::DeviceIdentity::Of(GetDeviceIdent()));
     return n;
 }
 
@@ -635,6 +723,8 @@ void CMainAkku::ResetPack(int n)
     m_lastTicks[i] = NoValueInt;
     m_heldTime[i] = NoValueInt;
     m_lastControllerTime = NoValueDouble;
+    m_sources[i] = {};
+    m_trails[i] = {};
     if (n == 1) {
         m_joinOff = false;
         m_lineHeld = false;

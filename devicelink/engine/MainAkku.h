@@ -9,6 +9,7 @@
 #include "AkkuData.h"
 #include "MainVantor.h"
 #include "OriginalLadFileSession.h"
+#include "PackContinuity.h"
 #include "Settings.h"
 
 #include <memory>
@@ -60,6 +61,9 @@ public:
     // A failure the user must see (a recording write, a replay read). Called
     // after the tick has ended, never inside it; default: a message box.
     virtual void ShowReport(const std::string& text);
+    // The recording stopped by itself (a failed write, its file gone); its
+    // report follows. The frame's title stops naming it.
+    virtual void OnRecordingStopped() {}
     // The diagram's cursor values: the cursor pane (while it exists) under
     // the caption "Diagram".
     virtual void ShowCursorInfo(const CAkkuInfo& info);
@@ -74,6 +78,10 @@ public:
     // the ring stays high), or (untilEmpty) all of them. Returns the number of
     // lines dispatched.
     int DispatchRingLines(bool untilEmpty);
+    // A block of received bytes for the terminal, with the note that a line
+    // was too long right after the end of each such line the block holds
+    // (their end bytes' places).
+    void EchoReceivedBlock(const char* bytes, int count, const std::vector<int>& longLineEnds);
     // The time one tick may spend on dispatching lines before the rest waits
     // for the next tick, so that the window stays responsive.
     static constexpr int kDispatchBudgetMs = 20;
@@ -145,8 +153,18 @@ protected:
     // A status word: the pack gets its status text and, when `ends`, its
     // online recording ends with the word.
     void StatusEndsPack(int index, const char* word, bool ends);
+    // Another device than the one whose records output n holds: its pack
+    // ends as at a restart, and the output starts afresh (with the automatic
+    // window, a pack of its own opens at its next record).
+    void EndPackOfOtherDevice(int n);
+    // After a comment line from the port: an identification of another
+    // device ends the packs of the one before.
+    void CheckIdentification();
     void RunTick();
     void OnConnectionEnded() override;
+    // The lines of a connection that ended are all dispatched: what waits for
+    // more of them is dropped, and what comes next is checked.
+    void ForgetConnection();
     void ShowPendingReports();
     int OutputMode() const;
 
@@ -176,6 +194,11 @@ protected:
     int32_t m_autoWindow[3] = {1, 1, 1};
     int32_t m_newPackWanted[3] = {};
     CAkkuDataClw m_rows[3];
+    // Who sent each output's records, and the last of them; the first record
+    // of an output after its connection ended is checked against them.
+    PackContinuity::DeviceIdentity m_sources[3];
+    PackContinuity::Trail m_trails[3];
+    bool m_afterConnection[3] = {};
     CLadSession m_lad;
     int m_deviceKind = -1;          // kind of the last device-kind message
     int m_selectedKind = -1;        // kind of the confirmed device entry

@@ -57,6 +57,7 @@ CMainCom::CMainCom()
       m_ring(std::make_unique<CSerFifo>('\n', '\r', kRingSize)),
       m_readBuffer(new char[kReadBufferSize]())
 {
+    m_ring->SetLongestLine(kLongestLine);
 }
 
 CMainCom::~CMainCom()
@@ -195,10 +196,16 @@ void CMainCom::EchoText(const std::string& text)
         m_host->EchoText(text);
 }
 
-void CMainCom::EchoNote(const std::string& text)
+void CMainCom::EchoTerminalNote(const std::string& text, bool afterLoneCr)
 {
     if (m_host)
-        m_host->EchoNote(text);
+        m_host->EchoTerminalNote(text, afterLoneCr);
+}
+
+void CMainCom::EchoListNote(const std::string& text)
+{
+    if (m_host)
+        m_host->EchoListNote(text);
 }
 
 void CMainCom::EchoTextA(const char* text)

@@ -43,6 +43,9 @@ class CMainCom : public CMainTimer
 public:
     static constexpr int kReadBufferSize = 16385;
     static constexpr int kRingSize = 131072;
+    // The longest line taken from the ring, its end byte and the line feeds before
+    // it counted: a device ending its lines with CR LF gets 4094 characters in.
+    static constexpr int kLongestLine = 4096;
 
     CMainCom();
     ~CMainCom() override;
@@ -57,7 +60,11 @@ public:
     virtual void EchoAdminTextA(const char* text);
     virtual void EchoText(const std::string& text);
     virtual void EchoTextA(const char* text);
-    void EchoNote(const std::string& text);
+    // The note that a received line too long was dropped, for the terminal (after
+    // the line's end; afterLoneCr: that end was a CR the received text does not
+    // follow with a line feed) and for the list (where the line would have stood).
+    void EchoTerminalNote(const std::string& text, bool afterLoneCr);
+    void EchoListNote(const std::string& text);
     // String-table forms of the narrow echoes.
     void EchoAdminTextId(UINT id);
     void EchoTextId(UINT id);

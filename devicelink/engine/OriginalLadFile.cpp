@@ -100,6 +100,13 @@ void COriginalLadFile::Write(const void* data, size_t length)
     }
 }
 
+bool COriginalLadFile::HasLostItsName() const
+{
+    struct stat st {};
+    // An open file outlives its last name: what is written then is gone at the close.
+    return m_writeFd >= 0 && ::fstat(m_writeFd, &st) == 0 && st.st_nlink == 0;
+}
+
 bool COriginalLadFile::FillBuffer()
 {
     for (;;) {

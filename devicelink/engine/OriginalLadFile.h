@@ -47,6 +47,13 @@ public:
     void SetShortAsAscii(int flag) { m_shortAsAscii = flag; }
     int IsShortAsAscii() const { return m_shortAsAscii; }
 
+    // True when the file being written has no name left in its file system:
+    // it was removed, or the folder it was in, while it was open. A file
+    // moved elsewhere keeps a name. False without a writer.
+    bool HasLostItsName() const;
+    // Ends the writing: later writes do nothing, as after a failed write.
+    void StopWriting() { CloseWriter(); }
+
     bool IsWriter() const { return m_writeFd >= 0; }
     bool IsReader() const { return m_readFd >= 0; }
     const std::string& GetPath() const { return m_path; }

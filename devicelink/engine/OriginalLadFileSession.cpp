@@ -1,5 +1,6 @@
 #include "OriginalLadFileSession.h"
 
+#include "CommandStrings.h"
 #include "Strings.h"
 
 #include <cstdio>
@@ -23,9 +24,35 @@ std::vector<std::string> CLadSession::TakeReports()
     return out;
 }
 
+void CLadSession::StopRecording(const std::string& report)
+{
+    if (m_recording)
+        m_recording->StopWriting();
+    m_stopNews = true;
+    Report(report);
+}
+
+bool CLadSession::TakeRecordingStopped()
+{
+    const bool news = m_stopNews;
+    m_stopNews = false;
+    return news;
+}
+
+namespace {
+// A recording that has stopped says so, and why, in words of the user's.
+std::string WriteStoppedText(const CLadFileException& e)
+{
+    return kv::FormatMessageText(kv::LoadString(kv::resources::IDS_RECORDING_WRITE_STOPPED), e.m_path,
+                                 std::strerror(e.m_error));
+}
+} // namespace
+
 bool CLadSession::StartRecording(const std::string& path, bool append, bool shortAsAscii)
 {
     m_recording.reset();
+    m_stopNews = false;
+    m_nextWatchMs = 0;
     try {
         m_recording = std::make_unique<COriginalLadFile>(path, 1, append ? 1 : 0);
         m_recording->SetShortAsAscii(shortAsAscii ? 1 : 0);
@@ -39,6 +66,7 @@ bool CLadSession::StartRecording(const std::string& path, bool append, bool shor
 void CLadSession::CloseRecording()
 {
     m_recording.reset();
+    m_stopNews = false;
 }
 
 void CLadSession::WriteBytes(const void* data, int count)
@@ -48,7 +76,7 @@ void CLadSession::WriteBytes(const void* data, int count)
     try {
         m_recording->Write(data, static_cast<size_t>(count));
     } catch (const CLadFileException& e) {
-        Report(e.what());
+        StopRecording(WriteStoppedText(e));
     }
 }
 
@@ -59,8 +87,20 @@ void CLadSession::WriteText(const char* text)
     try {
         m_recording->WriteText(text);
     } catch (const CLadFileException& e) {
-        Report(e.what());
+        StopRecording(WriteStoppedText(e));
     }
+}
+
+void CLadSession::WatchRecording(int64_t nowMs)
+{
+    // Once a second, not per write: a device at full speed writes hundreds
+    // of blocks a second, and the file goes only by the user's hand.
+    if (!m_recording || !m_recording->IsWriter() || nowMs < m_nextWatchMs)
+        return;
+    m_nextWatchMs = nowMs + kWatchIntervalMs;
+    if (m_recording->HasLostItsName())
+        StopRecording(kv::FormatMessageText(kv::LoadString(kv::resources::IDS_RECORDING_FILE_GONE),
+                                            m_recording->GetPath()));
 }
 
 bool CLadSession::OpenPlayback(const std::string& path, ILadProgressView* view, const CLadFileReadDlg::Clock* clock)

@@ -6,6 +6,7 @@
 
 #include "OriginalLadFile.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,9 +41,20 @@ public:
     bool IsRecording() const { return m_recording != nullptr; }
     bool IsShortAsAsciiRecording() const { return m_recording && m_recording->IsShortAsAscii(); }
     COriginalLadFile* GetRecording() const { return m_recording.get(); }
-    // Writes to the recording; a failure closes the file and keeps a report.
+    // Writes to the recording; a failure stops it and keeps a report.
     void WriteBytes(const void* data, int count);
     void WriteText(const char* text);
+    // Looks whether the recording's file is still there, at most once per
+    // kWatchIntervalMs of `nowMs` (a monotonic clock in milliseconds): one
+    // removed, or whose folder was removed, stops the recording as a failed
+    // write does. A file moved within its file system is written on.
+    void WatchRecording(int64_t nowMs);
+    static constexpr int64_t kWatchIntervalMs = 1000;
+    // A recording that stopped by itself (a failed write, its file gone)
+    // stays open until it is closed, but its writes go nowhere.
+    bool IsRecordingStopped() const { return m_recording && !m_recording->IsWriter(); }
+    // True once after the recording stopped by itself.
+    bool TakeRecordingStopped();
 
     // --- replay
     // Opens a replay. False (and no replay) when the file cannot be opened.
@@ -82,11 +94,15 @@ public:
 
 private:
     void Report(const std::string& text);
+    // The recording ends its writing, with the report that says why.
+    void StopRecording(const std::string& report);
 
     std::unique_ptr<COriginalLadFile> m_recording;
     std::unique_ptr<COriginalLadFile> m_playback;
     std::unique_ptr<CLadFileReadDlg> m_progress;
     std::vector<std::string> m_reports;
+    bool m_stopNews = false;
+    int64_t m_nextWatchMs = 0;
     // The replayed line: up to 8192 bytes and a zero byte behind them that is
     // never overwritten.
     char m_line[8193] = {};

@@ -1,5 +1,6 @@
 #include "SerFifo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -92,8 +93,10 @@ bool CSerFifo::Put(const void* bytes, int length)
         return false;
     const auto* src = static_cast<const unsigned char*>(bytes);
     const int freeSpace = m_size - CountLocked(); // at least 1
+    m_longLineEnds.clear();
     if (length < freeSpace) {
         StoreLocked(src, length);
+        MeasureLinesLocked(src, length);
         return true;
     }
     // Overflow: filling the free space brings the write position onto the read position,
@@ -101,7 +104,56 @@ bool CSerFifo::Put(const void* bytes, int length)
     // long as the free space ends the same way and is reported as the overflow it is.
     StoreLocked(src, freeSpace);
     m_readPos = m_writePos;
+    // The bytes that come next start the line GetLine sees.
+    m_openLine = 0;
     return false;
+}
+
+int CSerFifo::LineEndsLocked(char secondSkipByte, int* ends) const
+{
+    // Skipped bytes are dropped before the line-end test, so a skip byte never ends a line.
+    const int skip1 = m_skipByte != 0 ? static_cast<unsigned char>(m_skipByte) : -1;
+    const int skip2 = secondSkipByte != 0 ? static_cast<unsigned char>(secondSkipByte) : -1;
+    int endCount = 0;
+    for (const int e : {int('\n'), static_cast<int>(static_cast<unsigned char>(m_endByte))})
+        if (e != skip1 && e != skip2 && (endCount == 0 || ends[0] != e))
+            ends[endCount++] = e;
+    return endCount;
+}
+
+void CSerFifo::MeasureLinesLocked(const unsigned char* src, int length)
+{
+    if (m_longestLine <= 0)
+        return;
+    // GetLine drops a line whose first maximum bytes, counted from the byte after the
+    // previous line end (skipped bytes too), hold no line end: a line longer than that.
+    int ends[2];
+    const int endCount = LineEndsLocked(0, ends);
+    const std::size_t len = static_cast<std::size_t>(length);
+    std::size_t at = 0;
+    while (const unsigned char* end = FindFirstOf(src + at, len - at, ends, endCount)) {
+        const std::size_t index = static_cast<std::size_t>(end - src);
+        if (m_openLine + static_cast<long long>(index - at + 1) > m_longestLine)
+            m_longLineEnds.push_back(static_cast<int>(index));
+        m_openLine = 0;
+        at = index + 1;
+    }
+    // An endless line is counted only as far as it matters.
+    m_openLine = std::min<long long>(m_openLine + static_cast<long long>(len - at), m_longestLine + 1LL);
+}
+
+void CSerFifo::SetLongestLine(int maximum)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_longestLine = maximum > 0 ? maximum : 0;
+}
+
+std::vector<int> CSerFifo::TakeLongLineEnds()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::vector<int> ends;
+    ends.swap(m_longLineEnds);
+    return ends;
 }
 
 std::size_t CSerFifo::FindLineEndLocked(int n, const int* ends, int endCount) const
@@ -143,14 +195,10 @@ bool CSerFifo::GetLine(char* dest, int maximum, char secondSkipByte, bool lineMo
         return true;
     }
 
-    // Skipped bytes are dropped before the line-end test, so a skip byte never ends a line.
     const int skip1 = m_skipByte != 0 ? static_cast<unsigned char>(m_skipByte) : -1;
     const int skip2 = secondSkipByte != 0 ? static_cast<unsigned char>(secondSkipByte) : -1;
     int ends[2];
-    int endCount = 0;
-    for (const int e : {int('\n'), static_cast<int>(static_cast<unsigned char>(m_endByte))})
-        if (e != skip1 && e != skip2 && (endCount == 0 || ends[0] != e))
-            ends[endCount++] = e;
+    const int endCount = LineEndsLocked(secondSkipByte, ends);
 
     for (;;) {
         if (m_dropping) {
@@ -225,6 +273,8 @@ void CSerFifo::Clear()
     m_writePos = 0;
     m_high = false;
     m_dropping = false;
+    m_openLine = 0;
+    m_longLineEnds.clear();
 }
 
 int TruncateAtChar(char* text, int length, char ch)

@@ -5,12 +5,16 @@
 // with the skip byte dropped) are taken out one at a time, and bytes of a line that
 // has not ended yet stay until a later block brings the rest. A line longer than the
 // taker's maximum is dropped up to its end byte, however long it goes on, so that it
-// never holds back the lines behind it. Every operation takes the ring's own recursive
-// lock, so a producer on another thread may store while the UI thread takes lines.
+// never holds back the lines behind it. Given that maximum beforehand, the ring also
+// tells, as each block is stored, where in the block such a line ends: the terminal shows
+// the block as it comes and says there, between whole lines, that the line was dropped.
+// Every operation takes the ring's own recursive lock, so a producer on another thread
+// may store while the UI thread takes lines.
 
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CSerFifo
 {
@@ -40,6 +44,13 @@ public:
     // How many lines GetLine dropped as too long since the last call (0 when none).
     int TakeDroppedLines();
 
+    // The maximum the line taker asks GetLine for (0: none). With it, Put finds the
+    // lines that GetLine will drop as too long, as their line ends arrive.
+    void SetLongestLine(int maximum);
+    // The places, in the block the last Put stored, of the line ends of lines too long
+    // for that maximum (each the end byte's index), in order; taken once.
+    std::vector<int> TakeLongLineEnds();
+
     // The oldest byte (0 to 255), or 0xFF00 when the ring is empty.
     int ReadByte();
 
@@ -61,6 +72,11 @@ private:
     std::size_t FindLineEndLocked(int n, const int* ends, int endCount) const;
     // Takes count stored bytes (at most the fill level) away.
     void ConsumeLocked(std::size_t count);
+    // The bytes that end a line (the end byte, and the line feed unless a skip byte
+    // drops it) into ends; their count.
+    int LineEndsLocked(char secondSkipByte, int* ends) const;
+    // Follows the length of the open line over a block just stored.
+    void MeasureLinesLocked(const unsigned char* src, int length);
 
     char m_skipByte;
     char m_endByte;
@@ -72,6 +88,11 @@ private:
     // The stored bytes up to the next line end belong to a line that was too long.
     bool m_dropping = false;
     int m_droppedLines = 0;
+    // GetLine's maximum as the line taker asks it, the bytes stored since the last
+    // line end, and the line ends of lines too long in the block stored last.
+    int m_longestLine = 0;
+    long long m_openLine = 0;
+    std::vector<int> m_longLineEnds;
     mutable std::recursive_mutex m_lock;
 };
 

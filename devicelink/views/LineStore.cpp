@@ -1,6 +1,8 @@
 #include "LineStore.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -13,6 +15,66 @@ bool IsAscii(QByteArrayView bytes)
 }
 
 } // namespace
+
+QLatin1StringView CLineStore::EndText(LineEnd end)
+{
+    switch (end) {
+    case LineEnd::Cr: return QLatin1StringView("\r");
+    case LineEnd::Lf: return QLatin1StringView("\n");
+    case LineEnd::CrLf: break;
+    }
+    return QLatin1StringView("\r\n");
+}
+
+CLineStore::LineEnd CLineStore::EndOf(int index) const
+{
+    const auto at = std::upper_bound(m_endRuns.begin(), m_endRuns.end(), index,
+                                     [](int line, const EndRun& run) { return line < run.line; });
+    return at == m_endRuns.begin() ? LineEnd::CrLf : std::prev(at)->end;
+}
+
+QLatin1StringView CLineStore::EndTextOf(int index) const
+{
+    return index >= 0 && index + 1 < Count() ? EndText(EndOf(index)) : QLatin1StringView();
+}
+
+void CLineStore::SetEndOf(int index, LineEnd end)
+{
+    if (index < 0 || EndOf(index) == end)
+        return;
+    // The lines behind it keep their ends.
+    const LineEnd after = EndOf(index + 1);
+    const auto first = std::lower_bound(m_endRuns.begin(), m_endRuns.end(), index,
+                                        [](const EndRun& run, int line) { return run.line < line; });
+    const std::size_t at = std::size_t(first - m_endRuns.begin());
+    if (at < m_endRuns.size() && m_endRuns[at].line == index)
+        m_endRuns[at].end = end;
+    else
+        m_endRuns.insert(m_endRuns.begin() + qsizetype(at), EndRun{index, end});
+    const std::size_t next = at + 1;
+    if (next < m_endRuns.size() && m_endRuns[next].line == index + 1) {
+        if (m_endRuns[next].end == end)
+            m_endRuns.erase(m_endRuns.begin() + qsizetype(next));
+    } else if (after != end) {
+        m_endRuns.insert(m_endRuns.begin() + qsizetype(next), EndRun{index + 1, after});
+    }
+    // A run that ends as the lines before it is no run.
+    const LineEnd before = at > 0 ? m_endRuns[at - 1].end : LineEnd::CrLf;
+    if (before == end)
+        m_endRuns.erase(m_endRuns.begin() + qsizetype(at));
+}
+
+void CLineStore::MarkNote(int index)
+{
+    if (index < 0 || index >= Count() || IsNote(index))
+        return;
+    m_notes.insert(std::upper_bound(m_notes.begin(), m_notes.end(), index), index);
+}
+
+bool CLineStore::IsNote(int index) const
+{
+    return !m_notes.empty() && std::binary_search(m_notes.begin(), m_notes.end(), index);
+}
 
 int CLineStore::BlockOf(int line) const
 {
@@ -77,8 +139,10 @@ void CLineStore::MakeRoom(qsizetype more, bool newLine)
     m_blocks.push_back(std::move(first));
 }
 
-void CLineStore::AppendLine(QStringView text)
+void CLineStore::AppendLine(QStringView text, LineEnd end)
 {
+    if (!m_starts.empty())
+        SetEndOf(Count() - 1, end);
     const QByteArray bytes = text.toUtf8();
     MakeRoom(bytes.size(), true);
     Block& last = m_blocks.back();
@@ -124,11 +188,45 @@ void CLineStore::AppendText(QStringView text)
     }
 }
 
+void CLineStore::AppendReceived(QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QChar('\r') && c != QChar('\n'))
+            continue;
+        LineEnd end = LineEnd::Lf;
+        qsizetype next = i + 1;
+        if (c == QChar('\r')) {
+            end = LineEnd::Cr;
+            if (next < text.size() && text[next] == QChar('\n')) {
+                end = LineEnd::CrLf;
+                ++next;
+            }
+        }
+        // What comes before the break ends the last line; the break starts the next.
+        const QStringView part = text.mid(from, i - from);
+        if (IsEmpty())
+            AppendLine(part);
+        else
+            AppendToLast(part);
+        AppendLine(QStringView(), end);
+        from = next;
+        i = next - 1;
+    }
+    if (from < text.size())
+        AppendToLast(text.mid(from));
+}
+
 void CLineStore::Clear()
 {
     m_blocks.clear();
     m_starts.clear();
     m_starts.shrink_to_fit();
+    m_endRuns.clear();
+    m_endRuns.shrink_to_fit();
+    m_notes.clear();
+    m_notes.shrink_to_fit();
     m_characters = 0;
     m_lastLength = 0;
     m_longest = 0;
@@ -172,15 +270,23 @@ void CLineStore::Replace(int fromLine, int fromColumn, int toLine, int toColumn,
     const QString last = Line(toLine);
     const qsizetype a = std::clamp<qsizetype>(fromColumn, 0, first.size());
     const qsizetype b = std::clamp<qsizetype>(toColumn, 0, last.size());
-    // A rare edit by the user: the text is laid down anew around it.
+    // A rare edit by the user: the text is laid down anew around it, the
+    // lines on either side with their ends and notes.
     CLineStore result;
+    const auto keep = [&](int i) {
+        result.AppendLine(Line(i), i > 0 ? EndOf(i - 1) : LineEnd::CrLf);
+        if (IsNote(i))
+            result.MarkNote(result.Count() - 1);
+    };
     for (int i = 0; i < fromLine; ++i)
-        result.AppendLine(Line(i));
-    result.AppendLine(QStringView(first).left(a));
+        keep(i);
+    result.AppendLine(QStringView(first).left(a), fromLine > 0 ? EndOf(fromLine - 1) : LineEnd::CrLf);
     result.AppendText(text);
     result.AppendToLast(QStringView(last).mid(b));
+    if (toLine + 1 < Count())
+        result.SetEndOf(result.Count() - 1, EndOf(toLine));
     for (int i = toLine + 1; i < Count(); ++i)
-        result.AppendLine(Line(i));
+        keep(i);
     // An edit that leaves nothing leaves the empty text.
     if (result.Count() == 1 && result.LineBytes(0).isEmpty())
         result.Clear();
@@ -189,7 +295,8 @@ void CLineStore::Replace(int fromLine, int fromColumn, int toLine, int toColumn,
 
 std::size_t CLineStore::Bytes() const
 {
-    std::size_t n = m_starts.capacity() * sizeof(uint32_t) + m_blocks.capacity() * sizeof(Block);
+    std::size_t n = m_starts.capacity() * sizeof(uint32_t) + m_blocks.capacity() * sizeof(Block)
+                    + m_endRuns.capacity() * sizeof(EndRun) + m_notes.capacity() * sizeof(int);
     for (const Block& b : m_blocks)
         n += std::size_t(b.bytes.capacity());
     return n;

@@ -1,12 +1,14 @@
 #include "LineTextView.h"
 
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextLayout>
 #include <QWheelEvent>
 
@@ -123,19 +125,25 @@ CLineTextView::Place CLineTextView::MaxTop() const
 void CLineTextView::UpdateScrollBars()
 {
     m_settingBars = true;
+    // The area hears of a new range by a queued call, to show or hide the
+    // bar: only a range that comes or goes is told, not every line's.
+    const auto setRange = [](QScrollBar* bar, int maximum) {
+        const QSignalBlocker quiet(bar->maximum() > 0 && maximum > 0 ? bar : nullptr);
+        bar->setRange(0, maximum);
+    };
     QScrollBar* v = verticalScrollBar();
     v->setPageStep(VisibleRows());
-    v->setRange(0, MaxTop().line);
+    setRange(v, MaxTop().line);
     v->setValue(m_topLine);
     QScrollBar* h = horizontalScrollBar();
     if (m_wrap) {
-        h->setRange(0, 0);
+        setRange(h, 0);
     } else {
         const qreal charWidth = CharWidth();
         const qint64 width = qint64(std::ceil(m_lines.LongestLine() * charWidth)) + 2 * Margin;
         h->setPageStep(std::max(1, viewport()->width()));
         h->setSingleStep(int(std::ceil(charWidth)));
-        h->setRange(0, int(std::clamp<qint64>(width - viewport()->width(), 0, INT_MAX / 2)));
+        setRange(h, int(std::clamp<qint64>(width - viewport()->width(), 0, INT_MAX / 2)));
     }
     m_settingBars = false;
 }
@@ -242,8 +250,26 @@ void CLineTextView::ensureCursorVisible()
 
 void CLineTextView::AppendAtEnd(QStringView text)
 {
-    m_lines.AppendText(text);
+    m_lines.AppendReceived(text);
     m_caret = m_anchor = EndPlace();
+    m_caretX = -1;
+    UpdateScrollBars();
+    ensureCursorVisible();
+    viewport()->update();
+}
+
+void CLineTextView::AppendNoteAtEnd(QStringView note)
+{
+    if (!m_lines.IsEmpty() && m_lines.LineLength(m_lines.Count() - 1) > 0)
+        m_lines.AppendLine(QStringView());
+    if (m_lines.IsEmpty())
+        m_lines.AppendLine(note);
+    else
+        m_lines.AppendToLast(note);
+    m_lines.MarkNote(m_lines.Count() - 1);
+    m_lines.AppendLine(QStringView());
+    m_caret = m_anchor = EndPlace();
+    m_caretX = -1;
     UpdateScrollBars();
     ensureCursorVisible();
     viewport()->update();
@@ -404,6 +430,12 @@ void CLineTextView::paintEvent(QPaintEvent*)
         layout.draw(&p, QPointF(x + firstColumn * CharWidth(), y), ranges);
         y += std::max(1, layout.lineCount()) * h;
     }
+    // The caret, where the keys move and select from.
+    if (hasFocus()) {
+        const QRect caret = CaretRect();
+        if (caret.isValid() && caret.intersects(viewport()->rect()))
+            p.fillRect(caret, palette().color(QPalette::Text));
+    }
 }
 
 void CLineTextView::resizeEvent(QResizeEvent* event)
@@ -493,32 +525,235 @@ void CLineTextView::wheelEvent(QWheelEvent* event)
     QAbstractScrollArea::wheelEvent(event);
 }
 
+void CLineTextView::RowAndX(Place p, int& row, qreal& x) const
+{
+    if (!m_wrap || p.line >= m_lines.Count()) {
+        row = 0;
+        x = p.column * CharWidth();
+        return;
+    }
+    QTextLayout layout;
+    LayOut(layout, m_lines.Line(p.line));
+    const QTextLine at = layout.lineForTextPosition(p.column);
+    row = at.isValid() ? at.lineNumber() : 0;
+    x = at.isValid() ? at.cursorToX(p.column) : 0;
+}
+
+CLineTextView::Place CLineTextView::AtRowAndX(int line, int row, qreal x) const
+{
+    if (!m_wrap)
+        return {line, std::clamp(int(std::lround(x / CharWidth())), 0, m_lines.LineLength(line))};
+    QTextLayout layout;
+    LayOut(layout, m_lines.Line(line));
+    const QTextLine at = layout.lineAt(std::clamp(row, 0, std::max(0, layout.lineCount() - 1)));
+    return {line, at.isValid() ? at.xToCursor(x) : 0};
+}
+
+bool CLineTextView::MovedByRows(Place from, int rows, Place& to) const
+{
+    int row = 0;
+    qreal x = 0;
+    RowAndX(from, row, x);
+    if (m_caretX >= 0)
+        x = m_caretX;
+    int line = from.line;
+    const int wanted = rows;
+    while (rows > 0) {
+        if (row + 1 < RowsOf(line)) {
+            ++row;
+        } else if (line + 1 < m_lines.Count()) {
+            ++line;
+            row = 0;
+        } else {
+            break;
+        }
+        --rows;
+    }
+    while (rows < 0) {
+        if (row > 0) {
+            --row;
+        } else if (line > 0) {
+            --line;
+            row = RowsOf(line) - 1;
+        } else {
+            break;
+        }
+        ++rows;
+    }
+    if (rows == wanted)
+        return false;
+    to = AtRowAndX(line, row, x);
+    return true;
+}
+
+CLineTextView::Place CLineTextView::Moved(Place from, Motion motion) const
+{
+    if (m_lines.IsEmpty())
+        return {};
+    const int length = m_lines.LineLength(from.line);
+    switch (motion) {
+    case Motion::NextChar:
+        if (from.column < length)
+            return {from.line, from.column + 1};
+        return from.line + 1 < m_lines.Count() ? Place{from.line + 1, 0} : from;
+    case Motion::PreviousChar:
+        if (from.column > 0)
+            return {from.line, from.column - 1};
+        return from.line > 0 ? Place{from.line - 1, m_lines.LineLength(from.line - 1)} : from;
+    case Motion::NextWord: {
+        // Over the rest of the word and the gap behind it, as a text edit goes.
+        if (from.column >= length)
+            return Moved(from, Motion::NextChar);
+        const QString line = m_lines.Line(from.line);
+        int c = from.column;
+        while (c < length && IsWordCharacter(line[c]))
+            ++c;
+        if (c == from.column)
+            ++c;
+        while (c < length && line[c].isSpace())
+            ++c;
+        return {from.line, c};
+    }
+    case Motion::PreviousWord: {
+        if (from.column == 0)
+            return Moved(from, Motion::PreviousChar);
+        const QString line = m_lines.Line(from.line);
+        int c = from.column;
+        while (c > 0 && line[c - 1].isSpace())
+            --c;
+        if (c > 0 && !IsWordCharacter(line[c - 1]))
+            return {from.line, c - 1};
+        while (c > 0 && IsWordCharacter(line[c - 1]))
+            --c;
+        return {from.line, c};
+    }
+    case Motion::NextLine:
+    case Motion::PreviousLine:
+    case Motion::NextPage:
+    case Motion::PreviousPage: {
+        const bool page = motion == Motion::NextPage || motion == Motion::PreviousPage;
+        const bool down = motion == Motion::NextLine || motion == Motion::NextPage;
+        Place to = from;
+        return MovedByRows(from, (page ? VisibleRows() : 1) * (down ? 1 : -1), to) ? to : from;
+    }
+    case Motion::StartOfLine:
+    case Motion::EndOfLine: {
+        // The row's ends when a line wraps, the line's otherwise.
+        if (!m_wrap)
+            return {from.line, motion == Motion::StartOfLine ? 0 : length};
+        QTextLayout layout;
+        LayOut(layout, m_lines.Line(from.line));
+        const QTextLine row = layout.lineForTextPosition(from.column);
+        if (!row.isValid())
+            return {from.line, motion == Motion::StartOfLine ? 0 : length};
+        if (motion == Motion::StartOfLine)
+            return {from.line, row.textStart()};
+        const int end = row.textStart() + row.textLength();
+        // A wrapped row ends before the break, where the next row begins.
+        return {from.line, end < length && end > row.textStart() ? end - 1 : end};
+    }
+    case Motion::StartOfDocument:
+        return {};
+    case Motion::EndOfDocument:
+        return EndPlace();
+    }
+    return from;
+}
+
+void CLineTextView::MoveCaret(Place to, bool select, bool vertical)
+{
+    if (vertical) {
+        // Up and down keep the x the caret had when it began to go so.
+        if (m_caretX < 0) {
+            int row = 0;
+            RowAndX(m_caret, row, m_caretX);
+        }
+    } else {
+        m_caretX = -1;
+    }
+    m_caret = Clamped(to);
+    if (!select)
+        m_anchor = m_caret;
+    ensureCursorVisible();
+    viewport()->update();
+}
+
+QRect CLineTextView::CaretRect() const
+{
+    if (m_caret < Place{m_topLine, 0})
+        return {};
+    int row = 0;
+    qreal x = 0;
+    RowAndX(m_caret, row, x);
+    const int h = LineHeight();
+    int y = (m_topLine == 0 && m_topRow == 0 ? Margin : 0) - m_topRow * h;
+    for (int i = m_topLine; i < m_caret.line && y < viewport()->height(); ++i)
+        y += RowsOf(i) * h;
+    y += row * h;
+    const int left = Margin - horizontalScrollBar()->value() + int(std::lround(x));
+    return QRect(left, y, 1, h);
+}
+
 void CLineTextView::keyPressEvent(QKeyEvent* event)
 {
     if (event == QKeySequence::SelectAll) {
         selectAll();
-    } else if (event == QKeySequence::Copy) {
-        copy();
-    } else if (event == QKeySequence::MoveToStartOfDocument) {
-        SetTop(0, 0);
-    } else if (event == QKeySequence::MoveToEndOfDocument) {
-        const Place max = MaxTop();
-        SetTop(max.line, max.column);
-    } else {
-        QScrollBar* hbar = horizontalScrollBar();
-        switch (event->key()) {
-        case Qt::Key_Up: ScrollRows(-1); break;
-        case Qt::Key_Down: ScrollRows(1); break;
-        case Qt::Key_PageUp: ScrollRows(-VisibleRows()); break;
-        case Qt::Key_PageDown: ScrollRows(VisibleRows()); break;
-        case Qt::Key_Left: hbar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-        case Qt::Key_Right: hbar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-        case Qt::Key_Home: hbar->setValue(0); break;
-        case Qt::Key_End: hbar->setValue(hbar->maximum()); break;
-        default:
-            QAbstractScrollArea::keyPressEvent(event);
-            return;
-        }
+        event->accept();
+        return;
     }
-    event->accept();
+    if (event == QKeySequence::Copy) {
+        copy();
+        event->accept();
+        return;
+    }
+    struct Key
+    {
+        QKeySequence::StandardKey move;
+        QKeySequence::StandardKey select;
+        Motion motion;
+    };
+    static const Key keys[] = {
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Motion::NextChar},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Motion::PreviousChar},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, Motion::NextWord},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, Motion::PreviousWord},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Motion::NextLine},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Motion::PreviousLine},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Motion::NextPage},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Motion::PreviousPage},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Motion::StartOfLine},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Motion::EndOfLine},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Motion::StartOfDocument},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Motion::EndOfDocument},
+    };
+    for (const Key& key : keys) {
+        const bool select = event == key.select;
+        if (!select && event != key.move)
+            continue;
+        const bool vertical = key.motion == Motion::NextLine || key.motion == Motion::PreviousLine
+                              || key.motion == Motion::NextPage || key.motion == Motion::PreviousPage;
+        Place to = Moved(m_caret, key.motion);
+        // Selecting down from the last row takes the rest of the text, up from
+        // the first row all before the caret, as a text edit does.
+        if (select && to == m_caret && key.motion == Motion::NextLine)
+            to = EndPlace();
+        else if (select && to == m_caret && key.motion == Motion::PreviousLine)
+            to = Place{};
+        MoveCaret(to, select, vertical);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CLineTextView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void CLineTextView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }

@@ -6,15 +6,18 @@
 // several times its text; here the lines stay packed and only the lines in
 // view are laid out, each time they are drawn.
 //
-// It behaves as a read-only plain-text edit: the mouse selects (a double
-// click a word), Ctrl+A selects everything, Ctrl+C copies, the scroll keys
-// and the wheel scroll; long lines scroll sideways or wrap at the window's
-// width. Text is appended at the end with the view following it, and the
-// owner may erase or cut the selection, or paste at the caret, while it
-// lifts the read-only state.
+// It behaves as a read-only plain-text edit whose text the keyboard selects:
+// the mouse selects (a double click a word), the arrows, Home, End and the
+// page keys move the caret (with Ctrl by words and to either end of the
+// text) and with Shift select, Ctrl+A selects everything, Ctrl+C copies, the
+// wheel scrolls; long lines scroll sideways or wrap at the window's width.
+// Text is appended at the end with the view following it, and the owner may
+// erase or cut the selection, or paste at the caret, while it lifts the
+// read-only state.
 #include "LineStore.h"
 
 #include <QAbstractScrollArea>
+#include <QRect>
 
 class QTextLayout;
 
@@ -44,9 +47,15 @@ public:
     bool IsWrapped() const { return m_wrap; }
     void SetWrapped(bool on);
 
-    // Appends at the end (line breaks '\n'): the caret goes to the end, the
-    // selection goes, and the view shows the end.
+    // Appends received text at the end (its line breaks, CR LF, a lone CR or a
+    // lone LF, kept as they came): the caret goes to the end, the selection
+    // goes, and the view shows the end.
     void AppendAtEnd(QStringView text);
+    // A note of the program's own as a whole line at the end, after the
+    // line break that ends the text (one comes first when it does not end so).
+    void AppendNoteAtEnd(QStringView note);
+    // The line end kept behind a line.
+    void SetEndOfLine(int line, CLineStore::LineEnd end) { m_lines.SetEndOf(line, end); }
     void clear();
 
     bool hasSelection() const { return m_anchor != m_caret; }
@@ -64,6 +73,8 @@ public:
     // The first line in view.
     int TopLine() const { return m_topLine; }
     void ensureCursorVisible();
+    // The caret as the viewport shows it (drawn while the view has the focus).
+    QRect CaretRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +86,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -103,6 +116,18 @@ private:
     Place PlaceAt(QPoint point) const;
     Place Clamped(Place p) const;
     void ReplaceSelection(QStringView text);
+    // The caret's keys: where a key moves the caret to.
+    enum class Motion { NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine, NextPage,
+                        PreviousPage, StartOfLine, EndOfLine, StartOfDocument, EndOfDocument };
+    Place Moved(Place from, Motion motion) const;
+    // Rows up (negative) or down from a place, keeping the caret's x, as far
+    // as the text goes; false when it could not move at all.
+    bool MovedByRows(Place from, int rows, Place& to) const;
+    // The caret's row within its line and its x in that row.
+    void RowAndX(Place p, int& row, qreal& x) const;
+    Place AtRowAndX(int line, int row, qreal x) const;
+    // Moves the caret (selecting: the anchor stays) and shows it.
+    void MoveCaret(Place to, bool select, bool vertical);
 
     CLineStore m_lines;
     bool m_readOnly = true;
@@ -114,4 +139,6 @@ private:
     bool m_showsEnd = true;   // the end of the text is at the bottom of the view
     bool m_settingBars = false;
     bool m_selecting = false;
+    // The x the caret keeps while it moves up and down (negative: its own).
+    qreal m_caretX = -1;
 };

@@ -14,6 +14,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 COutputEdit::COutputEdit(int controlId, QWidget* parent)
@@ -72,15 +73,25 @@ QString COutputEdit::PrepareText(const QString& text)
 
 void COutputEdit::AppendText(const QString& text)
 {
-    QString s = PrepareText(text);
+    const QString s = PrepareText(text);
     if (s.isEmpty())
         return;
-    // A CR LF pair, a lone CR and a lone LF each break the line once.
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QChar('\r'), QChar('\n'));
     if (CharacterCount() >= TextLimit)
         return;
+    // A CR LF pair, a lone CR and a lone LF each break the line once, and
+    // each is kept as it came for the saved text.
     AppendAtEnd(s);
+    m_emptyCache = 0;
+}
+
+void COutputEdit::AppendNote(const QString& note, bool afterLoneCr)
+{
+    if (CharacterCount() >= TextLimit)
+        return;
+    const CLineStore& lines = Lines();
+    if (afterLoneCr && lines.Count() >= 2 && lines.LineLength(lines.Count() - 1) == 0)
+        SetEndOfLine(lines.Count() - 2, CLineStore::LineEnd::Cr);
+    AppendNoteAtEnd(note);
     m_emptyCache = 0;
 }
 
@@ -118,8 +129,7 @@ void WhenWritten(std::function<void()> then)
 
 } // namespace OutputSave
 
-void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)>& line, bool lineEndAfterLast,
-                        const std::function<void(int percent)>& progress)
+void WriteLinesInPieces(CFile& file, int count, const SavedLine& line, const std::function<void(int percent)>& progress)
 {
     struct Writing
     {
@@ -152,20 +162,20 @@ void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)
             QCoreApplication::processEvents();
         pieceStart = Clock::now();
     };
+    QString text;
     for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            piece.append("\r\n", 2);
-        const QString text = line(i);
-        const qsizetype at = piece.size();
-        piece.resize(at + text.size());
-        char* out = piece.data() + at;
-        for (const QChar c : text)
-            *out++ = c.unicode() > 0xFF ? '?' : char(c.unicode());
+        QLatin1StringView end;
+        if (line(i, text, end)) {
+            const qsizetype at = piece.size();
+            piece.resize(at + text.size());
+            char* out = piece.data() + at;
+            for (const QChar c : std::as_const(text))
+                *out++ = c.unicode() > 0xFF ? '?' : char(c.unicode());
+            piece.append(end.data(), end.size());
+        }
         if (piece.size() >= PieceBytes || (i % 256 == 255 && Clock::now() - pieceStart >= PieceTime))
             flush(i + 1);
     }
-    if (lineEndAfterLast && count > 0)
-        piece.append("\r\n", 2);
     if (!piece.isEmpty())
         flush(count);
 }
@@ -175,18 +185,27 @@ void COutputEdit::WriteText(CFile& file, const std::function<void(int percent)>&
     // Between the pieces the events run and the engine appends what arrives
     // (clearing and editing are refused meanwhile): the file holds the lines
     // there were when the write began, the last one as it was then.
+    // Each line with the end it came with (a note line with CR LF); the last
+    // line has none.
     const CLineStore& lines = Lines();
     const int count = lines.Count();
     const QString last = count > 0 ? lines.Line(count - 1) : QString();
     WriteLinesInPieces(
-        file, count, [&lines, count, &last](int i) { return i == count - 1 ? last : lines.Line(i); }, false,
+        file, count,
+        [&lines, count, &last](int i, QString& text, QLatin1StringView& end) {
+            text = i == count - 1 ? last : lines.Line(i);
+            end = i == count - 1 ? QLatin1StringView() : CLineStore::EndText(lines.EndOf(i));
+            return true;
+        },
         progress);
 }
 
 QString COutputEdit::WholeText() const
 {
-    QString text = toPlainText();
-    text.replace(QChar('\n'), QStringLiteral("\r\n"));
+    const CLineStore& lines = Lines();
+    QString text;
+    for (int i = 0; i < lines.Count(); ++i)
+        text += lines.Line(i) + lines.EndTextOf(i);
     return text;
 }
 
@@ -269,6 +288,11 @@ void COutputEdit::SaveAs()
 void COutputEdit::keyPressEvent(QKeyEvent* event)
 {
     if (m_terminal && !event->text().isEmpty()) {
+        // Copying and selecting everything are the view's keys, as in any text
+        // view; the character the key makes goes to the device all the same
+        // (Ctrl+C and Ctrl+A make control characters).
+        if (event == QKeySequence::Copy || event == QKeySequence::SelectAll)
+            CLineTextView::keyPressEvent(event);
         for (QChar c : event->text())
             SendTypedKey(c);
         event->accept();

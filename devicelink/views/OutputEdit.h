@@ -9,6 +9,8 @@
 #include "Settings.h"
 #include "Window.h"
 
+#include <QLatin1StringView>
+
 #include <chrono>
 #include <functional>
 
@@ -17,15 +19,17 @@ class COutputWnd;
 class QString;
 
 // Writes `count` lines as bytes (each character's Latin-1 code, the byte the
-// device sent; '?' beyond it) into a file, a piece at a time, CR LF between
-// the lines and, with `lineEndAfterLast`, after the last one too. `line(i)` is
-// asked for the lines in order. `progress` hears how far it got (percent)
-// after every piece: a long session's text as one string first held the
-// window for seconds and took twice its memory. Between the pieces the
-// program's events run, so that the window stays drawn and answers while a
-// long text is written (the engine's ticks, which append, included): `line`
-// must find its place again in a text that grew meanwhile.
-void WriteLinesInPieces(CFile& file, int count, const std::function<QString(int)>& line, bool lineEndAfterLast,
+// device sent; '?' beyond it) into a file, a piece at a time. `line(i, text,
+// end)` is asked for the lines in order: it gives the line's text and the
+// line end written behind it, or false for a line not written. `progress`
+// hears how far it got (percent) after every piece: a long session's text
+// as one string first held the window for seconds and took twice its memory.
+// Between the pieces the program's events run, so that the window stays
+// drawn and answers while a long text is written (the engine's ticks, which
+// append, included): `line` must find its place again in a text that grew
+// meanwhile.
+using SavedLine = std::function<bool(int index, QString& text, QLatin1StringView& end)>;
+void WriteLinesInPieces(CFile& file, int count, const SavedLine& line,
                         const std::function<void(int percent)>& progress);
 
 namespace OutputSave {
@@ -59,8 +63,16 @@ public:
 
     // Appends received text: backspaces are dropped, a leading line feed is
     // dropped, a final carriage return gets its line feed, so a CR LF split
-    // between two blocks gives one line break.
+    // between two blocks gives one line break. Every other line end stays as
+    // it came.
     void AppendText(const QString& text);
+    // A note of the program's own on the received text, as a whole line
+    // behind the line break that ends the text: the terminal's text, as shown
+    // and as saved, is what was received with whole note lines between its
+    // lines. afterLoneCr: the text's last line end is a CR that the received
+    // text does not follow with a line feed (the one added to a block's last
+    // CR does not belong to it).
+    void AppendNote(const QString& note, bool afterLoneCr);
     // The transformation alone (for the checks).
     static QString PrepareText(const QString& text);
 
@@ -70,7 +82,7 @@ public:
     void ToggleWordWrap();
     // Whether the text is empty, looked at again at most every 50 ms (1 s while empty).
     bool IsEmptyCached();
-    // The whole text with CR LF line ends.
+    // The whole text as it is saved, each line with its own line end.
     QString WholeText() const;
     // The same as bytes (each character's Latin-1 code, the byte the device
     // sent) into a file, a piece at a time (WriteLinesInPieces); `progress`

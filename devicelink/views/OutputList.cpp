@@ -99,6 +99,12 @@ void COutputList::AddLine(const QString& text)
         viewport()->update();
 }
 
+void COutputList::AddNote(const QString& text)
+{
+    AddLine(text);
+    m_lines.MarkNote(GetCount() - 1);
+}
+
 void COutputList::Clear()
 {
     if (OutputSave::RefusedWhileWriting())
@@ -132,7 +138,8 @@ QString COutputList::WholeText() const
 {
     QString text;
     for (int i = 0; i < GetCount(); ++i)
-        text += m_lines.Line(i) + QStringLiteral("\r\n");
+        if (!m_lines.IsNote(i))
+            text += m_lines.Line(i) + QStringLiteral("\r\n");
     return text;
 }
 

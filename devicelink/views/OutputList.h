@@ -25,8 +25,12 @@ public:
 
     void SetPane(COutputWnd* pane) { m_pane = pane; }
     void AddLine(const QString& text);
+    // A note of the program's own, shown as a line among the received ones
+    // and never saved as one of them.
+    void AddNote(const QString& text);
     int GetCount() const { return m_lines.Count(); }
     QString GetLine(int index) const;
+    bool IsNote(int index) const { return m_lines.IsNote(index); }
     void Clear();
     // The selected line (-1 for none) and the first line shown.
     int GetCurSel() const { return m_current; }
@@ -37,7 +41,7 @@ public:
     // The user chose line s (mouse or keys): auto-scroll follows the distance
     // from the end.
     void OnUserSelection(int s);
-    // All lines, each with CR LF.
+    // The received lines as saved, each with CR LF (notes are not among them).
     QString WholeText() const;
     void SaveAs();
 

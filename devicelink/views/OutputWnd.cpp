@@ -220,6 +220,16 @@ void COutputWnd::AddListLine(const std::string& text)
     m_list->AddLine(QString::fromStdString(text));
 }
 
+void COutputWnd::AppendTerminalNote(const std::string& text, bool afterLoneCr)
+{
+    m_terminal->AppendNote(QString::fromStdString(text), afterLoneCr);
+}
+
+void COutputWnd::AddListNote(const std::string& text)
+{
+    m_list->AddNote(QString::fromStdString(text));
+}
+
 void COutputWnd::ActivateTab(int index)
 {
     if (index >= 0 && index < m_tabs->count())

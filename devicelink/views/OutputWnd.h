@@ -52,6 +52,10 @@ public:
     void AppendTerminal(const std::string& text);
     void AppendDatafile(const std::string& text);
     void AddListLine(const std::string& text);
+    // The program's notes on the received data, each a whole line of its own
+    // (COutputEdit::AppendNote, COutputList::AddNote).
+    void AppendTerminalNote(const std::string& text, bool afterLoneCr);
+    void AddListNote(const std::string& text);
     void ActivateTab(int index);
     int ActiveTab() const;
     bool IsEchoOn() const;

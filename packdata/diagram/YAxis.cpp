@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,18 +36,33 @@ QFont AxisLabelFont()
 
 } // namespace
 
-std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap)
+bool LabelsReadAlike(const std::string& a, const std::string& b)
+{
+    auto reading = [](const std::string& text) {
+        // A zero reads as one whatever its sign.
+        if (!text.empty() && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+            return text.substr(1);
+        return text;
+    };
+    return reading(a) == reading(b);
+}
+
+std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap, const std::vector<QString>& texts)
 {
     std::vector<LabelSpan> roomy;
-    for (const LabelSpan& label : labels)
-        if (label.room)
-            roomy.push_back(label);
+    std::vector<std::string> roomyTexts;
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (labels[i].room) {
+            roomy.push_back(labels[i]);
+            roomyTexts.push_back(i < texts.size() ? texts[i].toStdString() : std::string());
+        }
     const size_t n = roomy.size();
     size_t stride = 1;
     for (; stride < n; ++stride) {
         bool apart = true;
         for (size_t i = stride; i < n && apart; i += stride)
-            apart = roomy[i].start >= roomy[i - stride].start + roomy[i - stride].length + gap;
+            apart = roomy[i].start >= roomy[i - stride].start + roomy[i - stride].length + gap &&
+                    (texts.empty() || !LabelsReadAlike(roomyTexts[i], roomyTexts[i - stride]));
         if (apart)
             break;
     }
@@ -55,6 +72,18 @@ std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap)
         if (labels[i].room)
             drawn[i] = k++ % stride == 0;
     return drawn;
+}
+
+int DistinctLabelDecimals(const std::vector<double>& shown, int decimals)
+{
+    for (int d = std::max(decimals, 0); d <= 6; ++d) {
+        bool apart = true;
+        for (std::size_t i = 1; i < shown.size() && apart; ++i)
+            apart = !LabelsReadAlike(kv::FixedC(shown[i - 1], d), kv::FixedC(shown[i], d));
+        if (apart)
+            return d;
+    }
+    return decimals;
 }
 
 std::string FormatMinutesSeconds(long seconds)
@@ -689,7 +718,7 @@ int CYAxis::LabelDecimals()
     return LabelDecimalsFor(milli);
 }
 
-int CYAxis::LabelDecimalsFor(bool milli) const
+int CYAxis::UsualLabelDecimals(bool milli) const
 {
     const int l = (m_divisor == 1000 && !milli) ? 4 : 1;
     double span = std::fabs(m_span);
@@ -702,7 +731,29 @@ int CYAxis::LabelDecimalsFor(bool milli) const
     return std::clamp(d, 0, 3);
 }
 
-QString CYAxis::FormatTickValue(int i, double value, bool milli)
+int CYAxis::LabelDecimalsFor(bool milli) const
+{
+    // A narrow scale (a discharge current that hardly moves) would label
+    // neighbouring ticks alike, such as -1.000, -1.000, -1.001: they get the
+    // digits that tell them apart.
+    std::vector<double> shown;
+    const int ticks = std::clamp(m_ticks, 2, 1000);
+    double value = m_scaleLow;
+    for (int i = 0; i <= ticks; ++i, value += m_step)
+        if (i % 2 == 0)
+            shown.push_back(milli ? value : value / m_divisor);
+    return DistinctLabelDecimals(shown, UsualLabelDecimals(milli));
+}
+
+double CYAxis::TickValue(int i) const
+{
+    double value = m_scaleLow;
+    for (int k = 0; k < i; ++k)
+        value += m_step;
+    return value;
+}
+
+QString CYAxis::FormatTickValue(int i, double value, bool milli, int decimals)
 {
     if (m_mode == AxisModePercent)
         return QString::number(m_ticks ? i * 100 / m_ticks : 0);
@@ -710,7 +761,7 @@ QString CYAxis::FormatTickValue(int i, double value, bool milli)
         return QString::fromStdString(FormatMinutesSeconds(static_cast<long>(std::llround(value))));
     const double shown = milli ? value : value / m_divisor;
     if (m_divisor == 1 || m_divisor == 1000)
-        return QString::fromStdString(kv::FixedC(shown, LabelDecimalsFor(milli)));
+        return QString::fromStdString(kv::FixedC(shown, decimals));
     return QString::fromStdString(kv::FormatC("%g", shown));
 }
 
@@ -720,7 +771,7 @@ QString CYAxis::TickLabel(int i)
 {
     const bool milli = IsMilli();
     ComputeScale();
-    return FormatTickValue(i, m_scaleLow + i * m_step, milli);
+    return FormatTickValue(i, TickValue(i), milli, LabelDecimalsFor(milli));
 }
 
 QString CYAxis::UnitLabel()
@@ -750,6 +801,24 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
     const QFontMetricsF metricsF(dc.font());
     const int textHeight = metrics.height();
     const QColor textColor = ColorFromRef(m_color);
+    int decimals = LabelDecimalsFor(milli);
+    if (withLabels && IsYAxis()) {
+        // Digits added to tell neighbours apart that would not fit beside
+        // the axis would leave it without a label: it keeps the usual ones
+        // then, and fewer labels are drawn (see SpacedLabels).
+        const int usual = UsualLabelDecimals(milli);
+        auto widest = [&](int d) {
+            int w = 0;
+            double value = m_scaleLow;
+            for (int i = 0; i <= ticks; ++i, value += m_step)
+                if (i % 2 == 0)
+                    w = std::max(w, int(std::ceil(metricsF.horizontalAdvance(FormatTickValue(i, value, milli, d)))));
+            return w;
+        };
+        const int room = rect.right - m_tickLength - 1 - rect.left;
+        if (decimals > usual && widest(decimals) > room && widest(usual) <= room)
+            decimals = usual;
+    }
 
     auto drawLabel = [&](const QRect& box, int flags, const QString& text) {
         dc.setPen(textColor);
@@ -761,6 +830,7 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
     // have room beside their neighbours.
     std::vector<PlacedLabel<QRect, int>> labels;
     std::vector<LabelSpan> spans;
+    std::vector<QString> texts;
     const int blank = std::max(2, metrics.horizontalAdvance(QLatin1Char(' ')));
     const int labelsEnd = TimeLabelsEnd(rect.right + 6, blank, m_labelEdge);
 
@@ -797,7 +867,8 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
             dc.drawLine(x, y, x - m_tickLength, y);
         else
             dc.drawLine(x, y, x, y + m_tickLength);
-        const QString text = FormatTickValue(i, value, milli);
+        const QString text = FormatTickValue(i, value, milli, decimals);
+        texts.push_back(text);
         if (IsYAxis()) {
             // A label ends beside its tick and may reach as far left as its
             // axis's room: beyond lie the axis to the left, which draws over
@@ -830,7 +901,7 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
         return;
     // Side by side, numbers keep two blanks apart; one above the other, a
     // line apart.
-    const std::vector<bool> drawn = SpacedLabels(spans, IsYAxis() ? 0 : 2 * blank);
+    const std::vector<bool> drawn = SpacedLabels(spans, IsYAxis() ? 0 : 2 * blank, texts);
     for (size_t k = 0; k < labels.size(); ++k)
         if (drawn[k])
             drawLabel(labels[k].box, labels[k].align, labels[k].text);

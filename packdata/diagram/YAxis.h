@@ -66,6 +66,12 @@ std::string FormatMinutesSeconds(long seconds);
 // text holds no number.
 bool ParseMinutesSeconds(const std::string& text, double& seconds);
 
+// The fewest decimals, from `decimals` up to 6, with which no two
+// neighbouring labels of the values `shown` (in the order of their ticks)
+// read alike; `decimals` when no number of them up to 6 tells the
+// neighbours apart.
+int DistinctLabelDecimals(const std::vector<double>& shown, int decimals);
+
 // The tick step for a span (f = 1 for a Y axis, 3 for the time axis).
 double AxisStepFor(double span, double divisor, double f);
 
@@ -80,9 +86,13 @@ struct LabelSpan
 };
 // Which of an axis's tick labels, in the order of their ticks, are drawn:
 // of those with room, every k-th from the first, k as small as leaves a gap
-// between neighbours, so that numbers never run together and the ones shown
-// stand evenly.
-std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap);
+// between neighbours and, given their texts, shows no two neighbours that
+// read alike, so that numbers never run together or repeat and the ones
+// shown stand evenly.
+std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap,
+                               const std::vector<QString>& texts = {});
+// Two tick labels that read alike: the same text, a "-0.00" reading as "0.00".
+bool LabelsReadAlike(const std::string& a, const std::string& b);
 // A label placed and waiting to be drawn: its box, its alignment, its text.
 template <typename Box, typename Align>
 struct PlacedLabel
@@ -239,8 +249,13 @@ private:
     void ExpandRange();
     void InvalidateView();
     void DrawScale(QPainter& dc, const LRect& rect, bool withLabels);
-    QString FormatTickValue(int i, double value, bool milli);
+    QString FormatTickValue(int i, double value, bool milli, int decimals);
+    // The decimals of the numeric labels of the scale computed last: as the
+    // span gives them, and with the digits that tell neighbours apart.
+    int UsualLabelDecimals(bool milli) const;
     int LabelDecimalsFor(bool milli) const;
+    // The value of tick i, as the drawing reaches it.
+    double TickValue(int i) const;
     QString UnitLabelFor(bool milli) const;
     LRect RubberBandRect() const;
     // Value at a pixel offset from the start of the axis, under the scale as

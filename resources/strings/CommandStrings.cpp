@@ -51,8 +51,20 @@ const StringEntry CommandStrings[] = {
      "Keine Berechtigung, eine der übergebenen Dateien zu lesen."},
     {IDS_MAIL_EXIT_OTHER, "It ended with the status %1.", "Es endete mit dem Status %1."},
     {IDS_MAIL_CRASHED, "It ended abnormally.", "Es endete nicht regulär."},
-    {IDS_LINE_TOO_LONG, "A received line longer than 4096 bytes was dropped.",
-     "Eine empfangene Zeile mit mehr als 4096 Bytes wurde verworfen."},
+    {IDS_RECORDING_WRITE_STOPPED,
+     "The recording of the online data has stopped: %1 could not be written (%2).\n"
+     "What the device sends from now on is not recorded.",
+     "Die Aufzeichnung der Online-Daten wurde beendet: %1 konnte nicht geschrieben werden (%2).\n"
+     "Was das Gerät ab jetzt sendet, wird nicht aufgezeichnet."},
+    {IDS_RECORDING_FILE_GONE,
+     "The recording of the online data has stopped: %1 was removed.\n"
+     "What the device sends from now on is not recorded.",
+     "Die Aufzeichnung der Online-Daten wurde beendet: %1 wurde entfernt.\n"
+     "Was das Gerät ab jetzt sendet, wird nicht aufgezeichnet."},
+    // In brackets: a saved terminal replayed passes the note over as a line no
+    // device sends, never as a record.
+    {IDS_LINE_TOO_LONG, "[A received line longer than 4094 characters before its CR LF was dropped.]",
+     "[Eine empfangene Zeile mit mehr als 4094 Zeichen vor ihrem CR LF wurde verworfen.]"},
 };
 
 } // namespace

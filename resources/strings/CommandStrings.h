@@ -38,6 +38,9 @@ enum CommandTextId : UINT {
     IDS_MAIL_EXIT_1 = 21021,
     IDS_MAIL_EXIT_OTHER = 21026,    // %1 the exit status
     IDS_MAIL_CRASHED = 21027,
+    // A recording that stopped by itself: %1 the file, %2 the system's reason.
+    IDS_RECORDING_WRITE_STOPPED = 21028,
+    IDS_RECORDING_FILE_GONE = 21029, // %1 the file
     IDS_COMMAND_LAST
 };
 

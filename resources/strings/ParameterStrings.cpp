@@ -31,6 +31,12 @@ const StringEntry ParameterStrings[] = {
     {420, "Communication error!", "Kommunikationsfehler!"},
     {421, "Are you sure to set the starting power higher than 10%?",
      "Soll die Anlaufleistung wirklich höher als 10% eingestellt werden?"},
+    // A write that did not reach the controller: what was not written, then why.
+    {422, "The parameters of \"%1\" were not written to the controller.",
+     "Die Parameter von \"%1\" wurden nicht zum Regler geschrieben."},
+    {423, "The parameters of this page were not written to the controller.",
+     "Die Parameter dieser Seite wurden nicht zum Regler geschrieben."},
+    {424, "The port is not open.", "Die Schnittstelle ist nicht geöffnet."},
     // The maker's page of parameter files.
     {1075, "http://www.korvath.example/vantor/parameter/", nullptr},
 

@@ -43,6 +43,9 @@ public:
     virtual void ShowCellValues(const CAkkuDataCellInfoData& cells) {}
     virtual void EchoTerminal(const std::string& text) {}
     virtual void EchoList(const std::string& text) {}
+    // The engine's notes on the received data (CEngineHost).
+    virtual void EchoTerminalNote(const std::string& text, bool afterLoneCr) {}
+    virtual void EchoListNote(const std::string& text) {}
 };
 
 using FrameLayerFactory = std::function<std::unique_ptr<CFrameLayer>(CMainFrame& frame)>;

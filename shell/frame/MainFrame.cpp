@@ -165,14 +165,21 @@ public:
         else
             frame_.EchoList(text);
     }
-    // In the terminal the note stands on a line of its own amid the device's
-    // bytes; in the list it is one line among the received ones.
-    void EchoNote(const std::string& text) override
+    // Both tabs show what the device sends, whatever the terminal mode: each
+    // says there that a line was dropped.
+    void EchoTerminalNote(const std::string& text, bool afterLoneCr) override
     {
-        if (TerminalModeSetting.GetValue())
-            EchoTerminal("\r\n" + text + "\r\n");
-        else
-            EchoList(text);
+        if (CFrameLayer* layer = frame_.GetLayer())
+            layer->EchoTerminalNote(text, afterLoneCr);
+        else if (COutputWnd* pane = frame_.GetOutputPane())
+            pane->AppendTerminalNote(text, afterLoneCr);
+    }
+    void EchoListNote(const std::string& text) override
+    {
+        if (CFrameLayer* layer = frame_.GetLayer())
+            layer->EchoListNote(text);
+        else if (COutputWnd* pane = frame_.GetOutputPane())
+            pane->AddListNote(text);
     }
     void EchoText(const std::string& text) override { frame_.EchoTerminal(text); }
     void EchoTerminal(const std::string& text) override

@@ -220,6 +220,7 @@ public:
     CTessarinDoc* CreatePackDocument(int n) override;
     void EchoDatafile(const std::string& text) override;
     void ShowReport(const std::string& text) override;
+    void OnRecordingStopped() override;
 
     // Saved docking layout and window geometry (profile section "Workspace").
     void SaveWorkspace();

@@ -211,6 +211,15 @@ void CMainFrame::OnStartRecording()
     }
 }
 
+void CMainFrame::OnRecordingStopped()
+{
+    // A replay started before the recording names its file again.
+    if (GetLadSession().IsReplaying() && !ReplayFilePath.empty())
+        SetTitle("Read:" + GetTitleFileName(ReplayFilePath) + " - " + AppName());
+    else
+        SetTitle(AppName());
+}
+
 void CMainFrame::OnCloseRecording()
 {
     CloseRecording();

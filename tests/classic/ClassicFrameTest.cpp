@@ -4,6 +4,7 @@
 #include "AkkuInfoDlg.h"
 #include "CellInfoDlg.h"
 #include "ClassicCommandIds.h"
+#include "CommandStrings.h"
 #include "ClassicFixture.h"
 #include "ClassicFrameLayer.h"
 #include "ClassicMenus.h"
@@ -14,9 +15,10 @@
 #include "OriginalLadFile.h"
 #include "OnlineDlg.h"
 #include "PackGlobals.h"
-#include "SerFifo.h"
 #include "Settings.h"
 #include "ShellCommandIds.h"
+#include "SimDevice.h"
+#include "Strings.h"
 #include "TessarinDoc.h"
 
 #include <QAction>
@@ -29,9 +31,12 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -289,29 +294,61 @@ TEST_F(ClassicFrameTest, TheEngineFeedsTheDialogsThatExist)
     EXPECT_TRUE(online->IsTerminalMode());
 }
 
-// A received line too long for the engine is said once in the online
-// dialog's active view, before the line that follows it.
-TEST_F(ClassicFrameTest, ALineTooLongIsSaidOnceInTheOnlineDialogsActiveView)
+// A device ending its lines with CR LF sends a line too long to take amid
+// its lines. In terminal mode the online dialog shows and saves the received
+// text as it came, with the note as a whole line of its own right after the
+// long line; in list mode the note stands where the line would have been,
+// and the list's Save leaves it out, as it is no received line.
+TEST_F(ClassicFrameTest, ALineTooLongIsSaidBetweenWholeLinesAndNeverSavedAsAReceivedOne)
 {
     Make();
     frame->OnTimer(1);
     COnlineDlg* online = Layer().GetOnlineDialog();
     ASSERT_NE(online, nullptr);
-    const QString note = QStringLiteral("A received line longer than 4096 bytes was dropped.");
-    const std::string bytes = std::string(5000, 'x') + "\r\n ok\r\n";
+    const std::string note = kv::LoadString(kv::resources::IDS_LINE_TOO_LONG);
+    const std::string sent = "before\r\n" + std::string(5000, 'x') + "\r\n(A1) Akku_dran\r\nEND\r\n";
+    const std::string folder = kvtest::TempPath("classic-dropped").toStdString();
     const int mode = TerminalModeSetting.GetValue();
     for (const bool terminalMode : {true, false}) {
         SCOPED_TRACE(terminalMode ? "terminal mode" : "list mode");
         TerminalModeSetting.SetValue(terminalMode ? 1 : 0);
         online->ShowMode(terminalMode ? 1 : 0);
-        ASSERT_TRUE(frame->GetLineRing()->Put(bytes.data(), static_cast<int>(bytes.size())));
-        frame->DispatchRingLines(false);
+        kvsim::SimDevice device;
+        ASSERT_EQ(frame->OpenPort(device.SlavePath().c_str()), 1);
+        // The pseudo-terminal takes a few KiB at a time: the device writes as the ticks read.
+        std::atomic<bool> written{false};
+        std::thread sender([&] { written = device.Send(sent); });
+        const bool all = kv::ProcessMessagesUntil(
+            [&] {
+                return written.load()
+                       && (terminalMode ? online->Terminal()->WholeText().endsWith(QStringLiteral("END\r\n"))
+                                        : online->List()->GetCount() > 0
+                                              && online->List()->GetLine(online->List()->GetCount() - 1) == "END");
+            },
+            10000);
+        sender.join();
+        ASSERT_TRUE(all);
+        frame->ClosePort();
+
+        const std::string path = folder + (terminalMode ? "/terminal.lad" : "/list.lad");
+        kvtest::Ui().QueueFile(path, 1);
+        const int prompts = kvtest::Ui().CountOf(Kind::FilePrompt);
+        online->OnCmdMsg(ID_ONLINE_SAVE_AS, nullptr);
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::Ui().CountOf(Kind::FilePrompt) > prompts; }, 5000));
+        std::ifstream file(path, std::ios::binary);
+        const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         if (terminalMode) {
-            EXPECT_EQ(online->Terminal()->WholeText().count(note), 1);
+            EXPECT_TRUE(saved == "before\r\n" + std::string(5000, 'x') + "\r\n" + note + "\r\n(A1) Akku_dran\r\nEND\r\n")
+                << saved.substr(0, 20) << "..." << saved.substr(5000);
+            online->Terminal()->OnClearAll();
         } else {
-            ASSERT_EQ(online->List()->GetCount(), 2);
-            EXPECT_EQ(online->List()->GetLine(0), note);
-            EXPECT_EQ(online->List()->GetLine(1), QStringLiteral(" ok"));
+            COnlineListBox* list = online->List();
+            ASSERT_EQ(list->GetCount(), 4);
+            EXPECT_EQ(list->GetLine(0), QStringLiteral("before"));
+            EXPECT_EQ(list->GetLine(1).toStdString(), note) << "where the long line would have stood";
+            EXPECT_EQ(list->GetLine(2), QStringLiteral("(A1) Akku_dran"));
+            EXPECT_EQ(saved, "before\r\n(A1) Akku_dran\r\nEND\r\n") << "the note is no received line";
+            list->Clear();
         }
     }
     TerminalModeSetting.SetValue(mode);

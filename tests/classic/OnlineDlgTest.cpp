@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
@@ -92,7 +93,8 @@ TEST_F(OnlineTest, ReceivedTextKeepsItsLineBreaksAndGoesOnlyToTheActiveView)
     const Case cases[] = {
         {{"ab\r", "\ncd\r\n"}, "ab\r\ncd\r\n", "a CR LF split between two chunks: one line break"},
         {{"\nxy"}, "xy", "a chunk's leading LF goes"},
-        {{"x\ny"}, "x\r\ny", "an LF inside stays"},
+        {{"x\ny"}, "x\ny", "an LF inside stays as it came"},
+        {{"u\rv\r\n"}, "u\rv\r\n", "a CR inside stays alone"},
         {{"a\bb\b"}, "ab", "backspaces go"},
         {{"q\r", "r"}, "q\r\nr", "a CR at a chunk's end gets its LF"},
         {{"\xB0", "\xFF"}, "\xB0\xFF", "bytes as their 8-bit characters"},
@@ -246,6 +248,39 @@ TEST_F(OnlineTest, TypedKeysGoToTheDeviceUnlessBusy)
     EXPECT_EQ(kvtest::Ui().CountOf(Kind::Beep), 1) << "a character beyond 8 bits is refused with a beep";
 }
 
+// The terminal's keys as the keyboard gives them: the caret keys select as
+// in any text view and Ctrl+C copies what its menu's "Copy Ctrl+C" copies;
+// the control character Ctrl+C makes still goes to the device.
+TEST_F(OnlineTest, TheTerminalsKeysSelectAndCopyAsItsMenuSays)
+{
+    COnlineDlg& d = Make(true);
+    d.resize(400, 175);
+    d.show();
+    d.AppendTerminalText("(A1) Akku_dran\r\n1:00001:12000:+01000:C025i\r\n" + std::string(300, 'x'));
+    COnlineRichEditCtrl* terminal = d.Terminal();
+    terminal->setFocus();
+    const auto key = [terminal](int k, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers, text);
+        QApplication::sendEvent(terminal, &press);
+    };
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_End, Qt::ShiftModifier);
+    key(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    const QString selected = QStringLiteral("(A1) Akku_dran\n1:00001:12000:+01000:C025i");
+    EXPECT_EQ(QApplication::clipboard()->text(), selected);
+    EXPECT_EQ(engine.sent, "\x03");
+    // The menu's Copy takes the same.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    terminal->OnCmdMsg(ID_EDIT_COPY, nullptr);
+    EXPECT_EQ(QApplication::clipboard()->text(), selected);
+    key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(terminal->Caret().line, 2);
+    EXPECT_EQ(terminal->Caret().column, 300);
+    EXPECT_EQ(terminal->SelectedText(), terminal->toPlainText()) << "from where the selection began";
+}
+
 TEST_F(OnlineTest, TheLastEightBitCharacterGoesAndTheFirstAboveItIsRefused)
 {
     for (bool terminal : {false, true}) {
@@ -283,13 +318,15 @@ TEST_F(OnlineTest, SavedTextIsOneBytePerCharacterAndAFailedWriteIsReported)
     EXPECT_EQ(engine.ladFolder, listFile);
     EXPECT_EQ(COnlineListBox::FilterIndex(), 1) << "remembered for the run";
 
-    // The terminal writes its whole text, from the dialog's default folder.
+    // The terminal writes its whole text, from the dialog's default folder,
+    // each line end as it came (a lone CR and a lone LF too).
     d.OnCmdMsg(ID_ONLINE_TERMINAL_MODE, nullptr);
+    d.AppendTerminalText("x\ry\nz");
     const std::string termFile = (folder + "/term.lad").toStdString();
     kvtest::Ui().Clear();
     kvtest::Ui().QueueFile(termFile);
     d.Terminal()->OnCmdMsg(ID_ONLINE_SAVE_AS, nullptr);
-    EXPECT_EQ(ReadBytes(termFile), "12\xB0" "C\r\nline 2\r\n");
+    EXPECT_EQ(ReadBytes(termFile), "12\xB0" "C\r\nline 2\r\nx\ry\nz");
     EXPECT_EQ(kvtest::Ui().EventsOf(Kind::FilePrompt).at(0).prompt.initialFolder, "");
 
     // A file that cannot be written: the file error is shown, the view keeps its text.

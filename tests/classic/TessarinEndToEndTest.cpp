@@ -12,6 +12,7 @@
 #include "ClassicFrameLayer.h"
 #include "ColorStatic.h"
 #include "CrsInfoDlg.h"
+#include "DeviceIdent.h"
 #include "InfoDlgTexts.h"
 #include "MainCom.h"
 #include "MainFrame.h"
@@ -21,7 +22,10 @@
 #include "PackWindowProbes.h"
 #include "ProgramWindows.h"
 #include "Settings.h"
+#include "ShellCommandIds.h"
+#include "SimCharger.h"
 #include "SimDevice.h"
+#include "StatusBarPanes.h"
 #include "TessarinApp.h"
 
 #include <QApplication>
@@ -38,8 +42,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -501,6 +507,59 @@ TEST_F(TessarinEndToEnd, WindowsOfOnePackAreNumbered)
     kvtest::SaveDesktopShot(Window(), {}, "one-pack-numbered");
 }
 
+// A recording whose file is removed, or whose disk fills, while the charger
+// sends: Tessarin says once that the recording stopped, and why, and the
+// title names the file no more; the charge goes on being received.
+TEST_F(TessarinEndToEnd, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndTheTitleSaysSo)
+{
+    kvsim::SimDevice charger;
+    ASSERT_TRUE(charger.IsValid());
+    WriteProfileString("CommPort", "CommPort", charger.SlavePath());
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    CMainFrame& frame = Start();
+    const kvtest::Charge charge = kvtest::MakeCharge(6, 1);
+    struct Case {
+        const char* what;
+        bool fillDisk;
+        const char* reason;
+    } cases[] = {{"the file removed", false, "was removed"}, {"the disk full", true, "could not be written"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string lad = File(c.fillDisk ? "full.lad" : "removed.lad");
+        const QString file = QString::fromStdString(lad);
+        Ui().Clear();
+        Ui().QueueFile(lad);
+        frame.ExecuteCommand(ID_START_RECORDING);
+        ASSERT_EQ(frame.GetWindowText(), QFileInfo(file).fileName().toStdString() + " - Tessarin");
+        const std::string first = charge.start + charge.firstHalf;
+        ASSERT_TRUE(charger.Send(first));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::FileBytes(file) == first.c_str(); }, 10000));
+        CTessarinDoc* pack = PackDocSlotTable[0];
+        ASSERT_NE(pack, nullptr);
+
+        std::optional<kvtest::FileSizeLimit> full;
+        if (c.fillDisk) {
+            full.emplace(first.size() + 10);
+        } else {
+            ASSERT_TRUE(QFile::remove(file));
+        }
+        ASSERT_TRUE(charger.Send(charge.secondHalf));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Ui().CountOf(Kind::MessageBox) > 0; }, 10000));
+        full.reset();
+        const std::string text = Ui().EventsOf(Kind::MessageBox)[0].text;
+        EXPECT_EQ(text.rfind("The recording of the online data has stopped: " + lad + " " + c.reason, 0), 0u) << text;
+        EXPECT_EQ(frame.GetWindowText(), "Tessarin");
+        EXPECT_TRUE(RecordingFilePath.empty());
+
+        ASSERT_TRUE(charger.Send(charge.end));
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return PackDocSlotTable[0] == nullptr; }, 10000))
+            << "the charge goes on to its end";
+        EXPECT_EQ(pack->GetRecordCount(), 6);
+        EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 1) << "said once";
+        frame.ExecuteCommand(ID_CLOSE_RECORDING);
+    }
+}
+
 // A profile the user made read-only (the file, or its folder) is not
 // replaced: the session's settings stay in effect, and the user is told
 // once that they could not be kept, and where.
@@ -538,6 +597,95 @@ TEST_F(TessarinEndToEnd, ASessionWhoseProfileCannotBeWrittenSaysSoOnce)
         QFile::setPermissions(c.readOnly, c.permissions | QFileDevice::WriteOwner);
         kv::Profile::Current().SetRegistryKey(root, "Tessarin");
     }
+}
+
+// A balancer records into pack 1; it stops, and a charger that is already
+// charging (no "Akku_dran", no header, its ticks far beyond the balancer's)
+// comes up on the same by-id name; the user presses Connect. The status bar
+// names the charger; the balancer's pack keeps its records and capacity, and
+// its export holds them alone; the charger's records make a pack window of
+// their own, whose values the pack dialog shows.
+TEST_F(TessarinEndToEnd, AChargerOnTheBalancersCableGetsAPackWindowOfItsOwn)
+{
+    const std::string cable = File("usb-Korvath_Cable-if00-port0");
+    auto balancer = std::make_unique<kvsim::SimDevice>();
+    ASSERT_TRUE(balancer->IsValid());
+    std::filesystem::create_symlink(balancer->SlavePath(), cable);
+    WriteProfileString("CommPort", "CommPort", cable);
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    CMainFrame& frame = Start();
+    Window()->resize(1100, 760);
+    ASSERT_TRUE(frame.IsPortOpen());
+    frame.ExecuteCommand(ID_INFO_PACK1);
+    CAkkuInfoDlg* packDialog = Layer().GetPackDialog(0);
+    ASSERT_NE(packDialog, nullptr);
+    auto detected = [&] {
+        frame.UpdateStatusPanes();
+        return Layer().GetStatusBar()->GetPaneText(ID_STATUS_DETECTED_DEVICE);
+    };
+
+    std::string balancerLines = kvsim::BalancerBanner(14);
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 30, 14, 211))
+        balancerLines += kvsim::BalancerLines(s);
+    balancer->Send(balancerLines);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return PackDocSlotTable[0] && PackDocSlotTable[0]->GetRecordCount() == 30; }, 10000));
+    CTessarinDoc* balancerPack = PackDocSlotTable[0];
+    EXPECT_NE(detected().find("Terrune 14"), std::string::npos) << detected();
+    const kvtest::Records balancerValues = ValuesOf(*balancerPack);
+    const CAkkuDataClw balancerRow = balancerPack->GetRecord(29)->GetRow();
+    balancer->HangUp();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !frame.IsPortOpen(); }, 5000));
+
+    kvsim::SimDevice charger;
+    ASSERT_TRUE(charger.IsValid());
+    charger.SetResponder([](unsigned char c) {
+        return c == 'S' ? kvsim::ChargerIdentification("7.30-6", "2.10") : std::string();
+    });
+    std::filesystem::remove(cable);
+    std::filesystem::create_symlink(charger.SlavePath(), cable);
+    frame.ExecuteCommand(ID_CONNECT);
+    ASSERT_TRUE(frame.IsPortOpen());
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return frame.GetDeviceIdent().GetModelText() == "zelm 7.30-6"; }, 5000));
+    EXPECT_NE(detected().find("zelm 7.30-6"), std::string::npos) << detected();
+    std::string chargerLines;
+    std::vector<kvsim::ChargerSample> midCharge = kvsim::ChargeRun(1, 20, 7, 19981);
+    for (kvsim::ChargerSample& s : midCharge) {
+        s.milliamps = 2500;
+        chargerLines += kvsim::DataLine(s);
+    }
+    charger.Send(chargerLines);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return PackDocSlotTable[0] && PackDocSlotTable[0]->GetRecordCount() == 20; }, 10000))
+        << "the balancer's pack holds " << balancerPack->GetRecordCount();
+    CTessarinDoc* chargerPack = PackDocSlotTable[0];
+    ASSERT_NE(chargerPack, balancerPack);
+
+    EXPECT_EQ(ValuesOf(*balancerPack), balancerValues);
+    EXPECT_EQ(balancerPack->GetRecord(29)->GetRow().col[CAkkuDataClw::ColC], balancerRow.col[CAkkuDataClw::ColC]);
+    EXPECT_TRUE(balancerPack->IsFinished());
+    ASSERT_NE(DiagramOf(chargerPack), nullptr);
+    EXPECT_EQ(chargerPack->GetRecord(0)->GetValue(PackRecord::Ticks), 19981);
+    // The pack dialog follows the charger's pack.
+    const CAkkuDataClw& last = chargerPack->GetRecord(19)->GetRow();
+    EXPECT_TRUE(kv::ProcessMessagesUntil(
+        [&] {
+            return packDialog->GetData().col[CAkkuDataClw::ColTicks] == 20000 &&
+                   packDialog->GetData().col[CAkkuDataClw::ColC] == last.col[CAkkuDataClw::ColC];
+        },
+        3000))
+        << packDialog->GetData().col[CAkkuDataClw::ColC] << " != " << last.col[CAkkuDataClw::ColC];
+    kvtest::SaveDesktopShot(Window(), {packDialog}, "tessarin-device-swap");
+
+    Frame().MDIActivate(dynamic_cast<CMDIChildWnd*>(DiagramOf(balancerPack)->GetParentFrame()));
+    const std::string exported = File("balancer.csv");
+    Ui().QueueFile(exported, 1);
+    Frame().ExecuteCommand(ID_FILE_EXPORT_PACK);
+    const QStringList lines =
+        QString::fromStdString(kvtest::ReadWholeFile(exported)).split("\r\n", Qt::SkipEmptyParts);
+    const auto records = std::count_if(lines.begin(), lines.end(),
+                                       [](const QString& l) { return l.size() > 1 && l[0] == '"' && l[1].isDigit(); });
+    EXPECT_EQ(records, 30) << "one line per record of the balancer";
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <algorithm>
 #include <map>
 
@@ -22,11 +25,18 @@ public:
     void RunTool(const std::string& program, const std::vector<std::string>& args) override
     {
         tools.push_back(program + " " + (args.empty() ? std::string() : args.back()));
+        // The installed tool leaves the folder's cache of types per program.
+        if (toolsInstalled && program == "update-desktop-database" && !args.empty()) {
+            QFile cache(QString::fromStdString(args.back() + "/mimeinfo.cache"));
+            if (cache.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                cache.write("[MIME Cache]\n");
+        }
     }
     std::string DataHome() override { return home_; }
 
     std::map<std::string, std::string> claims;
     std::vector<std::string> tools;
+    bool toolsInstalled = true;
 
 private:
     std::string home_;
@@ -108,6 +118,79 @@ TEST_F(DesktopRegistrationTest, WritesOnceAndOnlyWhatChanged)
     EXPECT_EQ(third.written, (std::vector<std::string>{entry.toStdString()}));
     EXPECT_EQ(Read(entry), text);
     EXPECT_EQ(desktop->tools.size(), 1u);
+}
+
+// An entry written while the desktop's tool for the cache of types per
+// program was not installed (the cache `mimeopen` reads to find a program)
+// gets that cache at the first start after the tool is installed, though the
+// entry itself has not changed; then the tool runs no more.
+TEST_F(DesktopRegistrationTest, TheProgramsCacheIsWrittenOnceTheToolIsThere)
+{
+    const std::string tool = "update-desktop-database " + home.toStdString() + "/applications";
+    const QString cache = home + "/applications/mimeinfo.cache";
+    auto toolRuns = [&] { return std::count(desktop->tools.begin(), desktop->tools.end(), tool); };
+    desktop->toolsInstalled = false;
+    kv::RegisterDesktopTypes(Sample(), *desktop);
+    ASSERT_FALSE(QFileInfo::exists(cache));
+
+    desktop->toolsInstalled = true;
+    desktop->tools.clear();
+    const kv::DesktopRegistrationResult installed = kv::RegisterDesktopTypes(Sample(), *desktop);
+    EXPECT_FALSE(installed.changed) << "the entry itself stays as it was";
+    EXPECT_EQ(toolRuns(), 1);
+    EXPECT_TRUE(QFileInfo::exists(cache));
+
+    desktop->tools.clear();
+    kv::RegisterDesktopTypes(Sample(), *desktop);
+    EXPECT_EQ(toolRuns(), 0);
+
+    // A cache older than the entry (the entry rewritten behind the tool's
+    // back) is renewed too.
+    const QDateTime older = QFileInfo(home + "/applications/sample.desktop").lastModified().addSecs(-60);
+    {
+        QFile f(cache);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(older, QFileDevice::FileModificationTime));
+    }
+    kv::RegisterDesktopTypes(Sample(), *desktop);
+    EXPECT_EQ(toolRuns(), 1);
+}
+
+// With the desktop's own tools installed, the types registered are found by
+// the Open With tool of File::MimeInfo (`mimeopen`), as the set-up installs
+// both: the program's entry is listed for each of its types.
+TEST_F(DesktopRegistrationTest, TheDesktopsOpenWithToolFindsTheProgramForItsTypes)
+{
+    const QString perl = QStandardPaths::findExecutable(QStringLiteral("perl"));
+    if (QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty() || perl.isEmpty())
+        GTEST_SKIP() << "update-desktop-database or perl is not installed";
+    // The installed tools, on the test's folder.
+    struct ToolsOnFolder : FakeDesktop {
+        using FakeDesktop::FakeDesktop;
+        void RunTool(const std::string& program, const std::vector<std::string>& args) override
+        {
+            kv::DesktopDatabase::RunTool(program, args);
+        }
+    } tools(home);
+    ASSERT_TRUE(kv::RegisterDesktopTypes(Sample(), tools).ok);
+
+    for (const char* type : {"application/x-sample-document-ak1", "application/x-sample-document-m"}) {
+        SCOPED_TRACE(type);
+        QProcess ask;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), home + QStringLiteral("/none"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        ask.setProcessEnvironment(env);
+        ask.start(perl, {QStringLiteral("-MFile::MimeInfo::Applications"), QStringLiteral("-e"),
+                         QStringLiteral("my ($d, @o) = mime_applications_all($ARGV[0]);"
+                                        "print join(';', map { $_->get_value('Name') } grep { defined } $d, @o);"),
+                         QString::fromLatin1(type)});
+        ASSERT_TRUE(ask.waitForFinished(30000));
+        if (ask.exitCode() != 0)
+            GTEST_SKIP() << "File::MimeInfo is not installed: " << ask.readAllStandardError().toStdString();
+        EXPECT_EQ(ask.readAllStandardOutput().toStdString(), "Sample");
+    }
 }
 
 TEST_F(DesktopRegistrationTest, ClaimedGlobIsLeftToItsOwner)

@@ -190,6 +190,107 @@ TEST(ScreenFit, WindowsOnTheScreenStayAndNoneComesBackOverThem)
     EXPECT_EQ(kv::FitTogetherIntoAreas({QRect(5000, 5000, 10, 10)}, {}, 24), std::vector<QRect>{QRect(5000, 5000, 10, 10)});
 }
 
+// The windows of each row, left to right, stand as they stood to each other.
+void ExpectRowsKept(const std::vector<QRect>& in, const std::vector<QRect>& out,
+                    const std::vector<std::vector<std::size_t>>& rows)
+{
+    for (const auto& row : rows)
+        for (std::size_t i : row)
+            EXPECT_EQ(out[i].topLeft() - out[row.front()].topLeft(), in[i].topLeft() - in[row.front()].topLeft())
+                << i << " beside " << row.front() << " as it stood";
+}
+
+// Two rows of info windows on a monitor that went, the laptop too low for
+// them one above the other: windows that stood apart stay apart (the lower
+// row moves up below the short windows, or goes beside the upper row), each
+// row as it stood.
+TEST(ScreenFit, RowsTooHighForTheScreenComeSideBySideWithoutCoveringEachOther)
+{
+    const std::vector<QRect> laptop{QRect(0, 0, 1366, 736)};
+    const QSize pack1(154, 529), pack(154, 265), cursor(158, 315), online(402, 200);
+    struct Case {
+        const char* what;
+        std::vector<QRect> in;
+        std::vector<std::vector<std::size_t>> rows;
+    } cases[] = {
+        {"the lower row under the tall window and the short ones",
+         {QRect(QPoint(1700, 110), pack1), QRect(QPoint(1857, 110), pack), QRect(QPoint(2014, 110), pack),
+          QRect(QPoint(1700, 680), cursor), QRect(QPoint(1860, 680), online)},
+         {{0, 1, 2}, {3, 4}}},
+        {"the lower row only under the short windows, beside the tall one",
+         {QRect(QPoint(1700, 110), pack1), QRect(QPoint(1857, 110), pack), QRect(QPoint(2014, 110), pack),
+          QRect(QPoint(1857, 680), cursor), QRect(QPoint(2017, 680), online)},
+         {{0, 1, 2}, {3, 4}}},
+        {"three rows, a floating bar in the first: the second fits below, the third goes beside",
+         {QRect(QPoint(1700, 40), pack1), QRect(QPoint(1857, 40), pack), QRect(QPoint(2014, 40), pack),
+          QRect(2175, 60, 490, 39), QRect(QPoint(1857, 420), cursor), QRect(QPoint(2017, 420), online),
+          QRect(1700, 800, 392, 205)},
+         {{0, 1, 2, 3}, {4, 5}, {6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QRect> out = kv::FitTogetherIntoAreas(c.in, laptop, 24);
+        ASSERT_EQ(out.size(), c.in.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_TRUE(laptop.front().contains(out[i])) << i << " " << ::testing::PrintToString(out[i]);
+            EXPECT_EQ(out[i].size(), c.in[i].size()) << i;
+            for (std::size_t j = i + 1; j < out.size(); ++j)
+                EXPECT_FALSE(out[i].intersects(out[j]))
+                    << i << " over " << j << ": " << ::testing::PrintToString(out[i]) << " "
+                    << ::testing::PrintToString(out[j]);
+        }
+        ExpectRowsKept(c.in, out, c.rows);
+    }
+}
+
+// Rows the laptop has no room for, however they are put: the windows of a
+// row stay side by side in their order, each showing its start, and use the
+// whole width, so that they cover each other as little as it allows.
+TEST(ScreenFit, RowsTheScreenHasNoRoomForStaySideBySideAndUseAllOfIt)
+{
+    const std::vector<QRect> laptop{QRect(0, 0, 1366, 736)};
+    const std::vector<QRect> in{QRect(1400, 40, 168, 640), QRect(1578, 40, 168, 300), QRect(1756, 40, 150, 500),
+                                QRect(1916, 40, 700, 300), QRect(2626, 40, 400, 300), QRect(1400, 700, 700, 400),
+                                QRect(2110, 700, 700, 400)};
+    const std::vector<QRect> out = kv::FitTogetherIntoAreas(in, laptop, 24);
+    ExpectReachable(out, laptop);
+    for (std::size_t i : {1, 2, 3, 4, 6})
+        EXPECT_LT(out[i - 1].left(), out[i].left()) << i << " right of the one before it";
+    QRect bounds;
+    for (const QRect& r : out)
+        bounds |= r;
+    EXPECT_EQ(bounds.left(), laptop.front().left()) << "from one edge of the screen";
+    EXPECT_EQ(bounds.right(), laptop.front().right()) << "to the other";
+}
+
+// A window that has to move keeps off `keepClear` (the program's menu
+// titles) where the area has room elsewhere, and off the windows that
+// stayed; where there is no room, it still comes onto the area.
+TEST(ScreenFit, AWindowThatHasToMoveKeepsOffTheMenusWhereThereIsRoom)
+{
+    const std::vector<QRect> laptop{QRect(0, 0, 1366, 736)};
+    const QRect menu(105, 20, 300, 19);
+    // Pack1 and Pack2 stay; the others stood where only the left is free.
+    const std::vector<QRect> stayed{QRect(1000, 18, 154, 529), QRect(1157, 18, 154, 265), QRect(1157, 300, 154, 420),
+                                    QRect(840, 18, 158, 640), QRect(420, 18, 402, 700)};
+    std::vector<QRect> in{QRect(1314, 18, 154, 209)};
+    in.insert(in.end(), stayed.begin(), stayed.end());
+    const QRect without = kv::FitTogetherIntoAreas(in, laptop, 24).front();
+    ASSERT_TRUE(without.intersects(menu)) << "the least move alone goes over the menu: "
+                                          << ::testing::PrintToString(without);
+    const std::vector<QRect> out = kv::FitTogetherIntoAreas(in, laptop, 24, {menu});
+    EXPECT_TRUE(laptop.front().contains(out.front())) << ::testing::PrintToString(out.front());
+    EXPECT_FALSE(out.front().intersects(menu)) << ::testing::PrintToString(out.front());
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        EXPECT_EQ(out[i], in[i]) << i << " stays";
+        EXPECT_FALSE(out.front().intersects(out[i])) << "over " << i;
+    }
+    // A screen with room only on the menu: there it goes, whole.
+    const std::vector<QRect> small{QRect(0, 0, 420, 260)};
+    const std::vector<QRect> squeezed = kv::FitTogetherIntoAreas({QRect(500, 18, 154, 209)}, small, 24, {menu});
+    EXPECT_TRUE(small.front().contains(squeezed.front())) << ::testing::PrintToString(squeezed.front());
+}
+
 TEST(ScreenFit, TheClientOfAFrameLeavesTheMargins)
 {
     EXPECT_EQ(kv::ClientOfFrame(QRect(10, 10, 640, 480), QMargins(1, 24, 1, 1)), QRect(11, 34, 638, 455));

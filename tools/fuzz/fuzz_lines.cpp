@@ -112,16 +112,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The same bytes as a received stream, in blocks, through the line ring.
     CSerFifo ring('\n', '\r', 512);
+    ring.SetLongestLine(maximum);
     static char line[4097];
     std::size_t pos = 0;
+    // The line ends of lines too long that the blocks told, and the lines the takes dropped.
+    int told = 0, dropped = 0;
+    bool overflowed = false;
     while (pos < size) {
         const std::size_t block = 1 + (data[pos] % 97);
         const std::size_t n = block < size - pos ? block : size - pos;
-        ring.Put(data + pos, static_cast<int>(n));
+        overflowed = !ring.Put(data + pos, static_cast<int>(n)) || overflowed;
+        for (const int end : ring.TakeLongLineEnds()) {
+            // A place in the block, at a line end.
+            if (end < 0 || static_cast<std::size_t>(end) >= n || data[pos + static_cast<std::size_t>(end)] != '\r')
+                __builtin_trap();
+            ++told;
+        }
         pos += n;
         for (;;) {
             const bool taken = ring.GetLine(line, maximum, 0, true);
-            (void)ring.TakeDroppedLines();
+            dropped += ring.TakeDroppedLines();
             if (!taken)
                 break;
             // Never more than the longest line asked for, however long the line sent.
@@ -133,6 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         ring.IsHigh();
     }
+    // Every line told was dropped; only the last, whose end has not come, may be dropped untold.
+    if (!overflowed && (told > dropped || dropped > told + 1))
+        __builtin_trap();
     while (ring.ReadByte() != 0xFF00) {
     }
 

@@ -10,14 +10,19 @@ KV_JOBS="${KV_JOBS:-$(nproc)}"
 # to render printed pages back for the print tests, python3 for the
 # layer check, lld, which links the large test programs of the checks
 # many times faster than the GNU linker, and for the X stage the virtual X
-# server, a window manager and the X tools its tests drive windows with; Qt's
+# server, a window manager and the X tools its tests drive windows with
+# (xrandr, of x11-xserver-utils, adds and removes the monitors); Qt's
 # own translations, so that its dialogs speak the user's language;
 # libfile-mimeinfo-perl, whose `mimetype` is the only way xdg-utils reads the
 # user's MIME database on a desktop with only a window manager (without it
-# `xdg-open` takes a pack for application/octet-stream and opens nothing).
+# `xdg-open` takes a pack for application/octet-stream and opens nothing);
+# desktop-file-utils, whose `update-desktop-database` writes the cache of the
+# types each program opens (mimeinfo.cache), which the programs' registration
+# runs and without which `mimeopen` finds no program for any of the types.
 KV_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
              libudev-dev clang libclang-rt-14-dev lld locales fonts-dejavu-core poppler-utils python3
-             xvfb openbox xdotool x11-utils qt6-translations-l10n libfile-mimeinfo-perl)
+             xvfb openbox xdotool x11-utils x11-xserver-utils qt6-translations-l10n libfile-mimeinfo-perl
+             desktop-file-utils)
 
 kv_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -1,5 +1,7 @@
 #include "SimCharger.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 namespace kvsim {
@@ -46,6 +48,35 @@ std::string DataLine(const ChargerSample& s)
         }
     }
     return line + "\r\n";
+}
+
+std::string BalancerLines(const ChargerSample& s)
+{
+    const auto half = s.cells.begin() + std::ptrdiff_t(std::min<std::size_t>(7, s.cells.size()));
+    ChargerSample first = s;
+    first.output = 1;
+    first.cells.assign(s.cells.begin(), half);
+    ChargerSample second = s;
+    second.output = 2;
+    second.cells.assign(half, s.cells.end());
+    // The receiver finds the second line at column 73 of the pair.
+    std::string one = DataLine(first);
+    one.resize(one.size() - 2);
+    one.resize(73, ' ');
+    return one + "\r\n" + DataLine(second);
+}
+
+std::string BalancerBanner(int cells)
+{
+    char model[32];
+    std::snprintf(model, sizeof model, "Terrune %02d", cells);
+    return std::string("* HHHHHHHHHH\r\n* Korvath Elektronik GmbH\r\n* ") + model + "\r\n";
+}
+
+std::string ChargerIdentification(const std::string& type, const std::string& version)
+{
+    return "* zelmarkion " + type + "\r\n* Softwareversion = " + version
+           + "\r\n* Displayhardware = 1\r\n* Displaysoftware = 3\r\n";
 }
 
 std::vector<ChargerSample> ChargeRun(int output, int count, int cells, int firstTick)

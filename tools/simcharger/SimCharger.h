@@ -8,6 +8,10 @@
 //   data       "<n>:<ticks>:<mV>:<mA><sep><mode><degC><flag>" then, from
 //              column 25, "<value>;" per cell (7 cells and the 12-bit
 //              voltage, or 14 cells)
+// A balancer sends each sample of its 14 cells as two data lines with the
+// same ticks: output 1 (cells 1 to 7, padded to 73 characters) and output 2
+// (cells 8 to 14). Its start-up text and a charger's answer to the
+// identification request are comment lines ("* ...").
 // Every line ends with CR LF.
 #include <string>
 #include <vector>
@@ -31,6 +35,13 @@ std::string StatusLine(int output, const char* word);
 std::string HeaderLine(int output, const std::string& date, const std::string& time, const std::string& text);
 std::string CellCountLine(int output, int count);
 std::string DataLine(const ChargerSample& s);
+// The two lines of a balancer's sample of 14 cells (`s.output` is not used).
+std::string BalancerLines(const ChargerSample& s);
+// What a balancer of 8 or 14 cells says when it starts.
+std::string BalancerBanner(int cells);
+// A first-generation charger's answer to the identification request 'S':
+// its type ("7.30-6"), software version ("2.10") and display versions.
+std::string ChargerIdentification(const std::string& type, const std::string& version);
 
 // A plausible charge: `count` samples of one output with `cells` cells
 // (0, 7 or 14), starting at `firstTick`.

@@ -1,6 +1,7 @@
 #include "SimController.h"
 
 #include <chrono>
+#include <utility>
 
 namespace kvsim {
 
@@ -101,6 +102,10 @@ std::string SimController::Respond(unsigned char byte)
         if (m_incoming.size() < kPairs)
             return std::string();
         m_receiving = false;
+        // Gone during the write: the data went nowhere, the memory stays and
+        // no sum comes back.
+        if (std::exchange(m_cutWrite, false))
+            return std::string();
         unsigned char sum = SumOf(m_incoming, kPairs);
         std::copy(m_incoming.begin(), m_incoming.end(), m_memory.begin());
         m_memory[kPairs] = sum;
@@ -137,6 +142,7 @@ std::string SimController::Respond(unsigned char byte)
             return std::string();
         m_incoming.clear();
         m_receiving = true;
+        m_cutWrite = TakeFault(Fault::HangUpInWrite);
         return std::string(1, static_cast<char>(kWriteAck));
     default:
         m_commands += static_cast<char>(byte);

@@ -8,8 +8,9 @@
 //           as its memory and answers that sum
 //   'd' and the time-base codes '0' '1' '2' '5' '9' are recorded.
 // Faults on request: a wrong sum, silence after 'g' or 'p', a pause of more
-// than 2 seconds inside the data, surplus bytes after the data. A 'g' while
-// an answer is still under way ends that answer and starts a new one.
+// than 2 seconds inside the data, surplus bytes after the data, a read or a
+// write cut off. A 'g' while an answer is still under way ends that answer
+// and starts a new one.
 #include "SimDevice.h"
 
 #include <atomic>
@@ -26,8 +27,10 @@ public:
     static constexpr int kMemorySize = 1025;
 
     // HangUpInRead: the answer to a read stops after its first piece.
+    // HangUpInWrite: the write is acknowledged, then its data go nowhere:
+    // the controller keeps its memory and sends no sum.
     enum class Fault { None, Refuse, WrongSum, SilenceAfterRead, SilenceAfterWrite, PauseInData, SurplusBytes,
-                       HangUpInRead };
+                       HangUpInRead, HangUpInWrite };
 
     explicit SimController(SimDevice& device, std::string banner = "vantor-m-36.120 V2.00");
     ~SimController();
@@ -66,6 +69,8 @@ private:
     std::vector<unsigned char> m_memory;
     std::vector<unsigned char> m_incoming;
     bool m_receiving = false;
+    // The write being received is cut off half-way (HangUpInWrite).
+    bool m_cutWrite = false;
     Fault m_fault = Fault::None;
     int m_faultTimes = 0;
     std::string m_commands;

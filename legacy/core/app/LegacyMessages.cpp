@@ -2,6 +2,8 @@
 
 #include "UiServices.h"
 
+#include <QCoreApplication>
+
 #include <deque>
 
 namespace legacy {
@@ -49,6 +51,32 @@ void Flush()
     flushing = false;
 }
 
+// The boxes kept by a tick or an idle step, shown once the event that ran
+// it has returned: both run in a timer's event, and a timer never fires
+// inside its own event, so a box shown from there held the ticks, and with
+// them reception, recording and drawing, until the user closed it.
+bool flushPosted = false;
+void FlushAfterTheEvent()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        Flush();
+        return;
+    }
+    if (flushPosted)
+        return;
+    flushPosted = true;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            flushPosted = false;
+            // A tick that runs now (in the loop of a question) shows them at its end.
+            if (depth == 0)
+                Flush();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 int MessageBox(const std::string& text, const std::string& caption, UINT type)
@@ -73,8 +101,8 @@ DeferMessages::DeferMessages()
 
 DeferMessages::~DeferMessages()
 {
-    if (--depth == 0)
-        Flush();
+    if (--depth == 0 && !pending.empty())
+        FlushAfterTheEvent();
 }
 
 bool MessagesDeferred()

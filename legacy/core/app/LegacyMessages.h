@@ -2,7 +2,9 @@
 // Message boxes and beeps of the legacy program, through the UI seam. A
 // message box raised while a timer tick or an idle step runs is not shown
 // there: its modal loop would run further ticks inside the first one. It waits
-// until the outermost tick has ended and is shown then.
+// until the outermost tick has ended and the timer event that ran it has
+// returned, and is shown from the event loop then, so that the ticks go on
+// while it is open.
 #include "WinTypes.h"
 
 #include <string>
@@ -14,8 +16,8 @@ namespace legacy {
 int MessageBox(const std::string& text, const std::string& caption, UINT type);
 void Beep(UINT type);
 
-// While one exists, plain message boxes wait; the outermost one shows them
-// when it ends.
+// While one exists, plain message boxes wait; when the outermost one ends
+// they are shown from the event loop (at once when there is none).
 class DeferMessages {
 public:
     DeferMessages();

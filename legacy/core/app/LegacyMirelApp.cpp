@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -484,6 +485,10 @@ void TMirelApp::EvTimer()
             Beep(MB_ICONASTERISK);
             --m_fullBeeps;
         }
+        // Whether the recording's file is still there, also while nothing arrives.
+        WatchRecordingFile(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
         if (!IsPortOpen())
             return;
         ToggleBlinkLamp();
@@ -600,6 +605,7 @@ bool TMirelApp::CmConnect()
 {
     if (!m_port->Open(true))
         return false;
+    ConnectionStarted();
     SetGadgetText(GadgetConnection, m_port->GetDescription());
     return true;
 }

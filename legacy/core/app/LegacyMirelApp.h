@@ -11,6 +11,7 @@
 
 #include <QRect>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,10 @@ public:
     bool OpenRecordingFile(const std::string& path);
     void CloseRecordingFile();
     bool IsRecording() const { return m_recording != nullptr; }
+    // Ends a recording whose file was removed (or its folder), with a message;
+    // looked at from the timer at most once per interval of `nowMs`.
+    void WatchRecordingFile(int64_t nowMs);
+    static constexpr int64_t kRecordingWatchMs = 1000;
     TOriginalLadFile* GetRecordingFile() const { return m_recording.get(); }
     // A path with the extension ".lad" or ".txt" starts a replay.
     bool TryReplay(const std::string& path);
@@ -130,7 +135,11 @@ public:
     std::string DisplayName(const std::string& path);
     void SetLadFolder(const std::string& path);
     std::string StatusSummary(const TAkkuDataClw& row) const;
+    // The automatic save of a pack. The first that fails stops automatic
+    // saving, with one message, until the user turns Auto Save on again.
     void SaveIfDirty(TDrawDocument* doc);
+    bool IsAutoSaveStopped() const { return m_autoSaveStopped; }
+    void ResumeAutoSave() { m_autoSaveStopped = false; }
 
     // --- the engine's hooks
     void StartRecording(int pack) override;
@@ -142,6 +151,7 @@ public:
     void RecordRawBlock(const char* block, int length) override;
     void EchoRawBlock(const char* block, int length) override;
     void EchoLine(const char* line) override;
+    void EchoNote(const char* note) override;
     void ShowPackRow(int index, const TAkkuDataClw& row) override;
     void PortLost() override;
     // The cursor-info window, when it exists, shows the values ("Diagram").
@@ -203,6 +213,8 @@ private:
     std::unique_ptr<TRecentFiles> m_recentFiles;
     std::unique_ptr<TOriginalLadFile> m_recording;
     std::unique_ptr<TOriginalLadFile> m_replay;
+    int64_t m_nextRecordingWatchMs = 0;
+    bool m_autoSaveStopped = false;
     bool m_replayProgress = false;
     std::unique_ptr<QTimer> m_idleTimer;
     long m_idleCount = 0;

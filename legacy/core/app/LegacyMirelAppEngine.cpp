@@ -155,10 +155,23 @@ bool TMirelApp::UpdatePack(TDrawDocument* doc, const TAkkuDataClw& row, bool sav
 
 void TMirelApp::SaveIfDirty(TDrawDocument* doc)
 {
-    if (!doc || !doc->IsModified())
+    if (!doc || !doc->IsModified() || m_autoSaveStopped)
         return;
     doc->SetDefaultExtension();
-    doc->Commit(false);
+    std::string failure;
+    if (doc->Commit(false, &failure) || failure.empty())
+        return;
+    // The disk that refused this save refuses the next ones too, which come
+    // every few seconds for every pack: automatic saving stops, said once.
+    // The packs keep their records and ask to be saved when they close.
+    m_autoSaveStopped = true;
+    legacy::MessageBox(
+        failure + "\n\n"
+            + Tr("Automatic saving of the packs has stopped; their windows keep the records. Choose Presets > Save > "
+                 "Auto Save to save automatically again.",
+                 "Das automatische Speichern der Akkus wurde beendet; ihre Fenster behalten die Messwerte. W\xC3\xA4hlen "
+                 "Sie Voreinstellungen > Speichern > Automatisch speichern, um wieder automatisch zu speichern."),
+        "Tessarin", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void TMirelApp::ShowPackInfo(int index)
@@ -189,6 +202,11 @@ void TMirelApp::EchoRawBlock(const char* block, int length)
 void TMirelApp::EchoLine(const char* line)
 {
     LegacyWindows().EchoLine(line);
+}
+
+void TMirelApp::EchoNote(const char* note)
+{
+    LegacyWindows().EchoNote(note);
 }
 
 } // namespace legacy

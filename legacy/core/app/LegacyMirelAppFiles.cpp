@@ -39,6 +39,14 @@ std::string WriteError(const std::string& path)
     return FormatString("%s '%s'", Tr("ERROR on write the File", "Fehler beim Schreiben der Datei"), path.c_str());
 }
 
+// What a recording that ended by itself leaves behind.
+std::string RecordingStopped()
+{
+    return Tr("The recording of the original data has stopped: what the device sends from now on is not recorded.",
+              "Die Aufzeichnung der Originaldaten wurde beendet: Was das Ger\xC3\xA4t ab jetzt sendet, wird nicht "
+              "aufgezeichnet.");
+}
+
 } // namespace
 
 std::string TMirelApp::DisplayName(const std::string& path)
@@ -72,6 +80,7 @@ bool TMirelApp::OpenRecordingFile(const std::string& path)
         return false;
     }
     m_recording = std::move(file);
+    m_nextRecordingWatchMs = 0;
     SetCaption(FormatString("%s [%s]", kTessarinCaption, DisplayName(path).c_str()));
     SetLadFolder(path);
     RecordingFileName = path;
@@ -95,7 +104,23 @@ void TMirelApp::RecordRawBlock(const char* block, int length)
     const std::string path = m_recording->GetPath();
     const int error = m_recording->GetError();
     CloseRecordingFile();
-    legacy::MessageBox(WriteError(path) + "\n" + std::strerror(error), kTessarinCaption, MB_OK | MB_ICONEXCLAMATION);
+    legacy::MessageBox(WriteError(path) + "\n" + std::strerror(error) + "\n" + RecordingStopped(), kTessarinCaption,
+                       MB_OK | MB_ICONEXCLAMATION);
+}
+
+void TMirelApp::WatchRecordingFile(int64_t nowMs)
+{
+    // Once a second, not per block: the file goes only by the user's hand.
+    if (!m_recording || nowMs < m_nextRecordingWatchMs)
+        return;
+    m_nextRecordingWatchMs = nowMs + kRecordingWatchMs;
+    if (!m_recording->HasLostItsName())
+        return;
+    const std::string path = m_recording->GetPath();
+    CloseRecordingFile();
+    legacy::MessageBox(FormatString("%s '%s'", Tr("The file was removed:", "Die Datei wurde entfernt:"), path.c_str())
+                           + "\n" + RecordingStopped(),
+                       kTessarinCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---- replay ---------------------------------------------------------------------------

@@ -43,6 +43,7 @@ public:
     virtual void ShowCursorInfo(const TAkkuInfo&) {}
     virtual void EchoRawBlock(const char*, int) {}
     virtual void EchoLine(const char*) {}
+    virtual void EchoNote(const char*) {}
 
     // The replay progress dialog: true when one was made.
     virtual bool BeginReplayProgress(uint64_t size) { return false; }

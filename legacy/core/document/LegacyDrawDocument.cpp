@@ -218,13 +218,16 @@ BOOL TDrawDocument::OnSaveDocument(const std::string& path)
     return TRUE;
 }
 
-bool TDrawDocument::Commit(bool force)
+bool TDrawDocument::Commit(bool force, std::string* failure)
 {
     if (!m_dirty && !force)
         return true;
     if (GetPathName().empty())
         return false;
-    return OnSaveDocument(GetPathName()) != FALSE;
+    m_failureText = failure;
+    const bool saved = OnSaveDocument(GetPathName()) != FALSE;
+    m_failureText = nullptr;
+    return saved;
 }
 
 void TDrawDocument::Revert(bool clear)
@@ -244,6 +247,10 @@ void TDrawDocument::ReportSaveLoadException(const std::string& path, const CExce
         text = FormatString(saving ? Tr("Failed to save document %s.", "Das Dokument %s konnte nicht gespeichert werden.")
                                    : Tr("Failed to open document %s.", "Das Dokument %s konnte nicht geoeffnet werden."),
                             path.c_str());
+    if (m_failureText) {
+        *m_failureText = text;
+        return;
+    }
     legacy::MessageBox(text, "Tessarin", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -66,7 +66,8 @@ public:
     // Open with a path reads the pack file; without one a new empty pack.
     bool Open(const std::string& path);
     // Writes the file unless the document is clean and the write not forced.
-    bool Commit(bool force);
+    // With `failure`, a write that fails is not reported: its text goes there.
+    bool Commit(bool force, std::string* failure = nullptr);
     void Revert(bool clear);
 
     TAkkuDataHd* GetHeader();
@@ -147,6 +148,8 @@ private:
     bool m_online = false;
     bool m_replay = false;
     bool m_dirty = false;
+    // Where a failed save's report goes instead of a message box (Commit).
+    std::string* m_failureText = nullptr;
     std::string m_nameText;
     bool m_fullPathTitle = false;
     double m_ucMin = 250.0;

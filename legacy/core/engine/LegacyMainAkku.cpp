@@ -99,7 +99,13 @@ void CMainAkku::Poll()
             Beep(MB_SIMPLEBEEP);
         PresetFlags[FlagFifoHigh] = m_fifo->IsHigh() ? 1 : 0;
     }
-    while (m_fifo->TakeLine(m_line, ReadSize, 0)) {
+    for (;;) {
+        const bool taken = m_fifo->TakeLine(m_line, ReadSize, 0);
+        // Said where the line would have stood, before the lines behind it.
+        if (m_fifo->TakeDroppedLines() > 0)
+            EchoNote(LineDroppedNote());
+        if (!taken)
+            break;
         if (!TSerFifo::CutAt(m_line, ReadSize, '\r'))
             TSerFifo::CutAt(m_line, ReadSize, '\n');
         EchoLine(m_line);
@@ -120,6 +126,16 @@ void CMainAkku::Poll()
             WatchdogCounts[n - 1] = 0;
         }
     }
+}
+
+const char* CMainAkku::LineDroppedNote()
+{
+    // The FIFO keeps one of its bytes free, and the line feed ahead of a line
+    // counts towards it: 4093 characters and their CR LF is the longest line
+    // a device ending its lines so gets through. In brackets, as no device's
+    // line is.
+    return Tr("[A received line longer than 4093 characters before its CR LF was dropped.]",
+              "[Eine empfangene Zeile mit mehr als 4093 Zeichen vor ihrem CR LF wurde verworfen.]");
 }
 
 int CMainAkku::DispatchLine(const char* line)
@@ -309,7 +325,16 @@ void CMainAkku::StoreRecord(const char* line, int n)
         return;
     TOnlineObj record(line, TOnlineObj::KindData);
     const int32_t t = record.Parsed().time;
+    const int cellBlocks = PackContinuity::CellBlocks(record.Parsed().cellCount);
     TOnlineList& list = m_onlineLists[n - 1];
+
+    // The first record since a connection opened: a device whose data do not
+    // go on from the pack's is another one. The time counts in seconds.
+    if (IsLive() && m_afterConnection[n - 1]) {
+        m_afterConnection[n - 1] = false;
+        if (!PackContinuity::Continues(m_trails[n - 1], t, cellBlocks, PackContinuity::ClockSeconds(), 1.0))
+            EndPackOfOtherDevice(n);
+    }
 
     // The device started a new charge.
     if (t < m_lastTime[n - 1]) {
@@ -327,6 +352,7 @@ void CMainAkku::StoreRecord(const char* line, int n)
     // After the start, whose reset forgets the last time: the following line
     // must still see a step backwards against this one.
     m_lastTime[n - 1] = t;
+    m_trails[n - 1] = {true, t, cellBlocks, PackContinuity::ClockSeconds()};
 
     m_integrators[n - 1].AddWithCells(record.GetValueBlock(), record.GetClw(), record.GetCellInfo());
     if (IsLive()) {
@@ -366,12 +392,38 @@ void CMainAkku::ResetPack(int n)
     m_integrators[n - 1].Reset();
     m_lastTime[n - 1] = NoValue;
     m_joinTime[n - 1] = NoValue;
+    m_trails[n - 1] = {};
     if (n == 1) {
         m_joinOff = false;
         m_joinPending = false;
         m_heldLine[0] = 0;
         m_joinTime[1] = NoValue;
     }
+}
+
+void CMainAkku::ConnectionStarted()
+{
+    // An unfinished line of the connection before would run into the first
+    // line of this one.
+    if (m_fifo)
+        m_fifo->Clear();
+    // A pack-1 line held for its partner: the partner left with the
+    // connection before. Stored alone it would switch joining off for the
+    // rest of the pack, though the device that comes back sends its pairs.
+    m_joinPending = false;
+    m_heldLine[0] = 0;
+    for (bool& after : m_afterConnection)
+        after = true;
+}
+
+void CMainAkku::EndPackOfOtherDevice(int n)
+{
+    if (TDrawDocument* doc = PackDocuments[n - 1]) {
+        UpdatePack(doc, m_rows[n - 1], true, true);
+        doc->FinishOnline("", true);
+    }
+    m_onlineLists[n - 1].Clear();
+    ResetPack(n);
 }
 
 } // namespace legacy

@@ -8,6 +8,7 @@
 #include "LegacyOnlineObj.h"
 #include "LegacySerComm.h"
 #include "LegacySerFifo.h"
+#include "PackContinuity.h"
 
 #include <memory>
 #include <string>
@@ -79,6 +80,11 @@ public:
     virtual void RecordRawBlock(const char* block, int length) {}
     virtual void EchoRawBlock(const char* block, int length) {}
     virtual void EchoLine(const char* line) {}
+    // A note of the program's own on the received lines (a line dropped as too
+    // long), for the online line list, where the line would have stood.
+    virtual void EchoNote(const char* note) {}
+    // The note on a line dropped as too long, in the language of the moment.
+    static const char* LineDroppedNote();
     // The pack's info window, when it exists, shows the row.
     virtual void ShowPackRow(int index, const TAkkuDataClw& row) {}
     // The port went away while it was being read; it has been closed.
@@ -88,6 +94,10 @@ public:
     int DispatchLine(const char* line);
     void StoreRecord(const char* line, int pack);
     void ResetPack(int pack);
+    // A connection opened: each pack's next record may come from another
+    // device than the one its records came from (a charger on a balancer's
+    // cable); a record that does not go on from the pack's ends it.
+    void ConnectionStarted();
 
     // State, for the application and the tests.
     const TAkkuDataClw& GetPackRow(int index) const { return m_rows[index]; }
@@ -110,6 +120,9 @@ protected:
     int DispatchHeader(const char* line, int length);
     int DispatchData(const char* line, int length);
     static bool IsLive();
+    // Another device sends for the pack: its online document ends and the
+    // online list is emptied, as the records belong to the device that went.
+    void EndPackOfOtherDevice(int pack);
 
     TAkkuKap m_integrators[3];
     bool m_joinOff = false;
@@ -126,6 +139,9 @@ protected:
     int32_t m_startPending[3] = {};
     TAkkuDataClw m_rows[3];
     TOnlineList m_onlineLists[3];
+    // Each pack's last record, and whether its connection has ended since.
+    PackContinuity::Trail m_trails[3];
+    bool m_afterConnection[3] = {};
     char m_line[ReadSize + 1] = {};
 };
 

@@ -45,28 +45,55 @@ bool TSerFifo::IsHigh()
 bool TSerFifo::TakeLine(char* out, int capacity, char extraSkip)
 {
     out[0] = 0;
-    const int fill = Fill();
-    const int examine = fill < capacity ? fill : capacity;
     const char end = m_skip == 0 ? '\n' : m_end;
-    int pos = m_read;
-    int copied = 0;
-    for (int i = 0; i < examine; ++i) {
-        const char c = m_buffer[pos];
-        if (++pos >= m_size)
-            pos = 0;
-        if ((m_skip != 0 && c == m_skip) || (extraSkip != 0 && c == extraSkip))
-            continue;
-        out[copied++] = c;
-        if (c == end) {
-            out[copied] = 0;
+    for (;;) {
+        const int fill = Fill();
+        if (m_dropping) {
+            // The rest of the line too long, up to its line end, or all there is of it.
+            int pos = m_read;
+            bool ended = false;
+            for (int i = 0; i < fill && !ended; ++i) {
+                ended = m_buffer[pos] == end;
+                if (++pos >= m_size)
+                    pos = 0;
+            }
             m_read = pos;
-            return true;
+            if (!ended)
+                return false;
+            m_dropping = false;
+            continue;
         }
-    }
-    out[0] = 0;
-    if (fill == m_size - 1 && examine == fill)
+        const int examine = fill < capacity ? fill : capacity;
+        int pos = m_read;
+        int copied = 0;
+        for (int i = 0; i < examine; ++i) {
+            const char c = m_buffer[pos];
+            if (++pos >= m_size)
+                pos = 0;
+            if ((m_skip != 0 && c == m_skip) || (extraSkip != 0 && c == extraSkip))
+                continue;
+            out[copied++] = c;
+            if (c == end) {
+                out[copied] = 0;
+                m_read = pos;
+                return true;
+            }
+        }
+        out[0] = 0;
+        if (fill < m_size - 1 || examine < fill)
+            return false;
+        // Full without a line end: the line is dropped whole, never taken in pieces.
         m_read = m_write;
-    return false;
+        m_dropping = true;
+        ++m_droppedLines;
+    }
+}
+
+int TSerFifo::TakeDroppedLines()
+{
+    const int dropped = m_droppedLines;
+    m_droppedLines = 0;
+    return dropped;
 }
 
 int TSerFifo::CutAt(char* text, int length, char byte)

@@ -54,6 +54,11 @@ bool TOriginalLadFile::Write(const char* data, int length)
     return true;
 }
 
+bool TOriginalLadFile::HasLostItsName() const
+{
+    return m_writer && m_writer->HasLostItsName();
+}
+
 int TOriginalLadFile::NextByte()
 {
     const int c = getc_unlocked(m_reader);

@@ -28,6 +28,9 @@ public:
 
     // Appends the bytes; false (and the file closed) when the write failed.
     bool Write(const char* data, int length);
+    // A writer whose file was removed (or its folder) while it was open: what
+    // it writes is gone at the close. A moved file keeps a name.
+    bool HasLostItsName() const;
     // One line of at most capacity - 1 characters into `buffer`, the LF taken
     // from the file but not stored; 1 when at least one character (the LF
     // included) was taken, 0 at the end of the file or without a reader. A

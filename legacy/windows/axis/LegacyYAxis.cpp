@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace legacy {
 
@@ -343,14 +344,25 @@ bool TYAxis::IsCompact() const
     return m_displayMax < 1000.0 && m_displayMin > -1000.0 && (c == 'V' || c == 'A' || c == 'W');
 }
 
-QString TYAxis::NumberFormat(bool compact) const
+QString TYAxis::NumberFormat(bool compact, bool distinct) const
 {
     if (m_divisor != 1.0 && m_divisor != 1000.0)
         return QString();
     const double span = m_span == 0.0 ? 1.0 : std::fabs(m_span);
     const double lead = m_divisor == 1000.0 && !compact ? 4.0 : 1.0;
     const double n = std::trunc(lead - std::floor(std::log10(StepShrink * span)));
-    return QStringLiteral("%.%1lf").arg(static_cast<int>(std::clamp(n, 0.0, 3.0)));
+    int decimals = static_cast<int>(std::clamp(n, 0.0, 3.0));
+    if (distinct) {
+        // A narrow scale (a discharge current that hardly moves) would label
+        // neighbouring ticks alike, such as -1.000, -1.000, -1.001: they get
+        // the digits that tell them apart. The values as the drawing reaches
+        // them.
+        std::vector<double> shown;
+        for (int k = 0; k <= m_intervals; k += 2)
+            shown.push_back((m_start + k * m_step) / (compact ? 1.0 : m_divisor));
+        decimals = DistinctLabelDecimals(shown, decimals);
+    }
+    return QStringLiteral("%.%1lf").arg(decimals);
 }
 
 QString TYAxis::FormatValue(int k, double value, bool compact, const QString& format) const
@@ -423,15 +435,31 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
     const double pixelStep = m_intervals ? static_cast<double>(m_pixelLength) / m_intervals : 0.0;
     const double x0 = m_vertical ? rect.right - 1 : rect.left + m_margin;
     const double y0 = m_vertical ? rect.bottom - m_margin : rect.top + 1;
-    const QString format = NumberFormat(compact);
     const QFont font = dc.font();
     const QPen linePen = dc.pen();
     const QColor textColor = ColorFromRef(m_color);
+    QString format = NumberFormat(compact);
+    if (labelled && m_vertical) {
+        // Digits added to tell neighbours apart that would not fit beside
+        // the axis would leave it without a label: it keeps the usual ones
+        // then, and fewer labels are drawn (see SpacedLabels).
+        const QString usual = NumberFormat(compact, false);
+        auto widest = [&](const QString& f) {
+            int w = 0;
+            for (int k = 0; k <= m_intervals; k += 2)
+                w = std::max(w, GdiTextExtent(font, FormatValue(k, m_start + k * m_step, compact, f)).width());
+            return w;
+        };
+        const int room = rect.right - 1 - 6 - rect.left + m_labelRoom;
+        if (format != usual && widest(format) > room && widest(usual) <= room)
+            format = usual;
+    }
 
     // The labels with their places, drawn after the scale once the spacing
     // is known.
     std::vector<PlacedLabel<LRect, UINT>> labels;
     std::vector<LabelSpan> spans;
+    std::vector<QString> texts;
     const int blank = std::max(2, GdiTextExtent(font, QStringLiteral(" ")).width());
     const int labelsEnd = TimeLabelsEnd(rect.right + m_margin - 2, blank, m_labelEdge);
 
@@ -458,6 +486,7 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
         }
         GdiLine(dc, at, m_vertical ? QPoint(x - m_tickLength, y) : QPoint(x, y + m_tickLength));
         const QString text = FormatValue(k, value, compact, format);
+        texts.push_back(text);
         const QSize extent = GdiTextExtent(font, text);
         const int cx = extent.width(), cy = extent.height();
         if (m_vertical) {
@@ -490,7 +519,7 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
         return;
     // Side by side, numbers keep two blanks apart; one above the other, a
     // line apart.
-    const std::vector<bool> drawn = SpacedLabels(spans, m_vertical ? 0 : 2 * blank);
+    const std::vector<bool> drawn = SpacedLabels(spans, m_vertical ? 0 : 2 * blank, texts);
     dc.setPen(textColor);
     for (std::size_t k = 0; k < labels.size(); ++k)
         if (drawn[k])

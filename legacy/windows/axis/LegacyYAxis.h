@@ -210,7 +210,9 @@ private:
     void DrawDragRect();
     LRect DragRect() const;
     QString FormatValue(int k, double value, bool compact, const QString& format) const;
-    QString NumberFormat(bool compact) const;
+    // The printf format of the numeric labels: with the digits that tell
+    // neighbouring labels apart, or (distinct false) as the span gives them.
+    QString NumberFormat(bool compact, bool distinct = true) const;
 
     TDiagramWindow* m_window = nullptr;
     COLORREF m_background = 0;

@@ -384,14 +384,20 @@ void TMainCommands::RegisterApplicationCommands(CCmdTarget& t)
         kv::Ui().RunModal(dialog);
     });
     t.OnUpdateCommandId(CM_FAST_DRAW, [](CCmdUI* ui) { ui->SetCheck(GraphDrawMode != 0 ? 1 : 0); });
-    t.OnCommandId(CM_AUTO_SAVE, [&app] { app.AutoSave() = app.AutoSave() ? 0 : 1; });
+    // Automatic saving stopped by a failed save shows unticked; choosing it
+    // turns it on again.
+    t.OnCommandId(CM_AUTO_SAVE, [&app] {
+        app.AutoSave() = app.AutoSave() && !app.IsAutoSaveStopped() ? 0 : 1;
+        app.ResumeAutoSave();
+    });
     t.OnUpdateCommandId(CM_AUTO_SAVE, [&app](CCmdUI* ui) {
         ui->Enable(PresetFlags[FlagDoNotSavePackFiles] == 0);
-        ui->SetCheck(app.AutoSave() ? 1 : 0);
+        ui->SetCheck(app.AutoSave() && !app.IsAutoSaveStopped() ? 1 : 0);
     });
     t.OnCommandId(CM_DONT_SAVE, [&app] {
         PresetFlags[FlagDoNotSavePackFiles] = PresetFlags[FlagDoNotSavePackFiles] ? 0 : 1;
         app.AutoSave() = 0;
+        app.ResumeAutoSave();
     });
     t.OnUpdateCommandId(CM_DONT_SAVE, [](CCmdUI* ui) { ui->SetCheck(PresetFlags[FlagDoNotSavePackFiles] ? 1 : 0); });
     t.OnCommandId(CM_GERMAN, [this] { SwitchLanguage(true); });

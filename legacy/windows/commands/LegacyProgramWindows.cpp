@@ -420,6 +420,14 @@ void TProgramWindows::EchoLine(const char* line)
         list->AddLine(std::string_view(line));
 }
 
+void TProgramWindows::EchoNote(const char* note)
+{
+    // The terminal shows every byte received as it came; the list is where a
+    // line that never got taken leaves a gap.
+    if (TOnlineListBox* list = OnlineList())
+        list->AddNote(std::string_view(note));
+}
+
 // ---- replay progress and recording info -----------------------------------------------
 
 bool TProgramWindows::BeginReplayProgress(uint64_t size)

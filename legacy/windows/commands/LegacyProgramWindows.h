@@ -50,6 +50,7 @@ public:
     void ShowCursorInfo(const TAkkuInfo& info) override;
     void EchoRawBlock(const char* block, int length) override;
     void EchoLine(const char* line) override;
+    void EchoNote(const char* note) override;
 
     bool BeginReplayProgress(uint64_t size) override;
     bool UpdateReplayProgress(uint64_t position) override;

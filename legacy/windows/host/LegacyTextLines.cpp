@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace legacy {
 
@@ -128,12 +129,72 @@ void TTextLines::DropFirst(long long count)
     if (m_count == 0)
         m_blocks.clear();
     m_replaced.erase(m_replaced.begin(), m_replaced.lower_bound(m_dropped));
+    m_notes.erase(m_notes.begin(), std::lower_bound(m_notes.begin(), m_notes.end(), m_dropped));
+    // The ends of the lines let go: the run the first line kept lies on it.
+    if (const auto first = m_ends.upper_bound(m_dropped); first != m_ends.begin()) {
+        const LineEnd kept = std::prev(first)->second;
+        m_ends.erase(m_ends.begin(), first);
+        if (kept != LineEnd::CrLf)
+            m_ends.emplace(m_dropped, kept);
+    }
+}
+
+std::string_view TTextLines::EndText(LineEnd end)
+{
+    switch (end) {
+    case LineEnd::Cr: return "\r";
+    case LineEnd::Lf: return "\n";
+    case LineEnd::CrLf: break;
+    }
+    return "\r\n";
+}
+
+TTextLines::LineEnd TTextLines::EndOf(long long index) const
+{
+    const auto after = m_ends.upper_bound(m_dropped + index);
+    return after == m_ends.begin() ? LineEnd::CrLf : std::prev(after)->second;
+}
+
+void TTextLines::SetEndOf(long long index, LineEnd end)
+{
+    if (index < 0 || index >= m_count || EndOf(index) == end)
+        return;
+    const long long n = m_dropped + index;
+    const LineEnd next = EndOf(index + 1);
+    m_ends[n] = end;
+    // The lines behind it keep theirs.
+    if (const auto following = m_ends.find(n + 1); following == m_ends.end()) {
+        if (next != end)
+            m_ends.emplace(n + 1, next);
+    } else if (following->second == end) {
+        m_ends.erase(following);
+    }
+    // A change to what the lines before it end with is none.
+    const auto at = m_ends.find(n);
+    const LineEnd before = at == m_ends.begin() ? LineEnd::CrLf : std::prev(at)->second;
+    if (before == end)
+        m_ends.erase(at);
+}
+
+void TTextLines::MarkNote(long long index)
+{
+    if (index < 0 || index >= m_count || IsNote(index))
+        return;
+    const long long n = m_dropped + index;
+    m_notes.insert(std::upper_bound(m_notes.begin(), m_notes.end(), n), n);
+}
+
+bool TTextLines::IsNote(long long index) const
+{
+    return !m_notes.empty() && std::binary_search(m_notes.begin(), m_notes.end(), m_dropped + index);
 }
 
 void TTextLines::Clear()
 {
     m_blocks.clear();
     m_replaced.clear();
+    m_ends.clear();
+    m_notes.clear();
     m_dropped = 0;
     m_count = 0;
 }
@@ -145,6 +206,7 @@ std::size_t TTextLines::MemoryBytes() const
         bytes += sizeof b + b.capacity + b.ends.capacity() * sizeof(uint32_t);
     for (const auto& [n, text] : m_replaced)
         bytes += sizeof n + text.capacity();
+    bytes += m_ends.size() * (sizeof(long long) + 4 * sizeof(void*)) + m_notes.capacity() * sizeof(long long);
     return bytes;
 }
 

@@ -5,6 +5,9 @@
 // a string or a widget item per line took several times that. A line is
 // read as a view of its bytes; lines are appended at the end, the first ones
 // may be let go, and a line may be replaced (rarely: the user edits it).
+// Each line end is kept as it came (CR LF, a lone CR or a lone LF), as runs
+// of lines that end alike, so that the text is saved as it was received; a
+// line may be a note of the program's own (rare; kept as a list).
 #include <QString>
 
 #include <cstddef>
@@ -22,6 +25,8 @@ class TTextLines {
 public:
     // Bytes per block; a longer line gets a block of its own.
     static constexpr std::size_t BlockBytes = 64 * 1024;
+    enum class LineEnd : uint8_t { CrLf, Cr, Lf };
+    static std::string_view EndText(LineEnd end);
 
     TTextLines() = default;
     TTextLines(const TTextLines&) = delete;
@@ -40,16 +45,48 @@ public:
     void DropFirst(long long count);
     void Clear();
 
-    // The bytes of all lines, `separator` between them (and after the last
-    // with `separatorAfterLast`), handed to `write` a block at a time.
+    // The line end behind line `index` (CR LF unless set otherwise).
+    LineEnd EndOf(long long index) const;
+    void SetEndOf(long long index, LineEnd end);
+    // Line `index` is a note of the program's own.
+    void MarkNote(long long index);
+    bool IsNote(long long index) const;
+
+    // The bytes of all lines but the notes, `separator` between them (and after
+    // the last with `separatorAfterLast`), handed to `write` a block at a time.
     template <class Write>
     void WriteAll(std::string_view separator, bool separatorAfterLast, Write&& write) const
     {
-        std::string piece;
-        for (long long i = 0; i < m_count; ++i) {
+        WritePieces(write, [&](long long i, std::string& piece) {
+            if (IsNote(i))
+                return;
             piece += Line(i);
             if (i + 1 < m_count || separatorAfterLast)
                 piece += separator;
+        });
+    }
+    // The bytes of all lines, each with its own line end (the last line has
+    // none), as received.
+    template <class Write>
+    void WriteAsReceived(Write&& write) const
+    {
+        WritePieces(write, [&](long long i, std::string& piece) {
+            piece += Line(i);
+            if (i + 1 < m_count)
+                piece += EndText(EndOf(i));
+        });
+    }
+
+    // Bytes held for the lines (blocks and index), for the checks.
+    std::size_t MemoryBytes() const;
+
+private:
+    template <class Write, class Add>
+    void WritePieces(Write& write, const Add& add) const
+    {
+        std::string piece;
+        for (long long i = 0; i < m_count; ++i) {
+            add(i, piece);
             if (piece.size() >= BlockBytes) {
                 write(piece);
                 piece.clear();
@@ -59,10 +96,6 @@ public:
             write(piece);
     }
 
-    // Bytes held for the lines (blocks and index), for the checks.
-    std::size_t MemoryBytes() const;
-
-private:
     struct Block {
         std::unique_ptr<char[]> bytes;
         uint32_t capacity = 0;
@@ -79,6 +112,11 @@ private:
     std::deque<Block> m_blocks;
     // Lines replaced by the user, by their number.
     std::map<long long, std::string> m_replaced;
+    // From the line of that number on, lines end so (up to the next change);
+    // before the first, with CR LF.
+    std::map<long long, LineEnd> m_ends;
+    // Note lines, by their number, in order.
+    std::vector<long long> m_notes;
     long long m_dropped = 0; // lines let go from the front
     long long m_count = 0;
 };

@@ -35,6 +35,8 @@ public:
     // Text for the end: `text` continues the last line, every '\n' in it
     // begins a new one.
     void AppendToEnd(std::string_view text);
+    // The line end kept behind a line (for the text as it was received).
+    void SetLineEnd(long long line, TTextLines::LineEnd end) { m_lines.SetEndOf(line, end); }
     void ClearText();
 
     TTextPos Caret() const { return m_caret; }

@@ -64,7 +64,10 @@ QRect PlaceKeptTogether(const std::string& section, const std::string& key, cons
         names.push_back(name);
         frames.push_back(StoredFrame(v[0], v[1], std::max(v[2], 20), std::max(v[3], 20)));
     }
-    const std::vector<QRect> result = kv::FitTogetherIntoAreas(frames, kv::AvailableAreas(), CaptionHeight());
+    // A window that has to move keeps off the main window's menus where the
+    // screen has room for it elsewhere.
+    const std::vector<QRect> result =
+        kv::FitTogetherIntoAreas(frames, kv::AvailableAreas(), CaptionHeight(), kv::MenuTitleAreas());
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto it = placed.find(names[i]);
         if (it == placed.end() || it->second.first != frames[i])

@@ -17,6 +17,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <string>
+#include <vector>
+
 namespace legacy {
 
 namespace {
@@ -166,27 +169,35 @@ void TOnlineEdit::AppendText(const char* block, int length)
 {
     if (!block || length <= 0)
         return;
-    // A line ends with CR LF, LF or a lone CR; a CR LF that two blocks split
-    // still ends the line once.
-    std::string text;
-    text.reserve(std::size_t(length) + 1);
+    // A line ends with CR LF, LF or a lone CR, each kept as it came; a CR LF
+    // that two blocks split still ends the line once.
+    using LineEnd = TTextLines::LineEnd;
     int i = 0;
-    if (m_heldReturn) {
-        text += '\n';
-        if (block[0] == '\n')
-            i = 1;
+    if (m_endedWithCr && block[0] == '\n') {
+        SetLineEnd(LineCount() - 2, LineEnd::CrLf);
+        i = 1;
     }
-    m_heldReturn = false;
+    m_endedWithCr = false;
+    std::string text;
+    text.reserve(std::size_t(length));
+    std::vector<LineEnd>& ends = m_ends;
+    ends.clear();
     for (; i < length; ++i) {
         const char c = block[i];
-        if (c != '\r') {
+        if (c == '\n') {
+            text += '\n';
+            ends.push_back(LineEnd::Lf);
+        } else if (c != '\r') {
             text += c;
-        } else if (i + 1 == length) {
-            m_heldReturn = true;
         } else {
             text += '\n';
-            if (block[i + 1] == '\n')
+            if (i + 1 < length && block[i + 1] == '\n') {
+                ends.push_back(LineEnd::CrLf);
                 ++i;
+            } else {
+                ends.push_back(LineEnd::Cr);
+                m_endedWithCr = i + 1 == length;
+            }
         }
     }
     if (text.empty())
@@ -199,6 +210,8 @@ void TOnlineEdit::AppendText(const char* block, int length)
     const int barValue = bar->value();
 
     AppendToEnd(text);
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        SetLineEnd(lines - 1 + static_cast<long long>(k), ends[k]);
 
     if (selectionLine + 1 >= lines && noSelection) {
         Select(End(), End());
@@ -211,19 +224,20 @@ void TOnlineEdit::AppendText(const char* block, int length)
 void TOnlineEdit::ClearAll()
 {
     ClearText();
-    m_heldReturn = false;
+    m_endedWithCr = false;
 }
 
 std::string TOnlineEdit::SavedText() const
 {
     std::string out;
-    Lines().WriteAll("\r\n", false, [&out](std::string_view piece) { out += piece; });
+    Lines().WriteAsReceived([&out](std::string_view piece) { out += piece; });
     return out;
 }
 
 bool TOnlineEdit::SaveAs()
 {
-    return SaveOnlineText(this, [this](const auto& write) { Lines().WriteAll("\r\n", false, write); });
+    // Without changing any character: the line ends as the device sent them.
+    return SaveOnlineText(this, [this](const auto& write) { Lines().WriteAsReceived(write); });
 }
 
 void TOnlineEdit::ChooseFont()
@@ -370,6 +384,12 @@ void TOnlineListBox::AddLine(std::string_view bytes)
         SetCurSel(count - 1);
 }
 
+void TOnlineListBox::AddNote(std::string_view text)
+{
+    AddLine(text);
+    m_lines.Lines().MarkNote(m_lines.Lines().Count() - 1);
+}
+
 void TOnlineListBox::EditItem()
 {
     const int index = GetCurSel();
@@ -403,7 +423,8 @@ std::string TOnlineListBox::SavedText() const
 
 bool TOnlineListBox::SaveAs()
 {
-    // A day's lines go to the file as they lie, never as one text.
+    // A day's lines go to the file as they lie, never as one text; the
+    // program's notes are no received lines.
     return SaveOnlineText(this, [this](const auto& write) { Lines().WriteAll("\r\n", true, write); });
 }
 

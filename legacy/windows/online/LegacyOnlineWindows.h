@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace legacy {
 
@@ -64,15 +65,17 @@ public:
     explicit TOnlineEdit(QWidget* parent = nullptr);
     ~TOnlineEdit() override;
 
-    // A received block, appended at the end. A selection or a caret above
-    // the last line stays where it is; a caret on the last line follows the text.
+    // A received block, appended at the end as it came: each line end (CR LF,
+    // a lone CR or a lone LF) breaks the line once and is kept for the saved
+    // text. A selection or a caret above the last line stays where it is; a
+    // caret on the last line follows the text.
     void AppendText(const char* block, int length);
     void ClearAll();
     bool SaveAs();
     void ChooseFont();
     void RequestTerminalModeSwitch();
     void Command(int id);
-    // The text with CR LF between lines, as it is saved.
+    // The text as it is saved: the received bytes as they came.
     std::string SavedText() const;
 
 protected:
@@ -82,7 +85,10 @@ protected:
 
 private:
     void ApplyFont();
-    bool m_heldReturn = false;
+    // The last block ended with a CR: a line feed that begins the next one
+    // belongs to it.
+    bool m_endedWithCr = false;
+    std::vector<TTextLines::LineEnd> m_ends;   // the line ends of the block being appended
 };
 
 // The received lines of the list, as their bytes.
@@ -109,6 +115,9 @@ public:
     void AddLine(const QString& line);
     // A received line as its bytes.
     void AddLine(std::string_view bytes);
+    // A note of the program's own, shown as a line and never saved as a
+    // received one.
+    void AddNote(std::string_view text);
     void EditItem();
     void ClearAll();
     bool SaveAs();
@@ -117,7 +126,7 @@ public:
     void Command(int id);
     bool IsScroll() const { return m_scroll; }
     void ToggleScroll() { m_scroll = !m_scroll; }
-    // All lines, each followed by CR LF.
+    // All received lines (not the notes), each followed by CR LF.
     std::string SavedText() const;
     void SetLineLimit(long long limit) { m_limit = limit; }
     const TTextLines& Lines() const { return m_lines.Lines(); }

@@ -372,6 +372,9 @@ TEST_F(PageTest, WriteCollectsModelTimebaseAndTeachMode)
     EXPECT_TRUE(IsParameterWritePending());
     EXPECT_TRUE(IsVantorPageLocked());
     EXPECT_EQ(page->ControlAs<CVantorStatic>(IdStatus)->text().toStdString(), kv::LoadString(408));
+    // The changes count as kept only once the controller acknowledged them.
+    EXPECT_TRUE(page->IsPageModified());
+    page->OnVantorMessage(WM_VANTOR_WRITTEN, 1);
     EXPECT_FALSE(page->IsPageModified());
 }
 

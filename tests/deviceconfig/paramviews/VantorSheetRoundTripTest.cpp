@@ -10,6 +10,7 @@
 #include "Profile.h"
 #include "SimController.h"
 #include "Strings.h"
+#include "VantorStringIds.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -169,7 +170,7 @@ TEST_F(RoundTrip, ControllerFaultsLeaveThePageAsItShouldBe)
     const std::string connect = kv::LoadString(405);
     const Case cases[] = {
         {"wrong sum", Fault::WrongSum, true, connect.c_str(), 1, 1, false},
-        {"silence after p", Fault::SilenceAfterWrite, true, comm.c_str(), 0, 1, true},
+        {"silence after p", Fault::SilenceAfterWrite, true, comm.c_str(), 1, 1, true},
         {"silence after g", Fault::SilenceAfterRead, false, comm.c_str(), 0, 1, true},
         {"refused", Fault::Refuse, false, damaged.c_str(), 0, 1, true},
         {"pause in the data once", Fault::PauseInData, false, ok.c_str(), 0, 0, true},
@@ -190,6 +191,11 @@ TEST_F(RoundTrip, ControllerFaultsLeaveThePageAsItShouldBe)
         controller->SetFault(Fault::None);
         EXPECT_EQ(Status(), c.status);
         EXPECT_EQ(Boxes(), c.boxes);
+        if (c.fault == Fault::SilenceAfterWrite && Boxes() == 1) {
+            // Said where the user is looking, not only in the status text.
+            EXPECT_EQ(probe.EventsOf(kv::RecordingUiServices::Kind::MessageBox)[0].text,
+                      kv::LoadString(IDS_PAGE_NOT_WRITTEN) + "\n\n" + comm);
+        }
         EXPECT_EQ(Beeps(), c.beeps);
         EXPECT_EQ(probe.duringTick, 0);
         EXPECT_FALSE(page->Control(IdProgress)->isVisible());

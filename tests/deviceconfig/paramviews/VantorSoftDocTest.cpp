@@ -482,7 +482,8 @@ TEST_F(DocTest, ClosingDuringATransferIsRefusedUntilItIsCancelled)
 // Read, Write and Reset with no port open are refused at once: the page
 // says "Communication error!" with the stop sound and stays unlocked, no
 // transfer waits, nothing is asked, and the document closes. A value
-// controller's Reset would otherwise start a write like Write does.
+// controller's Reset would otherwise start a write like Write does. Write
+// also says in a box which set was not written and why.
 TEST_F(DocTest, TransferCommandsWithoutAnOpenPortAreRefusedAtOnce)
 {
     ASSERT_FALSE(frame->IsPortOpen());
@@ -500,7 +501,14 @@ TEST_F(DocTest, TransferCommandsWithoutAnOpenPortAreRefusedAtOnce)
             EXPECT_EQ(PollParameterTransfer(), 0);
             EXPECT_EQ(page->ControlAs<CVantorStatic>(IdStatus)->text().toStdString(), kv::LoadString(420));
             EXPECT_EQ(ui->CountOf(kv::RecordingUiServices::Kind::Beep), 1);
-            EXPECT_TRUE(Boxes().empty());
+            if (id == IdWrite) {
+                ASSERT_EQ(Boxes().size(), 1u);
+                EXPECT_EQ(Boxes()[0].text, kv::FormatMessageText(kv::LoadString(IDS_DOCUMENT_NOT_WRITTEN),
+                                                                 doc->GetTitle())
+                                               + "\n\n" + kv::LoadString(IDS_PORT_NOT_OPEN));
+            } else {
+                EXPECT_TRUE(Boxes().empty());
+            }
             // Nothing starts later either: a request waits half a second, by
             // the transfer's clock, which the ticks here find past it.
             const uint64_t later = vantor::TransferNow() + 700;
@@ -774,6 +782,138 @@ TEST_F(DocTest, AReconnectedControllerReplacesTheDocumentOnlyWithACompleteReadAn
         frame->ClosePort();
         frame->GetDeviceIdent().Reset();
         frame->Pump([] { return true; });
+    }
+}
+
+// A write the controller does not acknowledge, whether it stops taking the
+// data or its line hangs up in the middle, keeps the user's changes: a box
+// names the set that was not written (at once, not only in the status text
+// at the top of the page, which may be scrolled away from the Write button),
+// the document stays modified, a second Write with the port closed says the
+// same, and the read of the controller once it is connected again asks
+// before it replaces them: Cancel keeps them, No takes the controller's.
+TEST_F(DocTest, AWriteThatIsNotAcknowledgedKeepsTheChangesAndSaysWhatWasNotWritten)
+{
+    const std::string path = folder + "/write.vpf";
+    WriteFile(path, kMixed);
+    const std::string commError = kv::LoadString(IDS_COMM_ERROR);
+    struct Case {
+        const char* what;
+        bool lineHangsUp;   // else the controller stops taking the data, its line stays
+        int answer;         // to "Save changes ...?" at the read after Connect
+    };
+    const Case cases[] = {
+        {"stops taking the data, Cancel", false, IDCANCEL},
+        {"the line hangs up, Cancel", true, IDCANCEL},
+        {"stops taking the data, No", false, IDNO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto device = std::make_unique<kvsim::SimDevice>();
+        ASSERT_TRUE(device->IsValid());
+        auto controller = std::make_unique<kvsim::SimController>(*device);
+        controller->SetWord(DefConfig, MaskCar);
+        controller->SetWord(DefTiming, 27307);      // 5 degrees
+        controller->SetWord(DefStartPower, 123);    // 6.01 %
+        auto idle = [] {
+            const TransferStatus t = GetTransferStatus();
+            return !t.readArmed && !t.readActive && !t.writePending && t.state != 2 && !IsVantorPageLocked();
+        };
+        auto connect = [&] {
+            const int reads = controller->Reads();
+            ASSERT_EQ(frame->OpenPort(device->SlavePath().c_str()), 1);
+            ASSERT_TRUE(frame->Pump([&] { return controller->Reads() > reads && idle(); }, 30000));
+        };
+
+        chosenModel = "vantor-m-36.120";
+        CVantorSoftDoc* doc = Open(path);
+        ASSERT_NE(doc, nullptr);
+        CVantorPage* page = PageOf(doc);
+        ASSERT_NO_FATAL_FAILURE(connect());
+        ASSERT_EQ(page->Edit(1115)->text(), "5.000");
+        ASSERT_TRUE(doc->DoSave(path, TRUE));
+        ASSERT_FALSE(doc->IsModified());
+
+        // The user types two values.
+        frame->GetWidget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame->GetWidget()));
+        for (const auto& [id, keys] : {std::pair<int, const char*>{1115, "10,001"}, {1116, "6,10"}}) {
+            CVantorEdit* edit = page->Edit(id);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, keys);
+        }
+        page->Control(IdRead)->setFocus();
+        kv::ProcessMessages();
+        ASSERT_EQ(page->Edit(1115)->text(), "10.001");
+        ASSERT_EQ(page->Edit(1116)->text(), "6.10");
+        ASSERT_TRUE(doc->IsModified());
+
+        // Write; the controller goes away in the middle of it.
+        ui->Clear();
+        if (!c.lineHangsUp)
+            controller->SetFault(kvsim::SimController::Fault::HangUpInWrite, 1);
+        QTest::mouseClick(static_cast<QPushButton*>(page->Control(IdWrite)), Qt::LeftButton);
+        ASSERT_TRUE(IsVantorPageLocked());
+        if (c.lineHangsUp) {
+            ASSERT_TRUE(frame->Pump([] { return GetTransferStatus().state == 7; }));
+            device->HangUp();
+        }
+        ASSERT_TRUE(frame->Pump([&] { return idle() && !Boxes().empty(); }, 30000));
+        kv::ProcessMessages(50);
+        std::vector<kv::RecordingUiServices::Event> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "The parameters of \"write.vpf\" were not written to the controller.\n\n" + commError);
+        EXPECT_EQ(boxes[0].caption, kv::LoadString(IDS_ERROR));
+        EXPECT_EQ(page->ControlAs<CVantorStatic>(IdStatus)->text().toStdString(), commError);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(page->Edit(1115)->text(), "10.001");
+
+        // Write again with the port closed (the line gone, or disconnected).
+        if (c.lineHangsUp)
+            ASSERT_TRUE(frame->Pump([&] { return !frame->IsPortOpen(); }));
+        else
+            frame->ClosePort();
+        ui->Clear();
+        QTest::mouseClick(static_cast<QPushButton*>(page->Control(IdWrite)), Qt::LeftButton);
+        boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "The parameters of \"write.vpf\" were not written to the controller.\n\n"
+                                     + kv::LoadString(IDS_PORT_NOT_OPEN));
+        EXPECT_EQ(PollParameterTransfer(), 0);
+        EXPECT_TRUE(doc->IsModified());
+
+        // The controller comes back (on a line of its own after a hang-up);
+        // Connect: its read asks first.
+        if (c.lineHangsUp) {
+            controller.reset();
+            device = std::make_unique<kvsim::SimDevice>();
+            ASSERT_TRUE(device->IsValid());
+            controller = std::make_unique<kvsim::SimController>(*device);
+            controller->SetWord(DefConfig, MaskCar);
+            controller->SetWord(DefTiming, 27307);
+            controller->SetWord(DefStartPower, 123);
+        }
+        frame->GetDeviceIdent().Reset();
+        ui->Clear();
+        ui->QueueAnswer(c.answer);
+        ASSERT_NO_FATAL_FAILURE(connect());
+        boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("Save changes"), std::string::npos) << boxes[0].text;
+        const bool kept = c.answer == IDCANCEL;
+        EXPECT_EQ(page->Edit(1115)->text(), kept ? "10.001" : "5.000");
+        EXPECT_EQ(page->Edit(1116)->text(), kept ? "6.10" : "6.01");
+        if (kept) {
+            EXPECT_TRUE(doc->IsModified());
+        }
+
+        app->CloseAllDocuments(FALSE);
+        frame->ClosePort();
+        frame->GetDeviceIdent().Reset();
+        frame->Pump([] { return true; });
+        controller.reset();
     }
 }
 

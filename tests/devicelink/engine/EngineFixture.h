@@ -3,15 +3,18 @@
 // (no document templates), the panes and reports are recorded, a host
 // records what the frame would show, and the firmware update is installed on
 // it as the frame installs one.
+#include "CommandStrings.h"
 #include "EngineHost.h"
 #include "MainAkku.h"
 #include "MainFirmUpd.h"
 #include "PackGlobals.h"
+#include "Strings.h"
 #include "TessarinDoc.h"
 #include "UiServices.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,11 +22,26 @@
 
 namespace kvtest {
 
+// The note the Online Data gives for a received line too long to take.
+inline std::string LineDroppedNote()
+{
+    return kv::LoadString(kv::resources::IDS_LINE_TOO_LONG);
+}
+
 struct RecordingHost : CEngineHost
 {
     std::string terminal;
     std::vector<std::string> list;
+    // The list's notes, and where in the terminal's text the terminal's came.
     std::vector<std::string> notes;
+    std::vector<std::size_t> notesAt;   // the list's length when each came
+    struct TerminalNote
+    {
+        std::size_t at;
+        std::string text;
+        bool afterLoneCr;
+    };
+    std::vector<TerminalNote> terminalNotes;
     std::vector<std::pair<UINT, LPARAM>> broadcasts;
     bool parameterDocumentOpen = false;
     std::function<void()> onEcho;
@@ -35,7 +53,15 @@ struct RecordingHost : CEngineHost
             onEcho();
     }
     void EchoList(const std::string& text) override { list.push_back(text); }
-    void EchoNote(const std::string& text) override { notes.push_back(text); }
+    void EchoListNote(const std::string& text) override
+    {
+        notes.push_back(text);
+        notesAt.push_back(list.size());
+    }
+    void EchoTerminalNote(const std::string& text, bool afterLoneCr) override
+    {
+        terminalNotes.push_back({terminal.size(), text, afterLoneCr});
+    }
     void BroadcastToDocuments(UINT message, LPARAM lParam) override { broadcasts.emplace_back(message, lParam); }
     bool IsParameterDocumentOpen() override { return parameterDocumentOpen; }
 };
@@ -91,6 +117,8 @@ public:
         return r;
     }
     int Replayed(const std::string& line) { return OnLine(line.c_str(), -1); }
+    // The port closed (a hang-up, Disconnect): what follows may be another device.
+    void ConnectionEnded() { OnConnectionEnded(); }
     // A read of the port failing with `error`, as the connection layer sees it.
     void FailRead(int error) { OnReadFailure(error); }
     void SetTimerWindow(CWnd* window) { m_window = window; }

@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+
+#include <cstdint>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 struct Lines : CLadSession::Sink
@@ -78,6 +87,70 @@ TEST(LadSession, RecordingFailuresAreKeptAsReports)
     auto reports = s.TakeReports();
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_FALSE(s.ReportPending());
+}
+
+// The recording's file looked at once a second, not for every write: one
+// removed (or its folder) stops the recording at the first look after, with
+// one report and word of the stop; one moved within its file system, or still
+// named by a second link, is written on.
+TEST(LadSession, ARecordingWhoseFileLostItsNameStopsAtTheNextLook)
+{
+    const int64_t second = CLadSession::kWatchIntervalMs;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder, const std::string& path)> change;
+        const char* keptAs; // null: the recording stops
+    } cases[] = {
+        {"removed", [](const std::string&, const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); }, nullptr},
+        {"its folder removed",
+         [](const std::string& folder, const std::string&) {
+             ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively());
+         },
+         nullptr},
+        {"moved",
+         [](const std::string& folder, const std::string& path) {
+             ASSERT_EQ(::rename(path.c_str(), (folder + "/../moved.lad").c_str()), 0);
+         },
+         "moved.lad"},
+        {"removed, a second link left",
+         [](const std::string& folder, const std::string& path) {
+             ASSERT_EQ(::link(path.c_str(), (folder + "/../linked.lad").c_str()), 0);
+             ASSERT_EQ(::unlink(path.c_str()), 0);
+         },
+         "linked.lad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool stops = c.keptAs == nullptr;
+        const std::string root = kvtest::TempPath("session-watch").toStdString();
+        QDir(QString::fromStdString(root)).removeRecursively();
+        const std::string folder = root + "/recordings";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        const std::string path = folder + "/rec.lad";
+        CLadSession s;
+        ASSERT_TRUE(s.StartRecording(path, false, false));
+        s.WatchRecording(10000);
+        s.WriteText("before ");
+        c.change(folder, path);
+        s.WatchRecording(10000 + second - 1); // not looked at yet
+        EXPECT_FALSE(s.IsRecordingStopped());
+        s.WatchRecording(10000 + second);
+        EXPECT_EQ(s.IsRecordingStopped(), stops);
+        EXPECT_EQ(s.TakeRecordingStopped(), stops);
+        EXPECT_FALSE(s.TakeRecordingStopped()) << "told once";
+        s.WriteText("after");
+        s.WatchRecording(10000 + 3 * second);
+        EXPECT_TRUE(s.IsRecording()) << "closed by the user only";
+        const std::vector<std::string> reports = s.TakeReports();
+        if (stops) {
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_NE(reports[0].find(path + " was removed"), std::string::npos) << reports[0];
+        } else {
+            EXPECT_TRUE(reports.empty());
+            s.CloseRecording();
+            EXPECT_EQ(kvtest::FileBytes(QString::fromStdString(root + "/" + c.keptAs)), QByteArray("before after"));
+        }
+    }
 }
 
 TEST(LadSession, ProposedRecordingNameSkipsExistingHours)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -280,8 +281,65 @@ TEST_F(LiveLink, ALineFarTooLongIsDroppedAndTheChargeBehindItIsRecordedAtOnce)
     ASSERT_TRUE(sent.load());
     EXPECT_TRUE(recorded) << "records of pack 1: " << (engine.GetPackDoc(1) ? engine.GetPackDoc(1)->GetRecordCount() : -1);
     EXPECT_EQ(engine.created[0], 1);
-    EXPECT_EQ(engine.host.notes, std::vector<std::string>{"A received line longer than 4096 bytes was dropped."});
+    EXPECT_EQ(engine.host.notes, std::vector<std::string>{kvtest::LineDroppedNote()});
     ASSERT_EQ(engine.host.list.size(), samples.size() + 1) << "every line but the long one";
     EXPECT_EQ(engine.host.list.front().substr(0, 2), "* ");
     engine.ClosePort();
+}
+
+// The note on a line too long to take never splits a received line: the
+// terminal gets every byte as it came, the note right after the end of the
+// line it is about, however the port cuts the bytes into blocks; the list
+// has it where the line would have stood. It names the limit that a device
+// ending its lines with CR LF meets, as the ring has it: the longest line it
+// names is taken, one character more is not.
+TEST_F(LiveLink, ALineTooLongIsSaidAfterItsEndInTheTerminalAndInItsPlaceInTheList)
+{
+    const std::string note = kvtest::LineDroppedNote();
+    const std::size_t digits = note.find_first_of("0123456789");
+    ASSERT_NE(digits, std::string::npos);
+    const int most = std::atoi(note.c_str() + digits);
+    EXPECT_NE(note.find("characters before its CR LF"), std::string::npos) << note;
+    const std::string longest(static_cast<std::size_t>(most), 'y');
+    const std::string tooLong(static_cast<std::size_t>(most) + 1, 'z');
+    const std::string sent = "before\r\n" + std::string(5000, 'x') + "\r\nafter\r\n" + longest + "\r\n" + tooLong
+                             + "\r\nEND\r\n";
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        TestEngine engine;
+        engine.SelectCharger();
+        kvsim::SimDevice device;
+        ASSERT_EQ(engine.OpenPort(device.SlavePath().c_str()), 1);
+        // Slower and faster than the ticks read: the blocks fall differently.
+        std::atomic<bool> written{false};
+        std::thread sender([&] {
+            bool ok = true;
+            const std::size_t piece = run == 0 ? sent.size() : run == 1 ? 997 : 61;
+            for (std::size_t at = 0; ok && at < sent.size(); at += piece)
+                ok = device.Send(sent.substr(at, piece));
+            written = ok;
+        });
+        const bool all = Tick(engine, [&] {
+            return written.load() && !engine.host.list.empty() && engine.host.list.back() == "END";
+        });
+        sender.join();
+        ASSERT_TRUE(all) << engine.host.list.size() << " lines";
+        EXPECT_EQ(engine.host.list, (std::vector<std::string>{"before", "after", longest, "END"}));
+        EXPECT_EQ(engine.host.notes, (std::vector<std::string>{note, note}));
+        EXPECT_EQ(engine.host.notesAt, (std::vector<std::size_t>{1, 3})) << "where the dropped lines stood";
+
+        const std::string& terminal = engine.host.terminal;
+        EXPECT_TRUE(terminal == sent) << "every byte as it came";
+        ASSERT_EQ(engine.host.terminalNotes.size(), 2u);
+        const std::size_t ends[] = {sent.find("x\r\nafter") + 1, sent.find("z\r\nEND") + 1};
+        for (int i = 0; i < 2; ++i) {
+            const auto& told = engine.host.terminalNotes[std::size_t(i)];
+            EXPECT_EQ(told.text, note);
+            // Behind the line's CR, and its LF when the same block held it.
+            EXPECT_TRUE(told.at == ends[i] + 1 || told.at == ends[i] + 2) << i << ": at " << told.at << " for "
+                                                                           << ends[i];
+            EXPECT_FALSE(told.afterLoneCr);
+        }
+        engine.ClosePort();
+    }
 }

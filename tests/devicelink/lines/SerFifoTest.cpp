@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -112,6 +114,81 @@ TEST(SerFifo, ALineTooLongIsDroppedUpToItsEndByteAndTheNextLineIsTakenAtOnce)
     ASSERT_TRUE(ring.Put(x4096.data(), 4096));
     EXPECT_EQ(ring.ReadByte(), '\n');
     EXPECT_EQ(ring.ReadByte(), 'x');
+}
+
+// Told the longest line its taker asks for, the ring says as each block is
+// stored where in it a line ends that the take will drop: the terminal shows
+// every block as it comes and says there, after the line's end, that the
+// line was dropped. Lines of every length about the limit, ended by CR LF or
+// by a CR alone, in blocks cut anywhere: the places it tells are exactly the
+// ends of the lines the takes drop.
+TEST(SerFifo, EachBlockTellsWhereTheLinesThatTheTakeDropsEnd)
+{
+    constexpr int Longest = 4096;
+    std::mt19937 random(4095);
+    // Each line begins with its number; its length decides whether it is taken.
+    std::string stream;
+    std::vector<std::size_t> endOf;     // each line's end byte in the stream
+    std::vector<std::string> taken;     // the lines a take gives, in order
+    std::vector<std::size_t> droppedEnds;
+    std::size_t lineStart = 0;          // counted as the take counts: from the byte after the last CR
+    for (int n = 0; n < 400; ++n) {
+        const bool crLf = n % 3 != 0;
+        static const int lengths[] = {10, 4093, 4094, 4095, 4096, 4097, 5000, 9000, 60};
+        const int length = lengths[random() % std::size(lengths)] + int(random() % 3) - 1;
+        char number[16];
+        std::snprintf(number, sizeof number, "L%05d:", n);
+        std::string line = number;
+        line.resize(std::size_t(std::max<int>(length, int(line.size()))), char('a' + n % 26));
+        stream += line + '\r';
+        endOf.push_back(stream.size() - 1);
+        if (stream.size() - lineStart > std::size_t(Longest))
+            droppedEnds.push_back(endOf.back());
+        else
+            taken.push_back(line + '\r');
+        lineStart = stream.size();
+        if (crLf)
+            stream += '\n';
+    }
+    // Cut anywhere, up to the most the tick reads at once, and byte by byte.
+    for (const std::size_t blockMax : {std::size_t(1), std::size_t(700), std::size_t(16384)}) {
+        SCOPED_TRACE(blockMax);
+        CSerFifo ring('\n', '\r', 131072);
+        ring.SetLongestLine(Longest);
+        std::vector<std::string> lines;
+        std::vector<std::size_t> told;
+        int dropped = 0;
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t n = std::min(stream.size() - at, 1 + random() % blockMax);
+            ASSERT_TRUE(ring.Put(stream.data() + at, int(n)));
+            for (const int end : ring.TakeLongLineEnds())
+                told.push_back(at + std::size_t(end));
+            EXPECT_TRUE(ring.TakeLongLineEnds().empty()) << "told once";
+            for (std::string line = Take(ring, Longest); line != "<none>"; line = Take(ring, Longest))
+                lines.push_back(line);
+            dropped += ring.TakeDroppedLines();
+            at += n;
+        }
+        EXPECT_EQ(lines, taken);
+        EXPECT_EQ(told, droppedEnds);
+        EXPECT_EQ(dropped, int(droppedEnds.size()));
+    }
+    // The limit a device ending its lines with CR LF meets: the line feed
+    // before a line counts towards it, so 4094 characters are taken and 4095
+    // are not.
+    CSerFifo ring('\n', '\r', 131072);
+    ring.SetLongestLine(Longest);
+    const std::string crLf = "before\r\n" + std::string(4094, 'y') + "\r\n" + std::string(4095, 'z') + "\r\nafter\r\n";
+    ASSERT_TRUE(ring.Put(crLf.data(), int(crLf.size())));
+    EXPECT_EQ(ring.TakeLongLineEnds(), std::vector<int>{int(crLf.size()) - 9});
+    EXPECT_EQ(Take(ring), "before\r");
+    EXPECT_EQ(Take(ring), std::string(4094, 'y') + "\r");
+    EXPECT_EQ(Take(ring), "after\r");
+    EXPECT_EQ(ring.TakeDroppedLines(), 1);
+    // Without the limit, or emptied, it tells nothing.
+    CSerFifo untold('\n', '\r', 131072);
+    ASSERT_TRUE(untold.Put(crLf.data(), int(crLf.size())));
+    EXPECT_TRUE(untold.TakeLongLineEnds().empty());
 }
 
 TEST(SerFifo, OverflowEmptiesTheRingAndReportsIt)

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStringList>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,54 @@ TEST(LineStore, KeepsEveryLineAcrossItsBlocksInAboutItsSize)
     store.Clear();
     EXPECT_TRUE(store.IsEmpty());
     EXPECT_EQ(store.CharacterCount(), 0);
+}
+
+// Received text keeps each line end as it came, a CR LF, a lone CR or a lone
+// LF, in whatever pieces it arrives (a CR LF is never split between them);
+// an edit keeps the ends and notes of the lines around it.
+TEST(LineStore, EachLineEndIsKeptAsItCameAndAnEditKeepsThoseAroundIt)
+{
+    std::mt19937 random(13);
+    static const char* const ends[] = {"\r\n", "\r", "\n"};
+    QString received;
+    for (int i = 0; i < 3000; ++i) {
+        received += QStringLiteral("%1:line").arg(i);
+        // Runs of lines that end alike, and lone changes.
+        received += QLatin1StringView(ends[(i / 50 + (i % 7 == 0 ? 1 : 0) + (i % 11 == 0 ? 2 : 0)) % 3]);
+    }
+    received += QStringLiteral("open");
+    CLineStore store;
+    qsizetype at = 0;
+    while (at < received.size()) {
+        qsizetype n = std::min<qsizetype>(received.size() - at, qsizetype(random() % 300));
+        if (at + n < received.size() && n > 0 && received[at + n - 1] == QChar('\r') && received[at + n] == QChar('\n'))
+            ++n;
+        store.AppendReceived(QStringView(received).mid(at, n));
+        at += n;
+    }
+    const auto asReceived = [](const CLineStore& s) {
+        QString text;
+        for (int i = 0; i < s.Count(); ++i)
+            text += s.Line(i) + s.EndTextOf(i);
+        return text;
+    };
+    ASSERT_EQ(store.Count(), 3001);
+    EXPECT_TRUE(asReceived(store) == received);
+    EXPECT_EQ(store.Line(3000), QStringLiteral("open"));
+
+    // Lines 10 and 2000 marked as notes; an edit from line 1000 into 1002.
+    store.MarkNote(10);
+    store.MarkNote(2000);
+    const QString before = asReceived(store);
+    const QString line1000 = store.Line(1000) + store.EndTextOf(1000);
+    const QString line1001 = store.Line(1001) + store.EndTextOf(1001);
+    store.Replace(1000, 2, 1002, 3, u"X\nY");
+    const qsizetype from = before.indexOf(line1000) + 2;
+    const qsizetype to = before.indexOf(line1001) + line1001.size() + 3;
+    EXPECT_TRUE(asReceived(store) == before.left(from) + QStringLiteral("X\r\nY") + before.mid(to));
+    EXPECT_TRUE(store.IsNote(10));
+    EXPECT_TRUE(store.IsNote(2000 - 1)) << "a line fewer before it";
+    EXPECT_FALSE(store.IsNote(2000));
 }
 
 TEST(LineStore, EditsTakeTheirRangeAcrossLines)
@@ -171,6 +221,86 @@ TEST_F(LineTextView, TheMouseSelectsWhatTheCopyTakesAndAnEditErases)
     EXPECT_EQ(view.SelectedText(), view.toPlainText());
     view.AppendAtEnd(u"\nmore");
     EXPECT_FALSE(view.hasSelection());
+}
+
+// The keys move the caret and select as in a read-only text edit whose text
+// the keyboard selects: arrows, Home, End and the page keys, with Ctrl by
+// words and to either end of the text, with Shift selecting; Ctrl+C copies.
+TEST_F(LineTextView, TheKeysMoveTheCaretAndSelectAsATextEdit)
+{
+    view.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+    const QString wide = QString(200, QChar('w'));
+    view.AppendAtEnd(QStringLiteral("first line\r\nsecond line\r\nthird\r\n") + wide);
+    QApplication::processEvents();
+    QScrollBar* h = view.horizontalScrollBar();
+    ASSERT_GT(h->value(), 0) << "the caret at the end of the wide line";
+    struct Key
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Key> keys;
+        CLineTextView::Place caret;
+        const char* selected;
+    };
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier, none = Qt::NoModifier;
+    const Case cases[] = {
+        {"Ctrl+Home", {{Qt::Key_Home, ctrl}}, {0, 0}, ""},
+        {"Shift+End", {{Qt::Key_Home, ctrl}, {Qt::Key_End, shift}}, {0, 10}, "first line"},
+        {"then Shift+Down", {{Qt::Key_Home, ctrl}, {Qt::Key_End, shift}, {Qt::Key_Down, shift}}, {1, 10},
+         "first line\nsecond lin"},
+        {"Shift+Down twice, Shift+Home",
+         {{Qt::Key_Home, ctrl}, {Qt::Key_Down, shift}, {Qt::Key_Down, shift}, {Qt::Key_Home, shift}}, {2, 0},
+         "first line\nsecond line\n"},
+        {"Ctrl+Shift+End", {{Qt::Key_Home, ctrl}, {Qt::Key_Right, none}, {Qt::Key_End, ctrl | shift}}, {3, 200},
+         "irst line\nsecond line\nthird\n<wide>"},
+        {"Shift+Up from the first line takes the rest before the caret",
+         {{Qt::Key_Home, ctrl}, {Qt::Key_End, none}, {Qt::Key_Up, shift}}, {0, 0}, "first line"},
+        {"Ctrl+Right by words", {{Qt::Key_Home, ctrl}, {Qt::Key_Right, ctrl}, {Qt::Key_Right, ctrl | shift}}, {0, 10},
+         "line"},
+        {"Left over the line end", {{Qt::Key_Home, ctrl}, {Qt::Key_Down, none}, {Qt::Key_Left, shift}}, {0, 10},
+         "\n"},
+        {"the column kept past a short line",
+         {{Qt::Key_Home, ctrl}, {Qt::Key_Down, none}, {Qt::Key_End, none}, {Qt::Key_Down, none},
+          {Qt::Key_Down, shift}},
+         {3, 11}, "\nwwwwwwwwwww"},
+        {"Page Down goes as far as the text", {{Qt::Key_Home, ctrl}, {Qt::Key_PageDown, shift}}, {3, 0},
+         "first line\nsecond line\nthird\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Key& k : c.keys) {
+            QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+            QApplication::sendEvent(&view, &press);
+        }
+        EXPECT_EQ(view.Caret(), c.caret) << view.Caret().line << "," << view.Caret().column;
+        const QString selected = view.SelectedText();
+        const QString expected = QString::fromLatin1(c.selected).replace(QStringLiteral("<wide>"), wide);
+        EXPECT_EQ(selected.toStdString(), expected.toStdString());
+    }
+    // Ctrl+Home shows the start of the text, not blank rows to its right.
+    QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, ctrl);
+    QApplication::sendEvent(&view, &ctrlEnd);
+    ASSERT_GT(h->value(), 0);
+    QKeyEvent ctrlHome(QEvent::KeyPress, Qt::Key_Home, ctrl);
+    QApplication::sendEvent(&view, &ctrlHome);
+    EXPECT_EQ(h->value(), 0);
+    EXPECT_EQ(view.TopLine(), 0);
+    // Ctrl+C copies the selection, Ctrl+A selects everything.
+    QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Down, shift);
+    QApplication::sendEvent(&view, &shiftDown);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, ctrl, QStringLiteral("\x03"));
+    QApplication::sendEvent(&view, &copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("first line\n"));
+    QKeyEvent all(QEvent::KeyPress, Qt::Key_A, ctrl, QStringLiteral("\x01"));
+    QApplication::sendEvent(&view, &all);
+    EXPECT_EQ(view.SelectedText(), view.toPlainText());
+    view.setFocus();
+    QApplication::processEvents();
+    view.grab().save(kvtest::ArtifactPath(QStringLiteral("line-text-view-keys.png")));
 }
 
 TEST_F(LineTextView, ALongLineWrapsAndTheViewFollowsTheEnd)

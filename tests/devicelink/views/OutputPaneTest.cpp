@@ -145,6 +145,24 @@ TEST_F(OutputPane, TerminalTextKeepsOneLineBreakForASplitCrLfAndDropsBackspaces)
         EXPECT_EQ(COutputEdit::PrepareText(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
 
+// The Terminal tab saves what the device sent, changed only as its text is
+// when it arrives (a backspace dropped, a block's leading line feed dropped,
+// a block's last CR given its line feed): a lone CR and a lone LF inside a
+// block stay as they came. Each line end breaks the line once on screen.
+TEST_F(OutputPane, TheSavedTerminalKeepsTheLineEndsAsTheyCame)
+{
+    COutputWnd pane;
+    for (const char* block : {"a\rb\nc\r\n", "d\r", "\ne\n", "\nf\r", "g\b\r\r\n\n\rh"})
+        pane.AppendTerminal(block);
+    EXPECT_EQ(pane.Terminal()->toPlainText(), QStringLiteral("a\nb\nc\nd\ne\nf\ng\n\n\n\nh"));
+    const std::string path = kvtest::TempPath("outputends").toStdString() + "/ends.lad";
+    std::remove(path.c_str());
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    kvtest::Ui().QueueFile(path);
+    pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+    EXPECT_EQ(ReadBytes(path), "a\rb\nc\r\nd\r\ne\nf\r\ng\r\r\n\n\rh");
+}
+
 TEST_F(OutputPane, TabsToolBarAndTheirStates)
 {
     COutputWnd pane;
@@ -264,6 +282,49 @@ TEST_F(OutputPane, TypedKeysReachTheDeviceFromTheListAndTheTerminalOnly)
     Type(pane.List(), QChar(0x20AC));
     ASSERT_TRUE(dev.WaitForWritten());
     EXPECT_EQ(dev.ReceivedText(), "St");
+}
+
+// The Terminal tab's keys as the keyboard gives them (Ctrl+C and Ctrl+A
+// come with their control characters): the caret keys move and select,
+// Ctrl+C copies the selection, and every character a key makes still goes
+// to the device, Ctrl+C's among them.
+TEST_F(OutputPane, TheTerminalsKeysSelectAndCopyAndItsCharactersStillGoToTheDevice)
+{
+    PaneOnDevice on;
+    ASSERT_TRUE(on.open);
+    kvsim::SimDevice& dev = on.dev;
+    COutputWnd& pane = on.pane;
+    EXPECT_EQ(dev.WaitForBytes(1, 5000), "S");
+    dev.ClearReceived();
+    pane.resize(400, 160);
+    pane.show();
+    pane.ActivateTab(COutputWnd::TerminalTab);
+    COutputEdit* terminal = pane.Terminal();
+    pane.AppendTerminal("(A1) Akku_dran\r\n1:00001:12000:+01000:C025i\r\n" + std::string(300, 'x'));
+    terminal->setFocus();
+    QApplication::processEvents();
+    const auto key = [terminal](int k, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers, text);
+        QApplication::sendEvent(terminal, &press);
+    };
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(terminal->horizontalScrollBar()->value(), 0) << "the start of the text in view";
+    key(Qt::Key_End, Qt::ShiftModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(terminal->SelectedText(), QStringLiteral("(A1) Akku_dran\n1:00001:12000:"));
+    key(Qt::Key_End, Qt::ShiftModifier);
+    key(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("(A1) Akku_dran\n1:00001:12000:+01000:C025i"));
+    key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(terminal->SelectedText().size(), 14 + 1 + 26 + 1 + 300);
+    // What the keys make for the device went there; the caret keys make nothing.
+    key(Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
+    EXPECT_EQ(dev.WaitForBytes(2, 5000), "\x03t");
+    ASSERT_TRUE(dev.WaitForWritten());
+    EXPECT_EQ(dev.ReceivedText(), "\x03t");
+    EXPECT_EQ(terminal->toPlainText().size(), 14 + 1 + 26 + 1 + 300) << "the keys never edit the text";
+    pane.grab().save(kvtest::ArtifactPath(QStringLiteral("output-pane-terminal-keys.png")));
 }
 
 TEST_F(OutputPane, SavedTextKeepsEveryReceivedByteAndAppendAddsBehind)

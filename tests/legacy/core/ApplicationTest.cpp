@@ -26,10 +26,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -59,11 +62,15 @@ struct TestWindows : TLegacyWindows {
     std::function<void(const char*, int)> onRaw;
     std::function<void()> onInfoWindows;
     int infoWindows = 0;
+    // The online list's lines and notes, in order (a note as "note: " and its text).
+    std::vector<std::string> listed;
     void EchoRawBlock(const char* b, int n) override
     {
         if (onRaw)
             onRaw(b, n);
     }
+    void EchoLine(const char* line) override { listed.emplace_back(line); }
+    void EchoNote(const char* note) override { listed.push_back(std::string("note: ") + note); }
     void CreateInfoWindows(TMirelApp&) override
     {
         ++infoWindows;
@@ -200,8 +207,9 @@ TEST_F(LegacyApp, TicksNeverNestAndTicksQueuedBehindASlowOneGiveOnePoll)
     EXPECT_EQ(app->GetTickCount() - polls, 2); // the slow tick and one of the two behind it
 }
 
-// A message box raised in a tick is shown after the tick; its own loop may
-// run further ticks, none of them inside the first.
+// A message box raised in a tick is shown after the tick, from the event
+// loop once the tick's event has returned; its own loop may run further
+// ticks, none of them inside the first.
 TEST_F(LegacyApp, AMessageBoxOfATickWaitsUntilTheTickEnded)
 {
     struct LoopingUi : kv::RecordingUiServices {
@@ -219,6 +227,8 @@ TEST_F(LegacyApp, AMessageBoxOfATickWaitsUntilTheTickEnded)
     ui.app = app.get();
     Start();
     app->EvTimer(); // the first tick connects and fails
+    EXPECT_TRUE(ui.inTick.empty()) << "not inside the tick's own event";
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return !ui.inTick.empty(); }, 5000));
     kv::SetUiServices(previous);
     ASSERT_EQ(ui.inTick.size(), 1u);
     EXPECT_FALSE(ui.inTick[0]);
@@ -715,6 +725,62 @@ TEST_F(LegacyApp, EveryReceivedByteIsRecordedAZeroByteIncluded)
     }, 3000));
     app->CloseRecordingFile();
     EXPECT_EQ(kvtest::ReadAll(Path("zero.lad")), bytes);
+}
+
+// A line too long for the receive FIFO is dropped whole: no piece of it
+// reaches the online list or the records, wherever the FIFO filled up (a
+// line's last 25 characters that make a data line of their own included),
+// and the list says once, where the line would have stood, that it was
+// dropped. The note names the limit a device ending its lines with CR LF
+// meets: a line of that many characters is taken, one more is not.
+TEST_F(LegacyApp, ALineTooLongLeavesNoPieceAndTheListSaysOnceWhereItStood)
+{
+    MakeApp(PortIni());
+    TestWindows windows;
+    ScopedWindows scoped(windows);
+    Start();
+    app->EvTimer();
+    app->Stop();
+    std::vector<std::string> expected;
+    std::string sent;
+    int time = 0;
+    const auto data = [&] {
+        const std::string line = FormatString("2:%05d:11100:+1500 C024i", ++time);
+        sent += line + "\r\n";
+        expected.push_back(line);
+    };
+    const std::string note = CMainAkku::LineDroppedNote();
+    const int most = std::atoi(note.c_str() + note.find_first_of("0123456789"));
+    ASSERT_EQ(note.find(std::to_string(most) + " characters before its CR LF"), note.find_first_of("0123456789"));
+    const auto line = [&](const std::string& text) {
+        data();
+        sent += text + "\r\n";
+        if (int(text.size()) <= most)
+            expected.push_back(text);
+        else
+            expected.push_back("note: " + note);
+    };
+    line(std::string(5000, 'x'));
+    for (int length = most - 1; length <= most + 3; ++length)
+        line(std::string(std::size_t(length), 'y'));
+    // Its tail a data line of an earlier time, were it taken.
+    line(std::string(std::size_t(most) + 1, 'z') + "2:00001:11100:+1500 C024i");
+    data();
+    // The pseudo-terminal takes a few KiB at a time: the device writes as the polls read.
+    std::atomic<bool> written{false};
+    std::thread sender([&] { written = sim.Send(sent); });
+    const bool all = kv::ProcessMessagesUntil(
+        [&] {
+            app->Poll();
+            return written.load() && windows.listed.size() >= expected.size();
+        },
+        10000);
+    sender.join();
+    ASSERT_TRUE(all) << windows.listed.size() << " of " << expected.size();
+    EXPECT_EQ(windows.listed, expected);
+    ASSERT_NE(Doc(2), nullptr);
+    EXPECT_EQ(Doc(2)->GetRecordCount(), time) << "a record for each data line, none of a piece";
+    EXPECT_EQ(app->OnlineList(1).DataCount(), std::size_t(time));
 }
 
 // Every save of the program's files that fails on a full disk, or whose

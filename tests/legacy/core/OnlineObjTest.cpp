@@ -1,8 +1,11 @@
+#include "LegacyOnlineList.h"
 #include "LegacyOnlineObj.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,46 @@ TEST(LegacyOnlineRecord, OnlyAJoinedPairReadsCellsEightToFourteen)
     EXPECT_EQ(cut.GetLength(), 76);
     EXPECT_EQ(cut.GetValueBlock()[Rec::CellSlot(0)], 3801);
     EXPECT_EQ(cut.GetValueBlock()[Rec::CellSlot(7)], NoValue);
+}
+
+// A pack's online list keeps each record as its line and makes it again when
+// read: every record comes back as the line made it, its last byte too. The
+// lines end in a value that their last byte changes: a temperature, the
+// eighth value of seven cells, the last value of a joined pair, a header's
+// last character; each first in the list (kept apart) and further on.
+TEST(LegacyOnlineList, RecordsMadeAgainFromTheKeptLinesAreTheRecordsTheLinesMade)
+{
+    const std::string one = "1:00100:26700:01000:B024i03801;03802;03803;03804;03805;03806;03807;26700;";
+    const std::vector<TOnlineObj> records = {
+        TOnlineObj("2:00100:11100:01500:C024", TOnlineObj::KindData),
+        TOnlineObj("1:00100:11100:01500:C024i03700;03701;03702;03703;03704;03705;03706;11105", TOnlineObj::KindData),
+        TOnlineObj((one + "2:00100:26800:01000:B024i03808;03809;03810;03811;03812;03813;03814;26801").c_str(),
+                   TOnlineObj::KindData),
+        TOnlineObj("* 12.12.26    18:30        Pack 2   3Z", TOnlineObj::KindText),
+    };
+    for (std::size_t first = 0; first < records.size(); ++first) {
+        TOnlineList list;
+        std::vector<const TOnlineObj*> added;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            added.push_back(&records[(first + i) % records.size()]);
+        for (const TOnlineObj* record : added)
+            list.Add(*record);
+        std::size_t at = 0;
+        list.ForEach([&](const TOnlineObj& made) {
+            ASSERT_LT(at, added.size());
+            const TOnlineObj& line = *added[at++];
+            EXPECT_STREQ(made.GetText(), line.GetText());
+            EXPECT_EQ(made.GetKind(), line.GetKind()) << line.GetText();
+            EXPECT_EQ(made.GetLength(), line.GetLength()) << line.GetText();
+            EXPECT_TRUE(std::equal(line.GetValueBlock(), line.GetValueBlock() + 19, made.GetValueBlock()))
+                << line.GetText();
+        });
+        EXPECT_EQ(at, added.size());
+    }
+    // The values the last bytes give.
+    EXPECT_EQ(records[0].GetValueBlock()[Rec::Temperature], 24);
+    EXPECT_EQ(records[1].GetValueBlock()[Rec::Voltage12], 11105);
+    EXPECT_EQ(records[2].GetValueBlock()[Rec::Voltage12], 26801);
 }
 
 TEST(LegacyOnlineRecord, ExportRowsOfDataAndTextRecords)

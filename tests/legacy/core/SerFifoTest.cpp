@@ -48,8 +48,20 @@ TEST(LegacyFifo, AFullRunWithoutLineEndIsDroppedSoThatReceptionGoesOn)
     EXPECT_TRUE(f.IsHigh());
     EXPECT_EQ(Take(f), "<none>");
     EXPECT_EQ(f.Fill(), 0); // the run can never end: it is dropped
-    EXPECT_TRUE(f.Put("2:1\r", 4));
+    EXPECT_EQ(f.TakeDroppedLines(), 1);
+    // The rest of that line goes too, up to its end, never taken as a line of
+    // its own, however it arrives; the line after it is taken in the same call.
+    EXPECT_TRUE(f.Put("xx", 2));
+    EXPECT_EQ(Take(f), "<none>");
+    EXPECT_TRUE(f.Put("2:0\r\n2:1\r", 9));
     EXPECT_EQ(Take(f), "2:1\r");
+    EXPECT_EQ(f.TakeDroppedLines(), 0) << "told once";
+    // Emptied (a connection ended) while it drops, the next line is taken whole.
+    EXPECT_TRUE(f.Put(block.data(), 4095));
+    EXPECT_EQ(Take(f), "<none>");
+    f.Clear();
+    EXPECT_TRUE(f.Put("2:2\r", 4));
+    EXPECT_EQ(Take(f), "2:2\r");
 }
 
 TEST(LegacyFifo, TheHighMarkHasHysteresis)

@@ -147,13 +147,24 @@ TEST_F(OnlineWindowsTest, TheTerminalSelectsByKeysAndMouseAndCopiesWhatItShows)
     EXPECT_EQ(edit.Text(), QStringLiteral("1:00001:25921\n2:00001:11100\n3:00001\n"));
 }
 
-TEST_F(OnlineWindowsTest, LineEndsBreakOnceEvenWhenTwoBlocksSplitThem)
+// Each line end breaks the line once, a CR LF that two blocks split too, and
+// the saved text is what was received, every line end as the device sent it.
+TEST_F(OnlineWindowsTest, LineEndsBreakOnceAndAreSavedAsTheyCameWhereverTheBlocksSplit)
 {
+    const std::string received = "a\r\nb\rc\nd\xB0\r\r\n\n\re\r";
+    const QString shown = QStringLiteral("a\nb\nc\nd\u00B0\n\n\n\ne\n");
+    for (std::size_t first = 0; first <= received.size(); ++first) {
+        for (std::size_t second = first; second <= received.size(); ++second) {
+            TOnlineEdit edit;
+            Append(edit, received.substr(0, first));
+            Append(edit, received.substr(first, second - first));
+            Append(edit, received.substr(second));
+            ASSERT_EQ(edit.Text(), shown) << first << " " << second;
+            ASSERT_EQ(edit.SavedText(), received) << first << " " << second;
+        }
+    }
     TOnlineEdit edit;
-    Append(edit, "a\r");
-    Append(edit, "\nb\rc\nd\xB0");
-    EXPECT_EQ(edit.Text(), QStringLiteral("a\nb\nc\nd\u00B0"));
-    EXPECT_EQ(edit.SavedText(), "a\r\nb\r\nc\r\nd\xB0");
+    Append(edit, received);
     edit.ClearAll();
     EXPECT_TRUE(edit.Text().isEmpty());
     // Still read-only: a key typed into it edits nothing.
@@ -322,11 +333,16 @@ TEST_F(OnlineWindowsTest, SavingWritesCrLfLinesAndReportsAFailedWrite)
 {
     TOnlineListBox list;
     list.AddLine(QStringLiteral("1:00100:26700"));
+    // The program's note that a line was dropped shows among the lines and
+    // is no received line: it is not saved.
+    list.AddNote("[a line was dropped]");
     list.AddLine(QStringLiteral("temp 25\u00B0"));
+    EXPECT_EQ(list.GetLine(1), QStringLiteral("[a line was dropped]"));
     const std::string path = folder + "/lines.lad";
     kvtest::Ui().QueueFile(path);
     ASSERT_TRUE(list.SaveAs());
     EXPECT_EQ(ReadFile(path), "1:00100:26700\r\ntemp 25\xB0\r\n");
+    EXPECT_EQ(list.SavedText(), "1:00100:26700\r\ntemp 25\xB0\r\n");
     const auto prompt = kvtest::Ui().EventsOf(RecordingUiServices::Kind::FilePrompt).back().prompt;
     EXPECT_EQ(prompt.filters.size(), 3u);
     EXPECT_EQ(prompt.filters[0].name, "Original Data (*.lad)");

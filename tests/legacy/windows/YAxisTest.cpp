@@ -4,13 +4,18 @@
 #include "LegacyWindowsTestSupport.h"
 #include "LegacyYAxis.h"
 #include "TestSupport.h"
+#include "TextRecorder.h"
 #include "UiServices.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStringList>
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace legacy;
 using namespace legacytest;
@@ -88,6 +93,82 @@ TEST_F(YAxisTest, ScalesOfFittedRanges)
         for (const auto& [k, text] : c.labels)
             EXPECT_EQ(axis->TickLabel(k).toStdString(), text) << "tick " << k;
         EXPECT_EQ(axis->UnitLabel(), FromTableText(c.unitLabel));
+    }
+}
+
+// A scale so narrow that the labels' usual decimals would show neighbouring
+// ticks alike (a discharge current of -1 A that moves by a milliampere read
+// "-1.000, -1.000, -1.001") gets the digits that tell them apart, or, where
+// those do not fit beside the axis, fewer labels with the usual decimals; a
+// scale whose labels differ keeps its decimals.
+TEST_F(YAxisTest, NeighbouringLabelsNeverReadAlike)
+{
+    // A zero reads as one whatever its sign.
+    auto reading = [](std::string text) {
+        if (!text.empty() && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+            text.erase(0, 1);
+        return text;
+    };
+    struct Case {
+        const char* what;
+        int row;
+        std::vector<double> values;
+        const char* firstLabel;   // the label of tick 0; null: not looked at
+        bool narrowRoom = true;   // a 36-pixel axis has room for labels of the usual decimals
+    };
+    const Case cases[] = {
+        {"discharge at 1 A, moving by 1 mA", CurrentRow, {-1000, -1001, -1000}, "-1.0010"},
+        {"discharge held at 1 A", CurrentRow, {-1000, -1000}, nullptr},
+        {"discharge at 2.5 A, moving by 12 mA", CurrentRow, {-2500, -2512}, nullptr},
+        {"discharge at 10 A, moving by 2 mA", CurrentRow, {-10000, -10002}, nullptr, false},
+        {"discharge from 1 A to 0.999 A", CurrentRow, {-1001, -999}, nullptr},
+        {"charge at 1 A, moving by 1 mA", CurrentRow, {1000, 1001}, nullptr},
+        {"small currents around zero, in mA", CurrentRow, {-1, 1}, nullptr},
+        {"charge and discharge", CurrentRow, {-5000, 3000}, "-5.0"},
+        {"span 4000 mV", VoltageRow, {0, 4000}, "0.0"},
+        {"a voltage that hardly moves", VoltageRow, {16800, 16801}, nullptr},
+        {"a temperature that hardly moves", TemperatureRow, {25, 26}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Axis(c.row);
+        Feed(c.values);
+        std::vector<std::string> labels;
+        std::string all;
+        for (int k = 0; k <= axis->GetIntervals(); k += 2) {
+            labels.push_back(axis->TickLabel(k).toStdString());
+            all += (all.empty() ? "" : ", ") + labels.back();
+        }
+        ASSERT_GE(labels.size(), 2u) << all;
+        for (std::size_t i = 1; i < labels.size(); ++i)
+            EXPECT_NE(reading(labels[i - 1]), reading(labels[i])) << all;
+        if (c.firstLabel) {
+            EXPECT_EQ(labels.front(), c.firstLabel) << all;
+        }
+        // Drawn beside an axis with room for them, every label shows; where
+        // the added digits do not fit, fewer labels with the usual ones.
+        for (const int width : {120, 36}) {
+            axis->SetRect(LRect{20, 83, 20 + width, 534});
+            kvtest::TextRecorder device;
+            {
+                QPainter dc(&device);
+                axis->Paint(dc, 1);
+            }
+            QStringList drawn = device.Texts();
+            drawn.removeLast();   // the unit label
+            std::string shown;
+            for (const QString& text : drawn)
+                shown += (shown.empty() ? "" : ", ") + text.toStdString();
+            if (width == 120) {
+                EXPECT_EQ(shown, all);
+            }
+            if (width == 120 || c.narrowRoom) {
+                EXPECT_GE(drawn.size(), 2) << width << " pixels: " << all;
+            }
+            for (int i = 1; i < drawn.size(); ++i)
+                EXPECT_NE(reading(drawn[i - 1].toStdString()), reading(drawn[i].toStdString()))
+                    << width << " pixels: " << shown;
+        }
     }
 }
 

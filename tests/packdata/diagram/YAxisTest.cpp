@@ -3,13 +3,13 @@
 #include "AkkuGraph.h"
 #include "DiagramTestHost.h"
 #include "MenuLetters.h"
+#include "TextRecorder.h"
 #include "YAxis.h"
 
-#include <QPaintEngine>
 #include <QPainter>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -39,63 +39,6 @@ struct AxisFixture
     TestHost host;
     CYAxisUnit unit;
     CYAxis axis;
-};
-
-// A paint device that keeps the texts drawn on it (and draws nothing).
-class TextRecorder : public QPaintDevice
-{
-public:
-    QPaintEngine* paintEngine() const override { return &m_engine; }
-    const QStringList& Texts() const { return m_engine.texts; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return 1058;
-        case PdmHeight:
-            return 768;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
-        case PdmDepth:
-            return 32;
-        case PdmNumColors:
-            return INT_MAX;
-        default:
-            return 1000;
-        }
-    }
-
-private:
-    struct Engine : QPaintEngine
-    {
-        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-        void drawLines(const QLineF*, int) override {}
-        void drawLines(const QLine*, int) override {}
-        void drawRects(const QRectF*, int) override {}
-        void drawRects(const QRect*, int) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawPoints(const QPointF*, int) override {}
-        void drawPoints(const QPoint*, int) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
-        Type type() const override { return QPaintEngine::User; }
-        QStringList texts;
-    };
-    mutable Engine m_engine;
 };
 
 } // namespace
@@ -166,7 +109,7 @@ TEST(YAxisScale, TickLabelsAndUnitLabelAgreeOnMilli)
     AxisFixture f(2);
     f.Feed({990, 990});
     f.axis.Fit();
-    TextRecorder device;
+    kvtest::TextRecorder device;
     {
         QPainter p(&device);
         f.axis.Draw(p, 0);
@@ -178,6 +121,80 @@ TEST(YAxisScale, TickLabelsAndUnitLabelAgreeOnMilli)
     EXPECT_EQ(f.axis.TickLabel(0), "920");
     f.axis.Fit();
     EXPECT_EQ(f.axis.UnitLabel(), "  [mA]");
+}
+
+// A scale so narrow that the labels' usual decimals would show neighbouring
+// ticks alike (a discharge current of -1 A that moves by a milliampere read
+// "-1.000, -1.000, -1.001") gets the digits that tell them apart, on the
+// axis and in its drawing, or, where those do not fit beside the axis, fewer
+// labels with the usual decimals; a scale whose labels differ keeps its
+// decimals.
+TEST(YAxisScale, NeighbouringLabelsNeverReadAlike)
+{
+    // A zero reads as one whatever its sign.
+    auto reading = [](QString text) {
+        if (text.startsWith('-') && text.mid(1).count(QRegularExpression("[^0.]")) == 0)
+            text.remove(0, 1);
+        return text;
+    };
+    struct Case {
+        const char* what;
+        int quantity;
+        int decimal;
+        std::vector<double> values;
+        const char* firstLabel;   // the label of tick 0; null: not looked at
+        bool narrowRoom = true;   // a 40-pixel axis has room for labels of the usual decimals
+    };
+    const Case cases[] = {
+        {"discharge at 1 A, moving by 1 mA", 2, 1, {-1000, -1001, -1000}, "-1.0010"},
+        {"discharge held at 1 A", 2, 1, {-1000, -1000, -1000}, "-1.07"},
+        {"discharge at 2.5 A, moving by 12 mA", 2, 1, {-2500, -2512}, nullptr},
+        {"discharge at 10 A, moving by 2 mA", 2, 1, {-10000, -10002}, nullptr, false},
+        {"discharge from 1 A to 0.999 A", 2, 1, {-1001, -999}, nullptr},
+        {"charge at 1 A, moving by 1 mA", 2, 1, {1000, 1001}, nullptr},
+        {"charge held at 1 A", 2, 1, {1000, 1000}, "0.93"},
+        {"small currents around zero, in mA", 2, 1, {-1, 1}, nullptr},
+        {"charge and discharge", 2, 1, {-5000, 3000}, "-5.0"},
+        {"a voltage from 12 to 16.8 V", 1, 1, {12000, 16800}, "12.0"},
+        {"a voltage that hardly moves", 1, 1, {16800, 16801}, nullptr},
+        {"a temperature that hardly moves", 6, 0, {25, 26}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AxisFixture f(c.quantity, c.decimal);
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            i == 0 ? f.axis.StartValues(c.values[i]) : f.axis.AddValue(c.values[i]);
+        f.axis.Fit();
+        QStringList labels;
+        for (int i = 0; i <= f.axis.GetTickCount(); i += 2)
+            labels << f.axis.TickLabel(i);
+        ASSERT_GE(labels.size(), 2) << labels.join(", ").toStdString();
+        for (int i = 1; i < labels.size(); ++i)
+            EXPECT_NE(reading(labels[i - 1]), reading(labels[i])) << labels.join(", ").toStdString();
+        if (c.firstLabel) {
+            EXPECT_EQ(labels.front().toStdString(), c.firstLabel) << labels.join(", ").toStdString();
+        }
+        // Drawn beside an axis with room for them, every label shows; where
+        // the added digits do not fit, fewer labels with the usual ones.
+        for (const int width : {120, 40}) {
+            f.axis.SetRect({0, 100, width, 712});
+            kvtest::TextRecorder device;
+            {
+                QPainter p(&device);
+                f.axis.Draw(p, 0);
+            }
+            QStringList drawn = device.Texts();
+            drawn.removeLast();   // the unit label
+            if (width == 120) {
+                EXPECT_EQ(drawn, labels);
+            }
+            if (width == 120 || c.narrowRoom) {
+                EXPECT_GE(drawn.size(), 2) << width << " pixels: " << labels.join(", ").toStdString();
+            }
+            for (int i = 1; i < drawn.size(); ++i)
+                EXPECT_NE(reading(drawn[i - 1]), reading(drawn[i])) << width << " pixels: " << drawn.join(", ").toStdString();
+        }
+    }
 }
 
 TEST(YAxisScale, TimeAxisInMinutesAndSeconds)

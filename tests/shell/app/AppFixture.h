@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "UiServices.h"
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -25,7 +26,16 @@ public:
         auto it = claims.find(glob);
         return it == claims.end() ? std::string() : it->second;
     }
-    void RunTool(const std::string& program, const std::vector<std::string>&) override { tools.push_back(program); }
+    void RunTool(const std::string& program, const std::vector<std::string>& args) override
+    {
+        tools.push_back(program);
+        // The installed tool leaves the folder's cache of types per program.
+        if (program == "update-desktop-database" && !args.empty()) {
+            QFile cache(QString::fromStdString(args.back() + "/mimeinfo.cache"));
+            if (cache.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                cache.write("[MIME Cache]\n");
+        }
+    }
     std::string DataHome() override { return home; }
 
     std::string home;

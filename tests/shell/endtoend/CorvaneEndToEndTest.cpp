@@ -7,6 +7,7 @@
 #include "CrsInfoWnd.h"
 #include "CurveSelection.h"
 #include "DesktopRegistration.h"
+#include "DeviceIdent.h"
 #include "DeviceSelDlg.h"
 #include "AkkuInfoWnd.h"
 #include "ColorStatic.h"
@@ -24,6 +25,7 @@
 #include "ShellCommandIds.h"
 #include "SimCharger.h"
 #include "SimDevice.h"
+#include "StatusBarPanes.h"
 #include "TessarinApp.h"
 #include "TessarinDoc.h"
 #include "TessarinListView.h"
@@ -42,6 +44,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -300,6 +303,109 @@ TEST_F(CorvaneEndToEnd, OpenConnectRecordReplaySaveAndExport)
     const auto records = std::count_if(lines.begin(), lines.end(),
                                        [](const QString& l) { return l.size() > 1 && l[0] == '"' && l[1].isDigit(); });
     EXPECT_EQ(records, samples) << "one line per record";
+    EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0);
+}
+
+// A balancer records into pack 1; it stops, and a charger that is already
+// charging (no "Akku_dran", no header, its ticks far beyond the balancer's)
+// comes up on the same by-id name; the user presses Connect. The status bar
+// names the charger; the balancer's pack keeps its records, its capacity and
+// its 14 cells, and its export holds them alone; the charger's records make a
+// pack window of their own, whose values the pack pane shows.
+TEST_F(CorvaneEndToEnd, AChargerOnTheBalancersCableGetsAPackWindowOfItsOwn)
+{
+    const std::string cable = File("usb-Korvath_Cable-if00-port0");
+    auto balancer = std::make_unique<kvsim::SimDevice>();
+    ASSERT_TRUE(balancer->IsValid());
+    std::filesystem::create_symlink(balancer->SlavePath(), cable);
+    WriteProfileString("CommPort", "CommPort", cable);
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    WriteProfileInt("Presets", "ShowDevSelOnStart", 0);
+    WriteProfileInt("Settings", "DeviceType", 1);
+    app = std::make_unique<CTessarinApp>(kv::ProgramVariant::Corvane());
+    app->SetCommandLine({});
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->GetMainFrame();
+    auto* window = qobject_cast<QMainWindow*>(frame.GetWidget());
+    window->resize(1280, 900);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return frame.GetDeviceKind() == 1 && frame.IsPortOpen(); }, 5000));
+    EXPECT_EQ(frame.GetSelectedDeviceName(), "Balancer");
+    auto detected = [&] {
+        frame.UpdateStatusPanes();
+        return frame.GetStatusBar()->GetPaneText(ID_STATUS_DETECTED_DEVICE);
+    };
+
+    std::string balancerLines = kvsim::BalancerBanner(14);
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 30, 14, 211))
+        balancerLines += kvsim::BalancerLines(s);
+    balancer->Send(balancerLines);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return PackDocSlotTable[0] && PackDocSlotTable[0]->GetRecordCount() == 30; }, 10000));
+    CTessarinDoc* balancerPack = PackDocSlotTable[0];
+    EXPECT_NE(detected().find("Terrune 14"), std::string::npos) << detected();
+    const Records balancerValues = ValuesOf(*balancerPack);
+    const CAkkuDataClw balancerRow = balancerPack->GetRecord(29)->GetRow();
+    balancer->HangUp();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !frame.IsPortOpen(); }, 5000));
+
+    kvsim::SimDevice charger;
+    ASSERT_TRUE(charger.IsValid());
+    charger.SetResponder([](unsigned char c) {
+        return c == 'S' ? kvsim::ChargerIdentification("7.30-6", "2.10") : std::string();
+    });
+    std::filesystem::remove(cable);
+    std::filesystem::create_symlink(charger.SlavePath(), cable);
+    frame.ExecuteCommand(ID_CONNECT);
+    ASSERT_TRUE(frame.IsPortOpen());
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return frame.GetDeviceIdent().GetModelText() == "zelm 7.30-6"; }, 5000));
+    EXPECT_NE(detected().find("zelm 7.30-6"), std::string::npos) << detected();
+    std::string chargerLines;
+    std::vector<kvsim::ChargerSample> midCharge = kvsim::ChargeRun(1, 20, 7, 19981);
+    for (kvsim::ChargerSample& s : midCharge) {
+        s.milliamps = 2500;
+        chargerLines += kvsim::DataLine(s);
+    }
+    charger.Send(chargerLines);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return PackDocSlotTable[0] && PackDocSlotTable[0]->GetRecordCount() == 20; }, 10000))
+        << "the balancer's pack holds " << balancerPack->GetRecordCount();
+    CTessarinDoc* chargerPack = PackDocSlotTable[0];
+    ASSERT_NE(chargerPack, balancerPack);
+
+    // The balancer's pack as it was, ended; its diagram still has 14 cells.
+    EXPECT_EQ(ValuesOf(*balancerPack), balancerValues);
+    for (int i = 0; i < balancerPack->GetRecordCount(); ++i)
+        EXPECT_EQ(balancerPack->GetRecord(i)->GetCellCount(), 14) << i;
+    EXPECT_EQ(balancerPack->GetRecord(29)->GetRow().col[CAkkuDataClw::ColC], balancerRow.col[CAkkuDataClw::ColC]);
+    EXPECT_EQ(balancerPack->GetRecord(29)->GetRow().col[CAkkuDataClw::ColE], balancerRow.col[CAkkuDataClw::ColE]);
+    EXPECT_TRUE(balancerPack->IsFinished());
+    EXPECT_NE(balancerPack->GetTitle().find("[Offline]"), std::string::npos) << balancerPack->GetTitle();
+    // The charger's own pack: its records from its first, each of 7 cells.
+    ASSERT_NE(DiagramOf(chargerPack), nullptr);
+    EXPECT_EQ(chargerPack->GetRecord(0)->GetValue(PackRecord::Ticks), 19981);
+    EXPECT_EQ(chargerPack->GetRecord(19)->GetCellCount(), 7);
+    // The pack pane shows the charger's last row: its voltage, its capacity.
+    const CAkkuDataClw& last = chargerPack->GetRecord(19)->GetRow();
+    for (int row : {2, 5, 6}) {
+        const std::string shown = InfoPaneText::PackValue(row, last, false);
+        EXPECT_TRUE(kv::ProcessMessagesUntil(
+            [&] { return PackInfoPanes[0]->Value(row)->GetText().toStdString() == shown; }, 3000))
+            << row << ": " << PackInfoPanes[0]->Value(row)->GetText().toStdString() << " != " << shown;
+    }
+    window->grab().save(kvtest::ArtifactPath("corvane-device-swap.png"));
+
+    // The balancer's export, with the computed values: its 30 records, the
+    // capacity of the last as the pack had it.
+    frame.MDIActivate(dynamic_cast<CMDIChildWnd*>(DiagramOf(balancerPack)->GetParentFrame()));
+    const std::string exported = File("balancer.csv");
+    Ui().QueueFile(exported, 1);
+    frame.ExecuteCommand(ID_FILE_EXPORT_PACK);
+    const QStringList lines = QString::fromStdString(ReadWholeFile(exported)).split("\r\n", Qt::SkipEmptyParts);
+    QStringList records;
+    for (const QString& l : lines)
+        if (l.size() > 1 && l[0] == '"' && l[1].isDigit())
+            records << l;
+    EXPECT_EQ(records.size(), 30) << "one line per record of the balancer";
     EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0);
 }
 

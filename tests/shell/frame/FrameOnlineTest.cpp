@@ -10,12 +10,16 @@
 #include "LadFileReadWnd.h"
 #include "OutputEdit.h"
 #include "OutputList.h"
+#include "CommandStrings.h"
 #include "OutputWnd.h"
 #include "ShellCommandIds.h"
 #include "SimCharger.h"
 #include "SimDevice.h"
+#include "Strings.h"
 #include "VantorBinData.h"
 #include "VantorTransfer.h"
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,6 +28,9 @@
 #include <QTimer>
 #include <QRegularExpression>
 #include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -260,13 +267,109 @@ TEST_F(CommandFrameTest, ARecordingThatReachesTheFileSizeLimitIsToldNotFatal)
             if (boxes[0].text.find("limited.lad") == std::string::npos)
                 return 12;
             // Told as the programs tell everything else, with a capital letter.
-            return boxes[0].text.rfind("Cannot write online-data file: ", 0) == 0 ? 1 : 13;
+            return boxes[0].text.rfind("The recording of the online data has stopped: ", 0) == 0 ? 1 : 13;
         });
         ASSERT_NE(status, -1);
         EXPECT_TRUE(kvtest::EndedAtTheLimit(status, false, 1)) << "alive, and the failed write told once";
         QFile written(QString::fromStdString(path));
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.readAll().toStdString(), sent.substr(0, 200));
+    }
+}
+
+// A recording whose file goes while the device sends (the file removed, or
+// its folder), or whose disk fills, stops: the program says so once, with
+// the reason, and the title names the file no more. A file moved within its
+// file system keeps what was written and is written on.
+TEST_F(CommandFrameTest, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndSaysSoOnce)
+{
+    CMainFrame& f = MakeFrame();
+    // The first tick connects to the profile's port: the device's port is opened after it.
+    ASSERT_TRUE(kv::ProcessMessagesUntil([] { return CMainCom::FirstTickDone; }, 5000));
+    enum class Change { RemoveFile, RemoveFolder, FillDisk, Move };
+    struct Case {
+        const char* what;
+        Change change;
+        const char* reason; // null: the recording goes on
+    } cases[] = {
+        {"the file removed", Change::RemoveFile, "was removed"},
+        {"its folder removed", Change::RemoveFolder, "was removed"},
+        {"the disk full", Change::FillDisk, "could not be written"},
+        {"the file moved", Change::Move, nullptr},
+    };
+    auto lines = [](const char* word) {
+        std::string s;
+        for (int i = 0; i < 20; ++i)
+            s += std::string(word) + "-" + std::to_string(i) + "\r\n";
+        return s;
+    };
+    const std::string before = lines("before"), after = lines("after"), later = lines("later");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvsim::SimDevice device;
+        ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
+        const QString folder = QString::fromStdString(File("recordings"));
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const std::string path = folder.toStdString() + "/charge.lad";
+        const QString file = QString::fromStdString(path);
+        Ui().Clear();
+        Ui().QueueFile(path);
+        f.ExecuteCommand(ID_START_RECORDING);
+        ASSERT_EQ(f.GetWindowText(), "charge.lad - Corvane");
+        ASSERT_TRUE(device.Send(before));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::FileBytes(file) == before.c_str(); }, 10000));
+
+        std::optional<kvtest::FileSizeLimit> full;
+        const QString moved = QString::fromStdString(File("moved.lad"));
+        QFile::remove(moved);
+        switch (c.change) {
+        case Change::RemoveFile: ASSERT_TRUE(QFile::remove(file)); break;
+        case Change::RemoveFolder: ASSERT_TRUE(QDir(folder).removeRecursively()); break;
+        case Change::FillDisk: full.emplace(before.size() + 10); break;
+        case Change::Move: ASSERT_TRUE(QFile::rename(file, moved)); break;
+        }
+        const auto changed = std::chrono::steady_clock::now();
+        // The last line of what the device sent is in the Online Data pane.
+        auto received = [&](const char* word) {
+            return f.GetOutputPane()->Terminal()->toPlainText().contains(QString(word) + "-19");
+        };
+        if (c.reason) {
+            ASSERT_TRUE(device.Send(after));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Ui().CountOf(Kind::MessageBox) > 0; }, 10000));
+            full.reset();
+            const std::string text = Ui().EventsOf(Kind::MessageBox)[0].text;
+            EXPECT_EQ(text.rfind("The recording of the online data has stopped: " + path + " " + c.reason, 0), 0u)
+                << text;
+            EXPECT_NE(text.find("not recorded"), std::string::npos) << text;
+            EXPECT_EQ(f.GetWindowText(), "Corvane");
+            EXPECT_TRUE(RecordingFilePath.empty());
+            EXPECT_TRUE(f.GetLadSession().IsRecordingStopped());
+            // The device goes on, and nothing more is said.
+            ASSERT_TRUE(device.Send(later));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return received("later"); }, 10000));
+            EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 1);
+            if (c.change == Change::FillDisk) {
+                EXPECT_EQ(kvtest::FileBytes(file).toStdString(), (before + after).substr(0, before.size() + 10));
+            }
+        } else {
+            // Sent once the program has looked at the moved file: the watch
+            // runs in the tick that writes them.
+            const auto interval = std::chrono::milliseconds(CLadSession::kWatchIntervalMs);
+            ASSERT_TRUE(kv::ProcessMessagesUntil(
+                [&] { return std::chrono::steady_clock::now() - changed > interval; }, 5000));
+            ASSERT_TRUE(device.Send(after));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::FileBytes(moved) == (before + after).c_str(); },
+                                                 10000));
+            ASSERT_TRUE(device.Send(later));
+            ASSERT_TRUE(kv::ProcessMessagesUntil(
+                [&] { return kvtest::FileBytes(moved) == (before + after + later).c_str(); }, 10000));
+            EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0);
+            EXPECT_EQ(f.GetWindowText(), "charge.lad - Corvane") << "the name it was started with";
+            EXPECT_FALSE(f.GetLadSession().IsRecordingStopped());
+        }
+        f.ExecuteCommand(ID_CLOSE_RECORDING);
+        f.ClosePort();
     }
 }
 
@@ -366,13 +469,14 @@ TEST_F(CommandFrameTest, ReconnectingDuringAnUnfinishedUpdateRefreshesItsStatusO
 
 namespace {
 
-// A charger that sends one line of 100,000 bytes and then its usual lines,
-// over the serial road to Corvane's window: the pack window opens and records
-// from the first lines on, and the Online Data pane says once, where the
-// program's own texts go (the terminal, or the list in list mode), that a
-// line was too long. Without the dropping the long line held the ring, the
-// charge went unrecorded, and nothing was said.
-TEST_F(CommandFrameTest, ALineTooLongIsSaidOnceInTheOnlineDataAndTheChargeBehindItIsRecorded)
+// A charger that sends a line too long to take (5,000 bytes) and then its
+// usual lines, over the serial road to Corvane's window: the pack window
+// opens and records from the first lines on, and each tab of the Online Data
+// says once that a line was dropped, whatever the terminal mode, between
+// whole received lines: the Terminal right after the long line's end (as it
+// shows and as it saves), the ListView where the line would have stood; the
+// ListView's Save leaves the note out, as it is no received line.
+TEST_F(CommandFrameTest, ALineTooLongIsSaidBetweenWholeLinesAndTheChargeBehindItIsRecorded)
 {
     CMainFrame& f = MakeFrame();
     ConfirmDevice(0);
@@ -382,7 +486,10 @@ TEST_F(CommandFrameTest, ALineTooLongIsSaidOnceInTheOnlineDataAndTheChargeBehind
     std::string charge = kvsim::HeaderLine(1, "12.12.26", "18:30", "after the noise");
     for (const kvsim::ChargerSample& s : samples)
         charge += kvsim::DataLine(s);
-    const QString note = QStringLiteral("A received line longer than 4096 bytes was dropped.");
+    const std::string longLine = "before\r\n" + std::string(5000, 'x') + "\r\n";
+    const std::string note = kv::LoadString(kv::resources::IDS_LINE_TOO_LONG);
+    // The first tick connects to the profile's port, closing one opened before it.
+    ASSERT_TRUE(kv::ProcessMessagesUntil([] { return CMainCom::FirstTickDone; }, 10000));
     const int mode = TerminalModeSetting.GetValue();
     for (const bool terminalMode : {true, false}) {
         SCOPED_TRACE(terminalMode ? "terminal mode" : "list mode");
@@ -393,7 +500,7 @@ TEST_F(CommandFrameTest, ALineTooLongIsSaidOnceInTheOnlineDataAndTheChargeBehind
         ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
         // The pseudo-terminal takes a few KiB at a time: the device writes as the ticks read.
         std::atomic<bool> sent{false};
-        std::thread sender([&] { sent = device.Send(std::string(100000, 'x') + "\r\n") && device.Send(charge); });
+        std::thread sender([&] { sent = device.Send(longLine) && device.Send(charge); });
         const bool recorded = kv::ProcessMessagesUntil(
             [&] {
                 const CTessarinDoc* doc = PackDocSlotTable[0];
@@ -403,21 +510,30 @@ TEST_F(CommandFrameTest, ALineTooLongIsSaidOnceInTheOnlineDataAndTheChargeBehind
         sender.join();
         EXPECT_TRUE(recorded);
         EXPECT_EQ(f.GetChildren().size(), 1u) << "the pack's window";
-
-        const QString terminal = pane->Terminal()->toPlainText();
-        QStringList list;
-        for (int i = 0; i < pane->List()->GetCount(); ++i)
-            list << pane->List()->GetLine(i);
-        if (terminalMode) {
-            EXPECT_EQ(terminal.count(note), 1);
-            EXPECT_TRUE(terminal.contains("x\n" + note + "\nx")) << "a line of its own amid the long line";
-            EXPECT_FALSE(list.contains(note));
-        } else {
-            EXPECT_EQ(terminal.count(note), 0);
-            ASSERT_EQ(list.size(), static_cast<int>(samples.size()) + 2) << list.join('|').left(300).toStdString();
-            EXPECT_EQ(list.front(), note) << "in the place of the long line";
-        }
         f.ClosePort();
+
+        // The Terminal: what was received, the note a whole line after the long one.
+        const std::string terminalFile = File(terminalMode ? "terminal1.lad" : "terminal2.lad");
+        pane->ActivateTab(COutputWnd::TerminalTab);
+        Ui().QueueFile(terminalFile);
+        pane->OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+        const std::string terminalSaved = kvtest::FileBytes(QString::fromStdString(terminalFile)).toStdString();
+        EXPECT_TRUE(terminalSaved == longLine + note + "\r\n" + charge)
+            << terminalSaved.substr(0, 12) << "..." << terminalSaved.substr(5000, 200);
+        EXPECT_EQ(pane->Terminal()->toPlainText().count(QString::fromStdString(note)), 1);
+
+        // The ListView: the note in the long line's place, never saved.
+        COutputList* list = pane->List();
+        ASSERT_EQ(list->GetCount(), static_cast<int>(samples.size()) + 3);
+        EXPECT_EQ(list->GetLine(0), QStringLiteral("before"));
+        EXPECT_EQ(list->GetLine(1).toStdString(), note);
+        EXPECT_EQ(list->GetLine(2).left(2), QStringLiteral("* "));
+        const std::string listFile = File(terminalMode ? "list1.lad" : "list2.lad");
+        pane->ActivateTab(COutputWnd::ListTab);
+        Ui().QueueFile(listFile);
+        pane->OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+        EXPECT_TRUE(kvtest::FileBytes(QString::fromStdString(listFile)).toStdString() == "before\r\n" + charge)
+            << "the received lines, without the note";
         app->CloseAllDocuments(TRUE);
     }
     TerminalModeSetting.SetValue(mode);

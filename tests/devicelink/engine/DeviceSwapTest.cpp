@@ -1,0 +1,364 @@
+// A device that changes under the running engine: another device comes up on
+// the port whose device has a pack open, or the same device comes back after
+// a hang-up. Records of another device never go into the open pack (it ends,
+// and a pack of its own opens); the same device's go on in it.
+#include "EngineFixture.h"
+#include "SimCharger.h"
+#include "SimDevice.h"
+#include "TestSupport.h"
+
+#include "DeviceIdent.h"
+#include "PackContinuity.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using kvtest::TestEngine;
+
+// Named, as the test sources may share one unit.
+namespace swaptest {
+
+template <class Pred>
+bool Pump(TestEngine& engine, Pred done, int timeoutMs = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        engine.OnTimer();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+int Records(TestEngine& engine, int n)
+{
+    CTessarinDoc* doc = engine.GetPackDoc(n);
+    return doc ? doc->GetRecordCount() : -1;
+}
+
+using Values = std::vector<std::vector<int32_t>>;
+
+Values ValuesOf(const CTessarinDoc& doc)
+{
+    Values out;
+    for (int i = 0; i < doc.GetRecordCount(); ++i) {
+        const CAkkuDataRef r = doc.GetRecord(i);
+        out.emplace_back(r->GetValues(), r->GetValues() + r->GetLength() / 4);
+    }
+    return out;
+}
+
+double Capacity(const CTessarinDoc& doc)
+{
+    return doc.GetRecord(doc.GetRecordCount() - 1)->GetRow().col[CAkkuDataClw::ColC];
+}
+
+// The by-id name of the cable: it leads to whichever device is plugged in.
+struct Cable
+{
+    std::string name;
+    explicit Cable(const std::string& folder) : name(folder + "/usb-Korvath_Cable-if00-port0") {}
+    void Plug(const kvsim::SimDevice& device)
+    {
+        std::error_code ec;
+        fs::remove(name, ec);
+        fs::create_symlink(device.SlavePath(), name);
+    }
+};
+
+// A balancer of 14 cells that has charged for four minutes.
+std::string BalancerCharge(int firstTick, int count)
+{
+    std::string s;
+    for (const kvsim::ChargerSample& sample : kvsim::ChargeRun(1, count, 14, firstTick))
+        s += kvsim::BalancerLines(sample);
+    return s;
+}
+
+// A charger that has been charging output 1 (7 cells) for 333 minutes: no
+// "Akku_dran", no header, its ticks far beyond the balancer's.
+std::vector<std::string> MidChargeLines(int count)
+{
+    std::vector<std::string> lines;
+    for (kvsim::ChargerSample s : kvsim::ChargeRun(1, count, 7, 19981)) {
+        s.milliamps = 2500;
+        lines.push_back(kvsim::DataLine(s));
+    }
+    return lines;
+}
+
+// A data line as the dispatcher gets it, without its line end.
+std::string Line(const kvsim::ChargerSample& s)
+{
+    const std::string l = kvsim::DataLine(s);
+    return l.substr(0, l.size() - 2);
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l;
+    return s;
+}
+
+struct DeviceSwap : ::testing::Test
+{
+    kv::ScopedRecordingUi ui;
+    std::string folder = kvtest::TempPath("swap").toStdString();
+    Cable cable{folder};
+
+    void SetUp() override { fs::create_directories(folder); }
+};
+
+// The user's path: a balancer records into pack 1 and hangs up; a charger
+// that is already charging comes up on the same by-id name, Connect. The
+// balancer's pack keeps its own records and capacity and ends; the charger's
+// records make a pack of their own, the same as if the charger had been the
+// only device. Whether the charger's identification or its data come first.
+TEST_F(DeviceSwap, AChargerOnTheBalancersCableGetsAPackOfItsOwn)
+{
+    for (const bool identificationFirst : {true, false}) {
+        SCOPED_TRACE(identificationFirst ? "identification first" : "data first");
+        TestEngine engine;
+        engine.SelectCharger();
+        auto balancer = std::make_unique<kvsim::SimDevice>();
+        ASSERT_TRUE(balancer->IsValid());
+        cable.Plug(*balancer);
+        ASSERT_EQ(engine.OpenPort(cable.name.c_str()), 1);
+        balancer->Send(kvsim::BalancerBanner(14) + BalancerCharge(211, 30) + "1:00241:518"); // cut off
+        ASSERT_TRUE(Pump(engine, [&] { return Records(engine, 1) == 30; }));
+        CTessarinDoc* balancerPack = engine.GetPackDoc(1);
+        EXPECT_EQ(engine.GetDeviceIdent().GetModelText(), "Terrune 14");
+        const Values balancerValues = ValuesOf(*balancerPack);
+        const double balancerCapacity = Capacity(*balancerPack);
+        balancer->HangUp();
+        ASSERT_TRUE(Pump(engine, [&] { return !engine.IsPortOpen(); }));
+
+        kvsim::SimDevice charger;
+        ASSERT_TRUE(charger.IsValid());
+        cable.Plug(charger);
+        ASSERT_EQ(engine.OpenPort(cable.name.c_str()), 1); // Connect
+        EXPECT_EQ(charger.WaitForBytes(1, 5000), "S") << "the device is asked who it is";
+        const std::vector<std::string> lines = MidChargeLines(20);
+        auto identified = [&] { return engine.GetDeviceIdent().GetModelText() == "zelm 7.30-6"; };
+        auto recorded = [&] { return engine.GetCurrentRow(0).col[CAkkuDataClw::ColTicks] == 20000; };
+        const std::string identification = kvsim::ChargerIdentification("7.30-6", "2.10");
+        if (identificationFirst) {
+            charger.Send(identification);
+            ASSERT_TRUE(Pump(engine, identified));
+            charger.Send(Joined(lines));
+            ASSERT_TRUE(Pump(engine, recorded));
+        } else {
+            charger.Send(Joined(lines));
+            ASSERT_TRUE(Pump(engine, recorded));
+            charger.Send(identification);
+            ASSERT_TRUE(Pump(engine, identified));
+        }
+
+        ASSERT_NE(engine.GetPackDoc(1), balancerPack);
+        EXPECT_EQ(ValuesOf(*balancerPack), balancerValues) << "the balancer's pack holds its own records only";
+        EXPECT_EQ(Capacity(*balancerPack), balancerCapacity) << "nothing integrated over the time between the devices";
+        EXPECT_TRUE(balancerPack->IsFinished());
+        const std::string status = kvtest::HeaderText(balancerPack);
+        EXPECT_NE(status.find("t[min]:4:00"), std::string::npos) << status;
+
+        // The charger alone, recorded by an engine that never saw the balancer.
+        TestEngine alone;
+        alone.SelectCharger();
+        for (const std::string& l : lines)
+            alone.Live(l.substr(0, l.size() - 2));
+        ASSERT_NE(engine.GetPackDoc(1), nullptr);
+        const CTessarinDoc& chargerPack = *engine.GetPackDoc(1);
+        EXPECT_EQ(ValuesOf(chargerPack), ValuesOf(*alone.GetPackDoc(1)));
+        EXPECT_EQ(Capacity(chargerPack), Capacity(*alone.GetPackDoc(1)));
+        // The info pane's row goes with the charger's pack.
+        for (int col : {CAkkuDataClw::ColC, CAkkuDataClw::ColE})
+            EXPECT_EQ(engine.GetCurrentRow(0).col[col], alone.GetCurrentRow(0).col[col]) << col;
+        EXPECT_EQ(engine.created[0], 2);
+    }
+}
+
+// The same balancer back on its cable after a hang-up that cut a pair in
+// two, a few seconds of its charge lost: its records go on in its pack, each
+// with its 14 cells.
+TEST_F(DeviceSwap, TheSameBalancerBackOnItsCableGoesOnInItsPack)
+{
+    TestEngine engine;
+    engine.SelectCharger();
+    const auto run = kvsim::ChargeRun(1, 40, 14, 211);
+    auto first = std::make_unique<kvsim::SimDevice>();
+    ASSERT_TRUE(first->IsValid());
+    cable.Plug(*first);
+    ASSERT_EQ(engine.OpenPort(cable.name.c_str()), 1);
+    std::string before = kvsim::BalancerBanner(14);
+    for (int i = 0; i < 20; ++i)
+        before += kvsim::BalancerLines(run[std::size_t(i)]);
+    const std::string cut = kvsim::BalancerLines(run[20]);
+    before += cut.substr(0, cut.find("\r\n") + 2); // the output-1 line of a pair only
+    first->Send(before);
+    ASSERT_TRUE(Pump(engine, [&] { return engine.host.terminal.size() == before.size() && Records(engine, 1) == 20; }));
+    CTessarinDoc* pack = engine.GetPackDoc(1);
+    first->HangUp();
+    ASSERT_TRUE(Pump(engine, [&] { return !engine.IsPortOpen(); }));
+
+    kvsim::SimDevice again;
+    ASSERT_TRUE(again.IsValid());
+    cable.Plug(again);
+    ASSERT_EQ(engine.OpenPort(cable.name.c_str()), 1);
+    again.Send(kvsim::BalancerBanner(14)); // as it answers the identification request
+    ASSERT_TRUE(Pump(engine, [&] { return engine.GetDeviceIdent().GetModelText() == "Terrune 14"; }));
+    std::string after;
+    for (int i = 23; i < 40; ++i)
+        after += kvsim::BalancerLines(run[std::size_t(i)]);
+    again.Send(after);
+    ASSERT_TRUE(Pump(engine, [&] { return engine.GetCurrentRow(0).col[CAkkuDataClw::ColTicks] == 250; }));
+
+    EXPECT_EQ(engine.GetPackDoc(1), pack);
+    EXPECT_EQ(engine.created[0], 1);
+    ASSERT_EQ(pack->GetRecordCount(), 37);
+    for (int i = 0; i < pack->GetRecordCount(); ++i)
+        EXPECT_EQ(pack->GetRecord(i)->GetCellCount(), 14) << i;
+    EXPECT_EQ(engine.GetPackDoc(2), nullptr) << "no output-2 line went alone";
+}
+
+// What the first record after a connection ended tells, by its data alone
+// (no identification): the clock is moved by the time the port was away.
+namespace clock {
+double now = 1000.0;
+double Read() { return now; }
+// The machine's clock again when the test ends, however it ends.
+struct Moved
+{
+    Moved() { PackContinuity::SetClock(&Read); }
+    ~Moved() { PackContinuity::SetClock(nullptr); }
+};
+} // namespace clock
+
+TEST_F(DeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
+{
+    struct Case
+    {
+        const char* what;
+        double away;   // seconds between the last record and the next
+        int ticks;     // of the next record
+        int cells;     // of the next record
+        bool samePack;
+    };
+    const Case cases[] = {
+        {"the same charger a moment later", 5, 114, 7, true},
+        {"the same charger after ten minutes away", 600, 709, 7, true},
+        {"a charger far ahead of the clock", 30, 19981, 7, false},
+        {"another cell count", 5, 114, 14, false},
+        {"no cells", 5, 114, 0, false},
+        {"its time gone back", 5, 50, 7, false},
+    };
+    const clock::Moved moved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine engine;
+        engine.SelectCharger();
+        for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 10, 7, 100))
+            engine.Live(Line(s));
+        CTessarinDoc* pack = engine.GetPackDoc(1);
+        ASSERT_NE(pack, nullptr);
+        engine.ConnectionEnded();
+        clock::now += c.away;
+        engine.Live(Line(kvsim::ChargeRun(1, 1, c.cells, c.ticks)[0]));
+        if (c.samePack) {
+            EXPECT_EQ(engine.GetPackDoc(1), pack);
+            EXPECT_EQ(pack->GetRecordCount(), 11);
+        } else {
+            EXPECT_NE(engine.GetPackDoc(1), pack);
+            EXPECT_EQ(pack->GetRecordCount(), 10);
+            EXPECT_TRUE(pack->IsFinished());
+            ASSERT_NE(engine.GetPackDoc(1), nullptr);
+            EXPECT_EQ(engine.GetPackDoc(1)->GetRecordCount(), 1);
+        }
+        // Without a connection that ended, the data are taken as they come.
+        engine.Live(Line(kvsim::ChargeRun(1, 1, 7, 40000)[0]));
+        EXPECT_EQ(engine.created[0], c.samePack ? 1 : 2);
+    }
+}
+
+// An identification of another device (another kind, model or version) ends
+// the open packs, also while the port stays open (a device swapped on a
+// serial cable announces itself); the same device identified again does not.
+TEST_F(DeviceSwap, AnIdentificationOfAnotherDeviceEndsThePacks)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> lines;
+        bool samePack;
+    };
+    const Case cases[] = {
+        {"the same charger again", {"* zelmarkion 7.30-6", "* Softwareversion = 2.10"}, true},
+        {"another model", {"* zelmarkion 10.30-5"}, false},
+        {"another version", {"* zelmarkion 7.30-6", "* Softwareversion = 2.20"}, false},
+        {"a balancer", {"* HHHHHHHHHH", "* Korvath Elektronik GmbH", "* Terrune 14"}, false},
+        {"a controller", {"* vantor-m-36.120 V2.00"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine engine;
+        engine.SelectCharger();
+        engine.Live("* zelmarkion 7.30-6");
+        const auto run = kvsim::ChargeRun(3, 20, 0, 100);
+        for (int i = 0; i < 5; ++i)
+            engine.Live(Line(run[std::size_t(i)]));
+        // The version is told after the first records: it is the pack's device's.
+        engine.Live("* Softwareversion = 2.10");
+        for (int i = 5; i < 10; ++i)
+            engine.Live(Line(run[std::size_t(i)]));
+        CTessarinDoc* pack = engine.GetPackDoc(3);
+        ASSERT_NE(pack, nullptr);
+        for (const std::string& l : c.lines)
+            engine.Live(l);
+        EXPECT_EQ(engine.GetPackDoc(3) == pack, c.samePack);
+        EXPECT_EQ(pack->IsFinished() != 0, !c.samePack);
+        engine.Live(Line(run[10]));
+        EXPECT_EQ(pack->GetRecordCount(), c.samePack ? 11 : 10);
+        EXPECT_EQ(engine.created[2], c.samePack ? 1 : 2);
+        // A replayed identification is not the attached device's.
+        engine.Replayed("* zelmarkion 6.36-8");
+        EXPECT_NE(engine.GetPackDoc(3), nullptr);
+    }
+}
+
+// Without the automatic window the pack ends too, with the records of the
+// device that went; the other device's records open nothing by themselves.
+TEST_F(DeviceSwap, WithoutTheAutomaticWindowThePackEndsAndKeepsItsRecords)
+{
+    TestEngine engine;
+    engine.SelectCharger();
+    // The setting is kept in the profile: later tests of this program expect it on.
+    struct AutoWindowOff
+    {
+        TestEngine& engine;
+        explicit AutoWindowOff(TestEngine& e) : engine(e) { engine.SetAutoWindow(0, 0); }
+        ~AutoWindowOff() { engine.SetAutoWindow(0, 1); }
+    } off(engine);
+    // The user's Pack-Online command: a pack for output 1 while the device sends.
+    LiveLineFlag = 1;
+    engine.StartNewPack(1);
+    LiveLineFlag = 0;
+    CTessarinDoc* pack = engine.GetPackDoc(1);
+    ASSERT_NE(pack, nullptr);
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 10, 7, 100))
+        engine.Live(Line(s));
+    ASSERT_EQ(pack->GetRecordCount(), 10);
+    engine.ConnectionEnded();
+    engine.Live(Line(kvsim::ChargeRun(1, 1, 7, 19981)[0]));
+    EXPECT_EQ(pack->GetRecordCount(), 10);
+    EXPECT_TRUE(pack->IsFinished());
+    EXPECT_EQ(engine.GetPackDoc(1), nullptr);
+    EXPECT_EQ(engine.GetCurrentRow(0).col[CAkkuDataClw::ColTicks], 19981) << "the panes show the device that sends";
+}
+
+} // namespace swaptest

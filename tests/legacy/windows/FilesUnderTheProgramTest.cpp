@@ -1,0 +1,253 @@
+// Files that change under TessarinFull while a charger sends: the recording's
+// file removed or moved, a recording or the automatic saving of the packs
+// meeting a full disk (a file-size limit of the test process stands for it).
+// The program says so once, and goes on receiving while it says so.
+#include "LegacyAppWindowsFixture.h"
+#include "LegacyMainCommands.h"
+#include "SimCharger.h"
+#include "SimDevice.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace legacy;
+using namespace legacytest;
+
+namespace {
+
+using Kind = kv::RecordingUiServices::Kind;
+
+// A message box stays up while `whileUp` runs, in the box's own event loop
+// as under a real box; then it gives its answer.
+class BoxUi : public kv::RecordingUiServices {
+public:
+    std::function<void()> whileUp;
+    int MessageBox(const std::string& text, const std::string& caption, UINT type) override
+    {
+        const int answer = RecordingUiServices::MessageBox(text, caption, type);
+        if (std::function<void()> up = std::exchange(whileUp, nullptr))
+            up();
+        return answer;
+    }
+};
+
+class FilesUnderTheProgram : public LegacyAppWindowsTest {
+protected:
+    void SetUp() override
+    {
+        LegacyAppWindowsTest::SetUp();
+        previous = kv::SetUiServices(&ui);
+    }
+    void TearDown() override
+    {
+        ui.whileUp = nullptr;
+        LegacyAppWindowsTest::TearDown();
+        kv::SetUiServices(previous);
+    }
+    void StartWithCharger(const std::string& presets = std::string())
+    {
+        ASSERT_TRUE(sim.IsValid());
+        Start("[Commport]\nCommPort=" + sim.SlavePath() + "\nComSetup=115200 8 None 1 None\n" + presets);
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return app->IsPortOpen(); }, 5000));
+    }
+    // One charge of pack 1: its start (the pack's window opens), samples, its end.
+    struct Charge {
+        std::string start, samples, end;
+    };
+    Charge MakeCharge(int number, int samples = 6)
+    {
+        Charge c;
+        c.start = kvsim::StatusLine(1, "dran")
+            + kvsim::HeaderLine(1, "14.12.26", "22:10:00", "charge " + std::to_string(number));
+        for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, samples, 7))
+            c.samples += kvsim::DataLine(s);
+        c.end = kvsim::StatusLine(1, "voll");
+        return c;
+    }
+    // The pack-1 window of the charge-th charge holds `records` records.
+    bool PackHolds(int charge, int records)
+    {
+        return PackDocumentCounts[0] == charge && PackDocuments[0] && PackDocuments[0]->GetRecordCount() == records;
+    }
+    int Boxes() const { return ui.CountOf(Kind::MessageBox); }
+
+    BoxUi ui;
+    kv::UiServices* previous = nullptr;
+    kvsim::SimDevice sim;
+};
+
+// A recording whose file is removed, or its folder, ends within seconds with
+// one message that says why; the caption names it no more. A file moved
+// within its file system keeps the bytes and is written on.
+TEST_F(FilesUnderTheProgram, ARecordingWhoseFileGoesEndsWithOneMessageAndAMovedOneIsWrittenOn)
+{
+    enum class Change { RemoveFile, RemoveFolder, Move };
+    const struct Case {
+        const char* what;
+        Change change;
+    } cases[] = {{"the file removed", Change::RemoveFile},
+                 {"its folder removed", Change::RemoveFolder},
+                 {"the file moved", Change::Move}};
+    StartWithCharger();
+    int charges = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QString::fromStdString(Path("recordings"));
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const std::string path = folder.toStdString() + "/charge.lad";
+        const QString file = QString::fromStdString(path);
+        const QString moved = QString::fromStdString(Path("moved.lad"));
+        QFile::remove(moved);
+        ui.Clear();
+        ui.QueueFile(path);
+        ASSERT_TRUE(Run(CM_SAVE_LAD));
+        ASSERT_EQ(app->GetCaption(), "Tessarin [charge.lad]");
+
+        const Charge charge = MakeCharge(++charges);
+        ASSERT_TRUE(sim.Send(charge.start));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::FileBytes(file) == charge.start.c_str(); }, 10000));
+        switch (c.change) {
+        case Change::RemoveFile: ASSERT_TRUE(QFile::remove(file)); break;
+        case Change::RemoveFolder: ASSERT_TRUE(QDir(folder).removeRecursively()); break;
+        case Change::Move: ASSERT_TRUE(QFile::rename(file, moved)); break;
+        }
+        const auto changed = std::chrono::steady_clock::now();
+        if (c.change == Change::Move) {
+            // Sent once the program has looked at the moved file: the look
+            // comes first in the tick that records them.
+            const auto look = std::chrono::milliseconds(TMirelApp::kRecordingWatchMs);
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return std::chrono::steady_clock::now() - changed > look; },
+                                                 5000));
+            ASSERT_TRUE(sim.Send(charge.samples));
+            ASSERT_TRUE(kv::ProcessMessagesUntil(
+                [&] { return kvtest::FileBytes(moved) == (charge.start + charge.samples).c_str(); }, 10000));
+            ASSERT_TRUE(sim.Send(charge.end));
+            ASSERT_TRUE(kv::ProcessMessagesUntil(
+                [&] { return kvtest::FileBytes(moved) == (charge.start + charge.samples + charge.end).c_str(); },
+                10000));
+            EXPECT_EQ(Boxes(), 0);
+            EXPECT_TRUE(app->IsRecording());
+            EXPECT_EQ(app->GetCaption(), "Tessarin [charge.lad]") << "the name it was started with";
+        } else {
+            ASSERT_TRUE(sim.Send(charge.samples));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Boxes() > 0; }, 10000));
+            const std::string text = ui.EventsOf(Kind::MessageBox)[0].text;
+            EXPECT_EQ(text, "The file was removed: '" + path
+                                + "'\nThe recording of the original data has stopped: what the device sends from now "
+                                  "on is not recorded.");
+            EXPECT_FALSE(app->IsRecording());
+            EXPECT_EQ(app->GetCaption(), "Tessarin");
+            EXPECT_TRUE(RecordingFileName.empty());
+            // The charge goes on to its end, and nothing more is said.
+            ASSERT_TRUE(sim.Send(charge.end));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return PackDocuments[0] == nullptr; }, 10000));
+            EXPECT_EQ(Boxes(), 1);
+        }
+        if (app->IsRecording()) {
+            ASSERT_TRUE(Run(CM_CLOSE_LAD));
+        }
+    }
+}
+
+// A write that fails on a full disk, of the recording or of the automatic
+// saving of a pack: while its message is up the program goes on receiving,
+// recording and drawing, as a charger does not wait; the failure is said once
+// (the recording ends, automatic saving stops until the user turns it on
+// again), however often the charger starts new packs.
+TEST_F(FilesUnderTheProgram, AFullDiskIsSaidOnceAndReceptionGoesOnWhileItIsSaid)
+{
+    struct Case {
+        const char* what;
+        std::string presets;
+        bool recording;
+        const char* said;
+    } cases[] = {
+        {"Save Original Data", "", true,
+         "\nThe recording of the original data has stopped: what the device sends from now on is not recorded."},
+        {"automatic saving of the packs", "[Presets]\nAutoSave=1\n", false,
+         "\n\nAutomatic saving of the packs has stopped; their windows keep the records. Choose Presets > Save > "
+         "Auto Save to save automatically again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.ClearReceived();
+        StartWithCharger(c.presets);
+        const std::string lad = Path("charge.lad");
+        if (c.recording) {
+            ui.QueueFile(lad);
+            ASSERT_TRUE(Run(CM_SAVE_LAD));
+        }
+        ui.Clear();
+        // Packs and a recording larger than the room left.
+        const int samples = 100;
+        const Charge first = MakeCharge(1, samples), second = MakeCharge(2, samples), third = MakeCharge(3, samples);
+        ASSERT_TRUE(sim.Send(first.start + first.samples));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return PackHolds(1, samples); }, 10000));
+        const std::string pack1 = PackDocuments[0]->GetPathName();
+        EXPECT_EQ(pack1.empty(), c.recording) << "named for its automatic saving";
+
+        // The disk is full from here on (the ini file still fits: it is not
+        // what this is about); the first charge ends.
+        const rlim_t recorded = c.recording ? rlim_t(kvtest::FileBytes(QString::fromStdString(lad)).size()) : 0;
+        std::optional<kvtest::FileSizeLimit> full(std::in_place, std::max<rlim_t>(recorded + 10, 4096));
+        bool receivedWhileUp = false;
+        ui.whileUp = [&] {
+            // Two more charges while the message is up; the second
+            // one's pack fails to be saved too.
+            EXPECT_TRUE(sim.Send(second.start + second.samples + second.end + third.start + third.samples));
+            receivedWhileUp = kv::ProcessMessagesUntil([&] { return PackHolds(3, samples); }, 10000);
+        };
+        ASSERT_TRUE(sim.Send(first.end));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Boxes() > 0; }, 10000));
+        EXPECT_TRUE(receivedWhileUp) << "received and drawn while the message was up";
+        ASSERT_EQ(Boxes(), 1) << ui.EventsOf(Kind::MessageBox).back().text;
+        const std::string text = ui.EventsOf(Kind::MessageBox)[0].text;
+        EXPECT_NE(text.find(c.recording ? lad : pack1), std::string::npos) << text;
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_EQ(app->GetCaption(), "Tessarin");
+        EXPECT_FALSE(app->IsRecording());
+        if (!c.recording) {
+            EXPECT_EQ(State(CM_AUTO_SAVE).m_check, 0) << "shown off";
+        }
+
+        // The third charge ends: still one message.
+        ASSERT_TRUE(sim.Send(third.end));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return PackDocuments[0] == nullptr; }, 10000));
+        full.reset();
+        ASSERT_TRUE(sim.Send(MakeCharge(4).start));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return PackDocumentCounts[0] == 4; }, 10000));
+        EXPECT_EQ(Boxes(), 1) << "said once: " << ui.EventsOf(Kind::MessageBox).back().text;
+        TDrawDocument* fourth = PackDocuments[0];
+        ASSERT_NE(fourth, nullptr);
+
+        if (!c.recording) {
+            // Room made, the user turns automatic saving on again: the next
+            // automatic save writes the pack.
+            ASSERT_TRUE(Run(CM_AUTO_SAVE));
+            EXPECT_EQ(State(CM_AUTO_SAVE).m_check, 1);
+            const Charge charge = MakeCharge(4, samples);
+            ASSERT_TRUE(sim.Send(charge.samples + charge.end));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return PackDocuments[0] == nullptr; }, 10000));
+            EXPECT_FALSE(fourth->IsModified());
+            TDrawDocument back;
+            ASSERT_TRUE(back.OnOpenDocument(fourth->GetPathName()));
+            EXPECT_EQ(back.GetRecordCount(), samples);
+            EXPECT_EQ(Boxes(), 1);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// TessarinFull's small windows in rows on a monitor that is unplugged, the
+// Cells dialog and a floating tool bar among them: they come onto the laptop
+// without covering each other; started on the laptop, a small window that
+// has to be fitted keeps off the menu titles.
+#include "LegacyAppWindowsFixture.h"
+#include "LegacyInfoWindows.h"
+#include "LegacyOnlineWindows.h"
+#include "XMonitors.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace legacytest;
+
+namespace legacy_rows {
+
+QRect Area()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Drags a tool bar out by its handle along `path`, each step once this
+// process has handled the one before; true once the bar floats.
+bool DragOut(kvx::XServer& x, QToolBar* bar, const QPoint& handle, const std::vector<QPoint>& path)
+{
+    x.MoveMouse(handle);
+    kvx::RoundTrip();
+    x.ButtonDown();
+    kvx::RoundTrip();
+    for (const QPoint& to : path) {
+        x.MoveMouse(to);
+        kvx::RoundTrip();
+    }
+    x.ButtonUp();
+    return kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); });
+}
+
+std::string Name(const QWidget* w)
+{
+    return w->windowTitle().isEmpty() ? w->objectName().toStdString() : w->windowTitle().toStdString();
+}
+
+class LegacyRowsX_3286x1080 : public LegacyAppWindowsTest {};
+
+// The pack windows in a row with the tool bar dragged out beside them;
+// Cursor Info and Online Data below the short ones, beside the tall one, the
+// Cells dialog moved beside Online Data. After the unplug nothing covers
+// what it did not cover before, and all stand as they stood to each other.
+TEST_F(LegacyRowsX_3286x1080, SmallWindowsCellsAndABarOnAnUnpluggedMonitorComeOntoTheLaptopWithoutCoveringEachOther)
+{
+    kvx::XServer& x = *kvx::Current();
+    const kvx::XMonitor laptop{"LAPTOP", QRect(0, 0, 1366, 768)};
+    ASSERT_TRUE(kvx::SetMonitors(x, {laptop, {"RIGHT", QRect(1366, 0, 1920, 1080)}}, laptop.name));
+    Start("App=100 20 900 600\ncursrinfshow=1\nonlnclnwshow=1\nCellInfoShow=1\n"
+          "[AkkuInfo]\nAkku1 Info=1700 40 160 540\nAkku2 Info=1870 40 160 240\nAkku3 Info=2040 40 160 240\n"
+          "[CursorWindow]\nCursrinf=1870 300 160 300\n[OnlineWindow]\nOnlnClnW=2040 300 400 175\n");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return app->IsFirstTickDone(); }));
+    for (UINT id : {11881, 11882, 11883})
+        Run(id);
+    std::vector<QWidget*> windows{Windows().PackFrame(0), Windows().PackFrame(1), Windows().PackFrame(2),
+                                  Windows().CursorFrame(),  Windows().OnlineFrame(),  Windows().CellDialog()};
+    for (QWidget* w : windows)
+        ASSERT_TRUE(w && kvx::WaitUntilPlaced(w)) << (w ? Name(w) : "a window not made");
+    // The user puts the Cells dialog beside Online Data.
+    QWidget* cells = windows[5];
+    const QRect online = kvx::FrameOf(windows[4]);
+    x.Tool("xdotool", {"windowmove", QString::number(cells->winId()), QString::number(online.right() + 20),
+                       QString::number(online.top() + 20)});
+    ASSERT_TRUE(kvx::WaitUntil([&] { return kvx::FrameOf(cells).left() > online.right(); }))
+        << ::testing::PrintToString(kvx::FrameOf(cells));
+
+    // The tool bar dragged out by its handle, beside Akku3.
+    QToolBar* bar = Frame().GetToolBar();
+    ASSERT_TRUE(bar && bar->isVisible());
+    const QPoint handle = bar->mapToGlobal(QPoint(4, bar->height() / 2));
+    ASSERT_TRUE(DragOut(x, bar, handle,
+                        {handle + QPoint(10, 10), handle + QPoint(20, 20), QPoint(1500, 200), QPoint(2200, 80),
+                         QPoint(2240, 70)}));
+    windows.push_back(bar);
+    const auto frames = [&] {
+        std::vector<QRect> r;
+        for (QWidget* w : windows)
+            r.push_back(x.FrameRect(w->winId()));
+        return r;
+    };
+    ASSERT_TRUE(kvx::WaitUntilStill(frames));
+    const std::vector<QRect> before = frames();
+    for (std::size_t i = 0; i < before.size(); ++i)
+        for (std::size_t j = i + 1; j < before.size(); ++j)
+            ASSERT_FALSE(before[i].intersects(before[j])) << Name(windows[i]) << " over " << Name(windows[j]);
+    x.Screenshot("legacy-rows-before");
+
+    ASSERT_TRUE(kvx::Unplug(x, "RIGHT", laptop));
+    const auto settled = [&] {
+        const std::vector<QRect> now = frames();
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!Area().contains(now[i]))
+                return false;
+            for (std::size_t j = i + 1; j < now.size(); ++j)
+                if (now[i].intersects(now[j]))
+                    return false;
+        }
+        return true;
+    };
+    kvx::WaitUntil(settled);
+    ASSERT_TRUE(kvx::WaitUntilStill(frames));
+    x.Screenshot("legacy-rows-after");
+    const std::vector<QRect> after = frames();
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_TRUE(Area().contains(after[i])) << Name(windows[i]) << " " << ::testing::PrintToString(after[i]);
+        for (std::size_t j = i + 1; j < after.size(); ++j)
+            EXPECT_FALSE(after[i].intersects(after[j]))
+                << Name(windows[i]) << " over " << Name(windows[j]) << ": " << ::testing::PrintToString(after[i])
+                << " " << ::testing::PrintToString(after[j]);
+        // The laptop has room for them as they stood.
+        EXPECT_EQ(after[i].topLeft() - after[0].topLeft(), before[i].topLeft() - before[0].topLeft())
+            << Name(windows[i]) << " where it stood beside " << Name(windows[0]);
+    }
+    ASSERT_TRUE(Frame().Close());
+    app.reset();
+}
+
+class LegacyRowsX_1366x768 : public LegacyAppWindowsTest {};
+
+// Started on the laptop with the places of a larger screen: Akku1 and Akku2
+// fit where they were, Akku3 across the old seam has to move, and the
+// places of the other small windows leave it room only on the left, where
+// the least move would put it over the menu titles.
+TEST_F(LegacyRowsX_1366x768, ASmallWindowFittedAtTheStartKeepsOffTheMenus)
+{
+    kvx::XServer& x = *kvx::Current();
+    Start("App=100 20 900 600\ncursrinfshow=1\n"
+          "[AkkuInfo]\nAkku1 Info=1000 10 160 540\nAkku2 Info=1165 10 160 240\nAkku3 Info=1330 10 160 240\n"
+          "[CursorWindow]\nCursrinf=1165 260 160 440\n[OnlineWindow]\nOnlnClnW=580 10 400 690\n");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return app->IsFirstTickDone(); }));
+    auto* main = qobject_cast<QMainWindow*>(Frame().GetWidget());
+    ASSERT_TRUE(main && kvx::WaitUntilPlaced(main));
+    for (UINT id : {11881, 11882, 11883})
+        Run(id);
+    QWidget* packs[] = {Windows().PackFrame(0), Windows().PackFrame(1), Windows().PackFrame(2)};
+    for (QWidget* w : packs)
+        ASSERT_TRUE(w && kvx::WaitUntilPlaced(w)) << (w ? Name(w) : "a pack window not made");
+    x.Screenshot("legacy-fitted-at-start");
+    EXPECT_EQ(kvx::FrameOf(packs[0]).topLeft(), QPoint(1000, 10)) << "fits where it was";
+    EXPECT_EQ(kvx::FrameOf(packs[1]).topLeft(), QPoint(1165, 10)) << "fits where it was";
+    const QRect akku3 = kvx::FrameOf(packs[2]);
+    EXPECT_TRUE(Area().contains(akku3)) << ::testing::PrintToString(akku3);
+    QMenuBar* menu = main->menuBar();
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator())
+            continue;
+        const QRect r = menu->actionGeometry(a);
+        const QRect title(menu->mapToGlobal(r.topLeft()), r.size());
+        EXPECT_FALSE(akku3.intersects(title)) << ::testing::PrintToString(akku3) << " over "
+                                              << a->text().toStdString() << " at " << ::testing::PrintToString(title);
+    }
+    for (QWidget* w : {packs[0], packs[1], static_cast<QWidget*>(Windows().CursorFrame())})
+        EXPECT_FALSE(akku3.intersects(kvx::FrameOf(w))) << "over " << Name(w);
+    EXPECT_FALSE(akku3.intersects(QRect(580, 10, 400, 690))) << "over the place of Online Data";
+    ASSERT_TRUE(Frame().Close());
+    app.reset();
+}
+
+} // namespace legacy_rows
