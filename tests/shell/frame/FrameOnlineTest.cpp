@@ -12,10 +12,12 @@
 #include "OutputList.h"
 #include "CommandStrings.h"
 #include "OutputWnd.h"
+#include "SerFifo.h"
 #include "ShellCommandIds.h"
 #include "SimCharger.h"
 #include "SimDevice.h"
 #include "Strings.h"
+#include "SystemMemory.h"
 #include "VantorBinData.h"
 #include "VantorTransfer.h"
 #include <QDir>
@@ -446,6 +448,37 @@ TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
 } // namespace
 
 namespace {
+
+// File > Exit after a long day closes every pack window the restarts left
+// open, and their memory goes back to the system once, at the end: a walk
+// over the free memory per window, each over all the windows closed before
+// it, made the exit grow with the square of the windows.
+TEST_F(CommandFrameTest, ExitClosesEveryPackWindowAndGivesTheMemoryBackOnce)
+{
+    CMainFrame& f = MakeFrame();
+    ConfirmDevice(0);
+    for (int k = 0; k < 3; ++k)
+        f.SetAutoWindow(k, 1);
+    // Eight charges of the three outputs, each after a restart of the charger.
+    std::string charge;
+    for (int n = 1; n <= 3; ++n)
+        charge += kvsim::StatusLine(n, "dran") + kvsim::HeaderLine(n, "12.12.26", "18:30:00", "long day");
+    for (int n = 1; n <= 3; ++n)
+        for (const kvsim::ChargerSample& sample : kvsim::ChargeRun(n, 5, n == 1 ? 7 : 0))
+            charge += kvsim::DataLine(sample);
+    constexpr int Packs = 24;
+    for (int i = 0; i < Packs / 3; ++i) {
+        f.GetLineRing()->Put(charge.data(), int(charge.size()));
+        f.DispatchRingLines(true);
+    }
+    ASSERT_EQ(OpenPacks(), Packs);
+    ASSERT_EQ(f.GetChildren().size(), std::size_t(Packs));
+    const int released = kv::FreeMemoryReleaseCount();
+    f.SendMessage(WM_COMMAND, ID_APP_EXIT);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.GetWidget() == nullptr; }, 60000));
+    EXPECT_EQ(OpenPacks(), 0);
+    EXPECT_EQ(kv::FreeMemoryReleaseCount() - released, 1);
+}
 
 TEST_F(CommandFrameTest, ReconnectingDuringAnUnfinishedUpdateRefreshesItsStatusOnly)
 {
