@@ -13,12 +13,12 @@
 #             without its debug information): build (benchmarks included),
 #             then every test
 # The first three need the sanitizer build, which is built first when one
-# of them runs. The optimized build needs nothing: it starts at once, at the
-# lowest processor priority, and takes the time the rest leaves (the
+# of them runs. The optimized build needs nothing: it starts at once, at a
+# lower processor priority, and takes the time the rest leaves (the
 # sanitizer build's steps that only one core can do, and the suites, which
 # wait on timers and other processes more than they compute); its tests
 # follow it. After the sanitizer build its tests run beside the X stage, and
-# the fuzz targets at a priority between the two. Each stage writes its log;
+# the fuzz targets at a lower priority still. Each stage writes its log;
 # the logs are shown when the stage ends, and the time of each stage (and
 # the processor time it took) at the end. Tests run offscreen, each test
 # program with its own config folder.
@@ -97,10 +97,11 @@ build() {
   cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$KV_JOBS"
 }
 
-# As build, at the lowest processor priority (what it starts inherits it):
-# it computes only while nothing else of the run wants the processor.
+# As build, at a lower processor priority (what it starts inherits it): the
+# rest of the run gets the processor first when both want it. Not the
+# lowest: beside the other work of a busy machine it still takes its share.
 build_below() {
-  ( renice -n 19 -p "$BASHPID" >/dev/null && build "$@" )
+  ( renice -n 5 -p "$BASHPID" >/dev/null && build "$@" )
 }
 
 # suite <build dir> [ctest options...]   (SUITE_JOBS: tests side by side)
@@ -166,7 +167,7 @@ optimized() {
 
 total_start=$SECONDS
 if wants optimized; then
-  echo "== optimized: building with GCC, -O2, in $opt_build, at the lowest priority; then every test but the X stage's"
+  echo "== optimized: building with GCC, -O2, in $opt_build, at a lower priority; then every test but the X stage's"
   in_background "optimized-build optimized-tests" optimized
 fi
 if wants sanitize || wants x || wants fuzz; then
@@ -181,8 +182,8 @@ if wants sanitize || wants x || wants fuzz; then
     fi
     if wants fuzz; then
       # Below the suites, whose waits for their events come before the
-      # fuzzers' computing, and above the optimized build, which has all the
-      # time after: the fuzzers compute for their seconds only.
+      # fuzzers' computing, and below the optimized build, which the last
+      # stage waits for: the fuzzers compute for their seconds only.
       echo "== fuzz: running every fuzz target, at a lower priority"
       later fuzz nice -n 10 bash "$KV_ROOT/tools/fuzz/run.sh" --tree "$san_build" --build "$fuzz_dir" \
         --seconds "${FUZZ_SECONDS:-20}" --jobs "${FUZZ_JOBS:-$KV_JOBS}"
