@@ -59,6 +59,19 @@ QRect CurrentFrame(const QWidget* w)
     return native ? w->geometry().marginsAdded(native->frameMargins()) : w->frameGeometry();
 }
 
+// The frame around a top-level window as Qt last reported it to the widget,
+// or, where the widget has no frame, as the window manager gave it to the
+// native window: the widget takes its frame anew only when the window moves
+// or changes its size, and a window shown again (whose widget lost its frame
+// while it was hidden) is framed around the place it asked for, without a
+// move.
+QRect KnownFrame(const QWidget* w)
+{
+    const QRect frame = w->frameGeometry(), client = w->geometry();
+    const QWindow* native = w->windowHandle();
+    return frame != client || !native ? frame : client.marginsAdded(native->frameMargins());
+}
+
 // Shown on the screen: a window manager maps a window once it has framed
 // and placed it, so an exposed window stands where it puts it.
 bool Exposed(const QWidget* w)
@@ -214,7 +227,7 @@ private:
         // back, together; it leaves them inside.
         if (LeftToItsState(m_window) || !Framed(m_window) || ScreensChanging())
             return;
-        const QRect frame = m_window->frameGeometry();
+        const QRect frame = KnownFrame(m_window);
         // A place asked for before the frame was known was computed with
         // guessed margins: the real ones give it its size, once.
         const QRect target = m_wanted.isEmpty() ? frame : m_wanted;
@@ -789,7 +802,7 @@ bool WindowFramed(const QWidget* w)
     // it for a moment at the frame's own corner (0,0 on the screen), with
     // the new margins: only once the window manager has mapped it, which it
     // does after it has told where the window stands, is the frame real.
-    const QRect frame = w->frameGeometry(), client = w->geometry();
+    const QRect frame = KnownFrame(w), client = w->geometry();
     return Exposed(w) && frame != client && frame.contains(client);
 }
 
@@ -989,7 +1002,7 @@ QMargins ExpectedFrameMargins(const QWidget* besides)
         if (w == besides || !Framed(w) || LeftToItsState(w) || w->windowType() == Qt::Popup
             || w->windowType() == Qt::ToolTip)
             continue;
-        const QRect f = w->frameGeometry(), c = w->geometry();
+        const QRect f = KnownFrame(w), c = w->geometry();
         const QMargins m(c.left() - f.left(), c.top() - f.top(), f.right() - c.right(), f.bottom() - c.bottom());
         // A window moved a moment ago may report its frame where it was:
         // margins no frame has.

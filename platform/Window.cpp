@@ -1,7 +1,9 @@
 #include "Window.h"
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
 #include <QThread>
 #include <QTimerEvent>
@@ -275,18 +277,43 @@ void CWnd::SetMainWnd(CWnd* wnd)
 
 namespace kv {
 
+namespace {
+// Handles what is pending and what that handling posts in turn, however
+// long each step takes: a busy machine handles as much as an idle one, only
+// later. The first pass fires every timer that is due, once; the passes
+// after it handle what that and the pending messages posted, until a pass
+// finds nothing to do (a source that is always ready ends it after a bounded
+// number of passes). A timer that comes due meanwhile, such as a tick that
+// takes longer than its interval, waits for the next call.
+void ProcessPending()
+{
+    constexpr int kMostPasses = 100;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+    for (int pass = 0; pass < kMostPasses; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        if (!dispatcher || !dispatcher->processEvents(flags))
+            break;
+        flags |= QEventLoop::X11ExcludeTimers;
+    }
+}
+} // namespace
+
 void ProcessMessages(int ms)
 {
     if (!QCoreApplication::instance())
         return;
     QElapsedTimer t;
     t.start();
-    do {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (ms > 0 && t.elapsed() < ms)
-            QThread::msleep(1);
-    } while (t.elapsed() < ms);
+    // The last pass starts once the time is over, so that every timer due
+    // by then has fired, however seldom a busy machine let the loop look.
+    for (;;) {
+        const bool over = t.elapsed() >= ms;
+        ProcessPending();
+        if (over)
+            return;
+        QThread::msleep(1);
+    }
 }
 
 bool ProcessMessagesUntil(const std::function<bool()>& pred, int timeoutMs)

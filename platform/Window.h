@@ -153,7 +153,12 @@ private:
 };
 
 namespace kv {
-// Runs the event loop until `ms` milliseconds passed (0: only what is pending).
+// Runs the event loop until `ms` milliseconds passed (0: only what is
+// pending): every message pending and what handling it posts is handled,
+// however long that takes, and every timer due by the end has fired (a
+// repeating one at least once). A busy machine has done as much as an idle
+// one when it returns; what comes later, from timers, other threads and
+// other processes, is waited for by ProcessMessagesUntil.
 void ProcessMessages(int ms = 0);
 // Runs the event loop until pred() is true or the timeout passed; returns pred().
 bool ProcessMessagesUntil(const std::function<bool()>& pred, int timeoutMs);

@@ -42,6 +42,10 @@ public:
     void SetText(const QString& text);
     QString Text() const { return m_text; }
     bool IsShowPending() const { return m_showTimer.isActive(); }
+    bool IsHidePending() const { return m_hideTimer.isActive(); }
+    // The timers the delays run on (a test moves time on by them).
+    QTimer& ShowTimer() { return m_showTimer; }
+    QTimer& HideTimer() { return m_hideTimer; }
 
     QSize margins{4, 4};
     int hideDelay = 0;

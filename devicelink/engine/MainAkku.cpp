@@ -6,6 +6,7 @@
 #include "CommandStrings.h"
 #include "DeviceIdent.h"
 #include "DeviceList.h"
+#include "DispatchClock.h"
 #include "DocView.h"
 #include "EngineHost.h"
 #include "EnginePresets.h"
@@ -27,9 +28,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 int CMainAkku::PackWatchdogCounts[3] = {};
@@ -274,7 +277,7 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
         }
     } running(*this, ring);
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = kv::DispatchNow();
     const auto budget = std::chrono::milliseconds(kDispatchBudgetMs);
     int lines = 0;
     for (;;) {
@@ -302,7 +305,7 @@ int CMainAkku::DispatchRingLines(bool untilEmpty)
         if (untilEmpty || m_connectionEnded)
             continue;
         // The high mark keeps the drain going past the budget.
-        if (std::chrono::steady_clock::now() - start >= budget && !ring->IsHigh())
+        if (kv::DispatchNow() - start >= budget && !ring->IsHigh())
             break;
     }
     return lines;
@@ -1018,3 +1021,25 @@ std::string CMainAkku::GetTitleFileName(const std::string& path) const
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+namespace kv {
+
+namespace {
+std::function<std::chrono::steady_clock::time_point()>& DispatchClock()
+{
+    static std::function<std::chrono::steady_clock::time_point()> clock;
+    return clock;
+}
+} // namespace
+
+std::chrono::steady_clock::time_point DispatchNow()
+{
+    return DispatchClock() ? DispatchClock()() : std::chrono::steady_clock::now();
+}
+
+void SetDispatchClockForTest(std::function<std::chrono::steady_clock::time_point()> clock)
+{
+    DispatchClock() = std::move(clock);
+}
+
+} // namespace kv

@@ -573,6 +573,11 @@ bool CPaneDocking::IsSliding() const
     return sliding_ != NotSliding;
 }
 
+bool CPaneDocking::IsSlideInPending() const
+{
+    return slideInTimer_->isActive();
+}
+
 void CPaneDocking::OnPin(QDockWidget* pane)
 {
     SetAutoHide(pane, !IsAutoHidden(pane));

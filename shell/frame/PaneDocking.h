@@ -52,6 +52,9 @@ public:
     // The collapsed pane shown over the window now (null when none).
     QDockWidget* SlidOutPane() const;
     bool IsSliding() const;
+    // A pane slid out waits a moment after the mouse left it before it looks
+    // whether to slide back in.
+    bool IsSlideInPending() const;
     // Where a pane slides out to (window coordinates).
     QRect SlideRect(QDockWidget* pane) const;
     // The pane as its view command sees it: a collapsed pane counts as shown

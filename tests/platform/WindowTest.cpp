@@ -104,8 +104,9 @@ TEST(Window, TimersByIdFireUntilKilledAndCanBeRestarted)
     EXPECT_TRUE(w.KillTimer(7));
     EXPECT_FALSE(w.KillTimer(7));
     EXPECT_FALSE(w.HasTimer(7));
-    // Re-setting id 1 replaces it rather than adding a second timer.
-    w.SetTimer(1, 1000);
+    // Re-setting id 1 replaces it rather than adding a second timer: the
+    // one of 5 ms would have fired by now, the new one fires in an hour.
+    w.SetTimer(1, 3600000);
     w.timers.clear();
     kv::ProcessMessages(60);
     EXPECT_TRUE(w.timers.empty());

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <algorithm>
@@ -32,8 +35,10 @@
 #endif
 #endif
 #if KV_ASAN
-// The sanitizer's allocator count (its header comes with Clang only).
+// The sanitizer's allocator count and its leak check (its headers come with
+// Clang only).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __lsan_do_leak_check();
 #else
 #include <malloc.h>
 #endif
@@ -67,6 +72,14 @@ std::vector<std::pair<int, int>> InkRuns(const QImage& image, const QRect& band,
         clear = 0;
     }
     return runs;
+}
+bool ElapseTimer(QTimer& timer)
+{
+    if (!timer.isActive())
+        return false;
+    QTimerEvent due(timer.timerId());
+    QCoreApplication::sendEvent(&timer, &due);
+    return true;
 }
 QString TestRoot()
 {
@@ -344,6 +357,19 @@ int RunTestProgram(int argc, char** argv, Display display)
         kv::SetUiServices(nullptr);
     }
     kvx::SetCurrent(nullptr);
+#if KV_ASAN
+    // Leaks are looked for here, once the program is done, and not in the
+    // process's exit: there Qt ends the threads of its own global objects
+    // (the D-Bus connection manager that the accessibility bridge of the X
+    // stage starts, the proxy lookup of the network tests), and such a
+    // thread may still be releasing its own data (its last step, after
+    // Qt's wait for it has returned) when the check runs: on a busy machine
+    // that data then counts as leaked, with what was still queued for the
+    // thread. Here those threads run and own their data; whatever the exit
+    // would free is still reachable, as it is at exit. (The check at exit
+    // does not run again.)
+    __lsan_do_leak_check();
+#endif
     return rc;
 }
 } // namespace kvtest

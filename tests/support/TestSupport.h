@@ -17,6 +17,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+class QTimer;
+
 namespace kv {
 class RecordingUiServices;
 }
@@ -29,6 +31,13 @@ namespace kvtest {
 // one text; texts run together show as one wider run.
 std::vector<std::pair<int, int>> InkRuns(const QImage& image, const QRect& band, bool alongX, QRgb background,
                                          int gap);
+
+// Moves time on to the end of the interval of `timer`, which runs: it fires
+// now, as the event loop fires it when the interval is over (a single-shot
+// timer stops). A test gives the code a delay that no run of the test
+// outlives and ends it with this, so that it never depends on how fast the
+// machine is. False when the timer does not run.
+bool ElapseTimer(QTimer& timer);
 
 // A folder under the test run's private temporary root; created on demand.
 QString TempPath(const QString& name);

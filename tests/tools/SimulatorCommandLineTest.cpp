@@ -20,18 +20,20 @@ struct Outcome
 };
 
 // Runs one simulator with stdin closed (the interactive ones end on that).
+// It is given minutes to end, for a busy machine: one that keeps running
+// runs for ever.
 Outcome RunTool(const std::string& name, const QStringList& args)
 {
     QProcess p;
     p.start(QString(KV_BINARY_DIR) + "/tools/" + QString::fromStdString(name) + "/" + QString::fromStdString(name), args);
     Outcome o;
-    if (!p.waitForStarted(30000))
+    if (!p.waitForStarted(120000))
         return o;
     p.closeWriteChannel();
-    o.finished = p.waitForFinished(15000);
+    o.finished = p.waitForFinished(120000);
     if (!o.finished) {
         p.kill();
-        p.waitForFinished(15000);
+        p.waitForFinished(120000);
     }
     o.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     o.out = p.readAllStandardOutput().toStdString();
@@ -134,7 +136,7 @@ TEST(ToolCommandLine, LayerCheckShowsItsUsageAndRefusesWhatItDoesNotKnow)
         QProcess p;
         p.start("python3", QStringList{script} + args);
         Outcome o;
-        o.finished = p.waitForFinished(30000);
+        o.finished = p.waitForFinished(120000);
         o.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         o.out = p.readAllStandardOutput().toStdString();
         o.err = p.readAllStandardError().toStdString();

@@ -13,13 +13,15 @@
 #             without its debug information): build (benchmarks included),
 #             then every test
 # The first three need the sanitizer build, which is built first when one
-# of them runs. A test suite waits on timers and other processes more than
-# it computes, so each offscreen suite runs while what follows it runs: the
-# sanitizer build's beside the X stage, the optimized build and the fuzz
-# targets; the X stage, whose window manager must answer in time, beside
-# nothing that computes. Each stage writes its log; the logs are shown when the
-# stage ends, and the time of each stage (and the processor time it took) at
-# the end. Tests run offscreen, each test program with its own config folder.
+# of them runs. The optimized build needs nothing: it starts at once, at a
+# lower processor priority, and takes the time the rest leaves (the
+# sanitizer build's steps that only one core can do, and the suites, which
+# wait on timers and other processes more than they compute); its tests
+# follow it. After the sanitizer build its tests run beside the X stage, and
+# the fuzz targets at a lower priority still. Each stage writes its log;
+# the logs are shown when the stage ends, and the time of each stage (and
+# the processor time it took) at the end. Tests run offscreen, each test
+# program with its own config folder.
 #
 #   tools/setup/run-tests.sh [--serial] [STAGE...]   (default: every stage)
 #     --serial   one stage after the other
@@ -32,7 +34,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 usage() {
-  sed -n '2,29p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,32p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
 }
 
 serial=0
@@ -95,6 +97,13 @@ build() {
   cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$KV_JOBS"
 }
 
+# As build, at a lower processor priority (what it starts inherits it): the
+# rest of the run gets the processor first when both want it. Not the
+# lowest: beside the other work of a busy machine it still takes its share.
+build_below() {
+  ( renice -n 5 -p "$BASHPID" >/dev/null && build "$@" )
+}
+
 # suite <build dir> [ctest options...]   (SUITE_JOBS: tests side by side)
 suite() {
   local dir="$1"; shift
@@ -115,23 +124,29 @@ status=0
 pending=()
 # Waits for the background steps started so far and shows their logs.
 collect() {
-  local p
+  local p name
   for p in "${pending[@]}"; do
     wait "${p%%:*}" || status=1
-    show "${p#*:}"
+    for name in ${p#*:}; do show "$name"; done
   done
   pending=()
+}
+# Runs a command in the background (or at once with --serial); the logs of
+# the steps it runs, `names`, are shown when it is collected.
+in_background() {
+  local names="$1" name; shift
+  if [ "$serial" = 1 ]; then
+    "$@" || status=1
+    for name in $names; do show "$name"; done
+  else
+    "$@" &
+    pending+=("$!:$names")
+  fi
 }
 # Runs a step in the background (or at once with --serial).
 later() {
   local name="$1"; shift
-  if [ "$serial" = 1 ]; then
-    step "$name" "$@" || status=1
-    show "$name"
-  else
-    step "$name" "$@" &
-    pending+=("$!:$name")
-  fi
+  in_background "$name" step "$name" "$@"
 }
 
 # Most tests wait on timers, ports and other processes, so twice as many as
@@ -142,7 +157,19 @@ later() {
 offscreen_jobs="${SUITE_JOBS:-$((KV_JOBS * 2))}"
 x_jobs=$(( KV_JOBS < 2 ? KV_JOBS : 2 ))
 
+# The optimized build and then its tests, every test but the X stage's.
+optimized() {
+  # The tests' own sources need no optimisation: the code they test has it.
+  step optimized-build build_below "$opt_build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+      -DKV_TEST_CXX_FLAGS=-O0 -DKV_WERROR=ON -DKV_UNITY=ON -DKV_PCH=ON $(kv_linker_options) "${common[@]}" || return 1
+  SUITE_JOBS=$offscreen_jobs step optimized-tests suite "$opt_build" -LE xstage
+}
+
 total_start=$SECONDS
+if wants optimized; then
+  echo "== optimized: building with GCC, -O2, in $opt_build, at a lower priority; then every test but the X stage's"
+  in_background "optimized-build optimized-tests" optimized
+fi
 if wants sanitize || wants x || wants fuzz; then
   echo "== sanitize: building with Clang, AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage in $san_build"
   kv_find_clang || { echo "run-tests: no clang++ found" >&2; exit 1; }
@@ -153,40 +180,31 @@ if wants sanitize || wants x || wants fuzz; then
       echo "== sanitize: running every test but the X stage's"
       SUITE_JOBS=$offscreen_jobs later sanitize-tests suite "$san_build" -LE xstage
     fi
+    if wants fuzz; then
+      # Below the suites, whose waits for their events come before the
+      # fuzzers' computing, and below the optimized build, which the last
+      # stage waits for: the fuzzers compute for their seconds only.
+      echo "== fuzz: running every fuzz target, at a lower priority"
+      later fuzz nice -n 10 bash "$KV_ROOT/tools/fuzz/run.sh" --tree "$san_build" --build "$fuzz_dir" \
+        --seconds "${FUZZ_SECONDS:-20}" --jobs "${FUZZ_JOBS:-$KV_JOBS}"
+    fi
     if wants x; then
-      # Beside the offscreen tests, which mostly wait, but before the
-      # optimized build and the fuzz targets, which compute: beside those a
-      # window under the sanitizers can take longer to show than a test
-      # waits for it.
+      # Beside the offscreen tests, which mostly wait; what computes beside
+      # it (the optimized build, the fuzz targets) has a lower priority, so
+      # that the window manager and the windows under the sanitizers get the
+      # processor whenever they want it.
       echo "== x: running the tests that need an X server with a window manager"
       ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}:suppressions=$KV_ROOT/tools/xstage/asan.supp" \
       SUITE_JOBS=$x_jobs step x-tests suite "$san_build" -L xstage || status=1
       show x-tests
     fi
-    if wants fuzz; then
-      echo "== fuzz: running every fuzz target"
-      later fuzz bash "$KV_ROOT/tools/fuzz/run.sh" --tree "$san_build" --build "$fuzz_dir" \
-        --seconds "${FUZZ_SECONDS:-20}" --jobs "${FUZZ_JOBS:-$KV_JOBS}"
-    fi
   else
     show sanitize-build; status=1
   fi
 fi
-if wants optimized; then
-  echo "== optimized: building with GCC, -O2, in $opt_build"
-  # The tests' own sources need no optimisation: the code they test has it.
-  if step optimized-build build "$opt_build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-      -DKV_TEST_CXX_FLAGS=-O0 -DKV_WERROR=ON -DKV_UNITY=ON -DKV_PCH=ON $(kv_linker_options) "${common[@]}"; then
-    show optimized-build
-    echo "== optimized: running every test but the X stage's"
-    SUITE_JOBS=$offscreen_jobs later optimized-tests suite "$opt_build" -LE xstage
-  else
-    show optimized-build; status=1
-  fi
-fi
 collect
 
-echo "== time of each stage (seconds, and processor seconds; suites overlap the following build):"
+echo "== time of each stage (seconds, and processor seconds; the stages overlap):"
 cpu_total=0
 while read -r name seconds cpu result; do
   printf '   %-16s %5ss %7ss cpu  %s\n' "$name" "$seconds" "$cpu" \

@@ -122,12 +122,19 @@ std::string SimController::Respond(unsigned char byte)
             return "*";
         if (TakeFault(Fault::SilenceAfterRead))
             return std::string();
-        // The answer goes out from a thread of its own, in pieces; the
-        // previous one has long finished (it is joined without the lock).
+        // The answer goes out from a thread of its own, in pieces. A request
+        // that comes while the previous answer is still under way (the
+        // program asks again after a pause in the data) ends that answer at
+        // once, before its next piece: the controller starts afresh, so the
+        // new answer never waits for the rest of the old one's pause. (It is
+        // joined without the lock.)
         lock.unlock();
-        if (m_sender.joinable())
-            m_sender.join();
-        m_sender = std::thread([this] { AnswerRead(); });
+        {
+            const unsigned answer = ++m_answer;
+            if (m_sender.joinable())
+                m_sender.join();
+            m_sender = std::thread([this, answer] { AnswerRead(answer); });
+        }
         return std::string();
     case kWriteRequest:
         ++m_writes;
@@ -143,8 +150,9 @@ std::string SimController::Respond(unsigned char byte)
     }
 }
 
-void SimController::AnswerRead()
+void SimController::AnswerRead(unsigned answer)
 {
+    const auto current = [&] { return !m_stop && m_answer == answer; };
     std::string data;
     bool pause = false;
     {
@@ -158,10 +166,10 @@ void SimController::AnswerRead()
             data.resize(data.size() / 3);
     }
     const std::size_t chunk = chunkSize > 0 ? static_cast<std::size_t>(chunkSize) : data.size();
-    for (std::size_t at = 0; at < data.size() && !m_stop; at += chunk) {
+    for (std::size_t at = 0; at < data.size() && current(); at += chunk) {
         m_device.Send(std::string_view(data).substr(at, chunk));
         const int wait = (pause && at == 0) ? 2600 : chunkPauseMs;
-        for (int waited = 0; waited < wait && !m_stop; waited += 10)
+        for (int waited = 0; waited < wait && current(); waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

@@ -9,7 +9,8 @@
 //   'd' and the time-base codes '0' '1' '2' '5' '9' are recorded.
 // Faults on request: a wrong sum, silence after 'g' or 'p', a pause of more
 // than 2 seconds inside the data, surplus bytes after the data, a read or a
-// write cut off.
+// write cut off. A 'g' while an answer is still under way ends that answer
+// and starts a new one.
 #include "SimDevice.h"
 
 #include <atomic>
@@ -60,7 +61,7 @@ public:
 private:
     std::string Respond(unsigned char byte);
     bool TakeFault(Fault fault);
-    void AnswerRead();
+    void AnswerRead(unsigned answer);
 
     SimDevice& m_device;
     std::string m_banner;
@@ -76,6 +77,8 @@ private:
     std::atomic<int> m_reads{0};
     std::atomic<int> m_writes{0};
     std::thread m_sender;
+    // The number of the read answered last: an answer of an earlier one stops.
+    std::atomic<unsigned> m_answer{0};
     std::atomic<bool> m_stop{false};
 };
 

@@ -51,6 +51,8 @@ public:
     // Shortens (tests) or restores the wait of kSilenceLimitMs.
     void SetSilenceLimit(int ms) { m_silenceLimitMs = ms; }
     int SilenceLimit() const { return m_silenceLimitMs; }
+    // The timer the wait runs on (a test moves time on by it).
+    QTimer& SilenceTimer() { return m_silence; }
 
     // "HTTP Error: %d" of the last request answered with another status.
     const QString& ErrorText() const { return m_errorText; }

@@ -108,7 +108,7 @@ TEST(TessarinPlacesX_1366x768, AFirstStartAndAPlaceFromALargerMonitorFitTheScree
         const quint64 window = program.Start();
         ASSERT_NE(window, 0u);
         kvx::WaitUntil([&] { return area.contains(x.FrameRect(program.Window())); }, 5000);
-        kvx::Pump(300);
+        kvx::WaitUntilStill([&] { return x.FrameRect(program.Window()); });
         x.Screenshot("tessarin-first-start-1366x768");
         EXPECT_TRUE(area.contains(x.FrameRect(program.Window())))
             << ::testing::PrintToString(x.FrameRect(program.Window()));
@@ -135,7 +135,7 @@ TEST(TessarinPlacesX_1366x768, AFittedPlaceTheUserMovesIsStored)
     const QRect before = x.ClientRect(window);
     x.Tool("xdotool", {"windowmove", QString::number(window), "60", "50"});
     ASSERT_TRUE(kvx::WaitUntil([&] { return x.ClientRect(window) != before; }, 5000));
-    kvx::Pump(300);
+    ASSERT_TRUE(kvx::WaitUntilStill([&] { return x.ClientRect(window); }));
     const QRect moved = x.ClientRect(window);
     ASSERT_TRUE(program.Close());
     EXPECT_EQ(StoredRect(program.ProfileText(), "Window size"), moved);
@@ -150,7 +150,7 @@ TEST(TessarinPlacesX, AFirstStartAtTwiceTheScaleFitsTheScreen)
     const quint64 window = program.Start();
     ASSERT_NE(window, 0u);
     kvx::WaitUntil([&] { return x.WorkArea().contains(x.FrameRect(program.Window())); }, 5000);
-    kvx::Pump(300);
+    kvx::WaitUntilStill([&] { return x.FrameRect(program.Window()); });
     x.Screenshot("tessarin-first-start-2560x1440-scale2");
     EXPECT_TRUE(x.WorkArea().contains(x.FrameRect(program.Window())))
         << ::testing::PrintToString(x.FrameRect(program.Window()));
@@ -199,7 +199,12 @@ TEST_F(TessarinDialogPlacesX_1366x768, DialogsComeUpWithTheirFrameOnTheScreen)
         ASSERT_TRUE(kvx::WaitUntil([&] { return kvtest::Framed(dialog(c.section)); }));
         kvx::WaitUntil([&] { return area.contains(dialog(c.section)->frameGeometry()); }, 5000);
     }
-    kvx::Pump(300);
+    kvx::WaitUntilStill([&] {
+        std::vector<QRect> frames;
+        for (const Case& c : cases)
+            frames.push_back(kvx::FrameOf(dialog(c.section)));
+        return frames;
+    });
     kvx::Current()->Screenshot("tessarin-dialog-places-1366x768");
     std::map<std::string, QRect> shown;
     for (const Case& c : cases) {
@@ -246,17 +251,14 @@ TEST_F(TessarinDialogGroupX_1366x768, DialogsLeftSideBySideComeBackSideBySide)
     Start();
     std::vector<QSize> sizes;
     const std::vector<QWidget*> first = shown();
-    kvx::WaitUntil(
-        [&] {
-            std::vector<QSize> now;
-            for (QWidget* d : first)
-                now.push_back(d ? d->size() : QSize());
-            const bool still = now == sizes;
-            sizes = now;
-            kvx::Pump(400);
-            return still;
-        },
-        5000);
+    const auto sizesNow = [&] {
+        std::vector<QSize> now;
+        for (QWidget* d : first)
+            now.push_back(d ? d->size() : QSize());
+        return now;
+    };
+    EXPECT_TRUE(kvx::WaitUntilStill(sizesNow));
+    sizes = sizesNow();
     ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
     // Side by side on the monitor right of this screen, 10 pixels apart.
     std::vector<QRect> left;
@@ -316,13 +318,13 @@ TEST_F(TessarinBarsX, AFloatingBarLeftPartlyOffTheScreenComesBackOnIt)
     // Dragged by its handle towards the screen's lower right corner.
     const QPoint handle = bar->mapToGlobal(QPoint(bar->width() / 2, 6));
     x.MoveMouse(handle);
-    kvx::Pump(200);
+    kvx::RoundTrip();
     x.ButtonDown();
     for (const QPoint to : {handle + QPoint(-20, 20), QPoint(1300, 500), QPoint(1500, 850), QPoint(1580, 940)}) {
-        kvx::Pump(200);
+        kvx::RoundTrip();
         x.MoveMouse(to);
     }
-    kvx::Pump(200);
+    kvx::RoundTrip();
     x.ButtonUp();
     ASSERT_TRUE(kvx::WaitUntil([&] { return bar->isFloating(); }));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -336,7 +338,7 @@ TEST_F(TessarinBarsX, AFloatingBarLeftPartlyOffTheScreenComesBackOnIt)
     Start();
     bar = Layer().GetBar(ID_BAR_DIAGRAM);
     ASSERT_TRUE(kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); }));
-    kvx::Pump(300);
+    ASSERT_TRUE(kvx::WaitUntilStill([&] { return bar->frameGeometry(); }));
     x.Screenshot("tessarin-bar-floating-back");
     EXPECT_TRUE(area.contains(bar->frameGeometry())) << ::testing::PrintToString(bar->frameGeometry());
     EXPECT_EQ(bar->size(), size);

@@ -99,8 +99,9 @@ TEST_F(EditTest, TipShowsAfterItsDelayGoesAfterTheOtherAndWaitsForTheNextFocus)
 {
     EXPECT_EQ(edit->tipShowDelay, 1000);
     EXPECT_EQ(edit->tipHideDelay, 5000);
-    edit->tipShowDelay = 60;
-    edit->tipHideDelay = 200;
+    // Delays no run of the test outlives: the test ends them itself.
+    edit->tipShowDelay = 3600000;
+    edit->tipHideDelay = 3600001;
     // As the page does when an edit loses the focus.
     edit->onFocusLost = [](CVantorEdit& e) { e.HideTip(); };
     other->setFocus();
@@ -109,14 +110,19 @@ TEST_F(EditTest, TipShowsAfterItsDelayGoesAfterTheOtherAndWaitsForTheNextFocus)
     kv::ProcessMessages();
     CPopupText* tip = edit->GetTip();
     ASSERT_NE(tip, nullptr);
-    EXPECT_TRUE(tip->IsShowPending());
+    ASSERT_TRUE(tip->IsShowPending());
+    EXPECT_EQ(tip->ShowTimer().interval(), edit->tipShowDelay);
     EXPECT_FALSE(tip->isVisible());
-    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return tip->isVisible(); }, 3000));
+    ASSERT_TRUE(kvtest::ElapseTimer(tip->ShowTimer()));
+    EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->Text().toStdString(), edit->GetTipText());
     EXPECT_EQ(tip->geometry().left(), edit->mapToGlobal(QPoint(edit->width() + 2, 0)).x());
-    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !tip->isVisible(); }, 3000));
-    // Not again while the edit keeps the focus.
-    kv::ProcessMessages(300);
+    ASSERT_TRUE(tip->IsHidePending());
+    EXPECT_EQ(tip->HideTimer().interval(), edit->tipHideDelay);
+    ASSERT_TRUE(kvtest::ElapseTimer(tip->HideTimer()));
+    EXPECT_FALSE(tip->isVisible());
+    // Not again while the edit keeps the focus: nothing waits to show it.
+    kv::ProcessMessages();
     EXPECT_FALSE(tip->isVisible());
     EXPECT_FALSE(tip->IsShowPending());
     other->setFocus();

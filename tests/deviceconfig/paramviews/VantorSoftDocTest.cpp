@@ -1800,15 +1800,20 @@ TEST_F(DocWindowTest, AFieldsTipShowsBesideTheFieldAfterThePageScrolls)
     ASSERT_NE(scroller, nullptr);
     QScrollBar* bar = scroller->verticalScrollBar();
     CVantorEdit* edit = page->Edit(1127);   // a field in the lower half
-    edit->tipShowDelay = 200;
+    // A show delay no run of the test outlives: the test ends it itself.
+    edit->tipShowDelay = 3600000;
     edit->tipHideDelay = 0;
     bar->setValue(0);
     kv::ProcessMessages();
     auto beside = [edit] { return edit->mapToGlobal(QPoint(edit->width() + 2, 0)); };
     edit->setFocus(Qt::TabFocusReason);
     ASSERT_NE(edit->GetTip(), nullptr);
+    ASSERT_TRUE(edit->GetTip()->IsShowPending());
     bar->setValue(bar->value() + 60);   // before the tip shows
-    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return edit->GetTip()->isVisible(); }, 5000));
+    kv::ProcessMessages();
+    EXPECT_FALSE(edit->GetTip()->isVisible());
+    ASSERT_TRUE(kvtest::ElapseTimer(edit->GetTip()->ShowTimer()));
+    ASSERT_TRUE(edit->GetTip()->isVisible());
     EXPECT_EQ(edit->GetTip()->pos(), beside());
     bar->setValue(bar->value() + 40);   // while it shows
     kv::ProcessMessages();

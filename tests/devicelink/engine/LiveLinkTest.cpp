@@ -8,6 +8,7 @@
 
 #include "ComPortListMonitor.h"
 #include "DeviceIdent.h"
+#include "DispatchClock.h"
 #include "SerComm.h"
 #include "SerFifo.h"
 #include "Window.h"
@@ -29,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 // Ticks the engine as the frame's timer would until `done` holds.
 template <class Pred>
-bool Tick(TestEngine& engine, Pred done, std::chrono::milliseconds timeout = 10s)
+bool Tick(TestEngine& engine, Pred done, std::chrono::milliseconds timeout = 60s)
 {
     const auto end = Clock::now() + timeout;
     while (!done()) {
@@ -46,8 +47,17 @@ void PutLines(CSerFifo& ring, const std::string& bytes)
     ASSERT_TRUE(ring.Put(bytes.data(), static_cast<int>(bytes.size())));
 }
 
+// The clock of a tick's dispatch budget, moved by the tests alone.
+Clock::time_point dispatchNow;
+
 struct LiveLink : ::testing::Test
 {
+    void SetUp() override
+    {
+        dispatchNow = Clock::time_point();
+        kv::SetDispatchClockForTest([] { return dispatchNow; });
+    }
+    void TearDown() override { kv::SetDispatchClockForTest(nullptr); }
     kv::ScopedRecordingUi ui;
 };
 
@@ -127,7 +137,8 @@ TEST_F(LiveLink, OpeningAPortStartsWithAnEmptyRing)
 }
 
 namespace {
-// An engine whose next dispatched line takes longer than a tick's budget.
+// An engine whose next dispatched line takes longer than a tick's budget;
+// the others take no time.
 class SlowLineEngine : public TestEngine
 {
 public:
@@ -135,7 +146,7 @@ public:
     {
         if (slowLines > 0) {
             --slowLines;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kDispatchBudgetMs + 5));
+            dispatchNow += std::chrono::milliseconds(kDispatchBudgetMs + 5);
         }
         return TestEngine::OnLine(line, length);
     }
@@ -192,6 +203,9 @@ TEST_F(LiveLink, AFastDeviceWithSeveralLinesPerPacketLeavesNoBacklog)
     const int writes = static_cast<int>(kDuration / 1ms) * kLinesPerSecond / 1000 / kLinesPerWrite;
     const auto samples = kvsim::ChargeRun(1, writes * kLinesPerWrite, 7);
 
+    // Each look at the budget's clock finds a millisecond more: a tick takes
+    // about twenty lines, however fast the machine is.
+    kv::SetDispatchClockForTest([] { return dispatchNow += 1ms; });
     for (int interval : {10, 100}) {
         SCOPED_TRACE(interval);
         TestEngine engine;

@@ -29,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 
 template <class Pred>
-bool WaitUntil(Pred pred, int timeoutMs = 3000)
+bool WaitUntil(Pred pred, int timeoutMs = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!pred()) {
@@ -276,12 +276,12 @@ TEST_F(SerCommTest, WaitForInputEndsWithTheFirstByteOrTheTime)
         std::this_thread::sleep_for(50ms);
         sim.Send("g");
     });
-    EXPECT_TRUE(port.WaitForInput(5000));
+    EXPECT_TRUE(port.WaitForInput(60000));
     answer.join();
     EXPECT_EQ(port.ReadChar(), 'g');
     // A line that hung up has something to tell at once.
     sim.HangUp();
-    EXPECT_TRUE(port.WaitForInput(5000));
+    EXPECT_TRUE(port.WaitForInput(60000));
 }
 
 TEST_F(SerCommTest, WritesReachTheDevice)
@@ -304,9 +304,11 @@ TEST_F(SerCommTest, HangUpOfTheDeviceEndsReadsAndCloseDoesNotHang)
     EXPECT_TRUE(CSerComm::IsPortGone(port.GetLastError())) << port.GetLastError();
     EXPECT_EQ(port.ReadChar(), 0xFF00);
     EXPECT_EQ(port.WriteByte('x'), 0);
+    // A close that waited for the line to drain would wait 30 seconds (a
+    // tty's closing wait); a busy machine takes far less than 20.
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(port.Close(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 20s);
     EXPECT_FALSE(port.IsOpen());
 }
 

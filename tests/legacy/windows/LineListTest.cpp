@@ -6,14 +6,13 @@
 #include "LegacyLineList.h"
 #include "LegacyListView.h"
 #include "LegacyWindowsTestSupport.h"
+#include "Window.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QScrollBar>
-#include <QThread>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -51,13 +50,9 @@ public:
 
 void Settle()
 {
-    // Frames end after 16 ms; what waits for them is drawn by then.
-    const QDeadlineTimer deadline(60);
-    while (!deadline.hasExpired()) {
-        QApplication::processEvents();
-        QThread::msleep(2);
-    }
-    QApplication::processEvents();
+    // Frames end after 16 ms: every frame's end has come by then, and what
+    // it asked to be drawn is drawn.
+    kv::ProcessMessages(60);
 }
 
 // What the window's backing store holds against a paint of the whole list.

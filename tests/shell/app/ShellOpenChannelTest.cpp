@@ -10,14 +10,16 @@
 
 namespace {
 
-// The client blocks while it waits, so it runs beside the server's event loop.
+// The client blocks while it waits, so it runs beside the server's event
+// loop; it waits long enough for a busy machine (what a running program
+// that never answers does is not asked here).
 bool Offer(const std::string& socket, const std::string& path)
 {
     std::future<bool> answer = std::async(std::launch::async, [=] {
-        return kv::OfferFileToRunningProgram(socket, path, 5000);
+        return kv::OfferFileToRunningProgram(socket, path, 60000);
     });
     kv::ProcessMessagesUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                             10000);
+                             120000);
     return answer.get();
 }
 

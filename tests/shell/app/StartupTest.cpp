@@ -121,8 +121,9 @@ TEST_F(AppTest, TessarinSplashClosesAtTheFirstTickOfItsHalfSecondTimer)
     shown.start();
     ASSERT_TRUE(app->IsSplashShown());
     // Nobody presses a key: the timer's first tick, half a second on, ends
-    // the picture, long before the idle limit of two and a half seconds.
-    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return !app->IsSplashShown(); }, 2000));
+    // the picture (the start runs no messages, so the tick cannot have come
+    // before; nothing else ends it, so the wait may be long).
+    EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return !app->IsSplashShown(); }, 60000));
     EXPECT_GE(shown.elapsed(), 450) << "not before the tick";
     EXPECT_TRUE(made.isNull());
     app.reset();

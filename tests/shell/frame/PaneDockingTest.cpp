@@ -29,7 +29,7 @@ protected:
         window->resize(1200, 800);
         window->show();
         window->activateWindow();
-        kv::ProcessMessages(50);
+        kv::ProcessMessages();
         docking = f.GetPaneDocking();
         return f;
     }
@@ -83,17 +83,14 @@ protected:
         const QPoint from = grip + QPoint(-60, -72);
         for (int i = 1; i <= 5; ++i)
             MoveTo(from + (target - from) * i / 5);
-        kv::ProcessMessages(30);
         SaveDragShot(shot);
         if (atDrop)
             atDrop();
         QTest::mouseRelease(Win(), Qt::LeftButton, {}, target);
-        // A docked pane glides to its place once the window has ended its own
-        // drag, which may take a while on a busy machine; a pane let go away
-        // from every guide stays floating, and the wait runs out.
-        kv::ProcessMessagesUntil([&] { return !pane->isFloating() && window->rect().contains(pane->geometry()); },
-                                 3000);
-        kv::ProcessMessages(50);
+        // A docked pane goes to its place once the window has ended its own
+        // drag, by messages it posts; a pane let go away from every guide
+        // stays floating.
+        kv::ProcessMessages();
         EXPECT_FALSE(docking->IsDragging());
         EXPECT_FALSE(docking->SideGuide(Qt::LeftDockWidgetArea)->isVisible());
         EXPECT_FALSE(docking->CrossGuide()->isVisible());
@@ -157,14 +154,14 @@ TEST_F(PaneDockingTest, ThePinCollapsesAPaneToATabOnItsSideWhichSlidesItOut)
     for (const Case& c : sides) {
         window->addDockWidget(c.side, pane);
         pane->show();
-        kv::ProcessMessages(30);
+        kv::ProcessMessages();
         ASSERT_NE(Pin(pane), nullptr);
         Click(Pin(pane));
         ASSERT_TRUE(docking->IsAutoHidden(pane)) << c.name;
         EXPECT_EQ(docking->AutoHideSide(pane), c.side) << c.name;
         EXPECT_FALSE(pane->isVisible()) << c.name;
         QToolBar* bar = docking->SideBar(c.side);
-        kv::ProcessMessages(30);
+        kv::ProcessMessages();
         ASSERT_TRUE(bar->isVisible()) << c.name;
         QAbstractButton* tab = docking->SideTab(pane);
         ASSERT_NE(tab, nullptr);
@@ -202,7 +199,8 @@ TEST_F(PaneDockingTest, ThePinCollapsesAPaneToATabOnItsSideWhichSlidesItOut)
         Click(docking->SideTab(pane));
         ASSERT_TRUE(SlidOut(pane)) << c.name;
         MoveTo(Away());
-        kv::ProcessMessages(700);
+        // Once it has looked whether to slide back in.
+        EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return !docking->IsSlideInPending(); }, 10000));
         EXPECT_EQ(docking->SlidOutPane(), pane) << c.name;
         QTest::mouseClick(Win(), Qt::LeftButton, {}, Away());
         ASSERT_TRUE(SlidIn()) << c.name;
@@ -214,7 +212,7 @@ TEST_F(PaneDockingTest, ThePinCollapsesAPaneToATabOnItsSideWhichSlidesItOut)
         EXPECT_FALSE(docking->IsAutoHidden(pane)) << c.name;
         EXPECT_EQ(window->dockWidgetArea(pane), c.side) << c.name;
         EXPECT_TRUE(pane->isVisible()) << c.name;
-        kv::ProcessMessages(30);
+        kv::ProcessMessages();
         EXPECT_FALSE(bar->isVisible()) << c.name;
     }
 }
@@ -227,7 +225,7 @@ TEST_F(PaneDockingTest, ThePinTakesTheOpenTabsAlongAndLeavesClosedPanesClosed)
     QDockWidget* pack1 = f.GetPane(ID_PANE_PACK1);
     QDockWidget* pack2 = f.GetPane(ID_PANE_PACK2);
     f.ExecuteCommand(ID_PANE_PACK2);
-    kv::ProcessMessages(30);
+    kv::ProcessMessages();
     ASSERT_TRUE(window->tabifiedDockWidgets(pack1).contains(pack2));
     const UINT closed[] = {ID_PANE_PACK3, ID_PANE_CELL};
     for (UINT id : closed)
@@ -250,7 +248,7 @@ TEST_F(PaneDockingTest, ThePinTakesTheOpenTabsAlongAndLeavesClosedPanesClosed)
     Click(docking->SideTab(pack1));
     ASSERT_TRUE(SlidOut(pack1));
     Click(Pin(pack1));
-    kv::ProcessMessages(30);
+    kv::ProcessMessages();
     EXPECT_TRUE(pack1->isVisible() || pack2->isVisible());
     EXPECT_TRUE(f.IsPaneShown(ID_PANE_PACK1));
     EXPECT_TRUE(f.IsPaneShown(ID_PANE_PACK2));
@@ -321,7 +319,7 @@ TEST_F(PaneDockingTest, TabsOfPanesSharingAPlaceTellThemApart)
         bar = tabBar();
         return bar && bar->count() == 2 && !bar->tabIcon(0).isNull() && !bar->tabIcon(1).isNull();
     }, 3000));
-    kv::ProcessMessages(50);
+    kv::ProcessMessages();
     for (int i = 0; i < 2; ++i) {
         auto* pane = reinterpret_cast<QDockWidget*>(bar->tabData(i).value<quintptr>());
         EXPECT_EQ(bar->tabIcon(i).cacheKey(), pane->windowIcon().cacheKey()) << i;
@@ -343,7 +341,7 @@ TEST_F(PaneDockingTest, TabsOfPanesSharingAPlaceTellThemApart)
         }, 3000));
         for (int front = 0; front < count; ++front) {
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(front).center());
-            kv::ProcessMessages(50);
+            kv::ProcessMessages();
             ASSERT_EQ(bar->currentIndex(), front);
             for (int i = 0; i < count; ++i) {
                 auto* pane = reinterpret_cast<QDockWidget*>(bar->tabData(i).value<quintptr>());
@@ -384,7 +382,7 @@ TEST_F(PaneDockingTest, ThePinAndTheCloseBoxStandOutInEveryLook)
                           ID_APP_LOOK_OFFICE_AQUA, ID_APP_LOOK_WINDOWS_7};
     for (UINT look : looks) {
         f.ExecuteCommand(look);
-        kv::ProcessMessages(30);
+        kv::ProcessMessages();
         for (QToolButton* button : {Pin(pane), pane->findChild<QToolButton*>("PaneClose")})
             EXPECT_GE(contrast(button), 100) << look << " " << button->objectName().toStdString();
         kvtest::SaveShot(pane, QString("pane-title-look-%1").arg(look));
@@ -442,7 +440,6 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
     QDockWidget* pack = f.GetPane(ID_PANE_PACK1);
     DragTo(output, OnCross(pack, [](QSize cross) { return QPoint(cross.width() - 16, cross.height() / 2); }),
            "smartdock-cross-shared");
-    kv::ProcessMessages(300);
     EXPECT_EQ(window->dockWidgetArea(output), Qt::LeftDockWidgetArea);
     for (QDockWidget* p : {output, pack}) {
         EXPECT_TRUE(p->isVisible());
@@ -470,7 +467,7 @@ TEST_F(PaneDockingTest, DraggingAPaneShowsTheGuidesAndDropsItWhereTheGuideSays)
         });
     EXPECT_TRUE(output->isFloating());
     output->setFloating(false);
-    kv::ProcessMessages(50);
+    kv::ProcessMessages();
 
     // Let go away from any guide: the pane floats there.
     DragTo(output, [&] { return DocumentsCentre() + QPoint(-200, -150); }, "smartdock-float");
@@ -495,12 +492,12 @@ TEST_F(PaneDockingTest, ThePreviewShowsWhereThePaneLands)
     for (const Case& c : cases) {
         CMainFrame& f = OpenAnew();
         window->resize(1200, c.height);
-        kv::ProcessMessages(50);
+        kv::ProcessMessages();
         QDockWidget* pane = f.GetPane(c.dragged);
         if (c.side == Qt::RightDockWidgetArea) {
             // The cursor pane leaves the right side empty.
             f.ExecuteCommand(ID_PANE_CURSOR);
-            kv::ProcessMessages(50);
+            kv::ProcessMessages();
         }
         QRect preview;
         DragTo(
@@ -549,9 +546,9 @@ TEST_F(PaneDockingTest, ASideGuideStaysUnderTheMouseWhereverThePaneBeneathItLies
         if (c.bottomHeight > 0) {
             // Room for it beside the pack pane's rows.
             window->resize(1200, 1000);
-            kv::ProcessMessages(50);
+            kv::ProcessMessages();
             window->resizeDocks({output}, {c.bottomHeight}, Qt::Vertical);
-            kv::ProcessMessages(50);
+            kv::ProcessMessages();
         }
         QDockWidget* pane = f.GetPane(c.dragged);
         DragTo(

@@ -1,9 +1,7 @@
 #include "UpdateTestServer.h"
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "Window.h"
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 namespace kvtest {
 
@@ -186,25 +184,12 @@ void UpdateTestServer::TopUp(Connection& c)
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
+    return kv::ProcessMessagesUntil(done, timeoutMs);
 }
 
 void Settle(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
+    kv::ProcessMessages(ms);
 }
 
 } // namespace kvtest

@@ -2,6 +2,7 @@
 #include "ChkUpdSheet.h"
 #include "InstallPage.h"
 #include "UpdateDownloadPage.h"
+#include "TestSupport.h"
 #include "UpdateTestHost.h"
 #include <QAbstractButton>
 #include <QCryptographicHash>
@@ -245,16 +246,19 @@ TEST_F(WizardTest, AServiceThatNeverAnswersEndsTheCheckWithAMessage)
     server.Route("/mute/updates.aspx", mute);
     PointServiceAt(server.BaseUrl() + "/mute");
     sheet = std::make_unique<CChkUpdSheet>(host);
-    // Activation starts the check a moment after the wizard is shown.
-    Check().Transfer().SetSilenceLimit(2000);
+    // Activation starts the check a moment after the wizard is shown. A
+    // silence no run of the test outlives: the test ends it itself.
+    Check().Transfer().SetSilenceLimit(3600000);
     sheet->show();
     ASSERT_TRUE(WaitUntil([this] { return server.Requests().size() == 1; }));
     kvtest::Settle(200);
     EXPECT_TRUE(Check().Transfer().IsBusy());
     EXPECT_EQ(Check().StatusText(), "Send request.");
+    ASSERT_TRUE(kvtest::ElapseTimer(Check().Transfer().SilenceTimer()));
     ASSERT_TRUE(WaitUntil([this] { return !Check().Transfer().IsBusy(); }, 10000));
     kvtest::Settle(50);
-    EXPECT_EQ(Check().StatusText(), "The update service has not answered for 2 seconds; the transfer was stopped.");
+    EXPECT_EQ(Check().StatusText(),
+              "The update service has not answered for 3600 seconds; the transfer was stopped.");
     EXPECT_EQ(sheet->findChild<QProgressBar*>()->value(), 6);
     EXPECT_FALSE(Beeps().empty());
     EXPECT_FALSE(NextEnabled());

@@ -281,7 +281,12 @@ TEST_F(LegacyPlacesX_1366x768, InfoWindowsLeftSideBySideComeBackSideBySide)
         ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(w); })) << w->windowTitle().toStdString();
         kvx::WaitUntil([&] { return area.contains(w->frameGeometry()); }, 5000);
     }
-    kvx::Pump(500);
+    kvx::WaitUntilStill([&] {
+        std::vector<QRect> frames;
+        for (QWidget* w : windows)
+            frames.push_back(w->frameGeometry());
+        return frames;
+    });
     Shot("side-by-side");
     const QPoint left[] = {QPoint(1400, 10), QPoint(1570, 10), QPoint(1740, 10), QPoint(1910, 10)};
     for (int i = 0; i < 4; ++i) {
@@ -633,7 +638,7 @@ TEST_F(LegacyPlacesX, TheDocumentWindowKeysGoRoundAndCloseThePackWindows)
     kvtest::Ui().QueueAnswer(IDCANCEL);
     kvx::SendKeys("ctrl+F4");
     ASSERT_TRUE(kvx::WaitUntil([&] { return boxes() == before + 1; })) << "the save question";
-    kvx::Pump(200);
+    kvx::RoundTrip();
     EXPECT_EQ(Frame().GetChildren().size(), 3u);
     kvtest::Ui().QueueAnswer(IDNO);
     kvx::SendKeys("ctrl+F4");

@@ -38,19 +38,12 @@ protected:
         WriteProfileBinary("Workspace", "WindowPlacement", SavedPlace(normal, maximised, screenWidth));
         Start();
     }
-    // The frame as the window manager shows it, once it has stopped moving.
+    // The frame as the window manager shows it, once it is on the screen and
+    // has stopped moving (the same before and after a round trip).
     QRect SettledFrame()
     {
-        QRect last;
-        kvx::WaitUntil(
-            [&] {
-                const QRect now = FrameOnScreen();
-                const bool same = now == last;
-                last = now;
-                kvx::Pump(200);
-                return same && Available().contains(now);
-            },
-            5000);
+        kvx::WaitUntil([&] { return Available().contains(FrameOnScreen()); }, 5000);
+        kvx::WaitUntilStill([&] { return FrameOnScreen(); });
         return FrameOnScreen();
     }
 };
@@ -160,12 +153,11 @@ TEST_F(FloatingPanesX_2732x768, PanesLeftSideBySideOnAMonitorThatIsGoneComeBackS
             back[1] = WindowOf(laptop, program.processId(), "Cursor Info");
             if (!back[0] || !back[1] || !area.contains(*back[0]) || !area.contains(*back[1]))
                 return false;
-            // Still for a moment: the program places them once they show.
-            const bool still = *back[0] == settled[0] && *back[1] == settled[1];
             settled[0] = *back[0];
             settled[1] = *back[1];
-            kvx::Pump(300);
-            return still;
+            // The window manager puts them on the screen as they show, the
+            // program then brings them side by side: done once it has.
+            return settled[1].topLeft() - settled[0].topLeft() == left[1].topLeft() - left[0].topLeft();
         },
         60000);
     laptop.Screenshot("corvane-floating-panes-back-1366x768");
@@ -173,7 +165,8 @@ TEST_F(FloatingPanesX_2732x768, PanesLeftSideBySideOnAMonitorThatIsGoneComeBackS
         laptop.Close(main);
     if (!program.waitForFinished(20000))
         program.kill();
-    ASSERT_TRUE(came) << "both panes on the laptop's screen";
+    ASSERT_TRUE(came) << "both panes on the laptop's screen, side by side: "
+                      << ::testing::PrintToString(settled[0]) << " " << ::testing::PrintToString(settled[1]);
     EXPECT_FALSE(settled[0].contains(settled[1]) || settled[1].contains(settled[0]))
         << ::testing::PrintToString(settled[0]) << " " << ::testing::PrintToString(settled[1]);
     EXPECT_EQ(settled[1].topLeft() - settled[0].topLeft(), left[1].topLeft() - left[0].topLeft()) << "still side by side";
