@@ -215,8 +215,11 @@ TEST_F(LegacyDeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
             EXPECT_EQ(Doc(3)->GetRecordCount(), 1);
             EXPECT_EQ(app->OnlineList(2).DataCount(), 1u);
         }
-        // Without a new connection, the data are taken as they come.
-        Live(Line(kvsim::ChargeRun(3, 1, 7, 40000)[0]));
+        // The device's next sample goes on in the pack that took the last.
+        TDrawDocument* current = Doc(3);
+        clock::now += 1;
+        Live(Line(kvsim::ChargeRun(3, 1, c.cells, c.time + 1)[0]));
+        EXPECT_EQ(Doc(3), current);
         EXPECT_EQ(Doc(3)->GetRecordCount(), c.samePack ? 12 : 2);
     }
 }
