@@ -562,6 +562,7 @@ void CMainAkku::CheckIdentification()
 void CMainAkku::EndPackOfOtherDevice(int n, bool onSameConnection)
 {
     const PackContinuity::DeviceIdentity departed = m_sources[n - 1];
+    const double departedAt = m_trails[n - 1].at;
     // The pack ends as a restart ends it when the automatic window opens the
     // next one; without the automatic window too, as its records belong to
     // the device that went.
@@ -575,6 +576,12 @@ void CMainAkku::EndPackOfOtherDevice(int n, bool onSameConnection)
     // it alone.
     const auto held = PackContinuity::DeviceIdentity::Of(GetDeviceIdent());
     if (onSameConnection && LiveLineFlag && departed.IsKnown() && held.IsKnown() && !departed.IsOtherThan(held)) {
+        // Packs begun since the departed device's last record here may be the
+        // new device's: the identification they took with their first records
+        // was the departed one's. The new device's tells.
+        for (int j = 0; j < 3; ++j)
+            if (m_trails[j].valid && m_trails[j].since >= departedAt)
+                m_sources[j] = {};
         ResetIdentity();
         BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
         RequestIdentification();

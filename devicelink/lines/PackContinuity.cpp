@@ -86,7 +86,7 @@ Trail Follow(const Trail& last, int32_t ticks, const Layout& layout, double now)
 {
     // A half of a pair leaves the pack's two blocks as they were.
     const bool keepsPairs = last.valid && last.cellBlocks == 2 && layout.halfOfPair && layout.blocks == 1;
-    return {true, ticks, keepsPairs ? 2 : layout.blocks, now};
+    return {true, ticks, keepsPairs ? 2 : layout.blocks, now, last.valid ? last.since : now};
 }
 
 double ClockSeconds()

@@ -52,6 +52,7 @@ struct Trail
     int32_t ticks = 0;
     int cellBlocks = 0; // the pack's layout
     double at = 0;      // ClockSeconds() when it arrived
+    double since = 0;   // ClockSeconds() when the pack's first record arrived
 };
 
 // How far the device's time may run ahead of the clock between two records

@@ -370,6 +370,74 @@ TEST_F(DeviceSwap, WithoutTheAutomaticWindowThePackEndsAndKeepsItsRecords)
     EXPECT_EQ(engine.GetCurrentRow(0).col[CAkkuDataClw::ColTicks], 19981) << "the panes show the device that sends";
 }
 
+// The user's path without a reconnect: the USB adapter stays plugged in, so
+// the port never closes; at the far end of its cable the balancer is
+// unplugged and a charger that is already charging is plugged in. The charger
+// sends on its three outputs (7 cells on output 1), no status or header
+// line, and tells who it is only when asked. The balancer's pack keeps its
+// own records and ends; the charger's records make packs of their own, as if
+// it had been the only device; the program names the charger, not the
+// balancer, and the charger's identification ends none of its packs.
+TEST_F(DeviceSwap, AChargerPluggedInAtTheFarEndOfTheAdapterGetsPacksOfItsOwn)
+{
+    TestEngine engine;
+    engine.SelectCharger();
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    ASSERT_EQ(engine.OpenPort(device.SlavePath().c_str()), 1);
+    EXPECT_EQ(device.WaitForBytes(1, 5000), "S");
+    device.ClearReceived();
+    device.Send(kvsim::BalancerBanner(14) + BalancerCharge(1, 60));
+    ASSERT_TRUE(Pump(engine, [&] { return Records(engine, 1) == 60; }));
+    CTessarinDoc* balancerPack = engine.GetPackDoc(1);
+    EXPECT_EQ(engine.GetDeviceIdent().GetModelText(), "Terrune 14");
+    const Values balancerValues = ValuesOf(*balancerPack);
+    const double balancerCapacity = Capacity(*balancerPack);
+
+    device.SetResponder([](unsigned char c) {
+        return c == 'S' ? kvsim::ChargerIdentification("7.30-6", "2.10") : std::string();
+    });
+    const auto out1 = kvsim::ChargeRun(1, 30, 7, 5000), out2 = kvsim::ChargeRun(2, 30, 0, 5000),
+               out3 = kvsim::ChargeRun(3, 30, 7, 5000);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < out1.size(); ++i)
+        for (const kvsim::ChargerSample* s : {&out1[i], &out2[i], &out3[i]})
+            lines.push_back(Line(*s));
+    // Line by line, as a device sends: its answer comes between two lines.
+    for (const std::string& l : lines)
+        device.Send(l + "\r\n");
+    ASSERT_TRUE(Pump(engine, [&] {
+        return engine.GetCurrentRow(2).col[CAkkuDataClw::ColTicks] == 5029 &&
+               engine.GetDeviceIdent().GetModelText() == "zelm 7.30-6";
+    })) << engine.GetDeviceIdent().GetModelText();
+    EXPECT_EQ(device.ReceivedText(), "S") << "the device that sends is asked who it is, once";
+
+    ASSERT_NE(engine.GetPackDoc(1), balancerPack);
+    EXPECT_EQ(ValuesOf(*balancerPack), balancerValues) << "the balancer's pack holds its own records only";
+    EXPECT_EQ(Capacity(*balancerPack), balancerCapacity);
+    EXPECT_TRUE(balancerPack->IsFinished());
+    // The charger alone, recorded by an engine that never saw the balancer.
+    TestEngine alone;
+    alone.SelectCharger();
+    for (const std::string& l : lines)
+        alone.Live(l);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_NE(engine.GetPackDoc(n), nullptr);
+        EXPECT_EQ(ValuesOf(*engine.GetPackDoc(n)), ValuesOf(*alone.GetPackDoc(n)));
+        EXPECT_EQ(Capacity(*engine.GetPackDoc(n)), Capacity(*alone.GetPackDoc(n)));
+        EXPECT_FALSE(engine.GetPackDoc(n)->IsFinished());
+    }
+    EXPECT_EQ(engine.created[0], 2);
+    EXPECT_EQ(engine.created[1], 1);
+    EXPECT_EQ(engine.created[2], 1);
+    // Told again, the charger's identification is its packs' own.
+    device.Send(kvsim::ChargerIdentification("7.30-6", "2.10") + kvsim::DataLine(kvsim::ChargeRun(3, 1, 7, 5030)[0]));
+    ASSERT_TRUE(Pump(engine, [&] { return engine.GetCurrentRow(2).col[CAkkuDataClw::ColTicks] == 5030; }));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(engine.created[n - 1], n == 1 ? 2 : 1) << n;
+}
+
 // While the port stays open (an adapter that stays plugged in, the device
 // changed at the far end of its cable), every record is checked against the
 // output's record before it: the same cell layout, and a time not further
