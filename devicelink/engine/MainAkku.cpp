@@ -569,13 +569,15 @@ void CMainAkku::EndPackOfOtherDevice(int n, bool onSameConnection)
     ClosePack(n - 1, 0);
     ResetPack(n);
     // The identification still held is that of the device that went, which
-    // its pack's records came with: the one that sends now (a charger does
-    // not tell who it is by itself) is asked, as at a connect, so that it is
-    // neither named for the other nor taken for it by the packs that follow.
-    // Replayed lines and a connection just made (which asked already) leave
-    // it alone.
+    // its pack's records came with, or none: the one that sends now (a
+    // charger does not tell who it is by itself) is asked, as at a connect,
+    // so that it is neither named for the other nor taken for it by the
+    // packs that follow. An identification told since the pack's last
+    // record is the new device's already. Replayed lines and a connection
+    // just made (which asked already) leave it alone.
     const auto held = PackContinuity::DeviceIdentity::Of(GetDeviceIdent());
-    if (onSameConnection && LiveLineFlag && departed.IsKnown() && held.IsKnown() && !departed.IsOtherThan(held)) {
+    const bool heldIsDeparted = departed.IsKnown() && held.IsKnown() && !departed.IsOtherThan(held);
+    if (onSameConnection && LiveLineFlag && (heldIsDeparted || !held.IsKnown())) {
         // Packs begun since the departed device's last record here may be the
         // new device's: the identification they took with their first records
         // was the departed one's. The new device's tells.
