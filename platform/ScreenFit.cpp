@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -251,6 +252,139 @@ bool WithoutWindowManager()
     const QString platform = QGuiApplication::platformName();
     return platform == "offscreen" || platform == "minimal";
 }
+
+xcb_connection_t* XConnection()
+{
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!gui || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Where the server has a window that a window manager's frame holds, in
+// the server's pixels; none for a window no frame holds.
+std::optional<QPoint> FramedPlaceOnServer(const QWidget* window)
+{
+    xcb_connection_t* connection = XConnection();
+    if (!connection)
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+    if (!tree)
+        return std::nullopt;
+    const xcb_window_t root = tree->root, parent = tree->parent;
+    std::free(tree);
+    if (parent == root || parent == XCB_NONE)
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+    if (!at)
+        return std::nullopt;
+    const QPoint place(at->dst_x, at->dst_y);
+    std::free(at);
+    return place;
+}
+
+// What Qt knows of a window once it is shown on the screen is set to what
+// the server has; Qt can miss two things while the window manager frames it.
+//
+// Its place. The window manager takes a window that is being shown into its
+// frame, then moves the frame where the window asked to be. Qt reads the
+// window's place from the server when it learns of the window's move into
+// the frame: a frame not moved yet gives the frame's corner, the screen's
+// origin. The window manager tells a window of its frame's move only when
+// the window itself moved on the screen; a window without a title bar of
+// the window manager's (a floating pane) stands where it asked to, so
+// nothing tells Qt, and Qt keeps the corner: a size the program then asks
+// for moves the window there, and a floating pane no longer followed its
+// title when dragged. Once the window is shown on the screen, its place is
+// read from the server, and a place Qt has wrong is set to where the window
+// stands (a move of the program's to where it is: nothing moves). A window
+// the program moved or sized meanwhile goes where the program asked.
+//
+// Whether it is the active window. Hidden, the active window stops being
+// the program's active one at once, while the focus leaves it only when the
+// server says so, and Qt waits a moment for it to come back. A window hidden
+// and shown again before that moment is over (the main window around the
+// print preview, the window manager held meanwhile) has the focus again,
+// which to Qt is no change: the program took itself for inactive, and no key
+// worked until a click. Shown with the focus, it is the active one.
+class ShownCheck : public FrameEventsWatch {
+public:
+    static constexpr const char* Name = "kv-shown-check";
+
+    explicit ShownCheck(QWidget* window) : m_window(window)
+    {
+        setParent(window);
+        setObjectName(Name);
+        Follow(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window) {
+            if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !event->spontaneous())
+                m_programPlaced = true;
+            else if (event->type() == QEvent::Show)
+                FollowNative(m_window);
+            else if (event->type() == QEvent::Hide)
+                Done();
+        } else if (event->type() == QEvent::Expose && watched->isWindowType()
+                   && static_cast<QWindow*>(watched)->isExposed() && !m_looking) {
+            // After Qt has handled what came with the exposure.
+            m_looking = true;
+            QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Check()
+    {
+        if (m_done || !m_window)
+            return;
+        if (m_window->isVisible() && QGuiApplication::focusWindow() == m_window->windowHandle()
+            && QApplication::activeWindow() != m_window) {
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            QApplication::setActiveWindow(m_window);
+            QT_WARNING_POP
+        }
+        const std::optional<QPoint> onServer = !m_programPlaced && m_window->isVisible() && !LeftToItsState(m_window)
+                                                   ? FramedPlaceOnServer(m_window)
+                                                   : std::nullopt;
+        if (onServer) {
+            // Qt's places are the server's pixels divided by the screen's
+            // scale, from the screen's corner.
+            QScreen* screen = m_window->screen();
+            const qreal scale = screen ? screen->devicePixelRatio() : 1.0;
+            const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+            const QPoint now = m_window->geometry().topLeft();
+            const QPointF believed = QPointF(origin) + QPointF(now - origin) * scale;
+            if (std::abs(believed.x() - onServer->x()) > scale || std::abs(believed.y() - onServer->y()) > scale) {
+                const QPointF there = QPointF(origin) + QPointF(*onServer - origin) / scale;
+                m_window->setGeometry(QRect(there.toPoint(), m_window->size()));
+            }
+        }
+        Done();
+    }
+
+    void Done()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        Unfollow(m_window);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    bool m_programPlaced = false;
+    bool m_looking = false;
+    bool m_done = false;
+};
 
 void Watch(QWidget* window, const QRect& wanted)
 {
@@ -894,6 +1028,14 @@ void PlaceFrameOnScreen(QWidget* window, const QRect& frame)
 void KeepFrameOnScreen(QWidget* window)
 {
     Watch(window, QRect());
+}
+
+void CheckWhenShown(QWidget* window)
+{
+    if (!window || !window->isWindow() || !XConnection())
+        return;
+    delete window->findChild<QObject*>(ShownCheck::Name, Qt::FindDirectChildrenOnly);
+    new ShownCheck(window);
 }
 
 void WhenPlaced(QWidget* window, QObject* context, std::function<void()> then)

@@ -90,6 +90,13 @@ void KeepFrameOnScreen(QWidget* window);
 // on the screen. A dialog the program moved itself is left where it is.
 void CentreOverOwner(QWidget* dialog, QWidget* owner = nullptr);
 
+// For a top-level window about to be shown (the screen keeper calls it for
+// every one): once the window is shown on the screen, the place Qt has for
+// it is the one the server has (Qt may have kept the corner of the window
+// manager's frame from the moment it framed the window), and a window that
+// has the focus is the program's active one.
+void CheckWhenShown(QWidget* window);
+
 // Runs `then` once the window manager has placed `window` (framed it, shown
 // it in its maximised or other state, or mapped it onto the screen, which it
 // does once it has placed it): at once when it has, or when `window` is

@@ -123,6 +123,7 @@ protected:
             return false;
         }
         w->setProperty(ScaleProperty, w->devicePixelRatioF());
+        CheckWhenShown(w);
         // A window hidden while its screen went away comes onto one when it
         // is shown again (a command that shows an info window).
         w->setProperty(ShownProperty, true);

@@ -38,10 +38,12 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QToolButton>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -63,6 +65,18 @@ int& CurrentLook()
 }
 
 const char* const Workspace = "Workspace";
+
+// Whether a floating pane the layout kept at `place` stands at `now` as the
+// layout put it: there, or pulled onto a screen by the window library.
+bool LaidOutAt(const QRect& place, const QRect& now)
+{
+    if (place == now)
+        return true;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&](QScreen* s) {
+        return kv::FitIntoArea(place, s->geometry()) == now || kv::FitIntoArea(place, s->availableGeometry()) == now;
+    });
+}
 
 // Gives a new document window most of the area. The area has its size only
 // once the frame shows: a window opened before (a file named at start) is
@@ -644,13 +658,21 @@ void CMainFrame::SaveWorkspace()
         geometry = WithNormalPlace(geometry, *kept);
     WriteProfileBinary(Workspace, "DockingLayout", std::vector<BYTE>(state.begin(), state.end()));
     WriteProfileBinary(Workspace, "WindowPlacement", std::vector<BYTE>(geometry.begin(), geometry.end()));
-    // The layout's floating places are pulled onto the screen one by one
-    // when it is restored; kept here as they were, they come back together.
-    std::map<std::string, QRect> floating;
+    // The layout holds the floating panes where they stand, which for a
+    // pane the program moved (off a monitor that went, onto the screen at
+    // the start) is the program's place. The user's places are kept beside
+    // it, with the layout's own, which tell that the two belong together.
+    // Kept as they were, the places also come back together: the layout
+    // pulls them onto the screen one by one.
+    std::map<std::string, QRect> floating, laidOut;
     for (const auto& [id, pane] : panes_)
-        if (pane->isFloating())
-            floating[pane->objectName().toStdString()] = KeptOf(pane).ToStore(*pane).value_or(pane->geometry());
+        if (pane->isFloating()) {
+            const std::string name = pane->objectName().toStdString();
+            floating[name] = KeptOf(pane).ToStore(*pane).value_or(pane->geometry());
+            laidOut[name] = pane->geometry();
+        }
     WriteProfileString(Workspace, "FloatingPanes", FormatPanePlaces(floating));
+    WriteProfileString(Workspace, "FloatingPanesLaidOut", FormatPanePlaces(laidOut));
     if (docking_)
         WriteProfileString(Workspace, "AutoHidePanes", docking_->SaveAutoHide());
 }
@@ -727,20 +749,30 @@ void CMainFrame::LoadWorkspace()
     if (large)
         window->setWindowState(large);
 
-    // The floating panes where they were left, as long as the layout put
-    // them where the window library pulls those places (a place kept with
-    // another layout is not theirs); they come onto the screen together
-    // when they show.
+    // The floating panes where the user left them, as long as the layout
+    // put them where it kept them, or where the window library pulls that
+    // place (a place kept with another layout is not theirs); they come onto
+    // the screen together when they show.
     const std::map<std::string, QRect> floating = ParsePanePlaces(GetProfileString(Workspace, "FloatingPanes", ""));
+    const std::map<std::string, QRect> laidOut =
+        ParsePanePlaces(GetProfileString(Workspace, "FloatingPanesLaidOut", ""));
+    panePlacesAtStart_.clear();
     for (const auto& [id, pane] : panes_) {
         if (!pane->isFloating())
             continue;
-        auto it = floating.find(pane->objectName().toStdString());
-        if (it != floating.end() && it->second != pane->geometry()
-            && kv::FitIntoArea(it->second, kv::AvailableAreaFor(pane->geometry())) == pane->geometry())
+        const std::string name = pane->objectName().toStdString();
+        const auto it = floating.find(name);
+        if (it == floating.end())
+            continue;
+        const auto laid = laidOut.find(name);
+        if (!LaidOutAt(laid != laidOut.end() ? laid->second : it->second, pane->geometry()))
+            continue;
+        panePlacesAtStart_[pane] = it->second;
+        if (it->second != pane->geometry())
             pane->setGeometry(it->second);
     }
-    KeptOf(window);
+    // A place the screen had to take in stays the user's.
+    KeptOf(window).Placed(saved ? std::optional<QRect>(saved->normal) : std::nullopt, window->geometry());
     for (const auto& [id, pane] : panes_)
         KeptOf(pane);
     // A floating pane shows once the frame does, above it.
@@ -783,6 +815,11 @@ void CMainFrame::ActivateFrame(int showCommand)
     floatingAtStart_.clear();
     if (docking_)
         docking_->KeepOnScreen(floating);
+    // A pane the screen had to take in keeps its place as the user's.
+    for (QDockWidget* pane : floating)
+        if (auto it = panePlacesAtStart_.find(pane); it != panePlacesAtStart_.end())
+            KeptOf(pane).Placed(it->second, pane->geometry());
+    panePlacesAtStart_.clear();
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, CCmdUI* cmdUI)

@@ -257,8 +257,10 @@ private:
     QPointer<QWidget> replayWindow_;
     std::unique_ptr<CVantorSheet> vantorSheet_;
     QPointer<COutputWnd> outputPane_;
-    // Floating panes of the stored layout, shown with the frame.
+    // Floating panes of the stored layout, shown with the frame, and the
+    // places the user left them at.
     std::vector<QPointer<QDockWidget>> floatingAtStart_;
+    std::map<QDockWidget*, QRect> panePlacesAtStart_;
     // The places the user chose for the frame and the floating panes, kept
     // stored while the program moves them off a monitor that went away.
     std::unique_ptr<kv::KeptPlace> frameKept_;

@@ -3,6 +3,7 @@
 #include "ScreenFit.h"
 
 #include <QEvent>
+#include <QMargins>
 #include <QObject>
 #include <QWidget>
 
@@ -16,11 +17,13 @@ namespace {
 constexpr int kFarOut = 1 << 20;
 
 // Only the window manager knows how thick the frame is, and only once it has
-// framed the shown window: then the client area is sized once so that the
-// frame takes the stored size.
+// framed the shown window: then the client area is placed and sized once so
+// that the frame takes the stored place. The place is given with the size:
+// while the window manager frames the window, Qt may hold it at the frame's
+// corner for a moment, and a size asked for alone would take it there.
 class FrameSizer : public QObject {
 public:
-    FrameSizer(QWidget* window, QSize frame) : QObject(window), m_window(window), m_frame(frame)
+    FrameSizer(QWidget* window, const QRect& frame) : QObject(window), m_window(window), m_frame(frame)
     {
         window->installEventFilter(this);
     }
@@ -43,19 +46,22 @@ protected:
             deleteLater(); // the user's or the stored state decides the size
             return false;
         }
-        const QSize margins = m_window->frameGeometry().size() - m_window->geometry().size();
+        const QRect frame = m_window->frameGeometry(), client = m_window->geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
         if (!m_window->isVisible() || margins.isNull())
             return false; // not framed yet
         m_window->removeEventFilter(this);
-        m_window->resize(std::max(m_frame.width() - margins.width(), 1),
-                         std::max(m_frame.height() - margins.height(), 1));
+        const QSize size(std::max(m_frame.width() - margins.left() - margins.right(), 1),
+                         std::max(m_frame.height() - margins.top() - margins.bottom(), 1));
+        m_window->setGeometry(QRect(m_frame.topLeft() + QPoint(margins.left(), margins.top()), size));
         deleteLater();
         return false;
     }
 
 private:
     QWidget* m_window;
-    QSize m_frame;
+    QRect m_frame;
 };
 
 } // namespace
@@ -79,7 +85,7 @@ void PlaceWindowByFrame(QWidget* window, const QRect& frame)
     // Before the window is shown, Qt places a top-level window by its frame.
     window->move(frame.topLeft());
     window->resize(frame.size());
-    new FrameSizer(window, frame.size());
+    new FrameSizer(window, frame);
     kv::KeepFrameOnScreen(window);
 }
 

@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,51 @@ TEST_F(LegacyPlacesX_1366x768, InfoWindowsLeftSideBySideComeBackSideBySide)
     EXPECT_EQ(Stored("AkkuInfo", "Akku3 Info"), "1740 10 160 480");
 }
 
+// While the window manager frames a window, Qt hears of it for a moment at
+// the frame's corner, the screen's origin; a size the program asked for
+// then took the window there: now and then the cursor window came up at
+// 0,0 instead of its stored place. Here the window manager is held in the
+// middle of it, as a busy machine holds it.
+TEST_F(LegacyPlacesX, AnInfoWindowFramedLateComesUpWhereItWasLeft)
+{
+    StartShown("[CursorWindow]\nCursrinf=900 110 139 300\n");
+    kvx::XServer& x = *kvx::Current();
+    const QMargins margins = Main()->windowHandle()->frameMargins();
+    x.PauseWindowManager(true);
+    Run(11885);
+    QWidget* cursor = Windows().CursorFrame();
+    // Qt's report of the window at the corner.
+    struct Reports : QObject {
+        bool atCorner = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Move && static_cast<QWidget*>(watched)->geometry().topLeft() == QPoint(0, 0))
+                atCorner = true;
+            return false;
+        }
+    } reports;
+    const bool shown = cursor && kvx::WaitUntil([&] { return cursor->isVisible(); });
+    bool reported = false;
+    if (shown) {
+        cursor->installEventFilter(&reports);
+        kvx::ReportFraming(cursor, QPoint(0, 0), margins);
+        reported = kvx::WaitUntil([&] { return reports.atCorner; });
+        // Whatever the program asks for meanwhile waits for the window manager.
+        kvx::RoundTrip();
+        cursor->removeEventFilter(&reports);
+    }
+    x.PauseWindowManager(false);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(reported) << "the report at the frame's corner did not come";
+    ASSERT_TRUE(kvx::WaitUntilPlaced(cursor));
+    Shot("framed-late");
+    EXPECT_EQ(x.FrameRect(cursor->winId()), QRect(900, 110, 139, 300));
+    EXPECT_EQ(kvx::FrameOf(cursor), QRect(900, 110, 139, 300));
+    ASSERT_TRUE(Frame().Close());
+    app.reset();
+    EXPECT_EQ(Stored("CursorWindow", "Cursrinf"), "900 110 139 300");
+}
+
 // The message boxes of the first tick ("Can't open Commport") open over the
 // main window, which stands on the screen's right half, not in the middle
 // of the screen over whatever program is there.
@@ -430,35 +476,48 @@ TEST_F(LegacyPlacesX, InfoWindowsStayAboveTheMainWindowAfterThePrintPreview)
 }
 
 // The print preview hides the main window meanwhile; the window it showed
-// is still the active one afterwards, and the commands go to it.
+// is still the active one afterwards, and the commands go to it. Also when
+// the window manager was held all the while, as a busy machine holds it:
+// the main window went and came back with the focus, and the program took
+// itself for inactive (no key worked until a click).
 TEST_F(LegacyPlacesX, ThePreviewedWindowStaysTheActiveOne)
 {
     StartShown();
     for (const char* name : {"first.ak1", "second.ak2", "third.ak3"})
         ASSERT_NE(app->OpenFile(SavePack(name)), nullptr);
     ASSERT_EQ(Frame().GetChildren().size(), 3u);
-    for (CMDIChildWnd* previewed : {Frame().GetChildren()[0], Frame().GetChildren()[2], Frame().GetChildren()[1]}) {
-        Frame().MDIActivate(previewed);
-        ASSERT_EQ(Frame().MDIGetActive(), previewed);
+    kvx::XServer& x = *kvx::Current();
+    const struct {
+        CMDIChildWnd* previewed;
+        bool held;
+    } cases[] = {{Frame().GetChildren()[0], false}, {Frame().GetChildren()[2], true}, {Frame().GetChildren()[1], false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held ? "window manager held" : "window manager at work");
+        Frame().MDIActivate(c.previewed);
+        ASSERT_EQ(Frame().MDIGetActive(), c.previewed);
         Modal().Queue([&](QDialog& preview) {
-            kvx::WaitUntil([&] { return Framed(&preview) && !Main()->isVisible(); });
+            if (!c.held)
+                kvx::WaitUntil([&] { return Framed(&preview) && !Main()->isVisible(); });
             return int(QDialog::Rejected);
         });
+        if (c.held)
+            x.PauseWindowManager(true);
         Run(24340);
+        if (c.held) {
+            kvx::RoundTrip();
+            x.PauseWindowManager(false);
+        }
         // The program is the active one again: its main window, or one of the
-        // info windows shown above it once more, which a busy window manager
-        // may give the focus to.
+        // info windows shown above it once more.
         const auto programActive = [&] {
             QWidget* active = QApplication::activeWindow();
             return active
                    && (active == Main() || (active->parentWidget() && active->parentWidget()->window() == Main()));
         };
-        if (!kvx::WaitUntil([&] { return Main()->isVisible() && programActive(); }, 5000))
-            kvx::Current()->Activate(Main()->winId());
-        ASSERT_TRUE(kvx::WaitUntil(programActive));
+        ASSERT_TRUE(kvx::WaitUntil([&] { return Main()->isVisible() && programActive(); }));
         kvx::Pump(300);
-        EXPECT_EQ(Frame().MDIGetActive(), previewed) << previewed->GetWidget()->windowTitle().toStdString();
-        EXPECT_EQ(static_cast<QWidget*>(Frame().GetMdiArea()->activeSubWindow()), previewed->GetWidget());
+        EXPECT_EQ(Frame().MDIGetActive(), c.previewed) << c.previewed->GetWidget()->windowTitle().toStdString();
+        EXPECT_EQ(static_cast<QWidget*>(Frame().GetMdiArea()->activeSubWindow()), c.previewed->GetWidget());
     }
     Shot("after-preview");
 }

@@ -90,6 +90,24 @@ TEST_F(CorvaneMonitorsX_3286x1080, FloatingPanesOnAnUnpluggedMonitorComeOntoTheL
         ReadSavedGeometry(QByteArray(reinterpret_cast<const char*>(placement.data()), qsizetype(placement.size())));
     ASSERT_TRUE(frameStored);
     EXPECT_EQ(frameStored->normal, windowBefore) << "kept from the monitor that went";
+
+    // Started again with the monitor plugged in: the pane nobody moved is
+    // back on it, the one the user moved where the user put it.
+    ASSERT_TRUE(kvx::Replug(x, {{"LAPTOP", QRect(0, 0, 1366, 768)}, {"RIGHT", QRect(1366, 0, 1920, 1080)}}, "LAPTOP"));
+    Start();
+    QDockWidget* again[] = {Pane(ID_PANE_PACK1), Pane(ID_PANE_CURSOR)};
+    const QRect expected[] = {places[0], chosen};
+    const auto back = [&] {
+        for (int i = 0; i < 2; ++i)
+            if (!again[i]->isFloating() || !again[i]->isVisible() || again[i]->geometry() != expected[i])
+                return false;
+        return window->normalGeometry() == windowBefore;
+    };
+    kvx::WaitUntil(back);
+    x.Screenshot("corvane-monitors-started-again");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(again[i]->geometry(), expected[i]) << names[i];
+    EXPECT_EQ(window->normalGeometry(), windowBefore);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // maximised state, so that a restore fits; floating panes left side by side
 // on a monitor that is gone come back side by side, none under another.
 #include "CorvaneXFixture.h"
+#include "FramePlacement.h"
 
 #include <QDataStream>
 #include <QStatusBar>
@@ -92,6 +93,13 @@ TEST_F(FrameFromAnotherScreenX_1366x768, AFrameLargerThanTheScreenIsCutToIt)
         kvx::Current()->Screenshot(QString("corvane-frame-from-%1").arg(c.screenWidth));
         EXPECT_EQ(frame, Available()) << ::testing::PrintToString(frame);
         CloseFrame();
+        // Nobody moved it here: the place stays the one for the larger screen.
+        std::vector<BYTE> placement;
+        GetProfileBinary("Workspace", "WindowPlacement", placement);
+        const std::optional<SavedGeometry> stored =
+            ReadSavedGeometry(QByteArray(reinterpret_cast<const char*>(placement.data()), qsizetype(placement.size())));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->normal, c.normal);
     }
     StartWithPlace(QRect(200, 150, 900, 500), false, 1920);
     kvx::WaitUntil([&] { return window->geometry() == QRect(200, 150, 900, 500); }, 3000);
@@ -169,6 +177,21 @@ TEST_F(FloatingPanesX_2732x768, PanesLeftSideBySideOnAMonitorThatIsGoneComeBackS
     EXPECT_FALSE(settled[0].contains(settled[1]) || settled[1].contains(settled[0]))
         << ::testing::PrintToString(settled[0]) << " " << ::testing::PrintToString(settled[1]);
     EXPECT_EQ(settled[1].topLeft() - settled[0].topLeft(), left[1].topLeft() - left[0].topLeft()) << "still side by side";
+
+    // Nobody moved them on the laptop: on the wide screen again, they stand
+    // where they were left there.
+    kv::Profile::Current().Reload();
+    Start();
+    panes[0] = Pane(ID_PANE_PACK1);
+    panes[1] = Pane(ID_PANE_CURSOR);
+    kvx::WaitUntil([&] {
+        for (int i = 0; i < 2; ++i)
+            if (!panes[i]->isFloating() || !panes[i]->isVisible() || panes[i]->geometry() != left[i])
+                return false;
+        return true;
+    });
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(panes[i]->geometry(), left[i]) << panes[i]->windowTitle().toStdString();
 }
 
 } // namespace
