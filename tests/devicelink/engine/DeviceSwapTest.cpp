@@ -674,8 +674,9 @@ TEST_F(DeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
         ASSERT_NE(engine.GetPackDoc(1), nullptr);
         EXPECT_EQ(engine.created[0], 1);
         CTessarinDoc& pack = *engine.GetPackDoc(1);
-        if (c.records >= 0)
+        if (c.records >= 0) {
             EXPECT_EQ(pack.GetRecordCount(), c.records);
+        }
         EXPECT_EQ(pack.GetRecord(pack.GetRecordCount() - 1)->GetCellCount(), c.cells);
         EXPECT_EQ(pack.GetRecord(0)->GetValue(PackRecord::Ticks), 1);
     }
