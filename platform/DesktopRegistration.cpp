@@ -152,15 +152,10 @@ public:
         if (!f.open(QIODevice::ReadOnly))
             return;
         read_ = f.read(256 * 1024);
-        for (const QByteArray& line : read_.split('\n')) {
-            const QList<QByteArray> fields = line.split('\t');
-            if (fields.size() == 4 && fields[0] == "icon")
-                icons_[fields[1].toStdString()] = {fields[2].toStdString(), fields[3].toStdString()};
-            else if (fields.size() == 3 && fields[0] == "claim")
-                claims_[fields[1].toStdString()] = QByteArray::fromPercentEncoding(fields[2]).toStdString();
-            else if (fields.size() == 2 && fields[0] == "types")
-                typesIdentity_ = fields[1].toStdString();
-        }
+        DesktopRegistrationStamp stamp = ParseDesktopRegistrationStamp(read_);
+        icons_ = std::move(stamp.icons);
+        claims_ = std::move(stamp.claims);
+        typesIdentity_ = std::move(stamp.typesIdentity);
     }
 
     bool InPlace(const QString& file, const std::string& recipe) const
@@ -309,20 +304,7 @@ std::set<std::string> TypesOfPackage(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return types;
-    // <mime-type type="...">, blanks of any kind between the two.
-    const std::string text = f.read(1024 * 1024).toStdString();
-    static const std::string blanks = " \t\r\n";
-    for (std::size_t p = text.find("<mime-type"); p != std::string::npos; p = text.find("<mime-type", p + 1)) {
-        std::size_t q = p + 10;
-        const std::size_t attribute = text.find_first_not_of(blanks, q);
-        if (attribute == q || attribute == std::string::npos || text.compare(attribute, 6, "type=\"") != 0)
-            continue;
-        q = attribute + 6;
-        const std::size_t end = text.find('"', q);
-        if (end != std::string::npos && end > q)
-            types.insert(text.substr(q, end - q));
-    }
-    return types;
+    return DesktopPackageTypes(f.read(1024 * 1024).toStdString());
 }
 
 // Whether a package in the folder other than `own` defines the type.
@@ -385,6 +367,39 @@ bool RemoveStaleIcons(const std::string& home, const std::set<std::string>& earl
 }
 
 } // namespace
+
+DesktopRegistrationStamp ParseDesktopRegistrationStamp(const QByteArray& text)
+{
+    DesktopRegistrationStamp stamp;
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 4 && fields[0] == "icon")
+            stamp.icons[fields[1].toStdString()] = {fields[2].toStdString(), fields[3].toStdString()};
+        else if (fields.size() == 3 && fields[0] == "claim")
+            stamp.claims[fields[1].toStdString()] = QByteArray::fromPercentEncoding(fields[2]).toStdString();
+        else if (fields.size() == 2 && fields[0] == "types")
+            stamp.typesIdentity = fields[1].toStdString();
+    }
+    return stamp;
+}
+
+std::set<std::string> DesktopPackageTypes(const std::string& text)
+{
+    // <mime-type type="...">, blanks of any kind between the two.
+    std::set<std::string> types;
+    static const std::string blanks = " \t\r\n";
+    for (std::size_t p = text.find("<mime-type"); p != std::string::npos; p = text.find("<mime-type", p + 1)) {
+        std::size_t q = p + 10;
+        const std::size_t attribute = text.find_first_not_of(blanks, q);
+        if (attribute == q || attribute == std::string::npos || text.compare(attribute, 6, "type=\"") != 0)
+            continue;
+        q = attribute + 6;
+        const std::size_t end = text.find('"', q);
+        if (end != std::string::npos && end > q)
+            types.insert(text.substr(q, end - q));
+    }
+    return types;
+}
 
 DesktopIcon::DesktopIcon(const QImage& image) : size_(image.size())
 {

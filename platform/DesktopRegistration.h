@@ -26,13 +26,17 @@
 // entry lists the types it opens. A type's icon is marked as the type's, not
 // a program's, so unregistering one program leaves it while another
 // program's package still defines the type.
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -134,6 +138,21 @@ std::string DesktopPackageText(const DesktopRegistration& registration,
                                const std::vector<std::vector<std::string>>& globs);
 std::string DesktopEntryText(const DesktopRegistration& registration,
                              const std::vector<const DesktopFileType*>& types);
+
+// What the last registration left in its stamp (<data home>/<id>/
+// desktop-registration.stamp), as read: per icon file (percent-encoded) the
+// recipe it was drawn from and the file's identity then; per glob
+// (percent-encoded) the installed type that claimed it; and the identity of
+// the installed types' files those answers came from. Lines of another form
+// are passed over.
+struct DesktopRegistrationStamp {
+    std::map<std::string, std::pair<std::string, std::string>> icons;
+    std::map<std::string, std::string> claims;
+    std::string typesIdentity;
+};
+DesktopRegistrationStamp ParseDesktopRegistrationStamp(const QByteArray& text);
+// The types a shared-mime-info package defines (<mime-type type="...">).
+std::set<std::string> DesktopPackageTypes(const std::string& text);
 
 // One argument of an Exec= line, quoted where the desktop entry rules need it
 // (blank, quote, backslash, dollar, back quote ...), '%' doubled, and the

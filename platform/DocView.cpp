@@ -3,6 +3,7 @@
 #include "CommandMenu.h"
 #include "Profile.h"
 #include "Strings.h"
+#include "SystemMemory.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
@@ -741,6 +742,7 @@ CMDIFrameWnd::CMDIFrameWnd() = default;
 
 CMDIFrameWnd::~CMDIFrameWnd()
 {
+    kv::ReleaseFreeMemoryBatch batch;
     while (!children_.empty())
         DestroyChild(children_.back());
     mdiArea_ = nullptr;
@@ -880,6 +882,7 @@ BOOL CMDIFrameWnd::OnClose()
     CWinApp* app = AfxGetApp();
     if (app && !app->SaveAllModified())
         return FALSE;
+    kv::ReleaseFreeMemoryBatch batch;
     if (app)
         app->CloseAllDocuments(FALSE);
     while (!children_.empty())
@@ -1101,6 +1104,7 @@ BOOL CDocTemplate::SaveAllModified()
 
 void CDocTemplate::CloseAllDocuments(BOOL)
 {
+    kv::ReleaseFreeMemoryBatch batch;
     std::vector<CDocument*> docs = documents_;
     for (CDocument* d : docs) {
         if (std::find(documents_.begin(), documents_.end(), d) == documents_.end())
@@ -1240,6 +1244,7 @@ BOOL CDocManager::SaveAllModified()
 
 void CDocManager::CloseAllDocuments(BOOL endSession)
 {
+    kv::ReleaseFreeMemoryBatch batch;
     for (CDocTemplate* t : templates_)
         t->CloseAllDocuments(endSession);
 }

@@ -29,12 +29,41 @@ std::uint64_t AvailableMemoryBytes()
     return 1;
 }
 
+namespace {
+int batches = 0;
+bool releaseWaits = false;
+int releases = 0;
+} // namespace
+
 void ReleaseFreeMemory()
 {
+    if (batches > 0) {
+        releaseWaits = true;
+        return;
+    }
+    ++releases;
 #if defined(__GLIBC__)
     // Also the free pages in the middle of the heap, not only its free end.
     ::malloc_trim(0);
 #endif
+}
+
+ReleaseFreeMemoryBatch::ReleaseFreeMemoryBatch()
+{
+    ++batches;
+}
+
+ReleaseFreeMemoryBatch::~ReleaseFreeMemoryBatch()
+{
+    if (--batches == 0 && releaseWaits) {
+        releaseWaits = false;
+        ReleaseFreeMemory();
+    }
+}
+
+int FreeMemoryReleaseCount()
+{
+    return releases;
 }
 
 } // namespace kv

@@ -14,6 +14,22 @@ std::uint64_t AvailableMemoryBytes();
 // still in use stays with the process for good: a large document closed
 // while another one is open would keep its size taken until the program
 // ends. Called after such a document has gone; it costs a walk over the
-// free memory.
+// free memory, and that memory grows with every document closed before:
+// while a ReleaseFreeMemoryBatch lives, the walk waits for its end.
 void ReleaseFreeMemory();
+
+// Documents closed one after another (the program's exit, all documents
+// closed at once) give their memory back in one walk when the outermost
+// batch ends, instead of one walk per document over the free memory of all
+// the documents closed before it. User-interface thread only.
+class ReleaseFreeMemoryBatch {
+public:
+    ReleaseFreeMemoryBatch();
+    ~ReleaseFreeMemoryBatch();
+    ReleaseFreeMemoryBatch(const ReleaseFreeMemoryBatch&) = delete;
+    ReleaseFreeMemoryBatch& operator=(const ReleaseFreeMemoryBatch&) = delete;
+};
+
+// How often the free memory has been given back so far (tests).
+int FreeMemoryReleaseCount();
 } // namespace kv

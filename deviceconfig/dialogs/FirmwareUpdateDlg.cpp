@@ -235,6 +235,12 @@ void CFirmwareUpdateDlg::StartAnimation(int flag)
 
 void CFirmwareUpdateDlg::StopAnimation()
 {
+    // An update that ended before its last byte shows how far it got, not
+    // the count of the last update that was not left out.
+    if (m_bytesTold != m_bytesWritten) {
+        m_nextUpdateTick = m_clock->TickCount();
+        UpdateProgress(m_bytesTold);
+    }
     m_animation->Open();
     m_close->setText(CloseText());
     m_close->setFocus();
@@ -297,7 +303,7 @@ void CFirmwareUpdateDlg::SetCloseButtonText(long seconds, bool closing)
 void CFirmwareUpdateDlg::InitStatistics()
 {
     m_scale = 1.0;
-    m_bytesWritten = m_total = m_rateSum = m_rateCount = m_bytesAtSecond = 0;
+    m_bytesWritten = m_bytesTold = m_total = m_rateSum = m_rateCount = m_bytesAtSecond = 0;
     m_startTime = m_secondMark = m_clock->Seconds();
     m_nextUpdateTick = 0;
     m_running = false;
@@ -311,7 +317,7 @@ void CFirmwareUpdateDlg::SetProgressTotal(uint64_t total)
     // No total is an empty bar; a bar ending where it starts would run as busy.
     m_progress->setRange(0, maximum > 0 ? maximum : 1);
     m_progress->setValue(0);
-    m_bytesWritten = m_rateSum = m_rateCount = m_bytesAtSecond = 0;
+    m_bytesWritten = m_bytesTold = m_rateSum = m_rateCount = m_bytesAtSecond = 0;
     m_total = total;
     m_startTime = m_secondMark = m_clock->Seconds();
 }
@@ -323,6 +329,7 @@ void CFirmwareUpdateDlg::UpdateProgress(uint64_t written)
     if (!m_running)
         m_startTime = m_secondMark = now;
     const uint32_t tick = m_clock->TickCount();
+    m_bytesTold = written;
     const bool final = written == m_total && written != m_bytesWritten;
     if (static_cast<int32_t>(tick - m_nextUpdateTick) < 0 && !final)
         return;

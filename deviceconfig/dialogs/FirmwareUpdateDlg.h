@@ -104,6 +104,9 @@ private:
     // Progress statistics.
     double m_scale = 1.0;
     uint64_t m_bytesWritten = 0;
+    // The last count the engine gave, shown or not (updates closer than
+    // 40 milliseconds are left out while the update runs).
+    uint64_t m_bytesTold = 0;
     uint64_t m_total = 0;
     uint64_t m_rateSum = 0;
     uint64_t m_rateCount = 0;

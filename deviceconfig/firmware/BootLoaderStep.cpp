@@ -18,6 +18,8 @@
 #include "Strings.h"
 #include "UiServices.h"
 
+#include <QString>
+
 #include <cstring>
 #include <functional>
 
@@ -262,6 +264,7 @@ void CMainFirmUpd::StateInstructions()
     }
     m_sent = {};
     m_go = m_closeRequested = m_finished = m_success = false;
+    m_portInUse = m_startSent = false;
     OnUpdateInfo(&bootloader::InstructionText(GetTargetIndex(), Language()));
     OnUpdateLanguage(QString::fromLatin1(m_container.language.c_str()).toStdString());
     OnUpdateErrors(m_writeErrors, m_readErrors);
@@ -274,6 +277,7 @@ void CMainFirmUpd::StateProceed()
     EndCall();
     const BOOTTARGET* row = GetBootTarget();
     if (m_go && row) {
+        m_portInUse = FwIsPortOpen();
         m_engine.GetDeviceList().ResetAllExcept(nullptr);
         m_engine.BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
         OnUpdateAnimate(0);
@@ -420,7 +424,8 @@ void CMainFirmUpd::StateStartSequence()
         return;
     }
     try {
-        SendBlock(reinterpret_cast<const char*>(row->startSequence), row->startLength, 0);
+        // From here on the device may have begun to erase its firmware.
+        m_startSent = SendBlock(reinterpret_cast<const char*>(row->startSequence), row->startLength, 0) != 0;
     } catch (const CException&) {
         EndCall();
         m_bootState = 29;
@@ -736,6 +741,11 @@ void CMainFirmUpd::StateDisplayPart()
 void CMainFirmUpd::StateEnd()
 {
     EndCall();
+    // However the conversation noticed it (a read error, a deadline, a send
+    // that failed), a port that closed under it means the device went away.
+    if (!m_success && m_portInUse && !FwIsPortOpen())
+        ShowConnectionLost();
+    m_portInUse = m_startSent = false;
     kv::Ui().MessageBeep(m_success ? MB_ICONASTERISK : MB_ICONHAND);
     if (m_success) {
         m_success = false;
@@ -745,6 +755,22 @@ void CMainFirmUpd::StateEnd()
     m_closeRequested = false;
     m_finished = true;
     m_bootState = 31;
+}
+
+void CMainFirmUpd::ShowConnectionLost()
+{
+    const char* port = m_engine.GetPortName();
+    const std::string name = port ? port : "";
+    const std::string note =
+        m_startSent ? bootloader::FormatS(kv::LoadString(IDS_FW_LOST_WRITING),
+                                          {name, std::to_string(m_sent.bytes), std::to_string(m_totals.bytes)})
+                    : bootloader::FormatS(kv::LoadString(IDS_FW_LOST_BEFORE), {name});
+    // What the box said ("Program aborted", the instructions) stays above it;
+    // the note is marked as the instructions mark their warning.
+    const std::string before = (m_infoText.empty() ? kv::LoadString(IDS_FW_ABORTED) : m_infoText) + "\n\n";
+    const std::string text = before + note;
+    OnUpdateInfoText(text, static_cast<int>(QString::fromStdString(before).size()),
+                     static_cast<int>(QString::fromStdString(text).size()));
 }
 
 // 34: back to idle.
@@ -763,5 +789,6 @@ void CMainFirmUpd::StateReset()
     m_sent = {};
     m_partBank = 0;
     m_success = false;
+    m_portInUse = m_startSent = false;
     m_bootState = 0;
 }

@@ -79,3 +79,11 @@ constexpr UINT IDS_FW_WRITE_TIMEOUT = 463;
 constexpr UINT IDS_FW_UNKNOWN_DEVICE_LONG = 464;
 constexpr UINT IDS_FW_UNKNOWN_DEVICE = 465;
 constexpr UINT IDS_FW_CONNECT_FAILED = 466;
+// The port closed under the update: before the device took the firmware
+// (%s the port), or after part of it (%s the port, the bytes sent, the total).
+constexpr UINT IDS_FW_LOST_BEFORE = 467;
+constexpr UINT IDS_FW_LOST_WRITING = 468;
+// "Next" with the port closed, and connecting failed: the port (%s) and why
+// (%s), or no port at all.
+constexpr UINT IDS_FW_PORT_NOT_OPENED = 469;
+constexpr UINT IDS_FW_NO_PORT_OPENED = 470;

@@ -8,6 +8,7 @@
 #include "UiServices.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -231,6 +232,12 @@ LRESULT CMainFirmUpd::Cancel()
 
 LRESULT CMainFirmUpd::OnProceed(WPARAM wParam)
 {
+    // The device that left may be back, under its old name or a new one
+    // behind the same link: Next connects as the Connect command would,
+    // rather than look enabled and do nothing.
+    const bool connecting = !FwIsPortOpen() && wParam == 1 && !m_finished;
+    if (connecting)
+        m_engine.Connect();
     if (FwIsPortOpen()) {
         if (wParam == 1)
             m_go = true;
@@ -238,8 +245,30 @@ LRESULT CMainFirmUpd::OnProceed(WPARAM wParam)
     } else {
         kv::Ui().MessageBeep(MB_ICONHAND);
         ShowStatusId(IDS_FW_NOT_CONNECTED);
+        if (connecting)
+            ReportNotConnected();
     }
     return 0;
+}
+
+void CMainFirmUpd::ReportNotConnected()
+{
+    CSerComm* port = m_engine.GetSerComm();
+    const std::string name = port ? port->GetPortName() : std::string();
+    if (!port || port->GetPortNumber() <= 0 || name.empty()) {
+        ShowFirmwareReport(kv::LoadString(IDS_FW_NOT_CONNECTED) + "\n\n" + kv::LoadString(IDS_FW_NO_PORT_OPENED),
+                           MB_OK | MB_ICONHAND);
+        return;
+    }
+    // A port the user may not open, or that another program holds, has been
+    // told about by the connection itself.
+    if (m_engine.IsAccessDenied(name) || m_engine.IsInUseElsewhere(name))
+        return;
+    const int error = port->GetLastError();
+    const std::string why = error != 0 ? std::string(std::strerror(error)) : kv::LoadString(IDS_FW_NOT_CONNECTED);
+    ShowFirmwareReport(kv::LoadString(IDS_FW_NOT_CONNECTED) + "\n\n" +
+                           bootloader::FormatS(kv::LoadString(IDS_FW_PORT_NOT_OPENED), {name, why}),
+                       MB_OK | MB_ICONHAND);
 }
 
 // ---------------------------------------------------------------------------
@@ -342,6 +371,7 @@ void CMainFirmUpd::OnUpdateInfo(const CFirmUpdInfo* info)
 
 void CMainFirmUpd::OnUpdateInfoText(const std::string& text, int from, int to)
 {
+    m_infoText = text;
     if (CEngineHost* host = Host())
         host->OnUpdateInfoText(text, from, to);
 }

@@ -121,7 +121,9 @@ public:
     // a requested parameter read cancelled.
     LRESULT Cancel();
     // WM_FIRMWARE_PROCEED: with the port open, wParam 1 lets the update go on
-    // ("waiting"); with the port closed the user hears and reads why not.
+    // ("waiting"). With the port closed, wParam 1 connects first as the
+    // Connect command does (the device may be back under another name); when
+    // that fails too, the user hears "Not Connected" and reads why.
     LRESULT OnProceed(WPARAM wParam);
 
     void ShowInfoId(UINT id);
@@ -261,6 +263,11 @@ protected:
     void StateBankCommand(const char* title, char command, int state);
     void StateDisplayPart();
     void StateEnd();
+    // The end of an update whose port closed under it: the info box says
+    // so, and whether the device's firmware is left incomplete.
+    void ShowConnectionLost();
+    // Next could not connect: why, in a report.
+    void ReportNotConnected();
     void StateReset();
     int Language() const;
 
@@ -298,6 +305,12 @@ protected:
     int64_t m_deadline = 0;
     uint16_t m_retryCount = 0;
     bool m_countdownShown = false;
+    // The conversation has talked to the device over an open port (Next was
+    // taken), and the device has been sent the start (it erases its firmware).
+    bool m_portInUse = false;
+    bool m_startSent = false;
+    // The info box's text as the conversation last set it.
+    std::string m_infoText;
 
     int m_writeErrors = 0;
     int m_readErrors = 0;

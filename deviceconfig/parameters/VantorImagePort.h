@@ -40,10 +40,11 @@ public:
     // The page whose controls the image configures; null for an owner
     // without controls.
     virtual CVantorPage* GetParameterPage() { return nullptr; }
-    // True while the owner shows a parameter document: the image holds the
-    // document's values, which a device that identifies itself does not
-    // clear and a read of the controller replaces only once the owner has
-    // taken what it read.
+    // True while the owner shows values of the user's own (a parameter
+    // document, or changes not yet written to the controller nor read from
+    // it): the image holds them, a device that identifies itself does not
+    // clear them and a read of the controller replaces them only once the
+    // owner has taken what it read.
     virtual bool KeepsDocument() { return false; }
 };
 

@@ -88,6 +88,7 @@ QString TextOf(int id)
 
 void CVantorBinData::BindControls(CVantorPage& page, bool disable)
 {
+    const CVantorPage::ShownNotEdited shown(&page);
     m_startPowerAccepted = 0;
     // The check boxes of the TeachMode word: named by their place, captioned
     // from the string table, enabled later by the page's rules.
@@ -314,6 +315,8 @@ void CVantorBinData::ApplyUnitRange(int index, CVantorPage& page, const CUnitDat
     d.physical2 = range.max;
     d.limitHigh = range.upper;
     if (CVantorEdit* edit = page.Edit(d.firstControl)) {
+        // The same value in another unit.
+        const CVantorPage::ShownNotEdited shown(&page);
         edit->setText(QString::fromStdString(FormatValue(&d)));
         edit->SetRange(range.min, range.max);
         BuildTip(*edit, &d, &unit);
@@ -343,6 +346,7 @@ void CVantorBinData::RefreshEditsForModel()
     CVantorPage* page = m_owner ? m_owner->GetParameterPage() : nullptr;
     if (!page)
         return;
+    const CVantorPage::ShownNotEdited shown(page);
     for (CEditDefinition& d : m_definitions) {
         if (CVantorEdit* edit = page->Edit(d.firstControl)) {
             edit->SetRange(d.limitLow, d.limitHigh);

@@ -92,32 +92,56 @@ void CVantorPage::ShowControl(int id, bool show)
         w->setVisible(show);
 }
 
+namespace {
+
+// The page is laid out tight, as its dialog template is: the whole of it,
+// its command buttons included, fits the screen of a laptop (768 pixels
+// high, a task bar and the sheet's title and tab taken off). Rows of fields
+// stand close, and a group's frame holds its fields with little margin.
+constexpr int kRowSpacing = 2;
+
+void Tighten(QLayout* layout)
+{
+    layout->setContentsMargins(6, 2, 6, 4);
+    layout->setSpacing(kRowSpacing);
+    if (auto* grid = dynamic_cast<QGridLayout*>(layout))
+        grid->setHorizontalSpacing(6);
+}
+
+} // namespace
+
 void CVantorPage::BuildLayout()
 {
     setObjectName(QStringLiteral("VantorPage"));
     auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(8, 8, 8, 8);
-    main->setSpacing(6);
+    main->setContentsMargins(8, 6, 8, 6);
+    main->setSpacing(4);
 
-    // Name of the controller, status and progress, logo.
+    // Status and progress beside the controller's name and the logo.
     auto* name = Make<CVantorStatic>(IdName);
     name->setAlignment(Qt::AlignCenter);
-    main->addWidget(name);
 
     auto* top = new QHBoxLayout;
     auto* statusBox = new QGroupBox(Text(1199));
     SetControlId(statusBox, 1199);
     m_controls[1199] = statusBox;
     auto* statusLayout = new QVBoxLayout(statusBox);
+    Tighten(statusLayout);
     auto* status = Make<CVantorStatic>(IdStatus);
     status->setAlignment(Qt::AlignCenter);
     status->setWordWrap(true);
     auto* note = Make<CVantorStatic>(IdNote);
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
-    // Room for two lines of the status and the note, whatever they say.
-    status->setMinimumHeight(2 * QFontMetrics(status->font()).lineSpacing() + 6);
-    note->setMinimumHeight(2 * QFontMetrics(note->font()).lineSpacing() + 6);
+    // Room for two lines of the status and the note, whatever they say; their
+    // texts wrap in the width the fields below give the page, and do not
+    // widen it.
+    for (CVantorStatic* label : {status, note}) {
+        label->setMinimumHeight(2 * QFontMetrics(label->font()).lineSpacing() + 4);
+        QSizePolicy wrap = label->sizePolicy();
+        wrap.setHorizontalPolicy(QSizePolicy::Ignored);
+        label->setSizePolicy(wrap);
+    }
     auto* progress = new QProgressBar;
     SetControlId(progress, IdProgress);
     m_controls[IdProgress] = progress;
@@ -126,6 +150,7 @@ void CVantorPage::BuildLayout()
     progress->setSizePolicy(keep);
     progress->setRange(0, 1025);
     progress->setTextVisible(false);
+    progress->setFixedHeight(QFontMetrics(progress->font()).height() + 2);
     statusLayout->addWidget(status);
     statusLayout->addWidget(note);
     statusLayout->addWidget(progress);
@@ -137,7 +162,21 @@ void CVantorPage::BuildLayout()
         logo->setPixmap(logoPicture);
     SetControlId(logo, IdLogo);
     m_controls[IdLogo] = logo;
-    top->addWidget(logo, 0, Qt::AlignTop);
+    // The controller's name above the logo, in a column as wide as the
+    // longest name a controller has, so that the page does not move when
+    // one is known.
+    auto* side = new QVBoxLayout;
+    side->setSpacing(4);
+    {
+        CVantorStatic sample;
+        sample.SetFontSize(12);
+        sample.setText(QStringLiteral("vantor-value-24.60e V99.99"));
+        name->setMinimumWidth(sample.sizeHint().width());
+    }
+    side->addWidget(name);
+    side->addWidget(logo, 0, Qt::AlignHCenter | Qt::AlignTop);
+    side->addStretch(1);
+    top->addLayout(side);
     main->addLayout(top);
 
     // One row of a numeric parameter: label, edit, spin, unit.
@@ -155,12 +194,16 @@ void CVantorPage::BuildLayout()
     auto* middle = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
+    left->setSpacing(4);
+    right->setSpacing(4);
     middle->addLayout(left, 1);
     middle->addLayout(right, 1);
     main->addLayout(middle);
 
     // Left: model, unit, pack and the general parameters.
     auto* config = new QGridLayout;
+    config->setContentsMargins(0, 0, 0, 0);
+    config->setVerticalSpacing(kRowSpacing);
     config->setColumnMinimumWidth(1, 180);
     config->addWidget(MakeLabel(1180), 0, 0);
     config->addWidget(Make<CVantorComboBox>(IdConfig), 0, 1, 1, 3);
@@ -185,6 +228,8 @@ void CVantorPage::BuildLayout()
     left->addLayout(config);
 
     auto* parameters = new QGridLayout;
+    parameters->setContentsMargins(0, 0, 0, 0);
+    parameters->setVerticalSpacing(kRowSpacing);
     addRow(parameters, 0, 1152, 1115, QStringLiteral("\u00B0"), 1169);
     addRow(parameters, 1, 1153, 1116, QStringLiteral("%"), 1170);
     addRow(parameters, 2, 1154, 1117, QStringLiteral("U/min"), 1171);
@@ -199,6 +244,7 @@ void CVantorPage::BuildLayout()
     SetControlId(temperature, 1198);
     m_controls[1198] = temperature;
     auto* temperatureGrid = new QGridLayout(temperature);
+    Tighten(temperatureGrid);
     addRow(temperatureGrid, 0, 1182, 1126, QStringLiteral("\u00B0"), 1184);
     addRow(temperatureGrid, 1, 1183, 1127, QStringLiteral("\u00B0"), 1185);
     left->addWidget(temperature);
@@ -207,11 +253,13 @@ void CVantorPage::BuildLayout()
     SetControlId(direct, 1210);
     m_controls[1210] = direct;
     auto* directLayout = new QVBoxLayout(direct);
+    Tighten(directLayout);
     directLayout->addWidget(MakeLabel(1211));
     auto* recording = new QGroupBox(Text(1203));
     SetControlId(recording, 1203);
     m_controls[1203] = recording;
     auto* recordingLayout = new QHBoxLayout(recording);
+    Tighten(recordingLayout);
     recordingLayout->addWidget(MakeLabel(1181));
     recordingLayout->addWidget(Make<CVantorComboBox>(IdTimebase), 1);
     directLayout->addWidget(recording);
@@ -221,12 +269,14 @@ void CVantorPage::BuildLayout()
     // Right: the stick positions, brake and reverse gear.
     auto* positions = new QGroupBox(QStringLiteral("Stick positions"));
     auto* positionGrid = new QGridLayout(positions);
+    Tighten(positionGrid);
     addRow(positionGrid, 0, 1148, 1109, QString(), 1163);
     addRow(positionGrid, 1, 1149, 1110, QString(), 1164);
     addRow(positionGrid, 2, 1150, 1111, QString(), 1165);
     addRow(positionGrid, 3, 1151, 1112, QString(), 1166);
     auto* travel = new QGroupBox(QStringLiteral("Travel"));
     auto* travelGrid = new QGridLayout(travel);
+    Tighten(travelGrid);
     m_travelForwardCaption = new QLabel(QStringLiteral("Forward:"));
     travelGrid->addWidget(m_travelForwardCaption, 0, 0);
     addRow(travelGrid, 0, 0, 1113, QString(), 1167);
@@ -247,6 +297,7 @@ void CVantorPage::BuildLayout()
     keepBrake.setRetainSizeWhenHidden(true);
     brake->setSizePolicy(keepBrake);
     auto* brakeGrid = new QGridLayout(brake);
+    Tighten(brakeGrid);
     addRow(brakeGrid, 0, 1158, 1121, QStringLiteral("%"), 1175);
     addRow(brakeGrid, 1, 1159, 1122, QStringLiteral("s"), 1176);
     right->addWidget(brake);
@@ -257,6 +308,7 @@ void CVantorPage::BuildLayout()
     m_controls[1205] = backward;
     backward->setSizePolicy(keepBrake);
     auto* backwardGrid = new QGridLayout(backward);
+    Tighten(backwardGrid);
     addRow(backwardGrid, 0, 1160, 1123, QStringLiteral("%"), 1177);
     addRow(backwardGrid, 1, 1161, 1124, QStringLiteral("s"), 1178);
     addRow(backwardGrid, 2, 1162, 1125, QStringLiteral("s"), 1179);
@@ -276,6 +328,7 @@ void CVantorPage::BuildLayout()
         if (id)
             SetControlId(box, id);
         auto* l = new QVBoxLayout(box);
+        Tighten(l);
         l->addWidget(inner);
         return box;
     };
@@ -286,6 +339,7 @@ void CVantorPage::BuildLayout()
     SetControlId(refill, 1212);
     m_controls[1212] = refill;
     auto* refillLayout = new QHBoxLayout(refill);
+    Tighten(refillLayout);
     refillLayout->addWidget(group(0, QStringLiteral("PC <- vantor"), button(IdRead)));
     refillLayout->addWidget(group(0, QStringLiteral("PC <- Standard"), button(IdFormReset)));
     commands->addWidget(refill);

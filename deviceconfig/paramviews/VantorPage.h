@@ -88,7 +88,9 @@ public:
     // CVantorImageOwner
     LRESULT OnVantorMessage(UINT message, LPARAM lParam) override;
     CVantorPage* GetParameterPage() override { return this; }
-    bool KeepsDocument() override { return m_document != nullptr; }
+    // A document's values, and changes of the page that no controller holds
+    // (in the sheet too): a read that would replace them asks first.
+    bool KeepsDocument() override { return m_document != nullptr || m_changed; }
 
     // ---- controls ----
     QWidget* Control(int id) const;
@@ -119,10 +121,37 @@ public:
     void StartReading();
     // Locked, "Please wait until all data are read.", the progress bar.
     void ShowReading();
+    // Shows what the image holds; no edit of the user's.
     void FillFromImage();
-    // A read that arrived for a document: TRUE when the document takes it,
-    // after the question about its changes when it has any.
+    // While one lives, texts the page shows for the image (its values, the
+    // ranges of a model or a unit) are no change of the user's: the page's
+    // changed state stays as it was.
+    class ShownNotEdited
+    {
+    public:
+        explicit ShownNotEdited(CVantorPage* page) : m_page(page), m_changed(page && page->m_changed) {}
+        ~ShownNotEdited()
+        {
+            if (m_page)
+                m_page->m_changed = m_changed;
+        }
+        ShownNotEdited(const ShownNotEdited&) = delete;
+        ShownNotEdited& operator=(const ShownNotEdited&) = delete;
+
+    private:
+        QPointer<CVantorPage> m_page;
+        bool m_changed;
+    };
+    // A read that arrived over values the page keeps: TRUE when the page
+    // takes it, after the question about its changes when it has any.
     bool DocumentTakesRead();
+    // The question about changes that no controller holds, as a modified
+    // document asks it before it closes: Yes saves them first (a document,
+    // or the sheet's values into a parameter file), No lets them go, Cancel
+    // keeps them. TRUE when they may go.
+    bool ChangesMayGo();
+    // The sheet's values into a parameter file the user names; TRUE when written.
+    bool SaveValuesToFile();
     // The end of a read that the page does not take: unlocked, with the
     // document's values back in the image.
     void UnlockKeepingDocument();

@@ -1,6 +1,7 @@
 // The parameter page's commands and its side of the parameter transfer.
 #include "VantorPage.h"
 
+#include "Archive.h"
 #include "DeviceIdent.h"
 #include "DocView.h"
 #include "DoSaveDocument.h"
@@ -9,6 +10,7 @@
 #include "ProgramVariant.h"
 #include "Strings.h"
 #include "UiServices.h"
+#include "VantorArchive.h"
 #include "VantorBinData.h"
 #include "VantorSheet.h"
 #include "VantorStringIds.h"
@@ -113,6 +115,9 @@ LRESULT CVantorPage::OnVantorMessage(UINT message, LPARAM lParam)
         m_image->ReleaseDocument();
         Unlock();
         FillFromImage();
+        // The page shows what the controller holds: nothing of the user's
+        // is left that a following read could take away.
+        m_changed = false;
         break;
     case WM_VANTOR_WRITTEN:
         if (lParam == 1) {
@@ -184,11 +189,58 @@ void CVantorPage::UnlockKeepingDocument()
 
 bool CVantorPage::DocumentTakesRead()
 {
-    if (!m_document || !m_image || !m_image->IsKeepingDocument())
+    if (!m_image || !m_image->IsKeepingDocument())
         return true;
+    return ChangesMayGo();
+}
+
+bool CVantorPage::ChangesMayGo()
+{
     // The same question as for a file opened over the document: Yes saves
     // it first, No lets its changes go, Cancel keeps it as it is.
-    return m_document->SaveModified() != FALSE;
+    if (m_document && m_document->IsModified())
+        return m_document->SaveModified() != FALSE;
+    // An unmodified document's file holds what the page shows. A set never
+    // saved is never marked modified, and the sheet has no document: the
+    // page's own changes are asked about all the same, or a controller that
+    // comes back after a Write it cut off (or after the user's edits, before
+    // any Write) would overwrite them unasked.
+    if (!m_changed || (m_document && !m_document->GetPathName().empty()))
+        return true;
+    const std::string name = m_document ? m_document->GetTitle() : window()->windowTitle().toStdString();
+    std::string format;
+    if (!kv::LoadString(AFX_IDP_ASK_TO_SAVE, format) || format.empty())
+        format = "Save changes to %1?";
+    switch (AfxMessageBox(kv::FormatMessageText(format, name), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDCANCEL:
+        return false;
+    case IDYES:
+        return m_document ? m_document->DoFileSave() != FALSE : SaveValuesToFile();
+    default:
+        return true;
+    }
+}
+
+bool CVantorPage::SaveValuesToFile()
+{
+    CWinApp* app = AfxGetApp();
+    std::string path;
+    if (!app || !app->DoPromptFileName(path, AFX_IDS_SAVEFILE, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE,
+                                       ParameterTemplate(app)))
+        return false;
+    try {
+        // The lines a parameter document of these values would write.
+        kv::WriteFileSafely(path, [this](CFile& file) {
+            CVantorArchive archive(&file, CArchive::store);
+            archive.WriteHeader();
+            SerializeControls(archive);
+            archive.Close();
+        });
+    } catch (const CException& e) {
+        e.ReportError(MB_OK | MB_ICONHAND);
+        return false;
+    }
+    return true;
 }
 
 void CVantorPage::StartReading()
@@ -246,6 +298,7 @@ void CVantorPage::FillFromImage()
 {
     if (!m_image)
         return;
+    const ShownNotEdited shown(this);
     const uint16_t word = m_image->GetConfigRaw();
     const uint16_t teach = m_image->GetRawValue(DefTeachMode);
     if (teach == NoRaw) {

@@ -33,17 +33,15 @@ int OpenLocked(const std::string& path, int flags)
 COriginalLadFile::COriginalLadFile(const std::string& path, int forWriting, int append) : m_path(path)
 {
     if (forWriting) {
+        // Every write lands at the file's end, wherever another program left
+        // it: a file cut short meanwhile (": > rec.lad") goes on from its new
+        // end instead of growing a hole of zero bytes up to the old one.
         // Truncate only after the lock is held, so a file in use is left alone.
-        m_writeFd = OpenLocked(path, O_WRONLY | O_CREAT);
+        m_writeFd = OpenLocked(path, O_WRONLY | O_CREAT | O_APPEND);
         if (!append && ::ftruncate(m_writeFd, 0) != 0) {
             int err = errno;
             CloseWriter();
             throw CLadFileException(err, path, "Cannot empty online-data file");
-        }
-        if (::lseek(m_writeFd, 0, SEEK_END) < 0) {
-            int err = errno;
-            CloseWriter();
-            throw CLadFileException(err, path, "Cannot open online-data file");
         }
     } else {
         m_readFd = OpenLocked(path, O_RDONLY);
@@ -105,6 +103,14 @@ bool COriginalLadFile::HasLostItsName() const
     struct stat st {};
     // An open file outlives its last name: what is written then is gone at the close.
     return m_writeFd >= 0 && ::fstat(m_writeFd, &st) == 0 && st.st_nlink == 0;
+}
+
+bool COriginalLadFile::IsNameTakenByAnother() const
+{
+    struct stat mine {}, named {};
+    const int fd = m_writeFd >= 0 ? m_writeFd : m_readFd;
+    return fd >= 0 && ::fstat(fd, &mine) == 0 && ::stat(m_path.c_str(), &named) == 0 &&
+           (mine.st_ino != named.st_ino || mine.st_dev != named.st_dev);
 }
 
 bool COriginalLadFile::FillBuffer()

@@ -51,6 +51,9 @@ public:
     // it was removed, or the folder it was in, while it was open. A file
     // moved elsewhere keeps a name. False without a writer.
     bool HasLostItsName() const;
+    // True when the name the file was opened under now belongs to another
+    // file: a program saved over it by writing a new file (as editors do).
+    bool IsNameTakenByAnother() const;
     // Ends the writing: later writes do nothing, as after a failed write.
     void StopWriting() { CloseWriter(); }
 

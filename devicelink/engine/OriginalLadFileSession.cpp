@@ -98,9 +98,13 @@ void CLadSession::WatchRecording(int64_t nowMs)
     if (!m_recording || !m_recording->IsWriter() || nowMs < m_nextWatchMs)
         return;
     m_nextWatchMs = nowMs + kWatchIntervalMs;
-    if (m_recording->HasLostItsName())
-        StopRecording(kv::FormatMessageText(kv::LoadString(kv::resources::IDS_RECORDING_FILE_GONE),
-                                            m_recording->GetPath()));
+    if (!m_recording->HasLostItsName())
+        return;
+    // A file of that name may be there: the user's file was replaced, and
+    // "removed" would send them looking at a file that is not the recording.
+    const auto text = m_recording->IsNameTakenByAnother() ? kv::resources::IDS_RECORDING_FILE_REPLACED
+                                                          : kv::resources::IDS_RECORDING_FILE_GONE;
+    StopRecording(kv::FormatMessageText(kv::LoadString(text), m_recording->GetPath()));
 }
 
 bool CLadSession::OpenPlayback(const std::string& path, ILadProgressView* view, const CLadFileReadDlg::Clock* clock)

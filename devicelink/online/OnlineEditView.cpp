@@ -4,6 +4,7 @@
 #include "DiagramPrint.h"
 #include "OnlineTextPrint.h"
 #include "OutputWnd.h"
+#include "PrintJob.h"
 #include "Strings.h"
 #include "UiServices.h"
 #include "ViewPrinting.h"
@@ -260,10 +261,12 @@ bool COnlineEditView::PrintTo(QPrinter& printer)
     texts.time = QString::fromStdString(DiagramPrint::PrintTimeText(DiagramPrint::Now()));
     const QFont font = OnlineTextPrint::PrintFont(GetFont() ? *GetFont() : m_edit->font());
     kv::Ui().BeginWaitCursor();
-    const bool ok = OnlineTextPrint::Print(printer, m_edit->toPlainText(), font, texts);
+    ViewPrinting::PrintFailure failure;
+    const bool ok = OnlineTextPrint::Print(printer, m_edit->toPlainText(), font, texts, &failure);
     kv::Ui().EndWaitCursor();
     if (!ok)
-        AfxMessageBox(kv::resources::IDS_ONLINE_PRINT_FAILED, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(ViewPrinting::FailureMessage(kv::LoadString(kv::resources::IDS_ONLINE_PRINT_FAILED), failure),
+                      MB_OK | MB_ICONEXCLAMATION);
     return ok;
 }
 

@@ -120,13 +120,14 @@ void PaintPage(QPainter& p, const Layout& l, const QRectF& page, int index, cons
     p.restore();
 }
 
-bool Print(QPrinter& printer, const QString& text, const QFont& font, const PageTexts& texts)
+bool Print(QPrinter& printer, const QString& text, const QFont& font, const PageTexts& texts,
+           ViewPrinting::PrintFailure* failure)
 {
     const QRectF page(QPointF(0, 0), QSizeF(printer.pageLayout().paintRectPixels(printer.resolution()).size()));
     const Layout layout = Plan(text, font, page, &printer);
     return ListPrint::PrintPages(printer, layout.PageCount(), [&](QPainter& painter, int index) {
         PaintPage(painter, layout, page, index, texts);
-    });
+    }, failure);
 }
 
 } // namespace OnlineTextPrint

@@ -14,6 +14,10 @@ class QPaintDevice;
 class QPainter;
 class QPrinter;
 
+namespace ViewPrinting {
+struct PrintFailure;
+}
+
 namespace OnlineTextPrint {
 
 // The texts around the lines on every page.
@@ -43,7 +47,9 @@ Layout Plan(const QString& text, const QFont& font, const QRectF& page, QPaintDe
 // Paints page `index` (0-based) of the plan.
 void PaintPage(QPainter& p, const Layout& layout, const QRectF& page, int index, const PageTexts& texts);
 // Prints every page, or the pages the printer's range names; false when the
-// printer could not be started or written.
-bool Print(QPrinter& printer, const QString& text, const QFont& font, const PageTexts& texts);
+// printer could not be started or written, and then `failure`, when given,
+// tells why.
+bool Print(QPrinter& printer, const QString& text, const QFont& font, const PageTexts& texts,
+           ViewPrinting::PrintFailure* failure = nullptr);
 
 } // namespace OnlineTextPrint

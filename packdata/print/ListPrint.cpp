@@ -193,7 +193,8 @@ void PaintPage(QPainter& p, const TableSource& source, const Layout& l, const QR
     p.restore();
 }
 
-bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPainter&, int index)>& paint)
+bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPainter&, int index)>& paint,
+                ViewPrinting::PrintFailure* failure)
 {
     int from = 1, to = pageCount;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -202,12 +203,17 @@ bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPain
     }
     // A file of the printer's name is replaced only by a whole print-out.
     ViewPrinting::PdfTarget pdf(printer);
-    if (!pdf.Ok())
+    const auto failed = [&] {
+        if (failure)
+            *failure = pdf.Failure();
         return false;
+    };
+    if (!pdf.Ok())
+        return failed();
     QPainter painter;
     if (!painter.begin(&printer)) {
         pdf.Discard();
-        return false;
+        return failed();
     }
     bool ok = true;
     for (int n = from; n <= to && ok; ++n) {
@@ -218,9 +224,9 @@ bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPain
     }
     if (!painter.end() || !ok) {
         pdf.Discard();
-        return false;
+        return failed();
     }
-    return pdf.Commit();
+    return pdf.Commit() || failed();
 }
 
 bool Print(QPrinter& printer, const TableSource& source, const PageTexts& texts)

@@ -19,6 +19,10 @@
 class QPainter;
 class QPrinter;
 
+namespace ViewPrinting {
+struct PrintFailure;
+}
+
 namespace ListPrint {
 
 constexpr double MaxPoints = 8.0;
@@ -72,8 +76,9 @@ void PaintPage(QPainter& p, const TableSource& source, const Layout& layout, con
 QString PageNumberText(int page, int count);
 // Paints every page of `pageCount`, or the pages the printer's range names,
 // each by `paint` with its 0-based index; false when the printer could not be
-// started or written.
-bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPainter&, int index)>& paint);
+// started or written, and then `failure`, when given, tells why.
+bool PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPainter&, int index)>& paint,
+                ViewPrinting::PrintFailure* failure = nullptr);
 // Prints every page, or the pages the printer's range names; false when the
 // printer could not be started or written.
 bool Print(QPrinter& printer, const TableSource& source, const PageTexts& texts);

@@ -1,5 +1,6 @@
 #include "PrintJob.h"
 
+#include "Archive.h"
 #include "PageSource.h"
 #include "PendingFile.h"
 
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QLabel>
@@ -19,8 +21,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -220,6 +224,32 @@ private:
     std::vector<std::string> m_paths;
 };
 
+// Qt's PDF engine keeps to itself why its writes failed. The refusal that
+// cut the file short (a full disk, a file size limit) meets one more write at
+// its end as well: the errno value of that write, 0 when it went through.
+// The file is dropped afterwards, so what is written does not matter.
+int WhyCutShort(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    static const char zeros[65536] = {};
+    off_t at = st.st_size;
+    std::size_t left = sizeof zeros;
+    while (left > 0) {
+        const ssize_t written = ::pwrite(fd, zeros, left, at);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return 0;
+        at += written;
+        left -= std::size_t(written);
+    }
+    return 0;
+}
+
 QString DestinationText(const QPrinter& printer, const PdfTarget& pdf)
 {
     if (pdf.IsFile())
@@ -243,8 +273,10 @@ PdfTarget::PdfTarget(QPrinter& printer) : m_printer(printer)
     struct stat st {};
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? mode_t(st.st_mode & 07777) : NewFileMode();
     m_file = std::make_unique<kv::PendingFile>(target, ".print-", mode);
-    if (m_file->Fd() < 0)
+    if (m_file->Fd() < 0) {
+        m_error = m_file->Error();
         return;
+    }
     printer.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(m_file->Fd()));
 }
 
@@ -262,10 +294,19 @@ bool PdfTarget::Commit()
 {
     Restore();
     if (m_file && !IsWholePdf(m_file->Fd())) {
+        m_error = WhyCutShort(m_file->Fd());
         m_file->Discard();
         return false;
     }
-    return !m_file || m_file->Commit() == 0;
+    if (!m_file)
+        return true;
+    m_error = m_file->Commit();
+    return m_error == 0;
+}
+
+PrintFailure PdfTarget::Failure() const
+{
+    return m_file ? PrintFailure{QFileInfo(m_target).absoluteFilePath(), m_error} : PrintFailure{};
 }
 
 void PdfTarget::Discard()
@@ -281,12 +322,42 @@ void PdfTarget::Restore()
         m_printer.setOutputFileName(m_target);
 }
 
+std::string FailureMessage(const std::string& text, const PrintFailure& failure)
+{
+    if (failure.file.isEmpty())
+        return text;
+    const std::string file = QFile::encodeName(failure.file).toStdString();
+    std::string why;
+    if (failure.error == ENOENT) {
+        // The file is made anew: what is not there is its folder.
+        why = "The folder " + QFile::encodeName(QFileInfo(failure.file).absolutePath()).toStdString() +
+              " was not found. (" + std::strerror(ENOENT) + ")";
+    } else {
+        const int cause =
+            failure.error > 0 ? CFileException::OsErrorToException(failure.error) : int(CFileException::genericException);
+        why = CFileException(cause, failure.error > 0 ? failure.error : -1, file).GetErrorMessage();
+    }
+    return text + "\n" + why;
+}
+
 // ---------------------------------------------------------------------------
 // The job
 
-PrintResult PrintPages(QPrinter& printer, PageSource& source, const QString& documentName, QWidget* parent)
+PrintResult PrintPages(QPrinter& printer, PageSource& source, const QString& documentName, QWidget* parent,
+                       PrintFailure* failure)
 {
     PdfTarget pdf(printer);
+    // Whatever ends the job below, a failure tells what the file says of it.
+    struct Tell
+    {
+        PdfTarget& pdf;
+        PrintFailure* failure;
+        ~Tell()
+        {
+            if (failure)
+                *failure = pdf.Failure();
+        }
+    } tell{pdf, failure};
     if (!pdf.Ok())
         return PrintResult::Failed;
 

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 class PageSource;
 class QLabel;
@@ -30,6 +31,20 @@ class PendingFile;
 namespace ViewPrinting {
 
 enum class PrintResult { Printed, Cancelled, Failed };
+
+// Why a print failed when a file of it was to blame: the PDF file it was to
+// write and the errno value of the step that failed (0 when the system did
+// not say). Empty for a job that went to a printer.
+struct PrintFailure
+{
+    QString file;
+    int error = 0;
+};
+
+// The message of a print that failed: the program's own text, then, when a
+// file was to blame, which file and why, in the words of the file errors the
+// program reports elsewhere ("Disk full while accessing ...").
+std::string FailureMessage(const std::string& text, const PrintFailure& failure);
 
 class CPrintProgressWnd : public QDialog
 {
@@ -83,6 +98,11 @@ public:
     // After the painting on the printer has ended.
     bool Commit();
     void Discard();
+    // Why the file could not be made or put in place (an errno value), 0
+    // while nothing failed or the system did not say.
+    int Error() const { return m_error; }
+    // What a failed job tells of this file (empty for a printer).
+    PrintFailure Failure() const;
 
 private:
     void Restore();
@@ -90,10 +110,13 @@ private:
     QPrinter& m_printer;
     QString m_target;
     std::unique_ptr<kv::PendingFile> m_file;
+    int m_error = 0;
 };
 
 // Plans the source's pages for the printer's page and prints them (all, or
-// the printer's page range) with the progress window over `parent`.
-PrintResult PrintPages(QPrinter& printer, PageSource& source, const QString& documentName, QWidget* parent);
+// the printer's page range) with the progress window over `parent`. A job
+// that failed fills `failure` when it is given.
+PrintResult PrintPages(QPrinter& printer, PageSource& source, const QString& documentName, QWidget* parent,
+                       PrintFailure* failure = nullptr);
 
 } // namespace ViewPrinting

@@ -893,9 +893,11 @@ bool CTessarinListView::PrintTo(QPrinter& printer)
 {
     ListPages pages(*this, TextsOf(GetDocument()));
     const QString name = m_pDocument ? QString::fromStdString(m_pDocument->GetTitle()) : QString();
-    const ViewPrinting::PrintResult result = ViewPrinting::PrintPages(printer, pages, name, m_widget.data());
+    ViewPrinting::PrintFailure failure;
+    const ViewPrinting::PrintResult result = ViewPrinting::PrintPages(printer, pages, name, m_widget.data(), &failure);
     if (result == ViewPrinting::PrintResult::Failed)
-        AfxMessageBox(kv::resources::IDS_LIST_PRINT_FAILED, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(ViewPrinting::FailureMessage(kv::LoadString(kv::resources::IDS_LIST_PRINT_FAILED), failure),
+                      MB_OK | MB_ICONEXCLAMATION);
     return result == ViewPrinting::PrintResult::Printed;
 }
 

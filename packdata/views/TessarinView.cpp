@@ -1129,9 +1129,11 @@ bool CTessarinView::PrintTo(QPrinter& printer)
 {
     PrintPage page(*this);
     const QString name = m_pDocument ? QString::fromStdString(m_pDocument->GetTitle()) : QString();
-    const ViewPrinting::PrintResult result = ViewPrinting::PrintPages(printer, page, name, m_widget.data());
+    ViewPrinting::PrintFailure failure;
+    const ViewPrinting::PrintResult result = ViewPrinting::PrintPages(printer, page, name, m_widget.data(), &failure);
     if (result == ViewPrinting::PrintResult::Failed)
-        AfxMessageBox("The page could not be printed.", MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(ViewPrinting::FailureMessage("The page could not be printed.", failure),
+                      MB_OK | MB_ICONEXCLAMATION);
     return result == ViewPrinting::PrintResult::Printed;
 }
 

@@ -61,6 +61,11 @@ const StringEntry CommandStrings[] = {
      "What the device sends from now on is not recorded.",
      "Die Aufzeichnung der Online-Daten wurde beendet: %1 wurde entfernt.\n"
      "Was das Gerät ab jetzt sendet, wird nicht aufgezeichnet."},
+    {IDS_RECORDING_FILE_REPLACED,
+     "The recording of the online data has stopped: %1 was replaced by another file.\n"
+     "What the device sends from now on is not recorded.",
+     "Die Aufzeichnung der Online-Daten wurde beendet: %1 wurde durch eine andere Datei ersetzt.\n"
+     "Was das Gerät ab jetzt sendet, wird nicht aufgezeichnet."},
     // In brackets: a saved terminal replayed passes the note over as a line no
     // device sends, never as a record.
     {IDS_LINE_TOO_LONG, "[A received line longer than 4094 characters before its CR LF was dropped.]",

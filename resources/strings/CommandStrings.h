@@ -41,6 +41,7 @@ enum CommandTextId : UINT {
     // A recording that stopped by itself: %1 the file, %2 the system's reason.
     IDS_RECORDING_WRITE_STOPPED = 21028,
     IDS_RECORDING_FILE_GONE = 21029, // %1 the file
+    IDS_RECORDING_FILE_REPLACED = 21030, // %1 the file
     IDS_COMMAND_LAST
 };
 

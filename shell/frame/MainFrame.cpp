@@ -28,6 +28,7 @@
 #include "ScreenKeeper.h"
 #include "ShellCommandIds.h"
 #include "StatusBarPanes.h"
+#include "SystemMemory.h"
 #include "Strings.h"
 #include "TessarinApp.h"
 #include "UiServices.h"
@@ -883,6 +884,7 @@ BOOL CMainFrame::DestroyWindow()
     panes_.clear();
     ribbon_.onChanged = nullptr;
     // Child windows whose documents are still open go before their area does.
+    kv::ReleaseFreeMemoryBatch batch;
     while (!GetChildren().empty())
         DestroyChild(GetChildren().back());
     BOOL result = CPersistentMDIFrameWnd::DestroyWindow();

@@ -3,6 +3,7 @@
 // understand is refused before any pseudo-terminal is opened.
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <string>
@@ -149,5 +150,58 @@ TEST(ToolCommandLine, LayerCheckShowsItsUsageAndRefusesWhatItDoesNotKnow)
         EXPECT_EQ(bad.code, 2) << args.join(' ').toStdString();
         EXPECT_EQ(bad.out, "") << args.join(' ').toStdString();
         EXPECT_NE(bad.err.find("usage: check-layers.py"), std::string::npos) << bad.err;
+    }
+}
+
+// The include check must find what a build that compiles each source alone
+// refuses: a Qt class used with only a declaration of it in sight (one that
+// <QWidget> brings for QWindow, or the project's own), or not even that.
+TEST(ToolCommandLine, IncludeCheckFindsAQtClassUsedWithoutTheHeaderThatDefinesIt)
+{
+    const QString script = QString(KV_TEST_DATA_DIR) + "/../../tools/check-includes.py";
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        std::string fault; // empty: the check passes
+    };
+    const std::string withWidget = "#include <QWidget>\n";
+    const std::string withPainter = "#include \"Painter.h\"\n";
+    const std::string activate = "void F(QWidget& w)\n{\n    w.windowHandle()->requestActivate();\n}\n";
+    const std::string draw = "void Draw(QPainter& p)\n{\n    p.drawLine(0, 0, 1, 1);\n}\n";
+    const std::vector<Case> cases = {
+        {"a pointer a Qt function returns, followed", withWidget + activate,
+         "Use.cpp:4: follows the pointer that windowHandle() returns but includes no header that defines its "
+         "class (<QWindow>)"},
+        {"the same with its class's header", withWidget + "#include <QWindow>\n" + activate, ""},
+        {"a class named with nothing that declares it", "#include <QObject>\nvoid F()\n{\n    QTimer::singleShot(0, [] {});\n}\n",
+         "Use.cpp:4: uses QTimer but includes no header that defines it (<QTimer>)"},
+        {"a declared class passed on by reference", withPainter + "void Pass(QPainter& p)\n{\n    Paint(p);\n}\n", ""},
+        {"a declared class whose members are used", withPainter + draw,
+         "Use.cpp:4: uses QPainter but includes no header that defines it (<QPainter>)"},
+        {"the same with its class's header", withPainter + "#include <QPainter>\n" + draw, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = kvtest::TempPath("includecheck");
+        ASSERT_TRUE(QDir(root).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(root + "/platform"));
+        const auto write = [&](const QString& name, const std::string& text) {
+            QFile f(root + "/platform/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text.data(), qint64(text.size()));
+        };
+        write("Painter.h", "#pragma once\nclass QPainter;\nvoid Paint(QPainter& p);\n");
+        write("Use.cpp", c.source);
+        QProcess p;
+        p.start("python3", {script, root});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const std::string out = p.readAllStandardOutput().toStdString();
+        if (c.fault.empty()) {
+            EXPECT_EQ(p.exitCode(), 0) << out;
+        } else {
+            EXPECT_EQ(p.exitCode(), 1) << out;
+            EXPECT_NE(out.find("platform/" + c.fault), std::string::npos) << out;
+        }
     }
 }

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,16 @@ void Seed(const std::string& target, const std::string& name, const std::string&
     const std::string folder = out + "/" + target;
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    // The targets at a reader's parser take the same files as the targets
+    // that open them as the program does.
+    static const std::map<std::string, std::string> parserTargets = {
+        {"fuzz_vpf", "fuzz_vpf_lines"},
+        {"fuzz_profile", "fuzz_profile_entries"},
+        {"fuzz_packfile", "fuzz_pack_records"},
+        {"fuzz_legacy_packfile", "fuzz_pack_records"},
+    };
+    if (const auto parser = parserTargets.find(target); parser != parserTargets.end())
+        Seed(parser->second, name, bytes);
 }
 
 std::string Lines(std::initializer_list<std::string> lines)
@@ -155,6 +166,11 @@ void TextSeeds()
          "[Tessarin]\nSplash=0\nAutoSave=1\nPackPath=/tmp\nGraphSelection=0003 0003 0003 \n"
          "GraphRange=000000000000000000000000 000000000000000000000000 000000000000000000000000\n"
          "[Commport]\nCommPort=/dev/ttyUSB0\nComSetup=9600 8 None 1 None\n[Files]\nFile1=/tmp/a.ak1\n");
+    // The ini file's parsers: the file, then the texts of the two packed keys.
+    Seed("fuzz_legacy_presets", "file",
+         std::string(1, '\0') + "[Tessarin]\r\nSplash=0\r\n  AutoSave = 1 \r\n; note\r\n[Presets]\nUcMin=3.1\n");
+    Seed("fuzz_legacy_presets", "selection", "\x01" "0003 07ff 0041 ");
+    Seed("fuzz_legacy_presets", "ranges", "\x02" "000102030405060000000000 000000000000000000000000 060606060606060606060606");
 
     // The profile as the program writes it.
     kv::Profile& profile = kv::Profile::Current();
@@ -175,6 +191,9 @@ void DesktopSeeds()
         bytes += char(stamp.size() & 0xFF);
         bytes += char(stamp.size() >> 8);
         Seed("fuzz_desktop_registration", name, bytes + stamp + package);
+        // The parsers' target: a byte that picks the file, then its text.
+        Seed("fuzz_desktop_stamp", name + "-stamp", std::string(1, '\0') + stamp);
+        Seed("fuzz_desktop_stamp", name + "-package", "\x01" + package);
     };
     seed("claims",
          "icon\t/nowhere/icons/hicolor/16x16/mimetypes/application-x-fuzzed-pack.png\tsheet\t886 1.5 7 9\n"

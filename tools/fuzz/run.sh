@@ -31,6 +31,13 @@ jobs="${FUZZ_JOBS:-}"
 work="${FUZZ_BUILD_DIR:-}"
 whole=1
 tree=""
+work_is_temp=0
+shm=""
+cleanup() {
+  if [ -n "$shm" ]; then rm -rf "$shm"; fi
+  if [ "$work_is_temp" = 1 ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -66,7 +73,7 @@ if [ -n "$work" ]; then
   mkdir -p "$work" && work="$(cd "$work" && pwd)"
 else
   work="$(mktemp -d "${TMPDIR:-/tmp}/kv-fuzz.XXXXXX")"
-  trap 'rm -rf "$work"' EXIT
+  work_is_temp=1
 fi
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(cd "$here" && ls fuzz_*.cpp | sed 's/\.cpp$//')
@@ -105,7 +112,7 @@ QT_QPA_PLATFORM=offscreen "$build/tools/fuzz/fuzz_seeds" "$seeds"
 i=0
 while IFS= read -r -d '' f; do
   stream="$(sed -e '/^#/d' -e 's/$/\r/' "$f")"
-  mkdir -p "$seeds/fuzz_lines" "$seeds/fuzz_lad_replay" "$seeds/fuzz_legacy_lad_replay"
+  mkdir -p "$seeds/fuzz_lines" "$seeds/fuzz_lad_replay" "$seeds/fuzz_legacy_lad_replay" "$seeds/fuzz_legacy_lines"
   # The line target's four setting bytes: output mode, cells, time base, flags
   # (the last stream with a longest line of 25 bytes, so that longer lines are dropped).
   for prefix in '\x00\x00\x00\x00' '\x01\x03\x02\x00' '\x02\x03\x02\x08' '\x00\x33\x00\x40'; do
@@ -116,7 +123,15 @@ while IFS= read -r -d '' f; do
   { printf '\x00'; printf '%s\n' "$stream"; } > "$seeds/fuzz_lad_replay/$(basename "$f" .txt)"
   { printf '\x02'; printf '%s\n' "$stream"; } > "$seeds/fuzz_lad_replay/$(basename "$f" .txt)-controller"
   printf '%s\n' "$stream" > "$seeds/fuzz_legacy_lad_replay/$(basename "$f" .txt)"
+  printf '%s\n' "$stream" > "$seeds/fuzz_legacy_lines/$(basename "$f" .txt)"
 done < <(find "$root/tests/data/lines" -name '*.txt' -print0)
+
+# The files a target writes and reads for each input go to memory where the
+# system has a memory file system, so that an input waits for no disk (a file
+# replaced by truncation is flushed when it closes on a disk's file system).
+if [ -d /dev/shm ] && shm="$(mktemp -d /dev/shm/kv-fuzz.XXXXXX 2>/dev/null)"; then
+  export TMPDIR="$shm"
+fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}"

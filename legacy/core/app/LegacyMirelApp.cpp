@@ -569,6 +569,10 @@ bool TMirelApp::CanClose()
             kTessarin, MB_YESNO | MB_ICONEXCLAMATION);
         if (answer != IDYES)
             return false;
+        // The user chose to disconnect: so it is, before the packs are asked
+        // to be saved. A charger that goes on sending would otherwise add to
+        // the pack under the question, and open new packs behind it.
+        CmDisconnect();
     }
     if (!SaveAllModified())
         return false;

@@ -117,9 +117,13 @@ void TMirelApp::WatchRecordingFile(int64_t nowMs)
     if (!m_recording->HasLostItsName())
         return;
     const std::string path = m_recording->GetPath();
+    // A file of that name may be there: one that another program wrote in
+    // place of the recording.
+    const std::string what = m_recording->IsNameTakenByAnother()
+                                 ? Tr("The file was replaced by another file:", "Die Datei wurde durch eine andere ersetzt:")
+                                 : Tr("The file was removed:", "Die Datei wurde entfernt:");
     CloseRecordingFile();
-    legacy::MessageBox(FormatString("%s '%s'", Tr("The file was removed:", "Die Datei wurde entfernt:"), path.c_str())
-                           + "\n" + RecordingStopped(),
+    legacy::MessageBox(FormatString("%s '%s'", what.c_str(), path.c_str()) + "\n" + RecordingStopped(),
                        kTessarinCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 

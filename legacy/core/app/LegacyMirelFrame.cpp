@@ -2,6 +2,7 @@
 
 #include "FieldScan.h"
 #include "LegacyMirelApp.h"
+#include "SystemMemory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -301,6 +302,8 @@ bool TMirelFrame::Close()
     if (!m_app.CanClose())
         return false;
     m_closing = true;
+    // Every document's memory goes back to the system in one walk at the end.
+    kv::ReleaseFreeMemoryBatch batch;
     m_app.CloseAllDocuments(FALSE);
     while (!GetChildren().empty())
         DestroyChild(GetChildren().back());

@@ -1,5 +1,6 @@
 #include "LegacyDrawDocument.h"
 
+#include "Archive.h"
 #include "FieldScan.h"
 #include "LegacyMessages.h"
 #include "LegacyPresets.h"
@@ -242,11 +243,25 @@ void TDrawDocument::Revert(bool clear)
 void TDrawDocument::ReportSaveLoadException(const std::string& path, const CException* e, BOOL saving,
                                             UINT defaultPromptId)
 {
+    const std::string failed =
+        FormatString(saving ? Tr("Failed to save document %s.", "Das Dokument %s konnte nicht gespeichert werden.")
+                            : Tr("Failed to open document %s.", "Das Dokument %s konnte nicht geoeffnet werden."),
+                     path.c_str());
     std::string text = e ? e->GetErrorMessage() : std::string();
+    const auto* file = dynamic_cast<const CFileException*>(e);
+    if (saving && file && file->m_cause == CFileException::fileNotFound) {
+        // A file being written is made anew: what is not there is its folder.
+        text = FormatString(Tr("The folder %s was not found.", "Der Ordner %s wurde nicht gefunden."),
+                            FolderOf(path).c_str());
+        if (file->m_lOsError > 0)
+            text += std::string(" (") + std::strerror(int(file->m_lOsError)) + ")";
+    }
+    // A failed save says first that the pack was not saved: the reason alone
+    // ("... was not found.") reads as if the file were only looked for.
     if (text.empty())
-        text = FormatString(saving ? Tr("Failed to save document %s.", "Das Dokument %s konnte nicht gespeichert werden.")
-                                   : Tr("Failed to open document %s.", "Das Dokument %s konnte nicht geoeffnet werden."),
-                            path.c_str());
+        text = failed;
+    else if (saving)
+        text = failed + "\n" + text;
     if (m_failureText) {
         *m_failureText = text;
         return;

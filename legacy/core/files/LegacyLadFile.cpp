@@ -59,6 +59,11 @@ bool TOriginalLadFile::HasLostItsName() const
     return m_writer && m_writer->HasLostItsName();
 }
 
+bool TOriginalLadFile::IsNameTakenByAnother() const
+{
+    return m_writer && m_writer->IsNameTakenByAnother();
+}
+
 int TOriginalLadFile::NextByte()
 {
     const int c = getc_unlocked(m_reader);

@@ -31,6 +31,8 @@ public:
     // A writer whose file was removed (or its folder) while it was open: what
     // it writes is gone at the close. A moved file keeps a name.
     bool HasLostItsName() const;
+    // The name now belongs to another file (saved over by another program).
+    bool IsNameTakenByAnother() const;
     // One line of at most capacity - 1 characters into `buffer`, the LF taken
     // from the file but not stored; 1 when at least one character (the LF
     // included) was taken, 0 at the end of the file or without a reader. A

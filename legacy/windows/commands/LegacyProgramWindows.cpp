@@ -64,7 +64,6 @@ public:
         CursorInfoWindow->SetCaption(caption.toLatin1().constData());
         CursorInfoWindow->SetValues(info);
     }
-    bool IsPrinting() const override { return PrintCounter() > 0; }
 
 private:
     static TProgramWindows* Windows() { return Installed; }

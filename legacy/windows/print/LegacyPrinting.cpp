@@ -251,7 +251,8 @@ bool TMirelPrinting::Print()
     else
         pdf.Discard();
     if (!ok)
-        legacy::MessageBox("The document could not be printed.", "Tessarin", MB_OK | MB_ICONEXCLAMATION);
+        legacy::MessageBox(ViewPrinting::FailureMessage("The document could not be printed.", pdf.Failure()), "Tessarin",
+                           MB_OK | MB_ICONEXCLAMATION);
     return ok;
 }
 

@@ -259,10 +259,9 @@ void TMirelWindowView::DrawGraph(QPainter& dc, int flag, const LRect&, bool fast
 
 void TMirelWindowView::Paint(QPainter& dc, int flag, const LRect& rect)
 {
-    if (GraphViewServices().IsPrinting() && !rect.IsEmpty()) {
-        PaintPrintPage(dc, QSize(rect.Width(), rect.Height()));
-        return;
-    }
+    // The screen's painting only: a print job or a preview paints its pages
+    // through PaintPage. While one runs, or its message is up, the window
+    // still shows the diagram laid out for the window.
     DrawGraph(dc, flag, rect, m_fastDraw, ClientSize());
 }
 

@@ -31,9 +31,9 @@ class TPackChart;
 class TMirelWindowView;
 
 // What the view needs of the application: the cell minimum, the status
-// bar's position pane, the cursor-info window and whether it prints. The
-// default takes the running application's cell minimum and position pane;
-// the windows that show cursor info and print install their own.
+// bar's position pane and the cursor-info window. The default takes the
+// running application's cell minimum and position pane; the windows that
+// show cursor info install their own.
 class TGraphViewServices {
 public:
     virtual ~TGraphViewServices() = default;
@@ -43,7 +43,6 @@ public:
     virtual bool CursorInfoVisible() const { return false; }
     virtual void SetCursorInfoCaption(const QString* caption) {}
     virtual void ShowCursorInfo(const TAkkuInfo& info, const QString& caption) {}
-    virtual bool IsPrinting() const { return false; }
 };
 TGraphViewServices& GraphViewServices();
 // Installs services (not owned); null restores the default.

@@ -5,6 +5,7 @@
 #include "AkkuInfoDlg.h"
 #include "ClassicBars.h"
 #include "ClassicCommandIds.h"
+#include "CrsInfoDlg.h"
 #include "OnlineDlg.h"
 #include "TessarinXFixture.h"
 #include "WindowPlacement.h"

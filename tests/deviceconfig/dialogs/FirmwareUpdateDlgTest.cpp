@@ -142,6 +142,23 @@ TEST_F(FirmwareDialog, ProgressTextsAndRate)
     Shot(dlg.get(), "dialog-transfer");
 }
 
+// An update that ends before its last byte (the device went away) shows at
+// its end how far it got, also when that count came within 40 ms of the one
+// shown before.
+TEST_F(FirmwareDialog, AnUpdateThatEndsEarlyShowsHowFarItGot)
+{
+    dlg->SetTotals(10, 40, 1000);
+    dlg->StartAnimation(1);
+    dlg->SetSent(1, 4, 100);
+    clock.tick += 10;
+    dlg->SetSent(2, 8, 200);
+    EXPECT_EQ(Text(CFirmwareUpdateDlg::IDC_WRITTEN), "100 Byte's from 1000 written (10%)");
+    dlg->StopAnimation();
+    EXPECT_EQ(Text(CFirmwareUpdateDlg::IDC_WRITTEN), "200 Byte's from 1000 written (20%)");
+    EXPECT_EQ(Progress()->value(), 20);
+    EXPECT_EQ(dlg->CounterText(2, 2), "200");
+}
+
 TEST_F(FirmwareDialog, InfoTextHidesTheCounterListAndMarksItsWarning)
 {
     for (int language : {0, 1}) {

@@ -917,6 +917,160 @@ TEST_F(DocTest, AWriteThatIsNotAcknowledgedKeepsTheChangesAndSaysWhatWasNotWritt
     }
 }
 
+// Values the user typed that no controller holds yet (neither written nor
+// read since) are asked about before a read of the controller replaces them,
+// also in a set never saved (the automatic page, File > New), which is never
+// marked modified, and in the properties sheet, which has no document:
+// whether a Write was cut off by the line hanging up or the controller went
+// away without one. The question and its answers are those of a modified
+// document: Cancel keeps the values in the fields and for the next Write, No
+// takes the controller's, Yes saves them first (the sheet's into a parameter
+// file of their own). A page that shows only what was read asks nothing.
+TEST_F(DocTest, EditsNoControllerHoldsAreAskedAboutBeforeAReadReplacesThemInEveryHost)
+{
+    constexpr unsigned kMotorTemp = 1300;   // 62.4 degrees
+    constexpr unsigned kChangeover = 1536;  // 75.00 %
+    struct Case {
+        const char* what;
+        bool sheet;                  // else a set never saved
+        bool edited;
+        bool write;                  // Write, cut off by the line hanging up; else only the hang-up
+        std::optional<int> answer;   // to the question, when it is asked
+    };
+    const Case cases[] = {
+        {"new set, Write cut off, Cancel", false, true, true, IDCANCEL},
+        {"new set, controller gone, No", false, true, false, IDNO},
+        {"new set, controller gone, Yes", false, true, false, IDYES},
+        {"new set, nothing edited", false, false, false, std::nullopt},
+        {"sheet, Write cut off, Cancel", true, true, true, IDCANCEL},
+        {"sheet, controller gone, Cancel", true, true, false, IDCANCEL},
+        {"sheet, Write cut off, No", true, true, true, IDNO},
+        {"sheet, controller gone, Yes", true, true, false, IDYES},
+        {"sheet, nothing edited", true, false, false, std::nullopt},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<kvsim::SimDevice> device;
+        std::unique_ptr<kvsim::SimController> controller;
+        auto plugIn = [&] {
+            controller.reset();
+            device = std::make_unique<kvsim::SimDevice>();
+            ASSERT_TRUE(device->IsValid());
+            controller = std::make_unique<kvsim::SimController>(*device);
+            controller->SetWord(DefConfig, MaskCar);
+            controller->SetWord(DefTemp1Limit, kMotorTemp);
+            controller->SetWord(DefBrakePos, kChangeover);
+        };
+        auto idle = [] {
+            const TransferStatus t = GetTransferStatus();
+            return !t.readArmed && !t.readActive && !t.writePending && t.state != 2 && !IsVantorPageLocked();
+        };
+        auto connect = [&] {
+            const int reads = controller->Reads();
+            ASSERT_EQ(frame->OpenPort(device->SlavePath().c_str()), 1);
+            ASSERT_TRUE(frame->Pump([&] { return controller->Reads() > reads && idle(); }, 30000));
+        };
+        ASSERT_NO_FATAL_FAILURE(plugIn());
+
+        // The page, opened before the controller is attached, then read.
+        chosenModel = "vantor-m-36.120";
+        CVantorSoftDoc* doc = nullptr;
+        CVantorPage* page = nullptr;
+        if (c.sheet) {
+            page = frame->OpenSheet()->GetPage();
+        } else {
+            doc = NewDocument();
+            ASSERT_NE(doc, nullptr);
+            page = PageOf(doc);
+        }
+        ASSERT_NE(page, nullptr);
+        ASSERT_NO_FATAL_FAILURE(connect());
+        const QString readTemp = page->Edit(1126)->text();
+        const QString readChangeover = page->Edit(1123)->text();
+        ASSERT_EQ(readChangeover, "75.00");
+
+        CVantorBinData& image = *frame->Image();
+        if (c.edited) {
+            image.SetEditValue(*page->Edit(1126), 95);
+            image.SetEditValue(*page->Edit(1123), 60);
+        }
+        const QString shownTemp = page->Edit(1126)->text();
+        const QString shownChangeover = page->Edit(1123)->text();
+        if (doc) {
+            EXPECT_FALSE(doc->IsModified()) << "a set never saved is never marked modified";
+        }
+
+        // The controller goes away, in the middle of a Write or without one.
+        if (c.write) {
+            ui->Clear();
+            page->OnWrite();
+            ASSERT_TRUE(frame->Pump([] { return GetTransferStatus().state == 7; }));
+            device->HangUp();
+            ASSERT_TRUE(frame->Pump([&] { return idle() && !Boxes().empty(); }, 30000));
+        } else {
+            device->HangUp();
+        }
+        ASSERT_TRUE(frame->Pump([&] { return !frame->IsPortOpen(); }));
+
+        // A controller with its own values comes back; Connect.
+        ASSERT_NO_FATAL_FAILURE(plugIn());
+        const std::string saved = folder + "/asked" + std::to_string(++n) + ".vpf";
+        ui->Clear();
+        if (c.answer)
+            ui->QueueAnswer(*c.answer);
+        if (c.answer == IDYES)
+            ui->QueueFile(saved);
+        const std::string name = doc ? doc->GetTitle() : kv::LoadString(335);
+        ASSERT_NO_FATAL_FAILURE(connect());
+
+        const auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(boxes[0].text, kv::FormatMessageText(kv::LoadString(AFX_IDP_ASK_TO_SAVE), name));
+            EXPECT_EQ(boxes[0].type & MB_TYPEMASK, UINT(MB_YESNOCANCEL));
+        }
+        const bool kept = c.answer == IDCANCEL;
+        EXPECT_EQ(page->Edit(1126)->text(), kept ? shownTemp : readTemp);
+        EXPECT_EQ(page->Edit(1123)->text(), kept ? shownChangeover : readChangeover);
+        // What the next Write sends.
+        EXPECT_EQ(image.FormatValue(image.GetDefinition(DefTemp1Limit)),
+                  (kept ? shownTemp : readTemp).toStdString());
+        if (kept) {
+            // Asked again at the next read, and written as they stand.
+            ui->Clear();
+            ui->QueueAnswer(IDCANCEL);
+            page->OnRead();
+            ASSERT_TRUE(frame->Pump([&] { return idle(); }, 30000));
+            EXPECT_EQ(Boxes().size(), 1u);
+            page->OnWrite();
+            ASSERT_TRUE(frame->Pump([&] { return controller->Writes() > 0 && idle(); }, 30000));
+            const std::vector<unsigned char> memory = controller->Memory();
+            const unsigned written = memory[(DefTemp1Limit - 1) * 4] | (memory[(DefTemp1Limit - 1) * 4 + 1] << 8);
+            EXPECT_EQ(written, image.FromPhysical(image.GetDefinition(DefTemp1Limit), 95, false));
+            EXPECT_EQ(page->Edit(1123)->text(), shownChangeover);
+        }
+        if (c.answer == IDYES) {
+            const std::string file = ReadFile(saved);
+            EXPECT_NE(file.find("edtTemp1Limit=" + shownTemp.toStdString() + "\r\n"), std::string::npos) << file;
+            EXPECT_NE(file.find("edtBrakePos=" + shownChangeover.toStdString() + "\r\n"), std::string::npos) << file;
+            if (doc) {
+                EXPECT_EQ(doc->GetPathName(), saved);
+            }
+        }
+
+        if (c.sheet) {
+            delete frame->sheet;
+            frame->sheet = nullptr;
+        }
+        app->CloseAllDocuments(FALSE);
+        frame->ClosePort();
+        frame->GetDeviceIdent().Reset();
+        frame->Pump([] { return true; });
+        controller.reset();
+    }
+}
+
 // A controller of a model the program does not know: its box, then Cancel
 // in the model dialog that follows. The reset page is no edit of the
 // document, so one that was not changed closes without the question about
@@ -1615,7 +1769,7 @@ TEST_F(DocWindowTest, AFieldsTipShowsBesideTheFieldAfterThePageScrolls)
     auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
     ASSERT_NE(scroller, nullptr);
     QScrollBar* bar = scroller->verticalScrollBar();
-    CVantorEdit* edit = page->Edit(1120);   // a field half way down
+    CVantorEdit* edit = page->Edit(1127);   // a field in the lower half
     edit->tipShowDelay = 200;
     edit->tipHideDelay = 0;
     bar->setValue(0);

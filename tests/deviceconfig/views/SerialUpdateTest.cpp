@@ -5,6 +5,7 @@
 #include "ContainerViewFixture.h"
 
 #include "ComPortListMonitor.h"
+#include "SerComm.h"
 #include "SimBootLoader.h"
 #include "Strings.h"
 
@@ -14,7 +15,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -285,10 +289,15 @@ TEST_F(SerialUpdate, InterruptionsAndTheUpdateAfterThem)
             clock.offset += 10;
         }
         ASSERT_TRUE(AtState(31, 15000));
+        const std::string aborted = kv::LoadString(IDS_FW_ABORTED);
         if (c.status.empty())
-            EXPECT_EQ(frame->infos.back(), kv::LoadString(IDS_FW_ABORTED));
+            EXPECT_EQ(frame->infos.back().substr(0, aborted.size()), aborted);
         else
             EXPECT_EQ(frame->status.back(), c.status);
+        // Only a device that went away is said to have gone.
+        EXPECT_EQ(frame->infos.back().find("connection to the device was lost") != std::string::npos,
+                  c.faults.hangUpAtRecord != 0)
+            << frame->infos.back();
         EXPECT_EQ(Beeps().back(), UINT(MB_ICONHAND));
         const std::string sent = ProgramBytes(sim);
         // The start command, 'P' and the records so far: nothing after them, no 'E'.
@@ -325,6 +334,91 @@ TEST_F(SerialUpdate, CancelWhileWaitingForTheDevice)
     EXPECT_EQ(frame->infos.back(), kv::LoadString(IDS_FW_ABORTED));
     CloseAndExpectIdle();
     EXPECT_EQ(ProgramBytes(sim), "");
+}
+
+// The device goes away in the middle of the update (its adapter pulled, its
+// line hung up): the dialog says that the connection was lost and that the
+// firmware in the device is now incomplete, so the update must be repeated,
+// beside what it said before. The device comes back behind the same link
+// (another pseudo-terminal under the name the program knows); Start Update
+// with the port closed shows "Not Connected", and Next connects as Connect
+// would and the update goes on. With no device behind the link, Next says
+// why it cannot go on instead of looking as if it did.
+TEST_F(SerialUpdate, ADeviceThatLeavesMidUpdateIsToldAndNextConnectsOnceItIsBack)
+{
+    const std::string image = TestImage(68 * 50, 4);
+    const std::string path = WriteFile("controller.m", CrLf({"* V2.50", "* vantor-m-24.120", "", HexLine(image)}));
+    const std::string link = folder + "/usb-Korvath_USB_Link-if00-port0";
+    auto linkTo = [&](const std::string& target) {
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(target, link);
+    };
+
+    BootFaults hangUp;
+    hangUp.hangUpAtRecord = 30;
+    auto first = std::make_unique<SimBootLoader>(BootRow::FromTable(12), hangUp, Banner("vantor-m-24.txt"));
+    ASSERT_TRUE(first->IsValid());
+    linkTo(first->SlavePath());
+    // The port of the profile, as the user chose it: the link.
+    engine->GetSerComm()->SetPortName(link);
+    engine->GetSerComm()->SetPortNumber(1);
+    ASSERT_TRUE(engine->OpenPort(link.c_str()));
+    CDocument* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    Next();
+    ASSERT_TRUE(AtState(31, 30000));
+    EXPECT_FALSE(engine->IsPortOpen());
+    ASSERT_NE(Dialog(), nullptr);
+    const std::string info = Dialog()->InfoText();
+    const std::string note = "The connection to the device was lost (port " + link + ") after " +
+                             std::to_string(engine->GetSent().bytes) + " of 3400 bytes: the firmware in the device "
+                             "is incomplete, and the device may not start until the update has been repeated.\n"
+                             "Connect the device again and repeat the update.";
+    EXPECT_EQ(info, kv::LoadString(IDS_FW_ABORTED) + "\n\n" + note);
+    EXPECT_EQ(Dialog()->MarkedText(), QString::fromStdString(note).replace('\n', QChar(0x2029)).toStdString());
+    // The written bytes as far as they went, whatever updates were left out.
+    const int sent = engine->GetSent().bytes;
+    EXPECT_GT(sent, 0);
+    const auto* written = static_cast<QLabel*>(Dialog()->Control(CFirmwareUpdateDlg::IDC_WRITTEN));
+    EXPECT_EQ(written->text().toStdString(), std::to_string(sent) + " Byte's from 3400 written (" +
+                                                 std::to_string(sent * 100 / 3400) + "%)");
+    EXPECT_EQ(Beeps().back(), UINT(MB_ICONHAND));
+    SaveShot(Dialog(), "dialog-device-gone");
+    CloseAndExpectIdle();
+    first.reset();
+
+    // Start Update with the port closed; Next with nothing behind the link.
+    std::filesystem::remove(link);
+    ASSERT_TRUE(ViewOf<CVantorMFormView>(doc)->StartUpdate(0));
+    ASSERT_TRUE(AtState(2));
+    ASSERT_TRUE(Until([&] { return Dialog() != nullptr; }));
+    EXPECT_EQ(frame->status.back(), kv::LoadString(IDS_FW_NOT_CONNECTED));
+    kvtest::Ui().Clear();
+    engine->reports.clear();
+    Press(CFirmwareUpdateDlg::IDC_PROCEED);
+    kv::ProcessMessages();
+    EXPECT_EQ(Beeps(), std::vector<UINT>{UINT(MB_ICONHAND)});
+    ASSERT_EQ(engine->reports.size(), 1u);
+    EXPECT_EQ(engine->reports[0].first, "Not Connected\n\nThe port " + link + " could not be opened (" +
+                                            std::strerror(ENOENT) +
+                                            ").\nConnect the device to the PC, then click \"Next\" again.");
+    EXPECT_EQ(engine->GetBootState(), 2);
+    EXPECT_FALSE(engine->IsGoSet());
+
+    // The device back behind the link: Next connects and the update runs.
+    SimBootLoader second(BootRow::FromTable(12), {}, Banner("vantor-m-24.txt"));
+    ASSERT_TRUE(second.IsValid());
+    linkTo(second.SlavePath());
+    engine->reports.clear();
+    Press(CFirmwareUpdateDlg::IDC_PROCEED);
+    ASSERT_TRUE(Until([&] { return engine->GetBootState() >= 3; }));
+    EXPECT_TRUE(engine->IsPortOpen());
+    EXPECT_TRUE(engine->reports.empty());
+    ASSERT_TRUE(AtState(31, 30000));
+    EXPECT_TRUE(DeviceEnded(second));
+    second.Inspect([&](const BootLoaderDevice& d) { EXPECT_EQ(Bytes(d.Flash(0)), image); });
+    EXPECT_EQ(frame->infos.back(), bootloader::SuccessVantorText(0));
+    CloseAndExpectIdle();
 }
 
 } // namespace

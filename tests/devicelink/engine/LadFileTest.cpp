@@ -103,6 +103,19 @@ TEST(LadFile, WriteTruncatesOrAppends)
         w.WriteText("fresh");
     }
     EXPECT_EQ(ReadAll(path), "fresh");
+
+    // In either mode, a file another program cuts short while it is written
+    // goes on at its new end, not at the old one behind a run of zero bytes.
+    for (int append : {1, 0}) {
+        SCOPED_TRACE(append ? "appending" : "replacing");
+        path = TempFile("cut", "old");
+        COriginalLadFile w(path, 1, append);
+        w.WriteText("12345");
+        ASSERT_EQ(ReadAll(path), append ? "old12345" : "12345");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "x";
+        w.WriteText("67");
+        EXPECT_EQ(ReadAll(path), "x67");
+    }
 }
 
 TEST(LadFile, FileInUseOrMissingRaises)

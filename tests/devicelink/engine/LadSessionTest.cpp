@@ -100,24 +100,33 @@ TEST(LadSession, ARecordingWhoseFileLostItsNameStopsAtTheNextLook)
         const char* what;
         std::function<void(const std::string& folder, const std::string& path)> change;
         const char* keptAs; // null: the recording stops
+        const char* said;   // how it stopped
     } cases[] = {
-        {"removed", [](const std::string&, const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); }, nullptr},
+        {"removed", [](const std::string&, const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); }, nullptr,
+         " was removed"},
         {"its folder removed",
          [](const std::string& folder, const std::string&) {
              ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively());
          },
-         nullptr},
+         nullptr, " was removed"},
+        // An editor's save: a new file written beside it takes its name.
+        {"saved over",
+         [](const std::string& folder, const std::string& path) {
+             std::ofstream(folder + "/rec.lad.new") << "edited\n";
+             ASSERT_EQ(::rename((folder + "/rec.lad.new").c_str(), path.c_str()), 0);
+         },
+         nullptr, " was replaced by another file"},
         {"moved",
          [](const std::string& folder, const std::string& path) {
              ASSERT_EQ(::rename(path.c_str(), (folder + "/../moved.lad").c_str()), 0);
          },
-         "moved.lad"},
+         "moved.lad", nullptr},
         {"removed, a second link left",
          [](const std::string& folder, const std::string& path) {
              ASSERT_EQ(::link(path.c_str(), (folder + "/../linked.lad").c_str()), 0);
              ASSERT_EQ(::unlink(path.c_str()), 0);
          },
-         "linked.lad"},
+         "linked.lad", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,7 +153,7 @@ TEST(LadSession, ARecordingWhoseFileLostItsNameStopsAtTheNextLook)
         const std::vector<std::string> reports = s.TakeReports();
         if (stops) {
             ASSERT_EQ(reports.size(), 1u);
-            EXPECT_NE(reports[0].find(path + " was removed"), std::string::npos) << reports[0];
+            EXPECT_NE(reports[0].find(path + c.said), std::string::npos) << reports[0];
         } else {
             EXPECT_TRUE(reports.empty());
             s.CloseRecording();

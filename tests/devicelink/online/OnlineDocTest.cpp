@@ -426,7 +426,9 @@ TEST_F(OnlinePrintTest, APdfTheDiskCannotHoldIsReportedAndTheOneBeforeStays)
     EXPECT_TRUE(kvtest::PdfPrintAtTheLimitKeepsTheEarlier(pdf, 2000, [&] {
         frame->ExecuteCommand(ID_FILE_PRINT);
         const auto boxes = kvtest::Ui().EventsOf(Kind::MessageBox);
-        return boxes.size() == 1 && boxes[0].text == "The text could not be printed.";
+        return boxes.size() == 1
+            && boxes[0].text == "The text could not be printed.\nAn unexpected error occurred while accessing "
+                                    + pdf.toStdString() + ". (File too large)";
     }));
     PrintToPdf(pdf);
     frame->ExecuteCommand(ID_FILE_PRINT);

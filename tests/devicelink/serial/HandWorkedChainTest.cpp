@@ -622,11 +622,17 @@ TEST_F(HandWorkedChain, FirmwareDialogProceedAndClose)
 {
     WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
     BuildStarted();
-    // Closed port: the error sound and "Not Connected"; no go.
+    // Closed port: Next connects as Connect does; with no port to open, the
+    // error sound, "Not Connected" and a box that says why; no go.
     EXPECT_EQ(engine->OnProceed(1), 0);
     EXPECT_FALSE(engine->IsGoSet());
-    EXPECT_EQ(log, (Log{kBeepHand}));
+    EXPECT_FALSE(engine->IsPortOpen());
+    EXPECT_EQ(log, (Log{kBroadcastIdentity, kBroadcastConnection, kBeepHand}));
     EXPECT_EQ(host.status, (std::vector<std::string>{"Not Connected"}));
+    const auto boxes = ui.EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Not Connected\n\nNo serial port could be opened.\nConnect the device to the PC, then "
+                             "click \"Next\" again.");
 
     fake.Attach("ttyUSB0", sim);
     ASSERT_EQ(engine->Connect(), 3);

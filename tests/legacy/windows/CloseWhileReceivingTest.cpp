@@ -1,8 +1,9 @@
 // Closing TessarinFull while a charger goes on sending: the questions of the
 // close paths (connected?, save changes?) run their own event loop, in which
-// the engine keeps taking lines and opening pack windows. A question the user
-// cancels leaves the program as it was; the next close finds every window and
-// document whole.
+// the engine keeps taking lines and opening pack windows while it is
+// connected. Once the user agreed to disconnect, the port is closed before
+// the packs are asked to be saved. A question the user cancels leaves the
+// program as it was; the next close finds every window and document whole.
 #include "LegacyAppWindowsFixture.h"
 #include "LegacyMainCommands.h"
 #include "LegacyMenuBar.h"
@@ -73,6 +74,12 @@ protected:
         return docs;
     }
     int OpenPacks() { return int(OpenDocuments().size()); }
+    void Connect()
+    {
+        ASSERT_TRUE(Run(11961));
+        ASSERT_TRUE(app->IsPortOpen());
+    }
+    static bool IsCloseQuestion(const std::string& text) { return text.find("diconnected") != std::string::npos; }
     // A device restart: every output starts a new charge, whose pack window
     // opens; the pack before keeps its records, unsaved.
     void Restart(int samples = 6)
@@ -110,8 +117,9 @@ protected:
 
 // Close, Yes to the connection question, Cancel at the first pack; Close All
 // and Exit from the menus, Cancel at the first pack; close again: each
-// question comes while the charger restarts and new pack windows open behind
-// it.
+// question asked while connected comes while the charger restarts and new
+// pack windows open behind it; after Yes to disconnecting, the packs are
+// asked for with the port closed.
 TEST_F(CloseWhileReceiving, CancelledClosesLeaveEveryWindowWholeAndTheLastCloseEndsCleanly)
 {
     ASSERT_TRUE(sim.IsValid());
@@ -127,16 +135,32 @@ TEST_F(CloseWhileReceiving, CancelledClosesLeaveEveryWindowWholeAndTheLastCloseE
     ASSERT_EQ(OpenPacks(), 24);
     QWidget* main = Frame().GetWidget();
 
-    // Every question of the program is up while the charger restarts once.
-    ui.whileAsked = [&](const std::string&) { Restart(); };
+    // Every question of the program asked while connected is up while the
+    // charger restarts once. The close question is answered Yes throughout.
+    bool agreed = false;
+    int askedConnectedAfterYes = 0;
+    ui.whileAsked = [&](const std::string& text) {
+        if (IsCloseQuestion(text)) {
+            Restart();
+            agreed = true;
+            return;
+        }
+        if (!app->IsPortOpen())
+            return;
+        askedConnectedAfterYes += agreed ? 1 : 0;
+        Restart();
+    };
 
     // 1. Close: Yes, disconnect; Cancel at the first pack's question.
     ui.QueueAnswer(IDYES);
     ui.QueueAnswer(IDCANCEL);
     EXPECT_FALSE(main->close());
+    EXPECT_TRUE(agreed);
+    EXPECT_EQ(askedConnectedAfterYes, 0) << "a pack was asked for while the charger could still add to it";
     EXPECT_TRUE(main->isVisible());
-    EXPECT_TRUE(app->IsPortOpen());
+    EXPECT_FALSE(app->IsPortOpen()) << "disconnected, as the user chose";
     EXPECT_EQ(OpenPacks(), 3 * restarts);
+    Connect();
 
     // 2. Window > Close All and File > Exit, chosen in their menus: Cancel at
     // the first pack's question. The new pack windows bring a new menu bar
@@ -157,6 +181,7 @@ TEST_F(CloseWhileReceiving, CancelledClosesLeaveEveryWindowWholeAndTheLastCloseE
         menu->setActiveAction(item);
         for (int answer : c.answers)
             ui.QueueAnswer(answer);
+        agreed = false;
         const int asked = ui.CountOf(kv::RecordingUiServices::Kind::MessageBox);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(menu, &enter);
@@ -167,12 +192,16 @@ TEST_F(CloseWhileReceiving, CancelledClosesLeaveEveryWindowWholeAndTheLastCloseE
         EXPECT_TRUE(menu.isNull()) << c.id;
         EXPECT_TRUE(main->isVisible()) << c.id;
         EXPECT_EQ(OpenPacks(), 3 * restarts) << c.id;
+        EXPECT_EQ(askedConnectedAfterYes, 0) << c.id;
+        EXPECT_EQ(app->IsPortOpen(), !agreed) << c.id;
+        if (!app->IsPortOpen())
+            Connect();
     }
 
     // 3. Close again: Yes, and No to saving each pack; the charger restarts
     // while the connection question is up.
     ui.whileAsked = [&](const std::string& text) {
-        if (text.find("diconnected") != std::string::npos)
+        if (IsCloseQuestion(text))
             Restart();
     };
     const std::size_t before = ui.EventsOf(kv::RecordingUiServices::Kind::MessageBox).size();

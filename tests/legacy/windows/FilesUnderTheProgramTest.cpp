@@ -4,18 +4,24 @@
 // The program says so once, and goes on receiving while it says so.
 #include "LegacyAppWindowsFixture.h"
 #include "LegacyMainCommands.h"
+#include "LegacyMirelWindowView.h"
+#include "LegacyPrinting.h"
 #include "SimCharger.h"
 #include "SimDevice.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QString>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        SetPrinterProvider(nullptr);
         ui.whileUp = nullptr;
         LegacyAppWindowsTest::TearDown();
         kv::SetUiServices(previous);
@@ -88,18 +95,22 @@ protected:
     kvsim::SimDevice sim;
 };
 
-// A recording whose file is removed, or its folder, ends within seconds with
-// one message that says why; the caption names it no more. A file moved
-// within its file system keeps the bytes and is written on.
+// A recording whose file is removed, or its folder, or saved over by an
+// editor (a new file under its name), ends within seconds with one message
+// that says which; the caption names it no more. A file moved within its file
+// system keeps the bytes and is written on; one cut short by another program
+// goes on at its new end.
 TEST_F(FilesUnderTheProgram, ARecordingWhoseFileGoesEndsWithOneMessageAndAMovedOneIsWrittenOn)
 {
-    enum class Change { RemoveFile, RemoveFolder, Move };
+    enum class Change { RemoveFile, RemoveFolder, Replace, Move, Truncate };
     const struct Case {
         const char* what;
         Change change;
     } cases[] = {{"the file removed", Change::RemoveFile},
                  {"its folder removed", Change::RemoveFolder},
-                 {"the file moved", Change::Move}};
+                 {"the file saved over by an editor", Change::Replace},
+                 {"the file moved", Change::Move},
+                 {"the file cut short", Change::Truncate}};
     StartWithCharger();
     int charges = 0;
     for (const Case& c : cases) {
@@ -119,25 +130,38 @@ TEST_F(FilesUnderTheProgram, ARecordingWhoseFileGoesEndsWithOneMessageAndAMovedO
         const Charge charge = MakeCharge(++charges);
         ASSERT_TRUE(sim.Send(charge.start));
         ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::FileBytes(file) == charge.start.c_str(); }, 10000));
+        // What an editor's save leaves under the name: a file of its own.
+        const QByteArray edited("edited by hand\n");
         switch (c.change) {
         case Change::RemoveFile: ASSERT_TRUE(QFile::remove(file)); break;
         case Change::RemoveFolder: ASSERT_TRUE(QDir(folder).removeRecursively()); break;
+        case Change::Replace: {
+            QFile saved(file + QStringLiteral(".new"));
+            ASSERT_TRUE(saved.open(QIODevice::WriteOnly) && saved.write(edited) == edited.size());
+            saved.close();
+            ASSERT_EQ(::rename(QFile::encodeName(saved.fileName()).constData(), path.c_str()), 0);
+            break;
+        }
         case Change::Move: ASSERT_TRUE(QFile::rename(file, moved)); break;
+        case Change::Truncate: ASSERT_TRUE(QFile::resize(file, 0)); break;
         }
         const auto changed = std::chrono::steady_clock::now();
-        if (c.change == Change::Move) {
-            // Sent once the program has looked at the moved file: the look
-            // comes first in the tick that records them.
+        if (c.change == Change::Move || c.change == Change::Truncate) {
+            // Sent once the program has looked at the file: the look comes
+            // first in the tick that records them.
             const auto look = std::chrono::milliseconds(TMirelApp::kRecordingWatchMs);
             ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return std::chrono::steady_clock::now() - changed > look; },
                                                  5000));
+            const QString written = c.change == Change::Move ? moved : file;
+            const std::string kept = c.change == Change::Move ? charge.start : std::string();
             ASSERT_TRUE(sim.Send(charge.samples));
-            ASSERT_TRUE(kv::ProcessMessagesUntil(
-                [&] { return kvtest::FileBytes(moved) == (charge.start + charge.samples).c_str(); }, 10000));
+            EXPECT_TRUE(kv::ProcessMessagesUntil(
+                [&] { return kvtest::FileBytes(written) == (kept + charge.samples).c_str(); }, 10000))
+                << "holds " << kvtest::FileBytes(written).size() << " bytes, "
+                << kvtest::FileBytes(written).count('\0') << " of them zero";
             ASSERT_TRUE(sim.Send(charge.end));
-            ASSERT_TRUE(kv::ProcessMessagesUntil(
-                [&] { return kvtest::FileBytes(moved) == (charge.start + charge.samples + charge.end).c_str(); },
-                10000));
+            EXPECT_TRUE(kv::ProcessMessagesUntil(
+                [&] { return kvtest::FileBytes(written) == (kept + charge.samples + charge.end).c_str(); }, 10000));
             EXPECT_EQ(Boxes(), 0);
             EXPECT_TRUE(app->IsRecording());
             EXPECT_EQ(app->GetCaption(), "Tessarin [charge.lad]") << "the name it was started with";
@@ -145,9 +169,14 @@ TEST_F(FilesUnderTheProgram, ARecordingWhoseFileGoesEndsWithOneMessageAndAMovedO
             ASSERT_TRUE(sim.Send(charge.samples));
             ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Boxes() > 0; }, 10000));
             const std::string text = ui.EventsOf(Kind::MessageBox)[0].text;
-            EXPECT_EQ(text, "The file was removed: '" + path
+            const std::string what =
+                c.change == Change::Replace ? "The file was replaced by another file: '" : "The file was removed: '";
+            EXPECT_EQ(text, what + path
                                 + "'\nThe recording of the original data has stopped: what the device sends from now "
                                   "on is not recorded.");
+            if (c.change == Change::Replace) {
+                EXPECT_EQ(kvtest::FileBytes(file), edited) << "the other program's file is left as it is";
+            }
             EXPECT_FALSE(app->IsRecording());
             EXPECT_EQ(app->GetCaption(), "Tessarin");
             EXPECT_TRUE(RecordingFileName.empty());
@@ -248,6 +277,67 @@ TEST_F(FilesUnderTheProgram, AFullDiskIsSaidOnceAndReceptionGoesOnWhileItIsSaid)
             EXPECT_EQ(Boxes(), 1);
         }
     }
+}
+
+// Ctrl+P of a pack's diagram to a PDF file on a full disk: the message says
+// which file could not be written and why, and while it is up the diagram's
+// window goes on showing the diagram, not the printed page.
+TEST_F(FilesUnderTheProgram, APrintOnAFullDiskSaysWhichFileAndWhyAndTheWindowKeepsItsDiagram)
+{
+    class ToAFile : public TPrinterProvider {
+    public:
+        TPrinterInfo DefaultPrinter() override { return {false, std::string(), true}; }
+    } toAFile;
+    SetPrinterProvider(&toAFile);
+    const std::string pack = Path("earlier.ak1");
+    {
+        TDrawDocument doc;
+        doc.OnNewDocument();
+        for (int i = 0; i < 60; ++i) {
+            TAkkuData r(16);
+            r.GetValues()[Rec::Time] = 30 * i;
+            r.GetValues()[Rec::Voltage] = 11000 + 15 * i;
+            r.GetValues()[Rec::Current] = 2500 - 10 * i;
+            doc.AddRecord(r);
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(pack));
+    }
+    Start();
+    ui.QueueFile(pack);
+    ASSERT_TRUE(Run(11851));
+    CDocument* doc = Windows().CurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    TMirelWindowView* view = nullptr;
+    for (CView* v : doc->GetViews())
+        view = view ? view : dynamic_cast<TMirelWindowView*>(v);
+    ASSERT_NE(view, nullptr);
+    const QImage screen = view->Backing();
+
+    const QString pdf = kvtest::TempPath(QStringLiteral("legacy-print-disk-full")) + QStringLiteral("/pack.pdf");
+    ui.QueueModal([pdf](QDialog& d) {
+        QPrinter* printer = dynamic_cast<QPrintDialog&>(d).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    std::string said;
+    QImage shownWhileSaid;
+    EXPECT_TRUE(kvtest::PdfPrintAtTheLimitKeepsTheEarlier(pdf, 2000, [&] {
+        ui.whileUp = [&] {
+            // The window is drawn again while the message is up.
+            view->Invalidate(true);
+            shownWhileSaid = view->Backing();
+        };
+        const bool printed = Run(CM_FILE_PRINT) && Boxes() == 0;
+        if (Boxes() > 0)
+            said = ui.EventsOf(Kind::MessageBox)[0].text;
+        return !printed && Boxes() == 1;
+    }));
+    EXPECT_EQ(said, "The document could not be printed.\nAn unexpected error occurred while accessing "
+                        + pdf.toStdString() + ". (File too large)");
+    ASSERT_EQ(shownWhileSaid.size(), screen.size());
+    EXPECT_TRUE(shownWhileSaid == screen) << "the window showed the printed page";
+    shownWhileSaid.save(ArtifactPath(QStringLiteral("print-failed-window-behind.png")));
 }
 
 } // namespace

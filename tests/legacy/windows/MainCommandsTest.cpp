@@ -24,6 +24,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+#include <sys/resource.h>
 
 using namespace legacy;
 using namespace legacytest;
@@ -402,6 +405,71 @@ TEST_F(MainCommandsTest, SaveAndSaveAsOfAPackWithoutAFileOfferItsOwnName)
         TDrawDocument back;
         ASSERT_TRUE(back.OnOpenDocument(Path(name)));
         EXPECT_EQ(back.GetRecordCount(), 3);
+    }
+}
+
+// A pack saved in a folder that goes away, or on a disk that fills: Ctrl+S
+// says that the pack could not be saved, which file, and why; the pack keeps
+// its name and is saved there once there is room again.
+TEST_F(MainCommandsTest, ASaveThatFailsSaysThePackWasNotSavedAndWhy)
+{
+    Start();
+    Modal().QueueAccept([](QDialog&) {});
+    ASSERT_TRUE(Run(CM_PACK1_ONLINE));
+    TDrawDocument* doc = PackDocuments[0];
+    ASSERT_NE(doc, nullptr);
+    for (int i = 0; i < 40; ++i) {
+        TAkkuData r(16);
+        r.GetValues()[Rec::Time] = 10 * i;
+        r.GetValues()[Rec::Voltage] = 12000 + i;
+        doc->AddRecord(r);
+    }
+    doc->FinishOnline("voll", true);
+    const std::string folder = Path("packs");
+    const std::string pack = folder + "/p1.ak1";
+    struct Case {
+        const char* what;
+        bool removeFolder;
+        std::string reason;
+    } cases[] = {
+        {"the folder removed", true, "The folder " + folder + " was not found. (No such file or directory)"},
+        {"the disk full", false, "An unexpected error occurred while accessing " + pack + ". (File too large)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(folder);
+        kvtest::Ui().QueueFile(pack);
+        ASSERT_TRUE(Run(11852));
+        ASSERT_EQ(doc->GetPathName(), pack);
+        const QByteArray saved = kvtest::FileBytes(QString::fromStdString(pack));
+        kvtest::Ui().Clear();
+        {
+            std::optional<kvtest::FileSizeLimit> full;
+            if (c.removeFolder)
+                std::filesystem::remove_all(folder);
+            else
+                full.emplace(rlim_t(saved.size() / 2));
+            doc->SetDirty(true);
+            Run(CM_FILE_SAVE);
+        }
+        const auto boxes = kvtest::Ui().EventsOf(RecordingUiServices::Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Failed to save document " + pack + ".\n" + c.reason);
+        EXPECT_EQ(doc->GetPathName(), pack);
+        EXPECT_TRUE(doc->IsModified());
+        if (!c.removeFolder) {
+            EXPECT_EQ(kvtest::FileBytes(QString::fromStdString(pack)), saved) << "the file before stays";
+        }
+
+        // Room again: Ctrl+S saves where it aimed.
+        std::filesystem::create_directories(folder);
+        kvtest::Ui().Clear();
+        ASSERT_TRUE(Run(CM_FILE_SAVE));
+        EXPECT_EQ(kvtest::Ui().CountOf(RecordingUiServices::Kind::MessageBox), 0);
+        EXPECT_FALSE(doc->IsModified());
+        TDrawDocument back;
+        ASSERT_TRUE(back.OnOpenDocument(pack));
+        EXPECT_EQ(back.GetRecordCount(), 40);
     }
 }
 

@@ -228,7 +228,9 @@ TEST_F(PrintingTest, APdfTheDiskCannotHoldIsReportedAndTheOneBeforeStays)
     EXPECT_TRUE(kvtest::PdfPrintAtTheLimitKeepsTheEarlier(pdf, 2000, [&] {
         const bool printed = printing->Print();
         const auto boxes = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::MessageBox);
-        return !printed && boxes.size() == 1 && boxes[0].text == "The document could not be printed.";
+        return !printed && boxes.size() == 1
+            && boxes[0].text == "The document could not be printed.\nAn unexpected error occurred while accessing "
+                                    + pdf.toStdString() + ". (File too large)";
     }));
     PrintTo(pdf);
     EXPECT_TRUE(printing->Print()) << "with room on the disk";

@@ -35,6 +35,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -221,6 +222,26 @@ TEST_F(TemplatesTest, ARefusedFileOpensNoWindowAndOpeningShowsTheBusyCursorUntil
     EXPECT_EQ(busyAtPaints.front(), 1);
 }
 
+// A pack file of 19 values a record, written as it is, without a document.
+void WriteBigPack(const std::string& path, int records)
+{
+    std::string file(766, '\0');
+    std::memcpy(&file[0], "qz ozb 83", 9);
+    file[316] = 19;
+    file.reserve(766 + std::size_t(records) * 76);
+    int32_t v[19];
+    for (int i = 0; i < records; ++i) {
+        v[0] = i;
+        v[1] = 16000 + i % 3000;
+        v[2] = 2000 - i % 700;
+        v[3] = 25;
+        for (int k = 4; k < 19; ++k)
+            v[k] = 3500 + k + i % 300;
+        file.append(reinterpret_cast<const char*>(v), sizeof v);
+    }
+    kvtest::WriteAll(path, file);
+}
+
 // The memory the program holds, in KiB (0 when the system does not say).
 long ResidentKiB()
 {
@@ -239,24 +260,7 @@ TEST_F(TemplatesTest, AClosedBigPackGivesItsMemoryBackToTheSystem)
 {
     if (kvtest::UnderAddressSanitizer())
         GTEST_SKIP() << "the sanitizer's allocator keeps freed memory for its own checks";
-    constexpr int Records = 500000; // a pack file of 38 MB
-    {
-        std::string file(766, '\0');
-        std::memcpy(&file[0], "qz ozb 83", 9);
-        file[316] = 19;
-        file.reserve(766 + std::size_t(Records) * 76);
-        int32_t v[19];
-        for (int i = 0; i < Records; ++i) {
-            v[0] = i;
-            v[1] = 16000 + i % 3000;
-            v[2] = 2000 - i % 700;
-            v[3] = 25;
-            for (int k = 4; k < 19; ++k)
-                v[k] = 3500 + k + i % 300;
-            file.append(reinterpret_cast<const char*>(v), sizeof v);
-        }
-        kvtest::WriteAll(Path("big.ak1"), file);
-    }
+    WriteBigPack(Path("big.ak1"), 500000); // a pack file of 38 MB
     Start();
     QApplication::processEvents();
     kv::ReleaseFreeMemory(); // what the test itself freed is not the pack's
@@ -274,6 +278,28 @@ TEST_F(TemplatesTest, AClosedBigPackGivesItsMemoryBackToTheSystem)
         EXPECT_LT(closed - before, (open - before) / 5)
             << "before " << before << " KiB, open " << open << " KiB, closed " << closed << " KiB";
     }
+}
+
+// Exit closes every pack window; the big packs' memory goes back to the
+// system once, at the end, not once per pack over the memory of all the
+// packs closed before it (which made the exit grow with the square of the
+// windows). The exit still writes the window keys.
+TEST_F(TemplatesTest, ExitClosesEveryPackAndGivesTheMemoryBackOnce)
+{
+    Start();
+    for (const char* name : {"big1.ak1", "big2.ak1", "big3.ak1"})
+        WriteBigPack(Path(name), 60000); // above the size whose close gives memory back
+    for (const char* name : {"big1.ak1", "big2.ak1", "big3.ak1"})
+        ASSERT_NE(app->OpenFile(Path(name)), nullptr) << name;
+    ASSERT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 3);
+    const int released = kv::FreeMemoryReleaseCount();
+    EXPECT_TRUE(Run(24310));
+    EXPECT_EQ(app->m_pDocManager->GetOpenDocumentCount(), 0);
+    EXPECT_TRUE(Frame().GetChildren().empty());
+    EXPECT_EQ(kv::FreeMemoryReleaseCount() - released, 1);
+    std::ifstream ini(Path("Tessarin.ini"));
+    const std::string written((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("onlnclnwshow="), std::string::npos) << written;
 }
 
 // A file name beyond ASCII stands in the windows' titles and in the info

@@ -183,7 +183,8 @@ TEST_F(ListPrinting, PageRangeEmptyListCancelAndFailure)
     view->OnCmdMsg(ID_FILE_PRINT, nullptr);
     auto boxes = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "The list could not be printed.");
+    EXPECT_EQ(boxes[0].text, "The list could not be printed.\n"
+                             "The folder /nonexistent-folder was not found. (No such file or directory)");
 
     // An empty list prints its header row on one page.
     doc->ClearRecords();

@@ -7,17 +7,22 @@
 #include "ViewFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <QRegularExpression>
 
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -246,8 +251,8 @@ TEST_F(Printing, PrintDirectWithoutAPrinterWritesALandscapePdf)
 }
 
 // A disk that fills while the page is written (writes fail past a file size
-// limit): the print says it failed, and the PDF of that name from before
-// stays as it was instead of giving way to a cut-off one.
+// limit): the print says it failed, which file and why, and the PDF of that
+// name from before stays as it was instead of giving way to a cut-off one.
 TEST_F(Printing, APdfTheDiskCannotHoldIsReportedAndTheOneBeforeStays)
 {
     auto doc = NewDoc();
@@ -260,11 +265,15 @@ TEST_F(Printing, APdfTheDiskCannotHoldIsReportedAndTheOneBeforeStays)
 
     const QString pdf = kvtest::TempPath(QStringLiteral("diagram-disk-full")) + QStringLiteral("/diagram.pdf");
     PrintToPdf(pdf);
+    std::string said;
     EXPECT_TRUE(kvtest::PdfPrintAtTheLimitKeepsTheEarlier(pdf, 2000, [&] {
         view->OnCmdMsg(ID_FILE_PRINT, nullptr);
         const auto boxes = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::MessageBox);
-        return boxes.size() == 1 && boxes[0].text == "The page could not be printed.";
+        said = boxes.empty() ? std::string() : boxes[0].text;
+        return boxes.size() == 1;
     }));
+    EXPECT_EQ(said, "The page could not be printed.\nAn unexpected error occurred while accessing " + pdf.toStdString()
+                        + ". (File too large)");
 
     // With room on the disk the same print goes through.
     PrintToPdf(pdf);
@@ -272,6 +281,57 @@ TEST_F(Printing, APdfTheDiskCannotHoldIsReportedAndTheOneBeforeStays)
     EXPECT_EQ(kvtest::Ui().CountOf(kv::RecordingUiServices::Kind::MessageBox), 0);
     EXPECT_TRUE(kvtest::FileBytes(pdf).startsWith("%PDF-"));
     EXPECT_GT(QFileInfo(pdf).size(), 2000);
+}
+
+// Quick Print on a machine without a printer, to a PDF file that cannot be
+// written (a full disk; a folder the user may not write in, which root
+// writes anyway, so the plain user tries it): the message keeps its text and
+// says which file and why.
+TEST_F(Printing, AQuickPrintThatCannotWriteItsFileSaysWhichAndWhy)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a printer";
+    auto doc = NewDoc();
+    for (int r = 0; r <= 60; ++r)
+        doc->AddRecord(Record(r, 2000 + 5 * r, 11500 - 5 * r));
+    auto view = std::make_unique<CTessarinView>();
+    doc->AddView(view.get());
+    view->OnInitialUpdate();
+    view->Widget()->resize(900, 600);
+    // What went wrong in a Quick Print to `pdf` that should fail with `said`.
+    const auto failsSaying = [&](const QString& pdf, const std::string& said) {
+        kvtest::Ui().Clear();
+        kvtest::Ui().QueueFile(pdf.toStdString());
+        view->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr);
+        const auto boxes = kvtest::Ui().EventsOf(kv::RecordingUiServices::Kind::MessageBox);
+        if (boxes.size() != 1)
+            return "told " + std::to_string(boxes.size()) + " times";
+        return boxes[0].text == said ? std::string() : "told: " + boxes[0].text;
+    };
+
+    const QString full = kvtest::TempPath(QStringLiteral("quick-print-disk-full")) + QStringLiteral("/page.pdf");
+    {
+        kvtest::FileSizeLimit limit(2000);
+        EXPECT_EQ(failsSaying(full, "The page could not be printed.\nAn unexpected error occurred while accessing "
+                                        + full.toStdString() + ". (File too large)"),
+                  "");
+    }
+    EXPECT_FALSE(QFile::exists(full));
+
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString readOnly = outside.path() + QStringLiteral("/read-only");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_EQ(::chmod(QFile::encodeName(outside.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+    const QString denied = readOnly + QStringLiteral("/page.pdf");
+    EXPECT_EQ(kvtest::RunAsPlainUser([&] {
+                  return failsSaying(denied, "The page could not be printed.\nAccess to " + denied.toStdString()
+                                                 + " was denied. (Permission denied)");
+              }),
+              "");
+    EXPECT_FALSE(QFile::exists(denied));
+    ::chmod(QFile::encodeName(readOnly).constData(), 0755);
 }
 
 } // namespace

@@ -12,10 +12,12 @@
 #include "OutputList.h"
 #include "CommandStrings.h"
 #include "OutputWnd.h"
+#include "SerFifo.h"
 #include "ShellCommandIds.h"
 #include "SimCharger.h"
 #include "SimDevice.h"
 #include "Strings.h"
+#include "SystemMemory.h"
 #include "VantorBinData.h"
 #include "VantorTransfer.h"
 #include <QDir>
@@ -29,6 +31,7 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -286,7 +289,7 @@ TEST_F(CommandFrameTest, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndSaysSoOn
     CMainFrame& f = MakeFrame();
     // The first tick connects to the profile's port: the device's port is opened after it.
     ASSERT_TRUE(kv::ProcessMessagesUntil([] { return CMainCom::FirstTickDone; }, 5000));
-    enum class Change { RemoveFile, RemoveFolder, FillDisk, Move };
+    enum class Change { RemoveFile, RemoveFolder, Replace, FillDisk, Move, Truncate };
     struct Case {
         const char* what;
         Change change;
@@ -294,8 +297,12 @@ TEST_F(CommandFrameTest, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndSaysSoOn
     } cases[] = {
         {"the file removed", Change::RemoveFile, "was removed"},
         {"its folder removed", Change::RemoveFolder, "was removed"},
+        // An editor's save puts a new file under the name.
+        {"the file saved over by an editor", Change::Replace, "was replaced by another file"},
         {"the disk full", Change::FillDisk, "could not be written"},
         {"the file moved", Change::Move, nullptr},
+        // Another program empties it in place: the recording goes on at its new end.
+        {"the file cut short", Change::Truncate, nullptr},
     };
     auto lines = [](const char* word) {
         std::string s;
@@ -327,7 +334,15 @@ TEST_F(CommandFrameTest, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndSaysSoOn
         case Change::RemoveFile: ASSERT_TRUE(QFile::remove(file)); break;
         case Change::RemoveFolder: ASSERT_TRUE(QDir(folder).removeRecursively()); break;
         case Change::FillDisk: full.emplace(before.size() + 10); break;
+        case Change::Replace: {
+            QFile saved(file + QStringLiteral(".new"));
+            ASSERT_TRUE(saved.open(QIODevice::WriteOnly) && saved.write("edited\n") == 7);
+            saved.close();
+            ASSERT_EQ(::rename(QFile::encodeName(saved.fileName()).constData(), path.c_str()), 0);
+            break;
+        }
         case Change::Move: ASSERT_TRUE(QFile::rename(file, moved)); break;
+        case Change::Truncate: ASSERT_TRUE(QFile::resize(file, 0)); break;
         }
         const auto changed = std::chrono::steady_clock::now();
         // The last line of what the device sent is in the Online Data pane.
@@ -352,18 +367,24 @@ TEST_F(CommandFrameTest, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndSaysSoOn
             if (c.change == Change::FillDisk) {
                 EXPECT_EQ(kvtest::FileBytes(file).toStdString(), (before + after).substr(0, before.size() + 10));
             }
+            if (c.change == Change::Replace) {
+                EXPECT_EQ(kvtest::FileBytes(file), QByteArray("edited\n")) << "the other program's file stays";
+            }
         } else {
-            // Sent once the program has looked at the moved file: the watch
-            // runs in the tick that writes them.
+            // Sent once the program has looked at the file: the watch runs in
+            // the tick that writes them.
             const auto interval = std::chrono::milliseconds(CLadSession::kWatchIntervalMs);
             ASSERT_TRUE(kv::ProcessMessagesUntil(
                 [&] { return std::chrono::steady_clock::now() - changed > interval; }, 5000));
+            const QString written = c.change == Change::Move ? moved : file;
+            const std::string kept = c.change == Change::Move ? before : std::string();
             ASSERT_TRUE(device.Send(after));
-            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::FileBytes(moved) == (before + after).c_str(); },
-                                                 10000));
+            EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return kvtest::FileBytes(written) == (kept + after).c_str(); },
+                                                 10000))
+                << kvtest::FileBytes(written).count('\0') << " zero bytes in " << kvtest::FileBytes(written).size();
             ASSERT_TRUE(device.Send(later));
             ASSERT_TRUE(kv::ProcessMessagesUntil(
-                [&] { return kvtest::FileBytes(moved) == (before + after + later).c_str(); }, 10000));
+                [&] { return kvtest::FileBytes(written) == (kept + after + later).c_str(); }, 10000));
             EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0);
             EXPECT_EQ(f.GetWindowText(), "charge.lad - Corvane") << "the name it was started with";
             EXPECT_FALSE(f.GetLadSession().IsRecordingStopped());
@@ -446,6 +467,37 @@ TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
 } // namespace
 
 namespace {
+
+// File > Exit after a long day closes every pack window the restarts left
+// open, and their memory goes back to the system once, at the end: a walk
+// over the free memory per window, each over all the windows closed before
+// it, made the exit grow with the square of the windows.
+TEST_F(CommandFrameTest, ExitClosesEveryPackWindowAndGivesTheMemoryBackOnce)
+{
+    CMainFrame& f = MakeFrame();
+    ConfirmDevice(0);
+    for (int k = 0; k < 3; ++k)
+        f.SetAutoWindow(k, 1);
+    // Eight charges of the three outputs, each after a restart of the charger.
+    std::string charge;
+    for (int n = 1; n <= 3; ++n)
+        charge += kvsim::StatusLine(n, "dran") + kvsim::HeaderLine(n, "12.12.26", "18:30:00", "long day");
+    for (int n = 1; n <= 3; ++n)
+        for (const kvsim::ChargerSample& sample : kvsim::ChargeRun(n, 5, n == 1 ? 7 : 0))
+            charge += kvsim::DataLine(sample);
+    constexpr int Packs = 24;
+    for (int i = 0; i < Packs / 3; ++i) {
+        f.GetLineRing()->Put(charge.data(), int(charge.size()));
+        f.DispatchRingLines(true);
+    }
+    ASSERT_EQ(OpenPacks(), Packs);
+    ASSERT_EQ(f.GetChildren().size(), std::size_t(Packs));
+    const int released = kv::FreeMemoryReleaseCount();
+    f.SendMessage(WM_COMMAND, ID_APP_EXIT);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return f.GetWidget() == nullptr; }, 60000));
+    EXPECT_EQ(OpenPacks(), 0);
+    EXPECT_EQ(kv::FreeMemoryReleaseCount() - released, 1);
+}
 
 TEST_F(CommandFrameTest, ReconnectingDuringAnUnfinishedUpdateRefreshesItsStatusOnly)
 {

@@ -159,6 +159,41 @@ TEST_F(ParameterWindowsX, ThePropertiesSheetOpensOnTheScreen)
     }
 }
 
+// On a laptop's screen the sheet shows its whole page as it opens, with the
+// longest texts its status and note have: no scroll bar, and every command
+// button in view without scrolling.
+TEST_F(ParameterWindowsX_1366x768, ThePropertiesSheetShowsItsWholePageWithItsButtons)
+{
+    frame->SendMessage(WM_COMMAND, ID_VANTOR_PROPERTIES);
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(kvx::WaitUntil([&] { return (sheet = SheetWindow()) != nullptr; }));
+    ExpectOnTheScreen(sheet, "sheet");
+    auto* scroller = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    auto* page = dynamic_cast<CVantorPage*>(scroller->widget());
+    ASSERT_NE(page, nullptr);
+    page->ControlAs<CVantorStatic>(vantor::IdStatus)->SetText(QString::fromStdString(kv::LoadString(405)));
+    page->ControlAs<CVantorStatic>(vantor::IdNote)->SetText(QString::fromStdString(kv::LoadString(416)));
+    page->ControlAs<CVantorStatic>(vantor::IdName)->SetText(QStringLiteral("vantor-xxl-80.800 V12.34"));
+    // Laid out in the size the window manager gave it.
+    ASSERT_TRUE(kvx::WaitUntilStill([&] {
+        return std::make_pair(kvx::FrameOf(sheet), QRect(page->pos(), page->size()));
+    }));
+    EXPECT_FALSE(scroller->verticalScrollBar()->isVisible())
+        << "page " << ::testing::PrintToString(page->size()) << " in "
+        << ::testing::PrintToString(scroller->viewport()->size());
+    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+    for (const int id : {int(vantor::IdReset), int(vantor::IdRead), int(vantor::IdFormReset), int(vantor::IdWrite),
+                         int(vantor::IdPcToFile), int(vantor::IdFileToPc)}) {
+        QWidget* control = page->Control(id);
+        const QRect inView(control->mapTo(scroller->viewport(), QPoint()), control->size());
+        EXPECT_TRUE(scroller->viewport()->rect().contains(inView)) << id << " at " << ::testing::PrintToString(inView);
+        const QRect global(control->mapToGlobal(QPoint()), control->size());
+        EXPECT_TRUE(Available().contains(global)) << id << " at " << ::testing::PrintToString(global);
+    }
+    kvx::Current()->Screenshot("vantor-sheet-whole-1366x768");
+}
+
 // The parameter window in the maximised program at a laptop's screen: the
 // page scrolls inside it and its buttons come into view on the screen.
 TEST_F(ParameterWindowsX_1366x768, TheParameterWindowScrollsOnASmallScreen)
