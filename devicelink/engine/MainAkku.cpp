@@ -562,13 +562,35 @@ void CMainAkku::CheckIdentification()
     }
 }
 
-void CMainAkku::EndPackOfOtherDevice(int n)
+void CMainAkku::EndPackOfOtherDevice(int n, bool onSameConnection)
 {
+    const PackContinuity::DeviceIdentity departed = m_sources[n - 1];
+    const double departedAt = m_trails[n - 1].at;
     // The pack ends as a restart ends it when the automatic window opens the
     // next one; without the automatic window too, as its records belong to
     // the device that went.
     ClosePack(n - 1, 0);
     ResetPack(n);
+    // The identification still held is that of the device that went, which
+    // its pack's records came with, or none: the one that sends now (a
+    // charger does not tell who it is by itself) is asked, as at a connect,
+    // so that it is neither named for the other nor taken for it by the
+    // packs that follow. An identification told since the pack's last
+    // record is the new device's already. Replayed lines and a connection
+    // just made (which asked already) leave it alone.
+    const auto held = PackContinuity::DeviceIdentity::Of(GetDeviceIdent());
+    const bool heldIsDeparted = departed.IsKnown() && held.IsKnown() && !departed.IsOtherThan(held);
+    if (onSameConnection && LiveLineFlag && (heldIsDeparted || !held.IsKnown())) {
+        // Packs begun since the departed device's last record here may be the
+        // new device's: the identification they took with their first records
+        // was the departed one's. The new device's tells.
+        for (int j = 0; j < 3; ++j)
+            if (m_trails[j].valid && m_trails[j].since >= departedAt)
+                m_sources[j] = {};
+        ResetIdentity();
+        BroadcastToDocuments(WM_DEVICE_VIEW_REFRESH, 0);
+        RequestIdentification();
+    }
 }
 
 int CMainAkku::DispatchChargerData(const char* line, int length, int n)
@@ -577,8 +599,20 @@ int CMainAkku::DispatchChargerData(const char* line, int length, int n)
     if (!kv::CurrentProgram().IsTessarin() && !IsKindBalancer() && !GetDeviceIdent().IsBalancerModel())
         return BuildRecord(line, n);
     long t = std::strtol(line + 2, nullptr, 10);
-    auto recordHeld = [this]() {
-        BuildRecord(m_heldText, 1);
+    // An output-1 line recorded without its partner is half of a pair: the
+    // pack's continuity check takes its seven cells as the first of the
+    // pack's fourteen.
+    auto recordAlone = [this](const char* text) {
+        struct Half
+        {
+            bool& flag;
+            explicit Half(bool& f) : flag(f) { flag = true; }
+            ~Half() { flag = false; }
+        } half(m_halfOfPair);
+        BuildRecord(text, 1);
+    };
+    auto recordHeld = [this, &recordAlone]() {
+        recordAlone(m_heldText);
         m_heldText[0] = 0;
         m_lineHeld = false;
     };
@@ -592,20 +626,25 @@ int CMainAkku::DispatchChargerData(const char* line, int length, int n)
         } else {
             recordHeld();
             m_joinOff = true;
-            BuildRecord(line, 1);
+            recordAlone(line);
         }
     } else if (n == 2) {
         if (length > 48 && m_lineHeld && m_heldTime[0] == t) {
             size_t used = std::strlen(m_heldText);
             std::snprintf(m_heldText + used, sizeof m_heldText - used, "%s", line);
-            recordHeld();
+            BuildRecord(m_heldText, 1);
+            m_heldText[0] = 0;
+            m_lineHeld = false;
         } else {
             BuildRecord(line, 2);
         }
     } else if (n == 1) {
         if (length > 48 && m_lineHeld)
             recordHeld();
-        BuildRecord(line, 1);
+        if (length > 48)
+            recordAlone(line);
+        else
+            BuildRecord(line, 1);
     } else {
         BuildRecord(line, n);
     }
@@ -650,15 +689,22 @@ int CMainAkku::BuildRecord(const char* line, int n)
     }
 
     const int32_t lineTicks = obj.GetLineRecord().ticks;
-    const int cellBlocks = PackContinuity::CellBlocks(obj.GetLineRecord().cellSlots);
+    const PackContinuity::Layout layout{PackContinuity::CellBlocks(obj.GetLineRecord().cellSlots), m_halfOfPair};
     const double secondsPerTick = p.timebase.IsValid() ? p.timebase.GetSeconds() : 1.0;
-    if (!controller && LiveLineFlag && m_afterConnection[i]) {
-        // The first record of this output since its connection ended: a
-        // device whose data do not go on from the pack's is another one.
-        m_afterConnection[i] = false;
-        if (!PackContinuity::Continues(m_trails[i], lineTicks, cellBlocks, PackContinuity::ClockSeconds(),
-                                       secondsPerTick))
-            EndPackOfOtherDevice(n);
+    const double arrival = PackContinuity::ClockSeconds();
+    if (!controller) {
+        // A device whose data do not go on from the pack's is another one,
+        // whether the port closed in between or the device was changed at
+        // the far end of an adapter that stayed plugged in. A time gone back
+        // while the connection lasts is a restart (below); across a
+        // connection that ended it may as well be another device.
+        const bool firstAfterConnection = LiveLineFlag && m_afterConnection[i];
+        if (firstAfterConnection)
+            m_afterConnection[i] = false;
+        using PackContinuity::Verdict;
+        const Verdict verdict = PackContinuity::Judge(m_trails[i], lineTicks, layout, arrival, secondsPerTick);
+        if (verdict != Verdict::GoesOn && (firstAfterConnection || verdict != Verdict::TimeBack))
+            EndPackOfOtherDevice(n, !firstAfterConnection);
     }
 
     bool restart = false;
@@ -705,7 +751,7 @@ int CMainAkku::BuildRecord(const char* line, int n)
     if (CTessarinDoc* doc = PackDocSlotTable[i])
         doc->AddRecord(block, obj.GetRecordLength(), m_rows[i], FALSE, &before, &m_integrators[i]);
     if (!controller)
-        m_trails[i] = {true, lineTicks, cellBlocks, PackContinuity::ClockSeconds()};
+        m_trails[i] = PackContinuity::Follow(m_trails[i], lineTicks, layout, arrival);
     if (LiveLineFlag && m_sources[i].CanLearnFrom(GetDeviceIdent()))
         m_sources[i].Learn(PackContinuity::DeviceIdentity::Of(GetDeviceIdent()));
     return n;

@@ -155,8 +155,10 @@ protected:
     void StatusEndsPack(int index, const char* word, bool ends);
     // Another device than the one whose records output n holds: its pack
     // ends as at a restart, and the output starts afresh (with the automatic
-    // window, a pack of its own opens at its next record).
-    void EndPackOfOtherDevice(int n);
+    // window, a pack of its own opens at its next record). Told by the data
+    // of a connection that goes on, the identification of the device that
+    // went is dropped and the device asked.
+    void EndPackOfOtherDevice(int n, bool onSameConnection = false);
     // After a comment line from the port: an identification of another
     // device ends the packs of the one before.
     void CheckIdentification();
@@ -194,11 +196,13 @@ protected:
     int32_t m_autoWindow[3] = {1, 1, 1};
     int32_t m_newPackWanted[3] = {};
     CAkkuDataClw m_rows[3];
-    // Who sent each output's records, and the last of them; the first record
-    // of an output after its connection ended is checked against them.
+    // Who sent each output's records, and the last of them; each record of
+    // an output is checked against them.
     PackContinuity::DeviceIdentity m_sources[3];
     PackContinuity::Trail m_trails[3];
     bool m_afterConnection[3] = {};
+    // The output-1 line being recorded is half of a balancer's pair, alone.
+    bool m_halfOfPair = false;
     CLadSession m_lad;
     int m_deviceKind = -1;          // kind of the last device-kind message
     int m_selectedKind = -1;        // kind of the confirmed device entry

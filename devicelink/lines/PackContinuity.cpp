@@ -67,15 +67,26 @@ int CellBlocks(int cells)
     return cells <= 0 ? 0 : (cells <= 8 ? 1 : 2);
 }
 
-bool Continues(const Trail& last, int32_t ticks, int cellBlocks, double now, double secondsPerTick)
+Verdict Judge(const Trail& last, int32_t ticks, const Layout& layout, double now, double secondsPerTick)
 {
     if (!last.valid)
-        return true;
-    if (cellBlocks != last.cellBlocks || ticks < last.ticks)
-        return false;
+        return Verdict::GoesOn;
+    const bool sameLayout =
+        layout.blocks == last.cellBlocks || (layout.halfOfPair && layout.blocks == 1 && last.cellBlocks == 2);
+    if (!sameLayout)
+        return Verdict::OtherLayout;
+    if (ticks < last.ticks)
+        return Verdict::TimeBack;
     const double elapsed = now > last.at ? now - last.at : 0.0;
     const double ahead = (double(ticks) - double(last.ticks)) * (secondsPerTick > 0 ? secondsPerTick : 1.0);
-    return ahead <= kAheadFactor * elapsed + kAheadSlackSeconds;
+    return ahead <= kAheadFactor * elapsed + kAheadSlackSeconds ? Verdict::GoesOn : Verdict::FarAhead;
+}
+
+Trail Follow(const Trail& last, int32_t ticks, const Layout& layout, double now)
+{
+    // A half of a pair leaves the pack's two blocks as they were.
+    const bool keepsPairs = last.valid && last.cellBlocks == 2 && layout.halfOfPair && layout.blocks == 1;
+    return {true, ticks, keepsPairs ? 2 : layout.blocks, now, last.valid ? last.since : now};
 }
 
 double ClockSeconds()

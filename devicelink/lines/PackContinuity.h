@@ -1,10 +1,12 @@
 #pragma once
-// Whether the records that arrive after a reconnect still belong to the pack
-// the output was recording. Another device may come up on the same port (a
-// charger plugged into the cable a balancer used), and its lines pass every
-// rule of the dispatcher. Its identification tells, when it gives one; its
-// data tell too: the device that goes on has the same cell layout and a time
-// that went on by about as much as the clock did while the port was away.
+// Whether the records that arrive still belong to the pack the output is
+// recording. Another device may come up on the same port (a charger plugged
+// into the cable a balancer used, after a reconnect or at the far end of an
+// adapter that stays plugged in), and its lines pass every rule of the
+// dispatcher. Its identification tells, when it gives one; its data tell too:
+// the device that goes on keeps its cell layout, and its time goes on by
+// about as much as the clock does between its records, however long the port
+// was away in between.
 #include <cstdint>
 #include <string>
 
@@ -34,25 +36,45 @@ struct DeviceIdentity
 // eighth value is a cell), 2 two blocks (a balancer's 14).
 int CellBlocks(int cells);
 
-// An output's last record as the check after a reconnect needs it.
+// A record's cell layout as the check sees it.
+struct Layout
+{
+    int blocks = 0;
+    // An output-1 line of a balancer recorded alone, as its partner line was
+    // lost or pairing is off: its one block is the first of the pack's two.
+    bool halfOfPair = false;
+};
+
+// An output's last record as the check needs it.
 struct Trail
 {
     bool valid = false;
     int32_t ticks = 0;
-    int cellBlocks = 0;
-    double at = 0; // ClockSeconds() when it arrived
+    int cellBlocks = 0; // the pack's layout
+    double at = 0;      // ClockSeconds() when it arrived
+    double since = 0;   // ClockSeconds() when the pack's first record arrived
 };
 
-// How far the device's time may run ahead of the clock across a reconnect:
-// lines read late, a tick that lasts longer than the program takes it for.
+// How far the device's time may run ahead of the clock between two records
+// of an output: lines read late, a tick that lasts longer than the program
+// takes it for.
 constexpr double kAheadFactor = 2.0;
 constexpr double kAheadSlackSeconds = 300.0;
 
-// True when a record with `ticks` and `cellBlocks`, arriving at `now`, goes
-// on from `last`: the same cell layout, a time that did not go back and is
-// not further ahead than the clock allows (a tick lasting `secondsPerTick`).
+enum class Verdict {
+    GoesOn,
+    OtherLayout, // another cell layout
+    TimeBack,    // the time went back (a restart, or another device)
+    FarAhead     // the time is further ahead than the clock allows
+};
+
+// Whether a record with `ticks` and `layout`, arriving at `now`, goes on from
+// `last`: the same cell layout, a time that did not go back and is not
+// further ahead than the clock allows (a tick lasting `secondsPerTick`).
 // Without a last record everything goes on.
-bool Continues(const Trail& last, int32_t ticks, int cellBlocks, double now, double secondsPerTick);
+Verdict Judge(const Trail& last, int32_t ticks, const Layout& layout, double now, double secondsPerTick);
+// The trail after a record that went on from `last` (or started the pack).
+Trail Follow(const Trail& last, int32_t ticks, const Layout& layout, double now);
 
 // Seconds of a clock that also runs while the machine sleeps, as the device
 // goes on charging then.

@@ -102,11 +102,41 @@ bool CSerFifo::Put(const void* bytes, int length)
     // Overflow: filling the free space brings the write position onto the read position,
     // so the ring reads as empty; what it held and the block are lost. A block exactly as
     // long as the free space ends the same way and is reported as the overflow it is.
+    const bool brokeLine = !EndsAtLineEndLocked(src, length);
     StoreLocked(src, freeSpace);
     m_readPos = m_writePos;
     // The bytes that come next start the line GetLine sees.
     m_openLine = 0;
+    // Unless the lost bytes ended a line, those that come next are the rest of a line
+    // whose start was lost: taken, that piece would pass for a line of its own (a data
+    // line with the digits of some other field as its time). It is dropped up to its end.
+    m_dropping = brokeLine;
     return false;
+}
+
+bool CSerFifo::EndsAtLineEndLocked(const unsigned char* src, int length) const
+{
+    int ends[2];
+    const int endCount = LineEndsLocked(0, ends);
+    const int skip = m_skipByte != 0 ? static_cast<unsigned char>(m_skipByte) : -1;
+    auto endsLine = [&](int byte) {
+        for (int e = 0; e < endCount; ++e)
+            if (byte == ends[e])
+                return true;
+        return false;
+    };
+    // A skip byte after the line end (the LF of CR LF) leaves the line ended.
+    for (int i = length - 1; i >= 0; --i)
+        if (src[i] != skip)
+            return endsLine(src[i]);
+    // Skip bytes only: the bytes stored before them tell.
+    for (int i = 0, at = m_writePos; i < CountLocked(); ++i) {
+        at = at > 0 ? at - 1 : m_size - 1;
+        if (m_buffer[static_cast<std::size_t>(at)] != skip)
+            return endsLine(m_buffer[static_cast<std::size_t>(at)]);
+    }
+    // Or the bytes taken before them: whole lines, unless a line too long is being dropped.
+    return !m_dropping;
 }
 
 int CSerFifo::LineEndsLocked(char secondSkipByte, int* ends) const

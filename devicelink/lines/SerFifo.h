@@ -29,8 +29,9 @@ public:
 
     // Stores a received block. True when all of it was kept. A block that does not fit
     // the free space (including one exactly as long as it) overflows the ring: the ring
-    // is emptied, the block is lost and the answer is false. Also false for a null
-    // pointer or a length of 0 or less.
+    // is emptied, the block is lost and the answer is false; when the block ended inside
+    // a line, the rest of that line in the blocks that follow is dropped too. Also false
+    // for a null pointer or a length of 0 or less.
     bool Put(const void* bytes, int length);
 
     // Line mode: takes one complete line (at most maximum bytes, the end byte included
@@ -75,6 +76,8 @@ private:
     // The bytes that end a line (the end byte, and the line feed unless a skip byte
     // drops it) into ends; their count.
     int LineEndsLocked(char secondSkipByte, int* ends) const;
+    // Whether a block ends at a line end (skip bytes after it aside).
+    bool EndsAtLineEndLocked(const unsigned char* src, int length) const;
     // Follows the length of the open line over a block just stored.
     void MeasureLinesLocked(const unsigned char* src, int length);
 
@@ -85,7 +88,8 @@ private:
     int m_readPos = 0;
     std::unique_ptr<unsigned char[]> m_buffer;
     bool m_high = false;
-    // The stored bytes up to the next line end belong to a line that was too long.
+    // The stored bytes up to the next line end belong to a line that was too long, or
+    // to one whose start an overflow lost.
     bool m_dropping = false;
     int m_droppedLines = 0;
     // GetLine's maximum as the line taker asks it, the bytes stored since the last

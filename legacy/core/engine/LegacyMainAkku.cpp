@@ -310,13 +310,28 @@ int CMainAkku::DispatchData(const char* line, int length)
         std::memcpy(held, m_heldLine, sizeof held);
         m_joinPending = false;
         m_heldLine[0] = 0;
-        StoreRecord(held, 1);
+        StoreHalfOfPair(held);
         m_joinOff = true;
-        StoreRecord(line, 1);
+        StoreHalfOfPair(line);
         return n;
     }
-    StoreRecord(line, n);
+    // A long pack-1 line here comes while joining is off.
+    if (n == 1 && isLong)
+        StoreHalfOfPair(line);
+    else
+        StoreRecord(line, n);
     return n;
+}
+
+void CMainAkku::StoreHalfOfPair(const char* line)
+{
+    struct Half
+    {
+        bool& flag;
+        explicit Half(bool& f) : flag(f) { flag = true; }
+        ~Half() { flag = false; }
+    } half(m_halfOfPair);
+    StoreRecord(line, 1);
 }
 
 void CMainAkku::StoreRecord(const char* line, int n)
@@ -325,14 +340,22 @@ void CMainAkku::StoreRecord(const char* line, int n)
         return;
     TOnlineObj record(line, TOnlineObj::KindData);
     const int32_t t = record.Parsed().time;
-    const int cellBlocks = PackContinuity::CellBlocks(record.Parsed().cellCount);
+    const PackContinuity::Layout layout{PackContinuity::CellBlocks(record.Parsed().cellCount), m_halfOfPair};
+    const double arrival = PackContinuity::ClockSeconds();
     TOnlineList& list = m_onlineLists[n - 1];
 
-    // The first record since a connection opened: a device whose data do not
-    // go on from the pack's is another one. The time counts in seconds.
-    if (IsLive() && m_afterConnection[n - 1]) {
-        m_afterConnection[n - 1] = false;
-        if (!PackContinuity::Continues(m_trails[n - 1], t, cellBlocks, PackContinuity::ClockSeconds(), 1.0))
+    // A device whose data do not go on from the pack's is another one,
+    // whether the port closed in between or the device was changed at the
+    // far end of an adapter that stayed plugged in. A time gone back while
+    // the connection lasts is a new charge (below); across a connection that
+    // ended it may as well be another device. The time counts in seconds.
+    {
+        const bool firstAfterConnection = IsLive() && m_afterConnection[n - 1];
+        if (firstAfterConnection)
+            m_afterConnection[n - 1] = false;
+        using PackContinuity::Verdict;
+        const Verdict verdict = PackContinuity::Judge(m_trails[n - 1], t, layout, arrival, 1.0);
+        if (verdict != Verdict::GoesOn && (firstAfterConnection || verdict != Verdict::TimeBack))
             EndPackOfOtherDevice(n);
     }
 
@@ -352,7 +375,7 @@ void CMainAkku::StoreRecord(const char* line, int n)
     // After the start, whose reset forgets the last time: the following line
     // must still see a step backwards against this one.
     m_lastTime[n - 1] = t;
-    m_trails[n - 1] = {true, t, cellBlocks, PackContinuity::ClockSeconds()};
+    m_trails[n - 1] = PackContinuity::Follow(m_trails[n - 1], t, layout, arrival);
 
     m_integrators[n - 1].AddWithCells(record.GetValueBlock(), record.GetClw(), record.GetCellInfo());
     if (IsLive()) {

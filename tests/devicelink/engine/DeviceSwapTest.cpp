@@ -9,9 +9,13 @@
 
 #include "DeviceIdent.h"
 #include "PackContinuity.h"
+#include "SerFifo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,8 +284,13 @@ TEST_F(DeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
             ASSERT_NE(engine.GetPackDoc(1), nullptr);
             EXPECT_EQ(engine.GetPackDoc(1)->GetRecordCount(), 1);
         }
-        // Without a connection that ended, the data are taken as they come.
-        engine.Live(Line(kvsim::ChargeRun(1, 1, 7, 40000)[0]));
+        // The device's next sample goes on in the pack that took the last.
+        CTessarinDoc* current = engine.GetPackDoc(1);
+        const int held = current->GetRecordCount();
+        clock::now += 1;
+        engine.Live(Line(kvsim::ChargeRun(1, 1, c.cells, c.ticks + 1)[0]));
+        EXPECT_EQ(engine.GetPackDoc(1), current);
+        EXPECT_EQ(current->GetRecordCount(), held + 1);
         EXPECT_EQ(engine.created[0], c.samePack ? 1 : 2);
     }
 }
@@ -359,6 +368,378 @@ TEST_F(DeviceSwap, WithoutTheAutomaticWindowThePackEndsAndKeepsItsRecords)
     EXPECT_TRUE(pack->IsFinished());
     EXPECT_EQ(engine.GetPackDoc(1), nullptr);
     EXPECT_EQ(engine.GetCurrentRow(0).col[CAkkuDataClw::ColTicks], 19981) << "the panes show the device that sends";
+}
+
+// The user's path without a reconnect: the USB adapter stays plugged in, so
+// the port never closes; at the far end of its cable the balancer is
+// unplugged and a charger that is already charging is plugged in. The charger
+// sends on its three outputs (7 cells on output 1), no status or header
+// line, and tells who it is only when asked. The balancer's pack keeps its
+// own records and ends; the charger's records make packs of their own, as if
+// it had been the only device; the program names the charger, not the
+// balancer, and the charger's identification ends none of its packs.
+TEST_F(DeviceSwap, AChargerPluggedInAtTheFarEndOfTheAdapterGetsPacksOfItsOwn)
+{
+    TestEngine engine;
+    engine.SelectCharger();
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    ASSERT_EQ(engine.OpenPort(device.SlavePath().c_str()), 1);
+    EXPECT_EQ(device.WaitForBytes(1, 5000), "S");
+    device.ClearReceived();
+    device.Send(kvsim::BalancerBanner(14) + BalancerCharge(1, 60));
+    ASSERT_TRUE(Pump(engine, [&] { return Records(engine, 1) == 60; }));
+    CTessarinDoc* balancerPack = engine.GetPackDoc(1);
+    EXPECT_EQ(engine.GetDeviceIdent().GetModelText(), "Terrune 14");
+    const Values balancerValues = ValuesOf(*balancerPack);
+    const double balancerCapacity = Capacity(*balancerPack);
+
+    device.SetResponder([](unsigned char c) {
+        return c == 'S' ? kvsim::ChargerIdentification("7.30-6", "2.10") : std::string();
+    });
+    const auto out1 = kvsim::ChargeRun(1, 30, 7, 5000), out2 = kvsim::ChargeRun(2, 30, 0, 5000),
+               out3 = kvsim::ChargeRun(3, 30, 7, 5000);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < out1.size(); ++i)
+        for (const kvsim::ChargerSample* s : {&out1[i], &out2[i], &out3[i]})
+            lines.push_back(Line(*s));
+    // Line by line, as a device sends: its answer comes between two lines.
+    for (const std::string& l : lines)
+        device.Send(l + "\r\n");
+    ASSERT_TRUE(Pump(engine, [&] {
+        return engine.GetCurrentRow(2).col[CAkkuDataClw::ColTicks] == 5029 &&
+               engine.GetDeviceIdent().GetModelText() == "zelm 7.30-6";
+    })) << engine.GetDeviceIdent().GetModelText();
+    EXPECT_EQ(device.ReceivedText(), "S") << "the device that sends is asked who it is, once";
+
+    ASSERT_NE(engine.GetPackDoc(1), balancerPack);
+    EXPECT_EQ(ValuesOf(*balancerPack), balancerValues) << "the balancer's pack holds its own records only";
+    EXPECT_EQ(Capacity(*balancerPack), balancerCapacity);
+    EXPECT_TRUE(balancerPack->IsFinished());
+    // The charger alone, recorded by an engine that never saw the balancer.
+    TestEngine alone;
+    alone.SelectCharger();
+    for (const std::string& l : lines)
+        alone.Live(l);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_NE(engine.GetPackDoc(n), nullptr);
+        EXPECT_EQ(ValuesOf(*engine.GetPackDoc(n)), ValuesOf(*alone.GetPackDoc(n)));
+        EXPECT_EQ(Capacity(*engine.GetPackDoc(n)), Capacity(*alone.GetPackDoc(n)));
+        EXPECT_FALSE(engine.GetPackDoc(n)->IsFinished());
+    }
+    EXPECT_EQ(engine.created[0], 2);
+    EXPECT_EQ(engine.created[1], 1);
+    EXPECT_EQ(engine.created[2], 1);
+    // Told again, the charger's identification is its packs' own.
+    device.Send(kvsim::ChargerIdentification("7.30-6", "2.10") + kvsim::DataLine(kvsim::ChargeRun(3, 1, 7, 5030)[0]));
+    ASSERT_TRUE(Pump(engine, [&] { return engine.GetCurrentRow(2).col[CAkkuDataClw::ColTicks] == 5030; }));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(engine.created[n - 1], n == 1 ? 2 : 1) << n;
+}
+
+// While the port stays open (an adapter that stays plugged in, the device
+// changed at the far end of its cable), every record is checked against the
+// output's record before it: the same cell layout, and a time not further
+// ahead than twice the clock's time since that record, and five minutes.
+TEST_F(DeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpen)
+{
+    struct Case
+    {
+        const char* what;
+        const char* timebase; // the comment line that tells it, or none
+        double after;         // seconds since the pack's last record
+        int ahead;            // ticks beyond it
+        int cells;
+        bool samePack;
+    };
+    const Case cases[] = {
+        {"the next sample a second later", nullptr, 1, 1, 7, true},
+        {"ten minutes of samples lost while the program stood", nullptr, 600, 600, 7, true},
+        {"as far ahead as the clock allows", nullptr, 15, 330, 7, true},
+        {"a tick further", nullptr, 15, 331, 7, false},
+        {"a charger mid-charge a tenth of a second later", nullptr, 0.1, 19881, 7, false},
+        {"a charger mid-charge a quarter of an hour later", nullptr, 900, 19881, 7, false},
+        // A time base makes the lines a controller's in charger form (no cells).
+        {"the next sample at a time base of 10 s", "* Timebase = 10s", 10, 1, 7, true},
+        {"33 samples at a time base of 10 s in 15 s", "* Timebase = 10s", 15, 33, 7, true},
+        {"34 samples at a time base of 10 s in 15 s", "* Timebase = 10s", 15, 34, 7, false},
+        {"14 cells", nullptr, 1, 1, 14, false},
+        {"no cells", nullptr, 1, 1, 0, false},
+    };
+    const clock::Moved moved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine engine;
+        engine.SelectCharger();
+        if (c.timebase)
+            engine.Live(c.timebase);
+        for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 10, 7, 100)) {
+            clock::now += c.timebase ? 10 : 1;
+            engine.Live(Line(s));
+        }
+        CTessarinDoc* pack = engine.GetPackDoc(1);
+        ASSERT_NE(pack, nullptr);
+        const double capacity = Capacity(*pack);
+        clock::now += c.after;
+        engine.Live(Line(kvsim::ChargeRun(1, 1, c.cells, 109 + c.ahead)[0]));
+        ASSERT_NE(engine.GetPackDoc(1), nullptr);
+        if (c.samePack) {
+            EXPECT_EQ(engine.GetPackDoc(1), pack);
+            EXPECT_EQ(pack->GetRecordCount(), 11);
+            EXPECT_EQ(engine.created[0], 1);
+        } else {
+            EXPECT_NE(engine.GetPackDoc(1), pack);
+            EXPECT_EQ(pack->GetRecordCount(), 10);
+            EXPECT_EQ(Capacity(*pack), capacity);
+            EXPECT_TRUE(pack->IsFinished());
+            EXPECT_NE(kvtest::HeaderText(pack).find("C[mAh]:"), std::string::npos) << kvtest::HeaderText(pack);
+            EXPECT_EQ(engine.GetPackDoc(1)->GetRecordCount(), 1);
+            EXPECT_EQ(engine.created[0], 2);
+        }
+        // The info pane integrates across the records of one pack only: after
+        // a split it shows what the record gives on its own.
+        TestEngine alone;
+        alone.SelectCharger();
+        if (c.timebase)
+            alone.Live(c.timebase);
+        alone.Live(Line(kvsim::ChargeRun(1, 1, c.cells, 109 + c.ahead)[0]));
+        const CAkkuDataClw& row = engine.GetCurrentRow(0);
+        const CAkkuDataClw& own = alone.GetCurrentRow(0);
+        EXPECT_EQ(row.col[CAkkuDataClw::ColC] == own.col[CAkkuDataClw::ColC] &&
+                      row.col[CAkkuDataClw::ColUavg] == own.col[CAkkuDataClw::ColUavg],
+                  !c.samePack);
+    }
+}
+
+// A time gone back while the connection lasts is the restart it always was:
+// with the automatic window a new pack; without it the pack is emptied for
+// the new charge. Another cell layout, also with a time gone back, ends the
+// pack with its records: they belong to the device that went.
+TEST_F(DeviceSwap, ATimeGoneBackIsARestartAnotherLayoutEndsThePack)
+{
+    enum Outcome { NewPack, SamePackEmptied, EndedWithItsRecords };
+    struct Case
+    {
+        const char* what;
+        bool autoWindow;
+        int ticks;
+        int cells;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"time gone back, automatic window", true, 50, 7, NewPack},
+        {"time gone back, no automatic window", false, 50, 7, SamePackEmptied},
+        {"another layout, automatic window", true, 110, 14, NewPack},
+        {"another layout, no automatic window", false, 110, 14, EndedWithItsRecords},
+        {"another layout and time gone back, no automatic window", false, 50, 14, EndedWithItsRecords},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine engine;
+        engine.SelectCharger();
+        struct AutoWindow
+        {
+            TestEngine& engine;
+            AutoWindow(TestEngine& e, bool on) : engine(e) { engine.SetAutoWindow(0, on); }
+            ~AutoWindow() { engine.SetAutoWindow(0, 1); } // as later tests expect it
+        } autoWindow(engine, c.autoWindow);
+        if (!c.autoWindow) {
+            // The user's Pack-Online command.
+            LiveLineFlag = 1;
+            engine.StartNewPack(1);
+            LiveLineFlag = 0;
+        }
+        for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 10, 7, 100))
+            engine.Live(Line(s));
+        CTessarinDoc* pack = engine.GetPackDoc(1);
+        ASSERT_NE(pack, nullptr);
+        ASSERT_EQ(pack->GetRecordCount(), 10);
+        engine.Live(Line(kvsim::ChargeRun(1, 1, c.cells, c.ticks)[0]));
+        switch (c.outcome) {
+        case NewPack:
+            EXPECT_TRUE(pack->IsFinished());
+            EXPECT_EQ(pack->GetRecordCount(), 10);
+            ASSERT_NE(engine.GetPackDoc(1), nullptr);
+            EXPECT_NE(engine.GetPackDoc(1), pack);
+            EXPECT_EQ(engine.GetPackDoc(1)->GetRecordCount(), 1);
+            break;
+        case SamePackEmptied:
+            EXPECT_EQ(engine.GetPackDoc(1), pack);
+            EXPECT_FALSE(pack->IsFinished());
+            EXPECT_EQ(pack->GetRecordCount(), 1);
+            break;
+        case EndedWithItsRecords:
+            EXPECT_TRUE(pack->IsFinished());
+            EXPECT_EQ(pack->GetRecordCount(), 10);
+            EXPECT_EQ(engine.GetPackDoc(1), nullptr);
+            break;
+        }
+        EXPECT_EQ(engine.GetCurrentRow(0).col[CAkkuDataClw::ColTicks], c.ticks);
+    }
+}
+
+// What a device that goes on sends stays in one pack: a balancer whose pairs
+// lose a line (its output-1 lines then go alone, as halves of the pack's
+// 14 cells), a program that stood for minutes and catches up on the lines
+// queued meanwhile, a charger at 10 s a sample, a ring that overflowed and
+// dropped lines.
+TEST_F(DeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
+{
+    using Step = std::function<void(TestEngine&)>;
+    auto live = [](const std::string& lines, double secondsPerLine = 0) {
+        return Step([lines, secondsPerLine](TestEngine& engine) {
+            std::size_t from = 0;
+            for (std::size_t end; (end = lines.find("\r\n", from)) != std::string::npos; from = end + 2) {
+                clock::now += secondsPerLine;
+                engine.Live(lines.substr(from, end - from));
+            }
+        });
+    };
+    auto wait = [](double seconds) { return Step([seconds](TestEngine&) { clock::now += seconds; }); };
+    auto pairs = [](int first, int count) { return BalancerCharge(first, count); };
+    auto chargerLines = [](int first, int count) {
+        std::string s;
+        for (const kvsim::ChargerSample& x : kvsim::ChargeRun(1, count, 7, first))
+            s += kvsim::DataLine(x);
+        return s;
+    };
+    const std::string lostPartner = kvsim::BalancerLines(kvsim::ChargeRun(1, 1, 14, 31)[0]);
+    // Through the line ring: the block that overflows it ends inside an
+    // output-1 line, after the first four digits of its time, so that the
+    // rest of the line reads as a line of output 1 with the voltage as its
+    // time. The lines the ring dropped took their time to come.
+    auto throughOverflow = Step([&](TestEngine& engine) {
+        CSerFifo& ring = *engine.GetLineRing();
+        const std::string before = pairs(31, 2000);
+        std::size_t at = 0;
+        while (ring.GetCount() + 16384 < ring.GetSize()) {
+            ASSERT_TRUE(ring.Put(before.data() + at, 16384));
+            at += 16384;
+        }
+        std::size_t line = before.find("\r\n1:", at + std::size_t(ring.GetSize() - ring.GetCount())) + 2;
+        while (before[line + 6] != '1')
+            line = before.find("\r\n1:", line) + 2;
+        const std::size_t cut = line + 6;
+        EXPECT_FALSE(ring.Put(before.data() + at, int(cut - at))) << "the ring overflows";
+        clock::now += 2000; // as long as the device took to send what was lost
+        const std::string after = before.substr(cut) + pairs(2031, 10);
+        ASSERT_EQ(after.substr(0, 2), "1:");
+        for (std::size_t from = 0; from < after.size(); from += 16384) {
+            ASSERT_TRUE(ring.Put(after.data() + from, int(std::min<std::size_t>(16384, after.size() - from))));
+            engine.DispatchRingLines(true);
+        }
+    });
+    struct Case
+    {
+        const char* what;
+        bool balancer;
+        std::vector<Step> steps;
+        int records; // of pack 1
+        int cells;   // of its last record
+    };
+    const Case cases[] = {
+        {"a balancer streaming", true, {live(pairs(1, 300), 0.5)}, 300, 14},
+        {"a balancer whose output-2 line was lost",
+         true,
+         {live(pairs(1, 30), 0.5), live(lostPartner.substr(0, lostPartner.find("\r\n") + 2), 0.5),
+          live(pairs(32, 30), 0.5)},
+         61, 7},
+        {"a balancer whose output-1 line was lost",
+         true,
+         {live(pairs(1, 30), 0.5), live(lostPartner.substr(lostPartner.find("\r\n") + 2), 0.5),
+          live(pairs(32, 30), 0.5)},
+         60, 14},
+        {"a program that stood for five minutes catches up",
+         false,
+         {live(chargerLines(1, 30), 1), wait(300), live(chargerLines(31, 300)), live(chargerLines(331, 30), 1)},
+         360, 7},
+        {"a charger that samples every 10 s, for an hour", false, {live(chargerLines(1, 360), 10)}, 360, 7},
+        {"lines at a time base of 10 s a sample, for an hour",
+         false,
+         {live("* Timebase = 10s\r\n"), live(chargerLines(1, 360), 10)},
+         360,
+         0},
+        {"a balancer's lines dropped by a ring that overflowed", true, {live(pairs(1, 30), 1), throughOverflow}, -1, 14},
+    };
+    const clock::Moved moved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine engine;
+        engine.SelectCharger();
+        if (c.balancer)
+            live(kvsim::BalancerBanner(14))(engine);
+        for (const Step& step : c.steps)
+            step(engine);
+        ASSERT_NE(engine.GetPackDoc(1), nullptr);
+        EXPECT_EQ(engine.created[0], 1);
+        CTessarinDoc& pack = *engine.GetPackDoc(1);
+        if (c.records >= 0) {
+            EXPECT_EQ(pack.GetRecordCount(), c.records);
+        }
+        EXPECT_EQ(pack.GetRecord(pack.GetRecordCount() - 1)->GetCellCount(), c.cells);
+        EXPECT_EQ(pack.GetRecord(0)->GetValue(PackRecord::Ticks), 1);
+    }
+}
+
+// A recording replayed runs far faster than the device sent it: each record
+// is ahead of the one before by little, so a pack stays whole; a recording
+// of a swap gives the packs the device's lines gave when they came.
+TEST_F(DeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
+{
+    // A controller's lines in charger form at a time base of 10 s on output 1,
+    // a charger's on outputs 2 and 3.
+    std::string charger = "* Timebase = 10s\r\n";
+    const auto run1 = kvsim::ChargeRun(1, 2000, 7, 1), run2 = kvsim::ChargeRun(2, 2000, 0, 1),
+               run3 = kvsim::ChargeRun(3, 2000, 7, 1);
+    for (std::size_t i = 0; i < 2000; ++i)
+        charger += kvsim::DataLine(run1[i]) + kvsim::DataLine(run2[i]) + kvsim::DataLine(run3[i]);
+    std::string swap = kvsim::BalancerBanner(14) + BalancerCharge(1, 60);
+    for (const std::string& l : MidChargeLines(40))
+        swap += l;
+    struct Case
+    {
+        const char* what;
+        int kind; // the device kind chosen
+        std::string session;
+        int packs1;    // pack documents of output 1
+        int records1;  // in the last of them
+    };
+    const Case cases[] = {
+        {"three outputs, output 1 at 10 s a sample, for five hours", 0, charger, 1, 2000},
+        {"a balancer, then a charger mid-charge on its cable", 1, swap, 2, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string lad = folder + "/replay.lad";
+        {
+            std::ofstream out(lad, std::ios::binary | std::ios::trunc);
+            out << c.session;
+        }
+        TestEngine replay;
+        bool kinds[5] = {};
+        kinds[c.kind] = true;
+        replay.SetDeviceKindFlags(kinds);
+        replay.SetDeviceKinds(c.kind, c.kind);
+        ASSERT_TRUE(replay.OpenLadPlayback(lad));
+        ASSERT_TRUE(Pump(replay, [&] { return !replay.GetLadSession().IsReplaying(); }, 60000));
+        EXPECT_EQ(replay.created[0], c.packs1);
+        std::vector<CTessarinDoc*> packs1;
+        for (std::size_t k = 0; k < replay.docs.size(); ++k)
+            if (replay.outputs[k] == 1)
+                packs1.push_back(replay.docs[k].get());
+        ASSERT_EQ(packs1.size(), std::size_t(c.packs1));
+        EXPECT_EQ(packs1.back()->GetRecordCount(), c.records1);
+        if (c.packs1 == 2) {
+            EXPECT_EQ(packs1[0]->GetRecordCount(), 60) << "the balancer's pack holds its own records only";
+            EXPECT_EQ(packs1[0]->GetRecord(59)->GetCellCount(), 14);
+            EXPECT_EQ(packs1[1]->GetRecord(0)->GetValue(PackRecord::Ticks), 19981);
+        } else {
+            // Outputs 2 and 3 went on alike.
+            EXPECT_EQ(replay.created[1], 1);
+            EXPECT_EQ(replay.created[2], 1);
+        }
+    }
 }
 
 } // namespace swaptest

@@ -3,6 +3,7 @@
 
 #include "DeviceIdent.h"
 #include "OnlineObj.h"
+#include "PackContinuity.h"
 #include "VantorCmt.h"
 #include "Profile.h"
 #include "ProgramVariant.h"
@@ -126,10 +127,26 @@ TEST_F(EngineTest, ATickCountBeyond32BitsIsBoundedForTheRestartTest)
     CTessarinDoc* doc = engine.CreatePackDocument(2);
     NewPackNumber = 0;
     LiveLineFlag = 0;
-    const std::string first = Line(kvsim::ChargeRun(2, 1, 0, 5)[0]);
-    ASSERT_EQ(first.compare(0, 8, "2:00005:"), 0);
+    // The clock runs as far as the device's count, so that the pack takes it
+    // as the same device's.
+    struct Clock
+    {
+        static double& Now()
+        {
+            static double now = 0;
+            return now;
+        }
+        static double Read() { return Now(); }
+        Clock() { PackContinuity::SetClock(&Read); }
+        ~Clock() { PackContinuity::SetClock(nullptr); }
+    } clock;
+    const std::string line = Line(kvsim::ChargeRun(2, 1, 0, 5)[0]);
+    ASSERT_EQ(line.compare(0, 8, "2:00005:"), 0);
+    // Both counts of ten digits, so that the fields behind them stand alike.
+    const std::string first = "2:0000000005:" + line.substr(8);
     engine.Live(first);
-    engine.Live("2:4294967296:" + first.substr(8));
+    Clock::Now() += 4294967296.0;
+    engine.Live("2:4294967296:" + line.substr(8));
     ASSERT_EQ(doc->GetRecordCount(), 2);
     EXPECT_EQ(doc->GetRecord(1)->GetValue(PackRecord::Ticks), 2147483647);
     // A count that really goes back still restarts the pack.

@@ -84,6 +84,7 @@ public:
     CTessarinDoc* CreatePackDocument(int n) override
     {
         ++created[n - 1];
+        outputs.push_back(n);
         auto doc = std::make_unique<CTessarinDoc>();
         doc->OnNewDocument();
         docs.push_back(std::move(doc));
@@ -127,6 +128,7 @@ public:
     CMainFirmUpd firmware{*this};
     std::vector<std::unique_ptr<CTessarinDoc>> docs;
     int created[3] = {};
+    std::vector<int> outputs; // the output of each of docs
     int packValues[3] = {};
     int cellValues = 0;
     std::string datafile;

@@ -220,6 +220,50 @@ TEST(SerFifo, OverflowEmptiesTheRingAndReportsIt)
     EXPECT_EQ(none.ReadByte(), 0xFF00);
 }
 
+// The block an overflow loses may end inside a line: the rest of that line,
+// in the blocks that follow, is never taken as a line of its own (here it
+// would read as a data line of output 1 at 26047 ticks).
+TEST(SerFifo, AfterAnOverflowTheRestOfALineItBrokeIsDropped)
+{
+    struct Case
+    {
+        const char* what;
+        std::string held; // in the ring before the block that overflows it
+        std::string lost; // that block
+        std::string next; // the following blocks, one by one
+        std::vector<std::string> lines;
+    };
+    const std::string twenty = "1:00030:26040:+1510\r";
+    const Case cases[] = {
+        {"a line broken off", twenty, "2:00030:26077:+1510\r\n1:0003", "1:26047:+1510\r\n2:00031:2\r\n", {"2:00031:2\r"}},
+        {"and its rest in two blocks", twenty, "2:00030:26077:+1510\r\n1:0003", "1:260|47:+1510\r\n2:00031:2\r\n",
+         {"2:00031:2\r"}},
+        {"lost bytes that end a line", twenty, "2:00030:26077:+1510\r\n", "2:00031:2\r\n", {"2:00031:2\r"}},
+        {"lost bytes that end at CR", twenty, "2:00030:26077:+1510\r", "\n2:00031:2\r\n", {"2:00031:2\r"}},
+        {"a lost LF after a CR", std::string(30, 'x') + "\r", "\n", "2:00031:2\r\n", {"2:00031:2\r"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSerFifo ring('\n', '\r', 32);
+        ASSERT_TRUE(ring.Put(c.held.data(), int(c.held.size())));
+        EXPECT_FALSE(ring.Put(c.lost.data(), int(c.lost.size())));
+        std::vector<std::string> taken;
+        std::size_t from = 0;
+        while (from <= c.next.size()) {
+            std::size_t to = c.next.find('|', from);
+            if (to == std::string::npos)
+                to = c.next.size();
+            const std::string block = c.next.substr(from, to - from);
+            ASSERT_TRUE(ring.Put(block.data(), int(block.size())));
+            for (std::string l; (l = Take(ring)) != "<none>";)
+                taken.push_back(l);
+            from = to + 1;
+        }
+        EXPECT_EQ(taken, c.lines);
+        EXPECT_EQ(ring.TakeDroppedLines(), 0) << "no line was too long";
+    }
+}
+
 TEST(SerFifo, ReadByteWrapsAroundAndReportsEmpty)
 {
     CSerFifo ring('\n', '\r', 8);
@@ -302,6 +346,16 @@ public:
     bool Put(const char* bytes, int length)
     {
         const int freeSpace = m_size - Count();
+        // An overflow loses what was stored and the block; when the last byte of them
+        // that is no skip byte ends no line, the rest of its line is dropped as it comes.
+        if (length >= freeSpace) {
+            std::string lost(m_buf.begin(), m_buf.end());
+            lost = lost.substr(static_cast<std::size_t>(m_read)) + lost.substr(0, static_cast<std::size_t>(m_read));
+            lost = lost.substr(0, static_cast<std::size_t>(Count())) + std::string(bytes, static_cast<std::size_t>(length));
+            const auto last = std::find_if(lost.rbegin(), lost.rend(), [&](char c) { return m_skip == 0 || c != m_skip; });
+            if (last != lost.rend())
+                m_dropping = !(*last == m_end || *last == '\n');
+        }
         const int n = length < freeSpace ? length : freeSpace;
         for (int i = 0; i < n; ++i) {
             m_buf[m_write] = bytes[i];

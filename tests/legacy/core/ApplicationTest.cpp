@@ -905,11 +905,10 @@ TEST_F(LegacyApp, ADayOfLinesStaysInTheOnlineListsInAboutTheirSizeAndExportsWhol
     std::vector<std::string> two, three;
     std::size_t bytes = 0;
     for (int t = 1; t <= Lines; ++t) {
-        // Short lines, and now and then a long one with a current that goes negative.
-        two.push_back(t % 10 == 0 ? FormatString("2:%05d:%05d:%+05d C%03di3801;3802;3803;3804;3805;3806;3807;26700;",
-                                                 t, 12000 + t % 900, 1500 - t % 3100, 20 + t % 7)
-                                  : FormatString("2:%05d:%05d:%+05d C%03di", t, 12000 + t % 900, 1500 - t % 3100,
-                                                 20 + t % 7));
+        // Long lines with cells and a current that goes negative now and then, and short
+        // ones (a pack keeps its cell layout while its device does).
+        two.push_back(FormatString("2:%05d:%05d:%+05d C%03di3801;3802;3803;3804;3805;3806;3807;26700;", t,
+                                   12000 + t % 900, 1500 - t % 3100, 20 + t % 7));
         three.push_back(FormatString("3:%05d:11%03d:+1520 D024i", t, t % 1000));
         bytes += two.back().size() + three.back().size();
     }

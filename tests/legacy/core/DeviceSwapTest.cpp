@@ -12,7 +12,9 @@
 #include "SimCharger.h"
 #include "SimDevice.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,8 +217,11 @@ TEST_F(LegacyDeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
             EXPECT_EQ(Doc(3)->GetRecordCount(), 1);
             EXPECT_EQ(app->OnlineList(2).DataCount(), 1u);
         }
-        // Without a new connection, the data are taken as they come.
-        Live(Line(kvsim::ChargeRun(3, 1, 7, 40000)[0]));
+        // The device's next sample goes on in the pack that took the last.
+        TDrawDocument* current = Doc(3);
+        clock::now += 1;
+        Live(Line(kvsim::ChargeRun(3, 1, c.cells, c.time + 1)[0]));
+        EXPECT_EQ(Doc(3), current);
         EXPECT_EQ(Doc(3)->GetRecordCount(), c.samePack ? 12 : 2);
     }
 }
@@ -240,6 +245,283 @@ TEST_F(LegacyDeviceSwap, WithoutTheAutomaticWindowThePackEndsAndKeepsItsRecords)
     EXPECT_FALSE(pack->IsOnline());
     EXPECT_EQ(Doc(3), nullptr);
     EXPECT_EQ(app->GetPackRow(2).v[TAkkuDataClw::Time], 19981) << "the info window shows the device that sends";
+}
+
+// The user's path without a reconnect: the USB adapter stays plugged in, so
+// the port never closes; at the far end of its cable the balancer is
+// unplugged and a charger that is already charging is plugged in. It sends
+// on its three outputs (7 cells on output 1), no status or header line. The
+// balancer's pack keeps its own records and ends; the charger's records make
+// packs of their own, and pack 1's online list (its export) holds them alone.
+TEST_F(LegacyDeviceSwap, AChargerPluggedInAtTheFarEndOfTheAdapterGetsPacksOfItsOwn)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    MakeApp(PortIni(device.SlavePath()));
+    app->InitApplication({});
+    app->InitInstance();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return app->IsPortOpen(); }, 5000));
+    std::string balancerLines = kvsim::BalancerBanner(14);
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 60, 14, 1))
+        balancerLines += kvsim::BalancerLines(s);
+    device.Send(balancerLines);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return Doc(1) && Doc(1)->GetRecordCount() == 60; }, 10000));
+    TDrawDocument* balancerPack = Doc(1);
+    const Records balancerValues = Values(*balancerPack);
+    const double balancerCapacity = Capacity(*balancerPack);
+
+    const auto out1 = kvsim::ChargeRun(1, 30, 7, 5000), out2 = kvsim::ChargeRun(2, 30, 0, 5000),
+               out3 = kvsim::ChargeRun(3, 30, 7, 5000);
+    std::string chargerLines;
+    for (std::size_t i = 0; i < out1.size(); ++i)
+        chargerLines += kvsim::DataLine(out1[i]) + kvsim::DataLine(out2[i]) + kvsim::DataLine(out3[i]);
+    device.Send(chargerLines);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return app->GetPackRow(2).v[TAkkuDataClw::Time] == 5029; }, 10000));
+
+    ASSERT_NE(Doc(1), balancerPack) << "the balancer's pack holds " << balancerPack->GetRecordCount();
+    EXPECT_EQ(Values(*balancerPack), balancerValues);
+    EXPECT_EQ(Capacity(*balancerPack), balancerCapacity) << "nothing integrated across the devices";
+    EXPECT_FALSE(balancerPack->IsOnline());
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_NE(Doc(n), nullptr);
+        ASSERT_EQ(Doc(n)->GetRecordCount(), 30);
+        EXPECT_EQ(Doc(n)->GetRecord(0)->GetValue(Rec::Time), 5000);
+        EXPECT_EQ(Doc(n)->GetRecord(29)->GetValue(Rec::Time), 5029);
+        EXPECT_EQ(app->OnlineList(n - 1).DataCount(), 30u);
+        EXPECT_EQ(app->GetPackRow(n - 1).v[TAkkuDataClw::Capacity], Capacity(*Doc(n)));
+    }
+    EXPECT_EQ(Doc(1)->GetRecord(29)->GetLength(), 48);
+    ASSERT_TRUE(app->WriteOnlineExport(1, Path("pack1.csv"), true));
+    const std::string csv = kvtest::ReadAll(Path("pack1.csv"));
+    EXPECT_EQ(csv.find("\"60,000\";"), std::string::npos) << "no record of the balancer in the export";
+    EXPECT_NE(csv.find("\"5000,000\";"), std::string::npos) << csv.substr(0, 400);
+}
+
+// While the connection lasts, every record is checked against the pack's
+// record before it: the same cell layout, and a time not further ahead than
+// twice the clock's time since that record, and five minutes.
+TEST_F(LegacyDeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpen)
+{
+    struct Case {
+        const char* what;
+        double after; // seconds since the pack's last record
+        int ahead;    // seconds of the device's time beyond it
+        int cells;
+        bool samePack;
+    };
+    const Case cases[] = {
+        {"the next sample a second later", 1, 1, 7, true},
+        {"ten minutes of samples lost while the program stood", 600, 600, 7, true},
+        {"as far ahead as the clock allows", 15, 330, 7, true},
+        {"a second further", 15, 331, 7, false},
+        {"a charger mid-charge a tenth of a second later", 0.1, 19881, 7, false},
+        {"a charger mid-charge a quarter of an hour later", 900, 19881, 7, false},
+        {"14 cells", 1, 1, 14, false},
+        {"no cells", 1, 1, 0, false},
+    };
+    const clock::Moved moved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeApp();
+        // Pack 3 keeps clear of the joining of pack-1 and pack-2 lines.
+        for (const kvsim::ChargerSample& s : kvsim::ChargeRun(3, 10, 7, 100)) {
+            clock::now += 1;
+            Live(Line(s));
+        }
+        TDrawDocument* pack = Doc(3);
+        ASSERT_NE(pack, nullptr);
+        const double capacity = Capacity(*pack);
+        clock::now += c.after;
+        Live(Line(kvsim::ChargeRun(3, 1, c.cells, 109 + c.ahead)[0]));
+        ASSERT_NE(Doc(3), nullptr);
+        if (c.samePack) {
+            EXPECT_EQ(Doc(3), pack);
+            EXPECT_EQ(pack->GetRecordCount(), 11);
+            EXPECT_EQ(app->OnlineList(2).DataCount(), 11u);
+        } else {
+            EXPECT_NE(Doc(3), pack);
+            EXPECT_EQ(pack->GetRecordCount(), 10);
+            EXPECT_EQ(Capacity(*pack), capacity);
+            EXPECT_FALSE(pack->IsOnline());
+            EXPECT_NE(pack->GetHeader()->GetTopText().find("t[min]:"), std::string::npos);
+            EXPECT_EQ(Doc(3)->GetRecordCount(), 1);
+            EXPECT_EQ(app->OnlineList(2).DataCount(), 1u);
+            EXPECT_EQ(app->GetPackRow(2).v[TAkkuDataClw::Capacity], Capacity(*Doc(3)));
+        }
+    }
+}
+
+// A time gone back while the connection lasts is the new charge it always
+// was: with the automatic window a new pack, without it the pack emptied for
+// it. Another cell layout, also with a time gone back, ends the pack with its
+// records.
+TEST_F(LegacyDeviceSwap, ATimeGoneBackIsANewChargeAnotherLayoutEndsThePack)
+{
+    enum Outcome { NewPack, SamePackEmptied, EndedWithItsRecords };
+    struct Case {
+        const char* what;
+        bool autoWindow;
+        int time;
+        int cells;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"time gone back, automatic window", true, 50, 7, NewPack},
+        {"time gone back, no automatic window", false, 50, 7, SamePackEmptied},
+        {"another layout, automatic window", true, 110, 14, NewPack},
+        {"another layout, no automatic window", false, 110, 14, EndedWithItsRecords},
+        {"another layout and time gone back, no automatic window", false, 50, 14, EndedWithItsRecords},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeApp();
+        app->AutoWindowGraph(2) = c.autoWindow ? 1 : 0;
+        if (!c.autoWindow) {
+            // The user's command, while the device sends.
+            PresetFlags[FlagLiveDispatch] = 1;
+            app->StartRecording(3);
+            PresetFlags[FlagLiveDispatch] = 0;
+        }
+        for (const kvsim::ChargerSample& s : kvsim::ChargeRun(3, 10, 7, 100))
+            Live(Line(s));
+        TDrawDocument* pack = Doc(3);
+        ASSERT_NE(pack, nullptr);
+        ASSERT_EQ(pack->GetRecordCount(), 10);
+        Live(Line(kvsim::ChargeRun(3, 1, c.cells, c.time)[0]));
+        switch (c.outcome) {
+        case NewPack:
+            EXPECT_FALSE(pack->IsOnline());
+            EXPECT_EQ(pack->GetRecordCount(), 10);
+            ASSERT_NE(Doc(3), nullptr);
+            EXPECT_NE(Doc(3), pack);
+            EXPECT_EQ(Doc(3)->GetRecordCount(), 1);
+            break;
+        case SamePackEmptied:
+            EXPECT_EQ(Doc(3), pack);
+            EXPECT_TRUE(pack->IsOnline());
+            EXPECT_EQ(pack->GetRecordCount(), 1);
+            break;
+        case EndedWithItsRecords:
+            EXPECT_FALSE(pack->IsOnline());
+            EXPECT_EQ(pack->GetRecordCount(), 10);
+            EXPECT_EQ(Doc(3), nullptr);
+            break;
+        }
+        EXPECT_EQ(app->GetPackRow(2).v[TAkkuDataClw::Time], c.time);
+    }
+}
+
+// What a device that goes on sends stays in one pack: a balancer whose pairs
+// lose a line (its pack-1 lines then go alone, as halves of the pack's
+// 14 cells), a program that stood for minutes and catches up on the lines
+// queued meanwhile, a charger at 10 s a sample.
+TEST_F(LegacyDeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
+{
+    using Step = std::function<void()>;
+    auto live = [this](const std::string& lines, double secondsPerLine = 0) {
+        return Step([this, lines, secondsPerLine] {
+            std::size_t from = 0;
+            for (std::size_t end; (end = lines.find("\r\n", from)) != std::string::npos; from = end + 2) {
+                clock::now += secondsPerLine;
+                Live(lines.substr(from, end - from));
+            }
+        });
+    };
+    auto wait = [](double seconds) { return Step([seconds] { clock::now += seconds; }); };
+    auto pairs = [](int first, int count) {
+        std::string s;
+        for (const kvsim::ChargerSample& x : kvsim::ChargeRun(1, count, 14, first))
+            s += kvsim::BalancerLines(x);
+        return s;
+    };
+    auto chargerLines = [](int first, int count) {
+        std::string s;
+        for (const kvsim::ChargerSample& x : kvsim::ChargeRun(1, count, 7, first))
+            s += kvsim::DataLine(x);
+        return s;
+    };
+    const std::string lost = kvsim::BalancerLines(kvsim::ChargeRun(1, 1, 14, 31)[0]);
+    const std::string output1Only = lost.substr(0, lost.find("\r\n") + 2), output2Only = lost.substr(lost.find("\r\n") + 2);
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        int records; // of pack 1
+        int length;  // of its last record
+    };
+    const Case cases[] = {
+        {"a balancer streaming", {live(pairs(1, 300), 0.5)}, 300, 76},
+        {"a balancer whose pack-2 line was lost", {live(pairs(1, 30), 0.5), live(output1Only), live(pairs(32, 30), 0.5)}, 61,
+         48},
+        {"a balancer whose pack-1 line was lost", {live(pairs(1, 30), 0.5), live(output2Only), live(pairs(32, 30), 0.5)}, 60,
+         76},
+        {"a charger whose pack-1 lines pair with none", {live(chargerLines(1, 100), 1)}, 100, 48},
+        {"a program that stood for five minutes catches up",
+         {live(chargerLines(1, 30), 1), wait(300), live(chargerLines(31, 300)), live(chargerLines(331, 30), 1)},
+         360,
+         48},
+        {"a charger that samples every 10 s, for an hour", {live(chargerLines(1, 360), 10)}, 360, 48},
+    };
+    const clock::Moved moved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeApp();
+        for (const Step& step : c.steps)
+            step();
+        ASSERT_NE(Doc(1), nullptr);
+        TDrawDocument& pack = *Doc(1);
+        EXPECT_EQ(pack.GetRecordCount(), c.records);
+        EXPECT_EQ(pack.GetRecord(0)->GetValue(Rec::Time), 1) << "the pack from its first record on";
+        EXPECT_EQ(pack.GetRecord(pack.GetRecordCount() - 1)->GetLength(), c.length);
+        EXPECT_EQ(app->OnlineList(0).DataCount(), std::size_t(c.records));
+    }
+}
+
+// A recording replayed runs far faster than the device sent it: each record
+// is ahead of the one before by little, so a pack stays whole; a recording
+// of a swap gives the packs the device's lines gave when they came.
+TEST_F(LegacyDeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
+{
+    std::string charger;
+    const auto run1 = kvsim::ChargeRun(1, 2000, 7, 1), run2 = kvsim::ChargeRun(2, 2000, 0, 1),
+               run3 = kvsim::ChargeRun(3, 2000, 7, 1);
+    for (std::size_t i = 0; i < 2000; ++i)
+        charger += kvsim::DataLine(run1[i]) + kvsim::DataLine(run2[i]) + kvsim::DataLine(run3[i]);
+    std::string swap;
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 60, 14, 1))
+        swap += kvsim::BalancerLines(s);
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 40, 7, 19981))
+        swap += kvsim::DataLine(s);
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<int> records; // of each pack made, in order
+    };
+    const Case cases[] = {
+        {"a charger's three outputs for half an hour", charger, {2000, 2000, 2000}},
+        {"a balancer, then a charger mid-charge on its cable", swap, {60, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvtest::WriteAll(Path("replay.lad"), c.file);
+        MakeApp();
+        app->InitApplication({});
+        app->InitInstance();
+        ASSERT_TRUE(app->StartReplay(Path("replay.lad")));
+        std::vector<TDrawDocument*> made;
+        auto note = [&] {
+            for (int n = 1; n <= 3; ++n)
+                if (Doc(n) && std::find(made.begin(), made.end(), Doc(n)) == made.end())
+                    made.push_back(Doc(n));
+        };
+        for (long idle = 1; app->IdleAction(idle); ++idle)
+            note();
+        ASSERT_FALSE(app->IsReplaying());
+        std::vector<int> records;
+        for (TDrawDocument* d : made)
+            records.push_back(d->GetRecordCount());
+        EXPECT_EQ(records, c.records);
+    }
 }
 
 } // namespace legacyswap

@@ -138,11 +138,15 @@ TEST_F(Dispatch, DataLinesOfTheAcceptedLengthsBecomeRecords)
     EXPECT_EQ(Live(tooShort), 0);
     EXPECT_EQ(Live(tooLong), 0);
     EXPECT_EQ(Live("4:00001:11100:+1500 C024i"), 0);
+    // A line without cells and one of 14 cells: each pack keeps one layout.
     EXPECT_EQ(Live(Data(2, 1).substr(0, 21)), 2);
-    EXPECT_EQ(Live(At(Data(2, 2), 171, "x")), 2);
+    EXPECT_EQ(Live(At(Data(3, 2), 171, "x")), 3);
     ASSERT_NE(Doc(2), nullptr);
-    EXPECT_EQ(Doc(2)->GetRecordCount(), 2);
-    EXPECT_EQ(Doc(2)->GetRecord(1)->GetLength(), 76);
+    EXPECT_EQ(Doc(2)->GetRecordCount(), 1);
+    EXPECT_EQ(Doc(2)->GetRecord(0)->GetLength(), 20);
+    ASSERT_NE(Doc(3), nullptr);
+    EXPECT_EQ(Doc(3)->GetRecordCount(), 1);
+    EXPECT_EQ(Doc(3)->GetRecord(0)->GetLength(), 76);
     EXPECT_EQ(Live("hello"), 0);
     EXPECT_EQ(Live("x"), 0);
 }

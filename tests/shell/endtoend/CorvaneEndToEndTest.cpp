@@ -409,4 +409,93 @@ TEST_F(CorvaneEndToEnd, AChargerOnTheBalancersCableGetsAPackWindowOfItsOwn)
     EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0);
 }
 
+// The adapter stays plugged in, so the port never closes: at the far end of
+// its cable the balancer that records into pack 1 is unplugged and a charger
+// already mid-charge plugged in, sending on its three outputs (7 cells on
+// output 1) without status or header lines and telling who it is only when
+// asked. The balancer's pack ends with its own records, its cells and its
+// capacity; the charger's records open pack windows of their own, the pack
+// pane shows the charger's values and the status bar names the charger.
+TEST_F(CorvaneEndToEnd, AChargerPluggedInAtTheFarEndOfTheAdapterGetsPackWindowsOfItsOwn)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    WriteProfileString("CommPort", "CommPort", device.SlavePath());
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    WriteProfileInt("Presets", "ShowDevSelOnStart", 0);
+    WriteProfileInt("Settings", "DeviceType", 1);
+    app = std::make_unique<CTessarinApp>(kv::ProgramVariant::Corvane());
+    app->SetCommandLine({});
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->GetMainFrame();
+    auto* window = qobject_cast<QMainWindow*>(frame.GetWidget());
+    window->resize(1280, 900);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return frame.GetDeviceKind() == 1 && frame.IsPortOpen(); }, 5000));
+    // The status bar as the program keeps it, by its own timer.
+    auto detected = [&] { return frame.GetStatusBar()->GetPaneText(ID_STATUS_DETECTED_DEVICE); };
+
+    std::string balancerLines = kvsim::BalancerBanner(14);
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 60, 14, 1))
+        balancerLines += kvsim::BalancerLines(s);
+    device.Send(balancerLines);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return PackDocSlotTable[0] && PackDocSlotTable[0]->GetRecordCount() == 60; }, 10000));
+    CTessarinDoc* balancerPack = PackDocSlotTable[0];
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return detected().find("Terrune 14") != std::string::npos; }, 5000))
+        << detected();
+    const Records balancerValues = ValuesOf(*balancerPack);
+    const CAkkuDataClw balancerRow = balancerPack->GetRecord(59)->GetRow();
+
+    device.SetResponder([](unsigned char c) {
+        return c == 'S' ? kvsim::ChargerIdentification("7.30-6", "2.10") : std::string();
+    });
+    const auto out1 = kvsim::ChargeRun(1, 30, 7, 5000), out2 = kvsim::ChargeRun(2, 30, 0, 5000),
+               out3 = kvsim::ChargeRun(3, 30, 7, 5000);
+    // Line by line, as a device sends: its answer comes between two lines.
+    for (std::size_t i = 0; i < out1.size(); ++i)
+        for (const kvsim::ChargerSample* s : {&out1[i], &out2[i], &out3[i]})
+            device.Send(kvsim::DataLine(*s));
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] {
+            for (CTessarinDoc* doc : PackDocSlotTable)
+                if (!doc || doc->GetRecordCount() != 30)
+                    return false;
+            return true;
+        },
+        10000))
+        << "the balancer's pack holds " << balancerPack->GetRecordCount();
+    CTessarinDoc* chargerPack = PackDocSlotTable[0];
+    ASSERT_NE(chargerPack, balancerPack);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return detected().find("zelm 7.30-6") != std::string::npos; }, 5000))
+        << detected();
+    EXPECT_EQ(detected().find("Terrune"), std::string::npos) << detected();
+
+    // The balancer's pack as it was, ended; its diagram still has 14 cells.
+    EXPECT_EQ(ValuesOf(*balancerPack), balancerValues);
+    for (int i = 0; i < balancerPack->GetRecordCount(); ++i)
+        EXPECT_EQ(balancerPack->GetRecord(i)->GetCellCount(), 14) << i;
+    EXPECT_EQ(balancerPack->GetRecord(59)->GetRow().col[CAkkuDataClw::ColC], balancerRow.col[CAkkuDataClw::ColC]);
+    EXPECT_EQ(balancerPack->GetRecord(59)->GetRow().col[CAkkuDataClw::ColE], balancerRow.col[CAkkuDataClw::ColE]);
+    EXPECT_TRUE(balancerPack->IsFinished());
+    EXPECT_NE(balancerPack->GetTitle().find("[Offline]"), std::string::npos) << balancerPack->GetTitle();
+    // The charger's own packs, each from its first record; pack 1 of 7 cells.
+    for (int n = 1; n <= 3; ++n) {
+        CTessarinDoc* doc = PackDocSlotTable[n - 1];
+        ASSERT_NE(DiagramOf(doc), nullptr) << n;
+        EXPECT_EQ(doc->GetRecord(0)->GetValue(PackRecord::Ticks), 5000) << n;
+        EXPECT_FALSE(doc->IsFinished()) << n;
+    }
+    EXPECT_EQ(chargerPack->GetRecord(29)->GetCellCount(), 7);
+    // The pack pane shows the charger's last row: its voltage, its capacity.
+    const CAkkuDataClw& last = chargerPack->GetRecord(29)->GetRow();
+    for (int row : {2, 5, 6}) {
+        const std::string shown = InfoPaneText::PackValue(row, last, false);
+        EXPECT_TRUE(kv::ProcessMessagesUntil(
+            [&] { return PackInfoPanes[0]->Value(row)->GetText().toStdString() == shown; }, 3000))
+            << row << ": " << PackInfoPanes[0]->Value(row)->GetText().toStdString() << " != " << shown;
+    }
+    window->grab().save(kvtest::ArtifactPath("corvane-far-end-swap.png"));
+    EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0);
+}
+
 } // namespace
