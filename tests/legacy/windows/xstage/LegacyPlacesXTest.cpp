@@ -9,6 +9,7 @@
 
 #include "FieldScan.h"
 #include "QtTranslations.h"
+#include "ScreenFit.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -187,8 +188,9 @@ TEST_F(LegacyPlacesX_1366x768, AStoredPlaceOfTheMainWindowComesBackOnTheScreen)
 }
 
 // The info and online windows: a fresh start puts the pack and cursor info
-// windows' frames at 10,10, title bar on the screen; stored places off the
-// screen or larger than it come back inside it; closing keeps the frames.
+// windows' frames at 10,10, moved down just off the main window's menu
+// titles, title bar on the screen; stored places off the screen or larger
+// than it come back inside it; closing keeps the frames.
 void LegacyPlacesX::SmallWindowPlaces()
 {
     const QRect area = Available();
@@ -197,15 +199,25 @@ void LegacyPlacesX::SmallWindowPlaces()
     QWidget* pack = Windows().PackFrame(0);
     QWidget* cursor = Windows().CursorFrame();
     ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(pack) && Framed(cursor); }));
-    kvx::WaitUntil([&] { return pack->frameGeometry().topLeft() == QPoint(10, 10); }, 3000);
-    EXPECT_EQ(pack->frameGeometry().topLeft(), QPoint(10, 10));
-    EXPECT_EQ(cursor->frameGeometry().topLeft(), QPoint(10, 10));
+    QRect titles;
+    for (const QRect& r : kv::MenuTitleAreas(Main()))
+        titles |= r;
+    ASSERT_GT(titles.bottom(), 10) << "the menu titles where 10,10 would cover them";
+    const QPoint below(10, titles.bottom() + 1);
+    kvx::WaitUntil([&] { return pack->frameGeometry().topLeft() == below; }, 3000);
+    EXPECT_EQ(pack->frameGeometry().topLeft(), below);
+    EXPECT_EQ(cursor->frameGeometry().topLeft(), below);
     EXPECT_TRUE(area.contains(pack->frameGeometry())) << ::testing::PrintToString(pack->frameGeometry());
     // Below the title bar there is room for every row of pack 1.
     const TAkkuInfoWindow* rows = Windows().PackFrame(0)->InfoWindow();
     kvx::WaitUntil([&] { return rows->Value(24)->geometry().bottom() <= rows->rect().bottom(); }, 3000);
     EXPECT_LE(rows->Value(24)->geometry().bottom(), rows->rect().bottom()) << "the last row shows whole";
     Shot("fresh");
+    // The default place was nobody's: where the window went is stored.
+    const QRect went = pack->frameGeometry();
+    ASSERT_TRUE(Frame().Close());
+    app.reset();
+    EXPECT_EQ(Stored("AkkuInfo", "Akku1 Info"), Text(went));
 
     StartShown("cursrinfshow=1\nonlnclnwshow=1\n"
                "[AkkuInfo]\nAkku1 Info=-3000 5000 900 99999\nAkku2 Info=99999 99999\n"
