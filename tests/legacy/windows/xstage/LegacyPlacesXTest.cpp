@@ -10,6 +10,7 @@
 #include "FieldScan.h"
 #include "QtTranslations.h"
 #include "ScreenFit.h"
+#include "SystemKeys.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,6 +21,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -615,6 +618,42 @@ TEST_F(LegacyPlacesX, TheOnlineWindowPassesTheAcceleratorsOn)
     }
 }
 
+// F10 takes the keyboard to the menu bar as Alt does; Alt+F6 goes round the
+// main window, the online window and the info windows, Shift+Alt+F6 back.
+TEST_F(LegacyPlacesX, F10OpensTheMenuBarAndAltF6GoesRoundTheSmallWindows)
+{
+    StartShown();
+    ASSERT_TRUE(FramedAndActive(Main()));
+    QMenuBar* bar = static_cast<QMainWindow*>(Main())->menuBar();
+    kvx::SendKeys("F10");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return bar->activeAction() == bar->actions().value(0); }))
+        << "the first title highlighted";
+    kvx::SendKeys("Down");
+    QMenu* file = bar->actions().value(0)->menu();
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(kvx::WaitUntil([&] { return file->isVisible(); })) << "Down opens the File menu";
+    Shot("f10");
+    kvx::SendKeys("Escape Escape");
+    EXPECT_TRUE(kvx::WaitUntil([&] { return !file->isVisible() && !bar->activeAction(); }));
+
+    for (UINT id : {11886, 11881, 11885})
+        Run(id);
+    QWidget* windows[] = {Main(), Windows().OnlineFrame(), Windows().PackFrame(0), Windows().CursorFrame()};
+    for (QWidget* w : windows)
+        ASSERT_TRUE(w && kvx::WaitUntil([&] { return Framed(w); })) << (w ? w->windowTitle().toStdString() : "");
+    ASSERT_TRUE(FramedAndActive(Main()));
+    const QList<QWidget*> ring = kv::WindowRing();
+    ASSERT_EQ(ring.size(), 4);
+    ASSERT_EQ(ring.front(), Main()) << "the main window was shown first";
+    for (int step = 1; step <= 4; ++step) {
+        kvx::SendKeys("alt+F6");
+        QWidget* next = ring[step % 4];
+        EXPECT_TRUE(kvx::WaitUntil([&] { return next->isActiveWindow(); }))
+            << "Alt+F6 number " << step << " to " << next->windowTitle().toStdString();
+    }
+    kvx::SendKeys("shift+alt+F6");
+    EXPECT_TRUE(kvx::WaitUntil([&] { return ring[3]->isActiveWindow(); })) << "Shift+Alt+F6 goes back";
+}
 
 // The document-window keys with real keys: Ctrl+F6 and Ctrl+Shift+F6 go
 // round the pack windows, Ctrl+F4 closes the active one as its close box
