@@ -930,14 +930,23 @@ void CMDIFrameWnd::AddDocumentWindowKeys(QMainWindow& window)
             if (auto* sub = qobject_cast<QMdiSubWindow*>(active_->GetWidget()))
                 sub->close();
     });
-    add(QKeySequence(Qt::CTRL | Qt::Key_F6), [this] {
+    // Ctrl+F6 and Ctrl+Tab go to the next document window, with Shift to
+    // the one before, taken before the window with the keyboard sees them
+    // (a terminal that sends every other key to its device among them).
+    const auto next = [this] {
         if (mdiArea_)
             mdiArea_->activateNextSubWindow();
-    });
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), [this] {
+    };
+    const auto previous = [this] {
         if (mdiArea_)
             mdiArea_->activatePreviousSubWindow();
-    });
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_F6), next);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Tab), next);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), previous);
+    // Shift+Tab arrives as Backtab, with or without Shift among the modifiers.
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), previous);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Backtab), previous);
 }
 
 // ---- CDocTemplate --------------------------------------------------------------------------

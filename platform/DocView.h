@@ -5,6 +5,7 @@
 // Command routing is explained in platform/README.md.
 #include "Archive.h"
 #include "ContextMenuKey.h"
+#include "SystemKeys.h"
 #include "DialogTitle.h"
 #include "UiServices.h"
 #include "Window.h"
@@ -217,8 +218,8 @@ public:
 private:
     friend class CMDIChildWnd;
     void ForgetChild(CMDIChildWnd* child);
-    // Ctrl+F4 closes the active document window, Ctrl+F6 and Ctrl+Shift+F6
-    // go to the next and the previous one.
+    // Ctrl+F4 closes the active document window, Ctrl+F6 and Ctrl+Tab go to
+    // the next one, with Shift to the previous one.
     void AddDocumentWindowKeys(QMainWindow& window);
     std::vector<CMDIChildWnd*> children_;
     CMDIChildWnd* active_ = nullptr;
@@ -411,6 +412,8 @@ private:
     kv::DialogTitleGuard dialogTitles_;
     // Shift+F10 opens a context menu wherever the Menu key does.
     kv::ContextMenuKeyGuard contextMenuKey_;
+    // F10 to the menu bar, Alt+F6 between the program's windows.
+    kv::SystemKeysGuard systemKeys_;
     std::unique_ptr<QPrinter> printer_;
 };
 

@@ -871,16 +871,18 @@ QRect FitIntoArea(QRect rect, const QRect& area)
 }
 
 std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const std::vector<QRect>& areas, int step,
-                                        const std::vector<QRect>& keepClear)
+                                        const std::vector<QRect>& keepClear, const std::vector<bool>& placing)
 {
     std::vector<QRect> placed = frames;
     const std::size_t n = frames.size();
-    // The area each window outside every area comes back to; null for the
-    // windows that stay.
+    // The area each window outside every area (or being placed) comes back
+    // to; null for the windows that stay.
     std::vector<const QRect*> target(n, nullptr);
     for (std::size_t i = 0; i < n; ++i) {
+        const bool beingPlaced = i < placing.size() && placing[i];
         if (frames[i].isEmpty()
-            || std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(frames[i]); }))
+            || (!beingPlaced
+                && std::any_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(frames[i]); })))
             continue;
         target[i] = AreaFor(frames[i], areas);
     }

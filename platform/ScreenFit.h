@@ -49,10 +49,14 @@ QRect FitIntoArea(QRect rect, const QRect& area);
 // as the area allows. Only a window that still does not fit is then fitted
 // on its own. A window that would then lie wholly under another (or wholly
 // cover one that stayed) moves on by `step` (a title bar's height) down and
-// to the right, or where there is room, as a cascade does. The result is in
-// the order of `frames`.
+// to the right, or where there is room, as a cascade does. A frame marked in
+// `placing` (a window at its default place, which the user never chose) is
+// placed as one that comes back, though it lies inside an area: it keeps off
+// `keepClear` and the windows that stayed where the area has room. The
+// result is in the order of `frames`.
 std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const std::vector<QRect>& areas, int step,
-                                        const std::vector<QRect>& keepClear = {});
+                                        const std::vector<QRect>& keepClear = {},
+                                        const std::vector<bool>& placing = {});
 
 // The menu titles of a shown top-level window's menu bars, where they stand
 // on the screen; of every shown window of the program when `window` is null.

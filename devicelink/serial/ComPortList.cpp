@@ -211,7 +211,12 @@ CComPort& CComPortList::AddPort(const std::string& portName)
     int number = 0;
     for (const auto& entry : m_entries)
         number = std::max(number, entry.GetPortNumber());
-    m_entries.emplace_back(portName.c_str(), portName.c_str(), number + 1, 0u);
+    // The device is there (the inventory lists no pseudo-terminal, yet it is
+    // a port like any other): a port the user disconnects is disconnected,
+    // not missing.
+    std::error_code ec;
+    const unsigned flags = fs::exists(portName, ec) ? CComPort::kActive : 0u;
+    m_entries.emplace_back(portName.c_str(), portName.c_str(), number + 1, flags);
     return m_entries.back();
 }
 

@@ -78,7 +78,8 @@ public:
     CComPort* FindByDevicePath(const std::string& devicePath);
     const std::string& GetFriendlyNameOf(int number);
     // Adds a port that the inventory does not list (a configured pty, say)
-    // with the following free number; returns it.
+    // with the following free number, active when its device node exists;
+    // returns it.
     CComPort& AddPort(const std::string& portName);
 
     void RegisterWindow(CWnd* window);

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -35,6 +36,7 @@ CLineTextView::CLineTextView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
+    NoteFont();
     UpdateScrollBars();
 }
 
@@ -51,6 +53,40 @@ int CLineTextView::LineHeight() const
 qreal CLineTextView::CharWidth() const
 {
     return std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M')));
+}
+
+void CLineTextView::NoteFont()
+{
+    // Placed by their characters only where every character is as wide as
+    // the next: a proportional font (a face named in the profile, or one
+    // that stands in for a face the machine lacks) is laid out line by line.
+    const QFontMetricsF metrics(font());
+    const qreal m = metrics.horizontalAdvance(QLatin1Char('M'));
+    m_byCharacters = true;
+    for (QChar c : {QLatin1Char('i'), QLatin1Char('W'), QLatin1Char(' '), QLatin1Char('1'), QLatin1Char('.')})
+        m_byCharacters = m_byCharacters && std::abs(metrics.horizontalAdvance(c) - m) < 0.01;
+}
+
+qreal CLineTextView::ColumnX(int line, int column) const
+{
+    if (m_byCharacters || line < 0 || line >= m_lines.Count())
+        return column * CharWidth();
+    QTextLayout layout;
+    LayOut(layout, m_lines.Line(line));
+    const QTextLine row = layout.lineAt(0);
+    return row.isValid() ? row.cursorToX(column) : 0;
+}
+
+int CLineTextView::ColumnAt(int line, qreal x) const
+{
+    if (line < 0 || line >= m_lines.Count())
+        return 0;
+    if (m_byCharacters)
+        return std::clamp(int(std::lround(x / CharWidth())), 0, m_lines.LineLength(line));
+    QTextLayout layout;
+    LayOut(layout, m_lines.Line(line));
+    const QTextLine row = layout.lineAt(0);
+    return row.isValid() ? row.xToCursor(x) : 0;
 }
 
 int CLineTextView::WrapWidth() const
@@ -140,7 +176,9 @@ void CLineTextView::UpdateScrollBars()
         setRange(h, 0);
     } else {
         const qreal charWidth = CharWidth();
-        const qint64 width = qint64(std::ceil(m_lines.LongestLine() * charWidth)) + 2 * Margin;
+        // Laid out, a line may be as wide as its widest character allows.
+        const qreal widest = m_byCharacters ? charWidth : std::max(charWidth, QFontMetricsF(font()).maxWidth());
+        const qint64 width = qint64(std::ceil(m_lines.LongestLine() * widest)) + 2 * Margin;
         h->setPageStep(std::max(1, viewport()->width()));
         h->setSingleStep(int(std::ceil(charWidth)));
         setRange(h, int(std::clamp<qint64>(width - viewport()->width(), 0, INT_MAX / 2)));
@@ -240,7 +278,7 @@ void CLineTextView::ensureCursorVisible()
     }
     if (!m_wrap) {
         QScrollBar* h = horizontalScrollBar();
-        const int x = int(std::ceil(m_caret.column * CharWidth()));
+        const int x = int(std::ceil(ColumnX(m_caret.line, m_caret.column)));
         if (x < h->value())
             h->setValue(x);
         else if (x + 2 * Margin > h->value() + viewport()->width())
@@ -379,7 +417,7 @@ CLineTextView::Place CLineTextView::PlaceAt(QPoint point) const
     for (int i = m_topLine; i < m_lines.Count(); ++i) {
         if (!m_wrap) {
             if (point.y() < y + h || i + 1 == m_lines.Count())
-                return {i, std::clamp(int(std::lround(x / CharWidth())), 0, m_lines.LineLength(i))};
+                return {i, ColumnAt(i, x)};
             y += h;
             continue;
         }
@@ -412,9 +450,11 @@ void CLineTextView::paintEvent(QPaintEvent*)
     selected.setForeground(palette().brush(group, QPalette::HighlightedText));
     p.setPen(palette().color(QPalette::Text));
     // Unwrapped, only the characters in view are laid out: a line of a
-    // device that sends no line ends grows without end.
-    const int firstColumn = m_wrap ? 0 : std::max(0, int(horizontalScrollBar()->value() / CharWidth()) - 2);
-    const int columns = m_wrap ? INT_MAX : int(viewport()->width() / CharWidth()) + 5;
+    // device that sends no line ends grows without end. (A proportional font
+    // has no columns to cut at: its lines are laid out whole.)
+    const bool cut = !m_wrap && m_byCharacters;
+    const int firstColumn = cut ? std::max(0, int(horizontalScrollBar()->value() / CharWidth()) - 2) : 0;
+    const int columns = cut ? int(viewport()->width() / CharWidth()) + 5 : INT_MAX;
     for (int i = m_topLine; i < m_lines.Count() && y < viewport()->height(); ++i) {
         const QString line = m_lines.Line(i);
         const QString text = line.mid(firstColumn, columns);
@@ -459,6 +499,7 @@ void CLineTextView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        NoteFont();
         UpdateScrollBars();
         SetTop(m_topLine, 0);
     }
@@ -529,7 +570,7 @@ void CLineTextView::RowAndX(Place p, int& row, qreal& x) const
 {
     if (!m_wrap || p.line >= m_lines.Count()) {
         row = 0;
-        x = p.column * CharWidth();
+        x = ColumnX(p.line, p.column);
         return;
     }
     QTextLayout layout;
@@ -542,7 +583,7 @@ void CLineTextView::RowAndX(Place p, int& row, qreal& x) const
 CLineTextView::Place CLineTextView::AtRowAndX(int line, int row, qreal x) const
 {
     if (!m_wrap)
-        return {line, std::clamp(int(std::lround(x / CharWidth())), 0, m_lines.LineLength(line))};
+        return {line, ColumnAt(line, x)};
     QTextLayout layout;
     LayOut(layout, m_lines.Line(line));
     const QTextLine at = layout.lineAt(std::clamp(row, 0, std::max(0, layout.lineCount() - 1)));

@@ -95,8 +95,14 @@ private:
 
     int LineHeight() const;
     // The fonts of the text tabs are fixed-pitch: unwrapped lines are placed
-    // by their characters, never laid out as a whole.
+    // by their characters, never laid out as a whole, unless the font is a
+    // proportional one after all.
     qreal CharWidth() const;
+    void NoteFont();
+    // Where a column of an unwrapped line begins, and the column nearest to
+    // an x, from the line's start.
+    qreal ColumnX(int line, int column) const;
+    int ColumnAt(int line, qreal x) const;
     int WrapWidth() const;
     // A line's text laid out as it is drawn (wrapped at the window's width
     // when wrapping), its rows one line height apart.
@@ -139,6 +145,7 @@ private:
     bool m_showsEnd = true;   // the end of the text is at the bottom of the view
     bool m_settingBars = false;
     bool m_selecting = false;
+    bool m_byCharacters = true;   // every character of the font is as wide as the next
     // The x the caret keeps while it moves up and down (negative: its own).
     qreal m_caretX = -1;
 };

@@ -3,6 +3,7 @@
 
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 
 #include <cmath>
 #include <cstdlib>
@@ -34,12 +35,19 @@ QFont QtFontColorDialogs::DialogFontOf(const FontDescription& description)
 
 bool QtFontColorDialogs::ChooseFont(QWidget* parent, FontDescription& description, COLORREF&, bool fixedPitchOnly)
 {
-    QFontDialog dialog(DialogFontOf(description), parent);
+    QFontDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("FontDialog"));
     QFontDialog::FontDialogOptions options;
     if (fixedPitchOnly)
         options |= QFontDialog::MonospacedFonts;
+    // The dialog lists its families when it is given a font, by the options
+    // it has then: the options first. The font goes in by the family it is
+    // drawn with, so that a face the machine does not have shows as the one
+    // that stands in for it, not as the first of the list.
     dialog.setOptions(options);
+    QFont font = DialogFontOf(description);
+    font.setFamilies({QFontInfo(font).family()});
+    dialog.setCurrentFont(font);
     if (kv::Ui().RunModal(dialog) != QDialog::Accepted)
         return false;
     description = DescriptionOf(dialog.currentFont());

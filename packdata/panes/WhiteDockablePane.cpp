@@ -9,16 +9,82 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPainter>
+#include <QPen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+
+namespace {
+
+// The rows take the keyboard (the arrows and page keys scroll them, the Menu
+// key opens the pane's menu): a frame in the highlight colour around them
+// shows it, as around any list that has the keyboard.
+class PaneScroller : public QScrollArea
+{
+public:
+    explicit PaneScroller(QWidget* parent) : QScrollArea(parent)
+    {
+        m_mark = new FocusMark(*this);
+        viewport()->installEventFilter(this);
+    }
+    // Above the rows once they are in.
+    void RaiseMark() { m_mark->raise(); }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QScrollArea::focusInEvent(event);
+        m_mark->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QScrollArea::focusOutEvent(event);
+        m_mark->update();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == viewport() && event->type() == QEvent::Resize)
+            m_mark->setGeometry(viewport()->rect());
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    class FocusMark : public QWidget
+    {
+    public:
+        explicit FocusMark(PaneScroller& scroller) : QWidget(scroller.viewport()), m_scroller(scroller)
+        {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+            setAttribute(Qt::WA_NoSystemBackground);
+            setFocusPolicy(Qt::NoFocus);
+        }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            if (!m_scroller.hasFocus())
+                return;
+            QPainter p(this);
+            p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+
+    private:
+        PaneScroller& m_scroller;
+    };
+    FocusMark* m_mark = nullptr;
+};
+
+} // namespace
 
 CWhiteDockablePane::CWhiteDockablePane(const QString& title, QWidget* parent) : QDockWidget(title, parent)
 {
     setObjectName(title);
     // The rows lie at fixed places; where the pane is lower than its rows
     // they scroll, so that no pane makes the frame taller than a screen.
-    auto* scroller = new QScrollArea(this);
+    auto* scroller = new PaneScroller(this);
     scroller->setObjectName(QStringLiteral("PaneScroller"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
@@ -30,6 +96,7 @@ CWhiteDockablePane::CWhiteDockablePane(const QString& title, QWidget* parent) : 
     f.setPixelSize(11);
     m_client->setFont(f);
     scroller->setWidget(m_client);
+    scroller->RaiseMark();
     setWidget(scroller);
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                 QDockWidget::DockWidgetFloatable);

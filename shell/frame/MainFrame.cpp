@@ -499,6 +499,14 @@ bool CMainFrame::CreateRibbonAndPanes(QMainWindow* window)
         QObject::connect(shortcut, &QShortcut::activated, window, [this, id] { RunAccelerator(id); });
     }
 
+    // F6 and Shift+F6 take the keyboard round the active document window and
+    // the shown panes, from wherever it is in the frame or a floating pane.
+    for (const bool forward : {true, false}) {
+        auto* shortcut = new QShortcut(forward ? QKeySequence(Qt::Key_F6) : QKeySequence(Qt::SHIFT | Qt::Key_F6), window);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, [this, forward] { OnNextPane(forward); });
+    }
+
     // 6. The status bar.
     CreateStatusBar();
     if (!statusBar_)
@@ -626,6 +634,67 @@ QDockWidget* CMainFrame::GetPane(UINT paneId) const
 {
     auto it = panes_.find(paneId);
     return it == panes_.end() ? nullptr : it->second;
+}
+
+std::vector<QWidget*> CMainFrame::PaneRing() const
+{
+    std::vector<QWidget*> ring;
+    if (CMDIChildWnd* child = const_cast<CMainFrame*>(this)->MDIGetActive())
+        if (QWidget* sub = child->GetWidget(); sub && sub->isVisible())
+            ring.push_back(sub);
+    // The panes a user sees (not those behind another's tab or collapsed to
+    // their side), in their order on the screen: from the top, then from the left.
+    std::vector<QWidget*> panes;
+    for (const auto& [id, pane] : panes_)
+        if (pane && pane->isVisible() && pane->widget() && pane->widget()->isVisible())
+            panes.push_back(pane);
+    std::stable_sort(panes.begin(), panes.end(), [](QWidget* a, QWidget* b) {
+        const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
+        return std::make_pair(pa.y(), pa.x()) < std::make_pair(pb.y(), pb.x());
+    });
+    ring.insert(ring.end(), panes.begin(), panes.end());
+    return ring;
+}
+
+void CMainFrame::OnNextPane(bool forward)
+{
+    QWidget* window = GetWidget();
+    QWidget* active = QApplication::activeWindow();
+    if (!window || !active)
+        return;
+    // Only from the frame and its floating panes.
+    auto* floating = qobject_cast<QDockWidget*>(active);
+    if (active != window && !(floating && floating->isFloating() && floating->parentWidget()
+                              && floating->parentWidget()->window() == window))
+        return;
+    const std::vector<QWidget*> ring = PaneRing();
+    if (ring.empty())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    const auto holds = [focus](QWidget* w) { return focus && (focus == w || w->isAncestorOf(focus)); };
+    const auto at = std::find_if(ring.begin(), ring.end(), holds);
+    const std::size_t n = ring.size();
+    std::size_t next = 0;
+    if (at == ring.end())
+        next = forward ? 0 : n - 1;
+    else
+        next = (std::size_t(at - ring.begin()) + (forward ? 1 : n - 1)) % n;
+    QWidget* target = ring[next];
+    if (target->window() != active) {
+        target->window()->raise();
+        target->window()->activateWindow();
+    }
+    // A document window gives the keyboard to the control it had last; a
+    // pane to its active tab, or to the rows that scroll.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(target)) {
+        QWidget* content = sub->widget();
+        QWidget* last = content ? content->focusWidget() : nullptr;
+        (last ? last : content ? content : target)->setFocus(Qt::ShortcutFocusReason);
+    } else if (auto* output = dynamic_cast<COutputWnd*>(target)) {
+        output->setFocus(Qt::ShortcutFocusReason); // it hands the keyboard to its active tab
+    } else if (auto* pane = qobject_cast<QDockWidget*>(target); pane && pane->widget()) {
+        pane->widget()->setFocus(Qt::ShortcutFocusReason);
+    }
 }
 
 bool CMainFrame::IsPaneShown(UINT paneId) const

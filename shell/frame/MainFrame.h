@@ -125,6 +125,13 @@ public:
     CPaneDocking* GetPaneDocking() const { return docking_; }
     // A pane as its view command sees it (a collapsed pane counts while its tab shows).
     bool IsPaneShown(UINT paneId) const;
+    // F6 (forward) and Shift+F6: the keyboard to the next of the active
+    // document window and the panes a user sees, in PaneRing's order and
+    // round, from the frame or a floating pane.
+    void OnNextPane(bool forward);
+    // The active document window, then the shown panes from the top of the
+    // screen and from the left.
+    std::vector<QWidget*> PaneRing() const;
     // The output pane while it exists.
     COutputWnd* GetOutputPane() const { return outputPane_.data(); }
     CFrameStatusBar* GetStatusBar() const { return statusBar_; }

@@ -531,6 +531,20 @@ bool CRibbonKeyTips::eventFilter(QObject* watched, QEvent* event)
         return false;
     };
 
+    if (key->key() == Qt::Key_F10 && mods == Qt::NoModifier) {
+        // F10 does what Alt on its own does: the top row's tips, or away with them.
+        if (level_ == Level::Off && QApplication::activePopupWidget())
+            return false;
+        if (take())
+            return true;
+        if (key->isAutoRepeat())
+            return true;
+        if (level_ == Level::Off)
+            EnterTop();
+        else
+            Leave();
+        return true;
+    }
     if (level_ == Level::Off) {
         // Alt with a letter: the top row's element with that tip.
         if (mods != Qt::AltModifier || c.isNull() || !HasTopTip(c) || QApplication::activePopupWidget())

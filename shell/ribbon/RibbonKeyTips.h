@@ -1,12 +1,12 @@
 #pragma once
-// Keyboard use of the ribbon. Alt pressed and let go on its own shows the key
-// tips of the top row (File button, the quick access bar's buttons by their
-// places 1 to 9, category tabs, the tab row's elements);
+// Keyboard use of the ribbon. Alt pressed and let go on its own, or F10,
+// shows the key tips of the top row (File button, the quick access bar's
+// buttons by their places 1 to 9, category tabs, the tab row's elements);
 // the letters of a tip run its element, make its category active and show
 // the tips of the category's elements, or open its menu with the tips of the
-// menu's items. Esc goes back one step, Alt again or a click ends it. Alt held
-// with a letter goes straight to the top row's element with that tip (Alt+F
-// opens the File menu).
+// menu's items. Esc goes back one step, Alt or F10 again or a click ends it.
+// Alt held with a letter goes straight to the top row's element with that
+// tip (Alt+F opens the File menu).
 //
 // Two elements of one step with the same tip get a digit each ("c1", "c2");
 // a tip that begins a longer one ("p" and "p1") waits for the next letter,

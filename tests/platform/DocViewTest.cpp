@@ -2,7 +2,9 @@
 #include "Profile.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QList>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QAction>
@@ -556,6 +558,31 @@ TEST_F(DocViewTest, DocumentWindowsShareTheirOwnMenusPictures)
     EXPECT_GE(pictures, 3) << "Restore, Minimize, Maximize and Close show pictures";
 }
 
+// A widget that takes every key it is given for itself.
+class KeyTaker : public QWidget {
+public:
+    explicit KeyTaker(QWidget* parent) : QWidget(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumSize(40, 20);
+    }
+    QList<int> taken;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // Tab as well: not for moving the keyboard on.
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key != Qt::Key_Control && key != Qt::Key_Shift)
+                taken << key;
+            e->accept();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
 // The document-window keys as the keyboard sends them to the main window:
 // Ctrl+F6 and Ctrl+Shift+F6 go round the document windows, Ctrl+F4 closes the
 // active one as its close box does, asking first for a document with changes.
@@ -592,6 +619,35 @@ TEST_F(DocViewTest, TheDocumentWindowKeysGoRoundAndCloseTheDocumentWindows)
         EXPECT_EQ(frame->MDIGetActive(), children[std::size_t(s.active)]);
         EXPECT_EQ(frame->GetMdiArea()->activeSubWindow(), children[std::size_t(s.active)]->GetWidget());
     }
+
+    // Ctrl+Tab and Ctrl+Shift+Tab do the same, taken before a widget that
+    // keeps every other key for itself (a terminal that sends them to its
+    // device) sees them.
+    auto* terminalBar = new QToolBar(window);
+    auto* terminal = new KeyTaker(terminalBar);
+    terminalBar->addWidget(terminal);
+    static_cast<QMainWindow*>(window)->addToolBar(terminalBar);
+    struct TabStep {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int active;
+    };
+    const TabStep tabSteps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 0},
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+    };
+    for (const TabStep& s : tabSteps) {
+        terminal->setFocus();
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return terminal->hasFocus(); }, 2000));
+        key(s.key, s.mods);
+        EXPECT_EQ(frame->MDIGetActive(), children[std::size_t(s.active)]);
+    }
+    EXPECT_TRUE(terminal->taken.isEmpty()) << terminal->taken.size() << " keys reached the terminal";
+    terminal->setFocus();
+    key(Qt::Key_X, Qt::NoModifier);
+    EXPECT_EQ(terminal->taken.size(), 1) << "the other keys are its own";
 
     // Ctrl+F4 on the document with changes: Cancel keeps it, No closes it,
     // also while the keyboard is in the main window outside the documents.

@@ -34,9 +34,7 @@ TMenuEntry DesignPack(const char* text, UINT fit, UINT rangeF, UINT properties, 
     return P(text, e);
 }
 
-// Every item that can be chosen has a letter of its own in its popup, but
-// for the Info and RightMouseButton popups, which keep the letters they
-// always had.
+// Every item that can be chosen has a letter of its own in its popup.
 TMenuResource MainMenu(bool g)
 {
     auto t = [g](const char* english, const char* german) { return g ? german : english; };
@@ -71,7 +69,7 @@ TMenuResource MainMenu(bool g)
                    I(t("Pack&3 Online...", "Akku&3 Online..."), 11873)}));
     m.push_back(P(t("&Info", "&Info"),
                   {I(t("Info Pack&1", "Info Akku&1"), 11881), I(t("Info Pack&2", "Info Akku&2"), 11882),
-                   I(t("Info Pack&3", "Info Akku&3"), 11883), I(t("Info &Cells", "Info &Zellen"), 11884), S(),
+                   I(t("Info Pack&3", "Info Akku&3"), 11883), I(t("Info C&ells", "Info &Zellen"), 11884), S(),
                    I(t("&Cursor Info", "&Cursor Info"), 11885), S(), I(t("&Online Info", "&Online Info"), 11886)}));
     const char* const range[6] = {"&A", "&B", "&C", "&D", "&E", "&F"};
     std::vector<TMenuEntry> design{I(t("Fi&t\tCtrl+A", "An&passen\tCtrl+A"), 12611)};
@@ -130,12 +128,12 @@ TMenuResource MainMenu(bool g)
     m.push_back(P(t("&RightMouseButton", "&Rechte Maustaste"),
                   {I(t("Menu &Top Text", "Menü o&berer Text"), 11971), I(t("Menu &Bottom Text", "Menü &unterer Text"), 11972),
                    I(t("Menu &Diagram Area", "Menü &Diagrammfläche"), 11973),
-                   I(t("Menu &Time Axis", "Menü &Zeitachse"), 11974),
+                   I(t("Menu T&ime Axis", "Menü &Zeitachse"), 11974),
                    P(t("Menu &Y-Axis", "Menü &Y-Achse"), axes),
                    P(t("Menu &Pack Info", "Menü &Akku Info"), {I(t("Time as &sec", "Zeit in &Sek"), 12202)}),
                    P(t("Menu &Cursor Info", "Menü &Cursor Info"), {I(t("Time as &sec", "Zeit in &Sek"), 12201)}),
                    P(t("Menu &Online Info", "Menü &Online Info"),
-                     {I(t("Clear &All", "&Alles löschen"), 12512), I(t("Save &as...", "Speichern &unter..."), 12513),
+                     {I(t("C&lear All", "&Alles löschen"), 12512), I(t("Save &as...", "Speichern &unter..."), 12513),
                       I(t("&Font...", "&Schriftart..."), 12515), I(t("&TerminalMode", "&Terminalmodus"), 12516)})}));
     m.push_back(P(t("&Window", "&Fenster"),
                   {I(t("&Cascade\tShift+F5", "Über&lappend\tShift+F5"), 24361),

@@ -345,6 +345,15 @@ void TLineListBox::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+QVariant TLineListBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query != Qt::ImCursorRectangle)
+        return QAbstractScrollArea::inputMethodQuery(query);
+    const int row = m_current - PaintedTop();
+    const int y = row >= 0 && row < VisibleLineCount() ? row * LineHeight() : 0;
+    return QRect(viewport()->pos() + QPoint(0, y), QSize(std::min(viewport()->width(), 40), LineHeight()));
+}
+
 void TLineListBox::keyPressEvent(QKeyEvent* event)
 {
     const int n = GetCount();

@@ -58,6 +58,9 @@ public:
     std::function<void(int)> onDoubleClick;
     std::function<void(QPoint)> onRightButtonUp;
     std::function<void(QPoint)> onRightButtonDown;
+    // The keyboard's context menu (the Menu key, Shift+F10) opens at the
+    // selected line while it is in view, else at the top of the list.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

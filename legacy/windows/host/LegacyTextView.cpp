@@ -139,6 +139,19 @@ int TTextView::ColumnX(long long line, int column) const
     return fontMetrics().horizontalAdvance(LineText(line).left(column));
 }
 
+QVariant TTextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query != Qt::ImCursorRectangle)
+        return QAbstractScrollArea::inputMethodQuery(query);
+    // The caret within the view: one scrolled away shows its menu at the
+    // view's edge nearest to it.
+    const QRect caret = CaretRect();
+    const QRect inside = viewport()->rect().adjusted(0, 0, -1, -m_lineHeight);
+    const QPoint at(std::clamp(caret.left(), inside.left(), std::max(inside.left(), inside.right())),
+                    std::clamp(caret.top(), inside.top(), std::max(inside.top(), inside.bottom())));
+    return QRect(viewport()->pos() + at, caret.size());
+}
+
 QRect TTextView::CaretRect() const
 {
     const int x = 2 - horizontalScrollBar()->value() + ColumnX(m_caret.line, m_caret.column);

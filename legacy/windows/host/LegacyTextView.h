@@ -57,6 +57,8 @@ public:
     void CopySelection() const;
     int LineHeight() const { return m_lineHeight; }
     int VisibleLineCount() const;
+    // The keyboard's context menu (the Menu key, Shift+F10) opens at the caret.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

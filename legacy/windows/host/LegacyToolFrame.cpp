@@ -46,7 +46,7 @@ std::map<std::string, std::pair<QRect, QRect>>& PlacedThisRun()
     return placed;
 }
 
-QRect PlaceKeptTogether(const std::string& section, const std::string& key, const QRect& stored)
+QRect PlaceKeptTogether(const std::string& section, const std::string& key, const QRect& stored, bool atDefault)
 {
     auto& placed = PlacedThisRun();
     const std::string own = Name(section, key);
@@ -54,6 +54,9 @@ QRect PlaceKeptTogether(const std::string& section, const std::string& key, cons
         return it->second.second;
     std::vector<std::string> names{own};
     std::vector<QRect> frames{stored};
+    // A window at its default place (the ini file has none for it yet) is
+    // placed like one that has to move: the user never chose that place.
+    const std::vector<bool> placing{atDefault};
     for (const auto& [otherSection, otherKey] : KeptTogether) {
         const std::string name = Name(otherSection, otherKey);
         if (name == own)
@@ -67,7 +70,7 @@ QRect PlaceKeptTogether(const std::string& section, const std::string& key, cons
     // A window that has to move keeps off the main window's menus where the
     // screen has room for it elsewhere.
     const std::vector<QRect> result =
-        kv::FitTogetherIntoAreas(frames, kv::AvailableAreas(), CaptionHeight(), kv::MenuTitleAreas());
+        kv::FitTogetherIntoAreas(frames, kv::AvailableAreas(), CaptionHeight(), kv::MenuTitleAreas(), placing);
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto it = placed.find(names[i]);
         if (it == placed.end() || it->second.first != frames[i])
@@ -169,9 +172,11 @@ void TToolFrame::Place(const FramePlacement& p)
 {
     // Below the minimum the window system would not keep the size anyway.
     const QRect stored = StoredFrame(p.left, p.top, std::max(p.width, 20), std::max(p.height, 20));
-    const QRect fitted = PlaceKeptTogether(m_section, m_key, stored);
+    const bool atDefault = !m_key.empty() && Ini().GetString(m_section, m_key, "").empty();
+    const QRect fitted = PlaceKeptTogether(m_section, m_key, stored, atDefault);
     m_keptFrame.reset();
-    if (fitted != stored)
+    // A default place is nobody's: where the window went is what is stored.
+    if (fitted != stored && !atDefault)
         m_keptFrame = stored;
     PlaceWindowByFrame(this, fitted);
 }

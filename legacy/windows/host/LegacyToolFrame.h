@@ -43,7 +43,9 @@ public:
     // Places the frame (title bar and borders included) of the window that
     // is not shown yet. A place off the screen comes back moved as one with
     // the other small windows' stored places, so that they keep their
-    // arrangement and none lies wholly under another.
+    // arrangement and none lies wholly under another. A default place (the
+    // ini file holds none for the window) keeps off the menu titles where
+    // the screen has room.
     void Place(const FramePlacement& placement);
     // The placement as it is written: the frame's rectangle.
     QRect Placement() const;

@@ -297,18 +297,25 @@ void TOnlineEdit::keyPressEvent(QKeyEvent* event)
 
 void TOnlineEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The right button's release shows the window's own menu.
+    // The right button's release shows the window's own menu; the keyboard
+    // (the Menu key, Shift+F10) shows it at the caret.
     event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        ShowMenu(viewport()->mapFrom(this, event->pos()));
 }
 
 void TOnlineEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     TTextView::mouseReleaseEvent(event);
-    if (event->button() != Qt::RightButton)
-        return;
+    if (event->button() == Qt::RightButton)
+        ShowMenu(event->position().toPoint());
+}
+
+void TOnlineEdit::ShowMenu(QPoint at)
+{
     const bool terminal = OnlineHost().terminalMode && OnlineHost().terminalMode();
-    Command(RunMenu(viewport(), event->position().toPoint(),
-                    {{CM_EDIT_CLEAR_ALL, "Clear &All", true, false},
+    Command(RunMenu(viewport(), at,
+                    {{CM_EDIT_CLEAR_ALL, "C&lear All", true, false},
                      {0, nullptr, true, false},
                      {CM_EDIT_SAVE_AS, "Save &as...", true, false},
                      {0, nullptr, true, false},
@@ -340,6 +347,15 @@ TOnlineListBox::~TOnlineListBox()
 void TOnlineListBox::ApplyFont()
 {
     setFont(ScreenFont(*this));
+}
+
+void TOnlineListBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right button's release shows the list's own menu; the keyboard
+    // (the Menu key, Shift+F10) shows it at the selected line.
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        ShowMenu(viewport()->mapFrom(this, event->pos()));
 }
 
 bool TOnlineListBox::event(QEvent* e)
@@ -479,7 +495,7 @@ void TOnlineListBox::ShowMenu(QPoint at)
     Command(RunMenu(viewport(), at,
                     {{CM_LIST_EDIT_ITEM, "&Edit Item...", GetCurSel() >= 0, false},
                      {0, nullptr, true, false},
-                     {CM_LIST_CLEAR_ALL, "Clear &All", lines, false},
+                     {CM_LIST_CLEAR_ALL, "C&lear All", lines, false},
                      {CM_LIST_SAVE_AS, "Save &as...", lines, false},
                      {0, nullptr, true, false},
                      {CM_LIST_SCROLL, "&Scroll", true, m_scroll},

@@ -85,6 +85,8 @@ protected:
 
 private:
     void ApplyFont();
+    // The menu at a point of the viewport.
+    void ShowMenu(QPoint at);
     // The last block ended with a CR: a line feed that begins the next one
     // belongs to it.
     bool m_endedWithCr = false;
@@ -133,9 +135,11 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void ApplyFont();
+    // The menu at a point of the viewport.
     void ShowMenu(QPoint at);
     bool OnKey(QKeyEvent* event);
 

@@ -1,7 +1,8 @@
 // Tessarin's keys as a user presses them, under a window manager that gives
 // the keyboard to whichever window is active: the main window's keys work
 // from each of its modeless windows, and a key runs its command by the rule
-// of that moment, whatever its menu showed when it was last opened.
+// of that moment, whatever its menu showed when it was last opened; F10
+// takes the keyboard to the menu bar and Alt+F6 goes round the windows.
 #include "AkkuInfoDlg.h"
 #include "CellInfoDlg.h"
 #include "ClassicCommandIds.h"
@@ -10,8 +11,10 @@
 #include "PackGlobals.h"
 #include "Settings.h"
 #include "SimDevice.h"
+#include "SystemKeys.h"
 #include "TessarinXFixture.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -221,6 +224,57 @@ TEST_F(TessarinKeysX, TheDocumentWindowKeysAndShiftF10)
             EXPECT_EQ(Ui().EventsOf(Kind::PopupMenu).back().text, "Time as &sec") << keys;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// F10 takes the keyboard to the menu bar as Alt does, and Alt+F6 goes round
+// the main window and its modeless windows, with real keys under a window
+// manager.
+TEST_F(TessarinKeysX, F10OpensTheMenuBarAndAltF6GoesRoundTheModelessWindows)
+{
+    CMainFrame& frame = Start();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Window()->isActiveWindow(); }));
+    QMenuBar* bar = Window()->menuBar();
+    kvx::SendKeys("F10");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return bar->hasFocus(); })) << "the menu bar has the keyboard";
+    EXPECT_EQ(bar->activeAction(), bar->actions().value(0)) << "its first title highlighted";
+    kvx::SendKeys("Down");
+    QMenu* file = bar->actions().value(0)->menu();
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(kvx::WaitUntil([&] { return file->isVisible(); })) << "Down opens the File menu";
+    kvx::Current()->Screenshot("tessarin-keys-f10");
+    kvx::SendKeys("Escape Escape");
+    EXPECT_TRUE(kvx::WaitUntil([&] { return !file->isVisible() && !bar->activeAction(); }));
+    kvx::SendKeys("F10");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return bar->activeAction() == bar->actions().value(0); }));
+    kvx::SendKeys("F10");
+    EXPECT_TRUE(kvx::WaitUntil([&] { return !bar->activeAction(); })) << "F10 again leaves it";
+
+    // The online window (made at the first tick) and two info windows, each
+    // opened from the View menu; the main window active again.
+    for (UINT id : {ID_INFO_ONLINE, ID_INFO_PACK1, ID_INFO_CURSOR})
+        frame.PostMessage(WM_COMMAND, id);
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Layer().GetCursorDialog() && Layer().GetCursorDialog()->isActiveWindow(); }));
+    const QList<QWidget*> ring = kv::WindowRing();
+    ASSERT_EQ(ring.size(), 4) << "the main window and three modeless windows";
+    for (QWidget* w : {static_cast<QWidget*>(Window()), static_cast<QWidget*>(Layer().GetOnlineDialog()),
+                       static_cast<QWidget*>(Layer().GetPackDialog(0)),
+                       static_cast<QWidget*>(Layer().GetCursorDialog())})
+        EXPECT_TRUE(ring.contains(w)) << w->windowTitle().toStdString();
+    const qsizetype start = ring.indexOf(QApplication::activeWindow());
+    ASSERT_GE(start, 0);
+    for (int step = 1; step <= 4; ++step) {
+        kvx::SendKeys("alt+F6");
+        QWidget* next = ring[(start + step) % 4];
+        EXPECT_TRUE(kvx::WaitUntil([&] { return next->isActiveWindow(); }))
+            << "Alt+F6 number " << step << " to " << next->windowTitle().toStdString();
+    }
+    kvx::SendKeys("shift+alt+F6");
+    QWidget* back = ring[(start + 3) % 4];
+    EXPECT_TRUE(kvx::WaitUntil([&] { return back->isActiveWindow(); })) << "Shift+Alt+F6 goes back";
 }
 
 } // namespace

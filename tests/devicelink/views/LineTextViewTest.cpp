@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -344,6 +346,49 @@ TEST_F(LineTextView, ALongLineWrapsAndTheViewFollowsTheEnd)
         QApplication::sendEvent(&view, &up);
     }
     EXPECT_LT(view.TopLine(), top);
+}
+
+// A proportional font (one named in the profile, or one that stands in for a
+// face the machine lacks): the caret stands at the end of what it selected,
+// a click takes the character under it, and a line scrolled sideways is
+// drawn where the caret says it is.
+TEST_F(LineTextView, WithAProportionalFontTheCaretAndTheMouseMeetTheCharacters)
+{
+    const QFont font(QStringLiteral("DejaVu Sans"), 10);
+    ASSERT_FALSE(QFontInfo(font).fixedPitch()) << "a proportional font on this machine";
+    view.setFont(font);
+    const QString narrow = QString(40, QChar('i'));
+    view.AppendAtEnd(QStringLiteral("iiii WWWW\n") + narrow + QStringLiteral("WWWW"));
+    QApplication::processEvents();
+    const QFontMetricsF m(font);
+    const qreal left = 4 - view.horizontalScrollBar()->value();
+
+    view.SetSelection({0, 0}, {0, 4});
+    EXPECT_EQ(view.SelectedText(), QStringLiteral("iiii"));
+    EXPECT_NEAR(view.CaretRect().left(), left + m.horizontalAdvance(QStringLiteral("iiii")), 1.5)
+        << "the caret at the end of the selection";
+    view.SetSelection({0, 0}, {0, 9});
+    EXPECT_NEAR(view.CaretRect().left(), left + m.horizontalAdvance(QStringLiteral("iiii WWWW")), 1.5);
+
+    // A click on the left part of the second W of the first line: before it.
+    const int x = int(left + m.horizontalAdvance(QStringLiteral("iiii W")) + m.horizontalAdvance(QLatin1Char('W')) / 4);
+    const QPoint onW(x, int(4 + 0.5 * std::ceil(m.height())));
+    Drag(onW, onW);
+    EXPECT_EQ(view.Caret(), (CLineTextView::Place{0, 6}));
+
+    // The end of the long line, scrolled into view sideways: the caret is
+    // inside the view, just behind the last W.
+    view.resize(120, 120);
+    QApplication::processEvents();
+    view.SetSelection({1, 44}, {1, 44});
+    view.ensureCursorVisible();
+    QApplication::processEvents();
+    const QRect caret = view.CaretRect();
+    EXPECT_TRUE(view.viewport()->rect().contains(caret.topLeft())) << caret.left();
+    EXPECT_NEAR(caret.left(), 4 - view.horizontalScrollBar()->value() + m.horizontalAdvance(narrow + "WWWW"), 1.5);
+    view.setFocus();
+    QApplication::processEvents();
+    view.grab().save(kvtest::ArtifactPath(QStringLiteral("line-text-view-proportional.png")));
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // arrives, the line list follows its Scroll rules and bound, keys go to the
 // port, the font lives in the ini file and saving reports every failure.
 #include "FieldScan.h"
+#include "ContextMenuKey.h"
 #include "LegacyOnlineWindows.h"
 #include "LegacySerComm.h"
 #include "LegacyWindowsTestSupport.h"
+#include "MenuLetters.h"
 #include "SimDevice.h"
 #include "TestSupport.h"
 #include "UiServices.h"
@@ -449,6 +451,58 @@ TEST_F(OnlineWindowsTest, EditItemReplacesTheSelectedLine)
     EXPECT_EQ(prompt, QStringLiteral("Line:1, Len:5"));
     EXPECT_EQ(list.GetLine(1), QStringLiteral("edited"));
     EXPECT_EQ(list.GetCurSel(), 1);
+}
+
+// Each item of the terminal's and the line list's menus has a letter of its
+// own: Clear All and Save as no longer share their A.
+TEST_F(OnlineWindowsTest, TheItemsOfBothMenusHaveLettersOfTheirOwn)
+{
+    TOnlineEdit edit;
+    TOnlineListBox list;
+    list.AddLine(QStringLiteral("x"));
+    list.SetCurSel(0);
+    const std::vector<std::string> terminal =
+        kvtest::LettersOfShownMenu(QStringLiteral("terminal"), [&] { RightClick(*edit.viewport()); });
+    EXPECT_TRUE(terminal.empty()) << ::testing::PrintToString(terminal);
+    const std::vector<std::string> lines =
+        kvtest::LettersOfShownMenu(QStringLiteral("line list"), [&] { RightClick(*list.viewport()); });
+    EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+}
+
+// The keyboard's request for a context menu (the Menu key, Shift+F10) opens
+// the line list's menu at the selected line, so that Edit Item is reached
+// without a mouse, and the terminal's at its caret.
+TEST_F(OnlineWindowsTest, TheKeyboardOpensTheMenusAtTheSelectedLineAndAtTheCaret)
+{
+    TOnlineListBox list;
+    list.resize(300, 200);
+    list.show();
+    for (int i = 0; i < 20; ++i)
+        list.AddLine(QStringLiteral("line %1").arg(i));
+    list.SetCurSel(3);
+    list.SetTopIndex(2);
+    QApplication::processEvents();
+    const QPoint atLine = list.inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    EXPECT_EQ(list.viewport()->mapFrom(&list, atLine).y() / list.LineHeight(), 1) << "on the selected line";
+    Modal().QueueAccept([](QDialog& d) { dynamic_cast<TInputDialog&>(d).Edit()->setText(QStringLiteral("edited")); });
+    kvtest::Ui().QueueMenuCommand(CM_LIST_EDIT_ITEM);
+    EXPECT_TRUE(kv::RequestKeyboardContextMenu(list));
+    EXPECT_EQ(kvtest::Ui().CountOf(RecordingUiServices::Kind::PopupMenu), 1);
+    EXPECT_EQ(list.GetLine(3), QStringLiteral("edited"));
+
+    TOnlineEdit edit;
+    edit.resize(300, 200);
+    edit.show();
+    Append(edit, "first\r\nsecond line\r\nthird");
+    edit.Select({1, 3}, {1, 3});
+    QApplication::processEvents();
+    const QRect caret = edit.CaretRect();
+    EXPECT_EQ(edit.inputMethodQuery(Qt::ImCursorRectangle).toRect(), caret.translated(edit.viewport()->pos()))
+        << "at the caret";
+    kvtest::Ui().QueueMenuCommand(CM_EDIT_TERMINAL_MODE);
+    EXPECT_TRUE(kv::RequestKeyboardContextMenu(edit));
+    EXPECT_EQ(kvtest::Ui().CountOf(RecordingUiServices::Kind::PopupMenu), 2);
+    EXPECT_EQ(switches, 1);
 }
 
 TEST_F(OnlineWindowsTest, TheTerminalModeItemsOnlyAskForTheSwitch)

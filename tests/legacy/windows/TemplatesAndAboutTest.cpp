@@ -408,8 +408,8 @@ TEST_F(TemplatesTest, TheGermanMenusGiveEachItemItsOwnAltLetterAsTheEnglishDo)
 }
 
 // In both languages every item of the bar that can be chosen has a letter of
-// its own in its menu, the list view's Edit menu included; the Info and the
-// RightMouseButton menus keep the letters they always had.
+// its own in its menu, the list view's Edit menu, the Info and the
+// RightMouseButton menus included.
 TEST_F(TemplatesTest, EveryItemOfTheBarHasALetterOfItsOwn)
 {
     Start();
@@ -422,18 +422,14 @@ TEST_F(TemplatesTest, EveryItemOfTheBarHasALetterOfItsOwn)
     struct Language {
         UINT command;
         const char* edit;
-        std::vector<QString> kept;
     };
-    const Language languages[] = {
-        {11950, "&Edit", {QStringLiteral("Info"), QStringLiteral("RightMouseButton")}},
-        {11949, "&Bearbeiten", {QStringLiteral("Info"), QStringLiteral("Rechte Maustaste")}},
-    };
+    const Language languages[] = {{11950, "&Edit"}, {11949, "&Bearbeiten"}};
     for (const Language& l : languages) {
         SCOPED_TRACE(l.edit);
         Run(l.command);
         ShownMenus(bar(), Frame());
         ASSERT_EQ(bar()->actions().value(1)->text(), QString::fromUtf8(l.edit));
-        const std::vector<std::string> problems = kvtest::MenuLetterProblems(*bar(), neverOffered, l.kept);
+        const std::vector<std::string> problems = kvtest::MenuLetterProblems(*bar(), neverOffered);
         EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     }
 }

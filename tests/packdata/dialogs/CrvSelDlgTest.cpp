@@ -10,7 +10,10 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QListView>
 
 #include <algorithm>
 #include <cstdio>
@@ -343,6 +346,47 @@ TEST(FontAndColourDialogs, TheFontDialogChangesTheFontOnlyAndKeepsTo32Points)
     // Cancel changes nothing.
     EXPECT_FALSE(item.ChooseFont());
     EXPECT_EQ(item.GetFontDescription().height, -43);
+}
+
+// The dialog starts at the font it is asked about (by the face it is drawn
+// with, bold, its size), and lists only fixed-pitch families when asked to.
+TEST(FontAndColourDialogs, TheFontDialogStartsAtTheOwnFontAndListsFixedPitchFamiliesWhenAsked)
+{
+    kvtest::Ui().Clear();
+    CMyFontColor item(nullptr, QStringLiteral("Courier New"), -12, 0, 0, 0, 700);
+    const QString drawn = QFontInfo(*item.GetFont()).family();
+    for (int fixed : {1, 0}) {
+        SCOPED_TRACE(fixed ? "fixed pitch only" : "every font");
+        item.SetFixedPitchOnly(fixed);
+        QFont shown;
+        QStringList families;
+        kvtest::Ui().QueueModal([&](QDialog& d) {
+            auto& dialog = dynamic_cast<QFontDialog&>(d);
+            shown = dialog.currentFont();
+            // The list of families is the one that holds the shown family.
+            for (QListView* list : dialog.findChildren<QListView*>()) {
+                QStringList rows;
+                for (int r = 0; list->model() && r < list->model()->rowCount(); ++r)
+                    rows << list->model()->index(r, 0).data().toString();
+                if (rows.contains(shown.family()))
+                    families = rows;
+            }
+            return int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(item.ChooseFont());
+        EXPECT_EQ(shown.family().toStdString(), drawn.toStdString());
+        EXPECT_TRUE(shown.bold());
+        EXPECT_EQ(shown.pointSize(), 9) << "12 pixels at 96 dots per inch";
+        ASSERT_FALSE(families.isEmpty());
+        QStringList proportional;
+        for (const QString& f : families)
+            if (!QFontDatabase::isFixedPitch(f))
+                proportional << f;
+        if (fixed)
+            EXPECT_TRUE(proportional.isEmpty()) << proportional.join(QStringLiteral(", ")).toStdString();
+        else
+            EXPECT_FALSE(proportional.isEmpty()) << "a proportional font on this machine";
+    }
 }
 
 TEST(FontAndColourDialogs, TheColourDialogSharesSixteenCustomColours)

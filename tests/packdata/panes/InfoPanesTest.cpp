@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,44 @@ TEST_F(PackPane, APaneLowerThanItsRowsScrollsThem)
         EXPECT_TRUE(scroller->viewport()->rect().contains(shown)) << c.name;
         SaveGrab(pane, QString("info-pane-scrolled-%1.png").arg(c.name));
     }
+}
+
+// The rows take the keyboard (Tab, F6): while they have it a frame in the
+// highlight colour shows it, scrolled or not, and goes when they lose it.
+TEST_F(PackPane, RowsWithTheKeyboardShowAFocusFrame)
+{
+    CCrsInfoWnd pane;
+    pane.resize(160, 200);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    auto* scroller = pane.findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_NE(scroller->focusPolicy(), Qt::NoFocus) << "the rows are a Tab stop";
+    const QColor highlight = scroller->palette().color(QPalette::Active, QPalette::Highlight);
+    // The highlight's pixels on the rows' edges.
+    const auto framed = [&] {
+        const QImage shot = scroller->viewport()->grab().toImage();
+        int marked = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x : {1, shot.width() - 2})
+                marked += QColor(shot.pixel(x, y)) == highlight;
+        return marked > shot.height() / 2;
+    };
+    pane.activateWindow();
+    scroller->clearFocus();
+    kv::ProcessMessages(20);
+    EXPECT_FALSE(framed());
+    scroller->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroller->hasFocus(); }, 2000));
+    EXPECT_TRUE(framed()) << "the rows have the keyboard";
+    SaveGrab(pane, QStringLiteral("info-pane-focus.png"));
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+    kv::ProcessMessages(20);
+    EXPECT_TRUE(framed()) << "scrolled, the frame stays on the edges";
+    scroller->clearFocus();
+    kv::ProcessMessages(20);
+    ASSERT_FALSE(scroller->hasFocus());
+    EXPECT_FALSE(framed()) << "the keyboard is elsewhere";
 }
 
 TEST(CellPane, ValuesAndTheShortCellBlock)

@@ -108,6 +108,30 @@ protected:
     std::map<UINT, int> runs;
 };
 
+// F10 does what Alt on its own does: the top row's tips, a letter goes on
+// from there, and F10 again takes them away.
+TEST_F(RibbonKeyboardTest, F10ShowsTheTipsAsAltDoesAndTakesThemAway)
+{
+    CMainFrame& f = Open();
+    ASSERT_EQ(tips->GetLevel(), Level::Off);
+    Key(Qt::Key_F10);
+    ASSERT_EQ(tips->GetLevel(), Level::Top);
+    EXPECT_EQ(Shown().count("V"), 1u);
+    Key(Qt::Key_V);
+    EXPECT_EQ(tips->GetLevel(), Level::Category);
+    EXPECT_EQ(f.GetRibbon().GetActiveCategory(), 2);
+    Key(Qt::Key_F10);
+    EXPECT_EQ(tips->GetLevel(), Level::Off);
+    EXPECT_TRUE(Shown().empty());
+    Key(Qt::Key_F10);
+    EXPECT_EQ(tips->GetLevel(), Level::Top);
+    Key(Qt::Key_F10);
+    EXPECT_EQ(tips->GetLevel(), Level::Off);
+    // With a modifier it is another key.
+    Key(Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_EQ(tips->GetLevel(), Level::Off);
+}
+
 TEST_F(RibbonKeyboardTest, AltShowsTheTipsALetterOpensItsCategoryAndEscGoesBack)
 {
     CMainFrame& f = Open();

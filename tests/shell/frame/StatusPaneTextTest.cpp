@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -96,6 +97,32 @@ TEST_F(StatusPaneText, APortAnotherProgramHoldsIsInUseAsInThePortList)
     ::close(holder);
     ASSERT_GT(f.Connect(), 0);
     EXPECT_EQ(pane(), port + " [connected]");
+}
+
+// Home > Disconnect leaves a port that is there (a pseudo-terminal, which
+// the inventory does not list) disconnected, not missing; one that went away
+// meanwhile is missing.
+TEST_F(StatusPaneText, APortTheUserDisconnectedIsThereButDisconnected)
+{
+    auto device = std::make_unique<kvsim::SimDevice>();
+    ASSERT_TRUE(device->IsValid());
+    const std::string port = device->SlavePath();
+    WriteProfileString("CommPort", "CommPort", port.c_str());
+    CMainFrame& f = MakeFrame();
+    ASSERT_GT(f.Connect(), 0);
+    const auto pane = [&] {
+        f.UpdateStatusPanes();
+        return f.GetStatusBar()->GetPaneText(ID_STATUS_CONNECTION);
+    };
+    ASSERT_EQ(pane(), port + " [connected]");
+    f.RunFrameCommand(ID_DISCONNECT);
+    ASSERT_FALSE(f.IsPortOpen());
+    EXPECT_EQ(pane(), port + " [disconnected]");
+
+    // Connect fails once the device is gone: the port is not there.
+    device.reset();
+    ASSERT_EQ(f.Connect(), -1);
+    EXPECT_EQ(pane(), port + " [not present]");
 }
 
 } // namespace

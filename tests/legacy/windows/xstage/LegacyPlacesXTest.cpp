@@ -9,6 +9,8 @@
 
 #include "FieldScan.h"
 #include "QtTranslations.h"
+#include "ScreenFit.h"
+#include "SystemKeys.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,6 +21,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -187,8 +191,9 @@ TEST_F(LegacyPlacesX_1366x768, AStoredPlaceOfTheMainWindowComesBackOnTheScreen)
 }
 
 // The info and online windows: a fresh start puts the pack and cursor info
-// windows' frames at 10,10, title bar on the screen; stored places off the
-// screen or larger than it come back inside it; closing keeps the frames.
+// windows' frames at 10,10, moved down just off the main window's menu
+// titles, title bar on the screen; stored places off the screen or larger
+// than it come back inside it; closing keeps the frames.
 void LegacyPlacesX::SmallWindowPlaces()
 {
     const QRect area = Available();
@@ -197,15 +202,25 @@ void LegacyPlacesX::SmallWindowPlaces()
     QWidget* pack = Windows().PackFrame(0);
     QWidget* cursor = Windows().CursorFrame();
     ASSERT_TRUE(kvx::WaitUntil([&] { return Framed(pack) && Framed(cursor); }));
-    kvx::WaitUntil([&] { return pack->frameGeometry().topLeft() == QPoint(10, 10); }, 3000);
-    EXPECT_EQ(pack->frameGeometry().topLeft(), QPoint(10, 10));
-    EXPECT_EQ(cursor->frameGeometry().topLeft(), QPoint(10, 10));
+    QRect titles;
+    for (const QRect& r : kv::MenuTitleAreas(Main()))
+        titles |= r;
+    ASSERT_GT(titles.bottom(), 10) << "the menu titles where 10,10 would cover them";
+    const QPoint below(10, titles.bottom() + 1);
+    kvx::WaitUntil([&] { return pack->frameGeometry().topLeft() == below; }, 3000);
+    EXPECT_EQ(pack->frameGeometry().topLeft(), below);
+    EXPECT_EQ(cursor->frameGeometry().topLeft(), below);
     EXPECT_TRUE(area.contains(pack->frameGeometry())) << ::testing::PrintToString(pack->frameGeometry());
     // Below the title bar there is room for every row of pack 1.
     const TAkkuInfoWindow* rows = Windows().PackFrame(0)->InfoWindow();
     kvx::WaitUntil([&] { return rows->Value(24)->geometry().bottom() <= rows->rect().bottom(); }, 3000);
     EXPECT_LE(rows->Value(24)->geometry().bottom(), rows->rect().bottom()) << "the last row shows whole";
     Shot("fresh");
+    // The default place was nobody's: where the window went is stored.
+    const QRect went = pack->frameGeometry();
+    ASSERT_TRUE(Frame().Close());
+    app.reset();
+    EXPECT_EQ(Stored("AkkuInfo", "Akku1 Info"), Text(went));
 
     StartShown("cursrinfshow=1\nonlnclnwshow=1\n"
                "[AkkuInfo]\nAkku1 Info=-3000 5000 900 99999\nAkku2 Info=99999 99999\n"
@@ -608,6 +623,42 @@ TEST_F(LegacyPlacesX, TheOnlineWindowPassesTheAcceleratorsOn)
     }
 }
 
+// F10 takes the keyboard to the menu bar as Alt does; Alt+F6 goes round the
+// main window, the online window and the info windows, Shift+Alt+F6 back.
+TEST_F(LegacyPlacesX, F10OpensTheMenuBarAndAltF6GoesRoundTheSmallWindows)
+{
+    StartShown();
+    ASSERT_TRUE(FramedAndActive(Main()));
+    QMenuBar* bar = static_cast<QMainWindow*>(Main())->menuBar();
+    kvx::SendKeys("F10");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return bar->activeAction() == bar->actions().value(0); }))
+        << "the first title highlighted";
+    kvx::SendKeys("Down");
+    QMenu* file = bar->actions().value(0)->menu();
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(kvx::WaitUntil([&] { return file->isVisible(); })) << "Down opens the File menu";
+    Shot("f10");
+    kvx::SendKeys("Escape Escape");
+    EXPECT_TRUE(kvx::WaitUntil([&] { return !file->isVisible() && !bar->activeAction(); }));
+
+    for (UINT id : {11886, 11881, 11885})
+        Run(id);
+    QWidget* windows[] = {Main(), Windows().OnlineFrame(), Windows().PackFrame(0), Windows().CursorFrame()};
+    for (QWidget* w : windows)
+        ASSERT_TRUE(w && kvx::WaitUntil([&] { return Framed(w); })) << (w ? w->windowTitle().toStdString() : "");
+    ASSERT_TRUE(FramedAndActive(Main()));
+    const QList<QWidget*> ring = kv::WindowRing();
+    ASSERT_EQ(ring.size(), 4);
+    ASSERT_EQ(ring.front(), Main()) << "the main window was shown first";
+    for (int step = 1; step <= 4; ++step) {
+        kvx::SendKeys("alt+F6");
+        QWidget* next = ring[step % 4];
+        EXPECT_TRUE(kvx::WaitUntil([&] { return next->isActiveWindow(); }))
+            << "Alt+F6 number " << step << " to " << next->windowTitle().toStdString();
+    }
+    kvx::SendKeys("shift+alt+F6");
+    EXPECT_TRUE(kvx::WaitUntil([&] { return ring[3]->isActiveWindow(); })) << "Shift+Alt+F6 goes back";
+}
 
 // The document-window keys with real keys: Ctrl+F6 and Ctrl+Shift+F6 go
 // round the pack windows, Ctrl+F4 closes the active one as its close box
