@@ -528,6 +528,45 @@ void XServer::PauseWindowManager(bool paused) const
         ::kill(m_wm, paused ? SIGSTOP : SIGCONT);
 }
 
+bool XServer::WaitForWindowManager(int timeoutMs) const
+{
+    // A connection of its own: this process's Qt reads nothing meanwhile.
+    xcb_connection_t* connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection)
+            xcb_disconnect(connection);
+        return false;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t request;
+    std::memset(&request, 0, sizeof request);
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+    QDeadlineTimer deadline(qint64(timeoutMs) * SlowFactor());
+    bool answered = false;
+    while (!answered && !deadline.hasExpired()) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        answered = reply && reply->type == XCB_ATOM_CARDINAL;
+        std::free(reply);
+        if (!answered)
+            ::usleep(1000);
+    }
+    xcb_destroy_window(connection, probe);
+    xcb_disconnect(connection);
+    return answered;
+}
+
 void ReportFraming(const QWidget* window, const QPoint& at, const QMargins& margins)
 {
     xcb_connection_t* connection = Connection();

@@ -88,6 +88,13 @@ public:
     // in the middle of framing a window): the program's windows wait to be
     // mapped meanwhile.
     void PauseWindowManager(bool paused) const;
+    // Waits until the window manager has handled what reached it so far (it
+    // answers a request for a window's frame extents after it), without this
+    // process handling its own events meanwhile: they wait as those of a
+    // program behind on a busy machine do, and Qt then takes a window's
+    // reports of its place together (only the last counts). False when the
+    // window manager did not answer within `timeoutMs`.
+    bool WaitForWindowManager(int timeoutMs = 10000) const;
 
     // The whole screen as a PNG in the test artifacts (kvtest::ArtifactPath);
     // returns the path, empty when it failed.
