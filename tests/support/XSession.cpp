@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,7 +30,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -588,6 +592,57 @@ void ReportFraming(const QWidget* window, const QPoint& at, const QMargins& marg
     event.height = uint16_t(window->height());
     xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
     xcb_flush(connection);
+}
+
+namespace {
+
+// The mouse events this process's Qt has handled, as a user's input reaches it.
+class MouseSeen : public QObject {
+public:
+    MouseSeen() { QCoreApplication::instance()->installEventFilter(this); }
+    bool Saw(QEvent::Type type, const QPoint& at) const
+    {
+        return std::find(m_seen.begin(), m_seen.end(), std::make_pair(type, at)) != m_seen.end();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            m_seen.emplace_back(event->type(), static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::pair<QEvent::Type, QPoint>> m_seen;
+};
+
+} // namespace
+
+bool Drag(const QPoint& from, const std::vector<QPoint>& path, int timeoutMs)
+{
+    if (!current || path.empty())
+        return false;
+    MouseSeen seen;
+    current->MoveMouse(from);
+    RoundTrip(timeoutMs);
+    current->ButtonDown();
+    if (!WaitUntil([&] { return seen.Saw(QEvent::MouseButtonPress, from); }, timeoutMs))
+        return false;
+    for (const QPoint& to : path) {
+        current->MoveMouse(to);
+        if (!WaitUntil([&] { return seen.Saw(QEvent::MouseMove, to); }, timeoutMs))
+            return false;
+    }
+    current->ButtonUp();
+    return WaitUntil([&] { return seen.Saw(QEvent::MouseButtonRelease, path.back()); }, timeoutMs);
 }
 
 bool RoundTrip(int timeoutMs)
