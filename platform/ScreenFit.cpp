@@ -172,6 +172,62 @@ private:
     std::vector<QPointer<QWindow>> m_natives;
 };
 
+bool WithoutWindowManager()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == "offscreen" || platform == "minimal";
+}
+
+xcb_connection_t* XConnection()
+{
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!gui || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The margins of the window manager's frame around a top-level window as
+// the server has them now, in Qt's pixels (a screen's scale may split a
+// border's pixel); none where the window manager announced no frame.
+std::optional<QMarginsF> FrameMarginsOnServer(const QWidget* window)
+{
+    xcb_connection_t* connection = XConnection();
+    if (!connection || !window || !window->windowHandle())
+        return std::nullopt;
+    static xcb_atom_t extentsAtom = XCB_ATOM_NONE;
+    if (extentsAtom == XCB_ATOM_NONE) {
+        static const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        if (!atom)
+            return std::nullopt;
+        extentsAtom = atom->atom;
+        std::free(atom);
+    }
+    xcb_get_property_reply_t* extents = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(window->winId()), extentsAtom, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    if (!extents)
+        return std::nullopt;
+    std::optional<QMarginsF> margins;
+    if (extents->type == XCB_ATOM_CARDINAL && extents->format == 32 && xcb_get_property_value_length(extents) == 16) {
+        // left, right, top, bottom
+        const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(extents));
+        const QScreen* screen = window->screen();
+        const qreal scale = screen ? screen->devicePixelRatio() : 1.0;
+        margins = QMarginsF(e[0], e[2], e[1], e[3]) / scale;
+    }
+    std::free(extents);
+    return margins;
+}
+
+QMargins RoundedOut(const QMarginsF& m)
+{
+    const auto out = [](qreal v) { return int(std::ceil(v - 1e-6)); };
+    return QMargins(out(m.left()), out(m.top()), out(m.right()), out(m.bottom()));
+}
+
 // Pulls the frame back into the area once the window manager has framed the
 // window, and keeps it there while the program and the window manager still
 // place it. A move or size of the user's ends it: from then on the place is
@@ -227,7 +283,19 @@ private:
         // back, together; it leaves them inside.
         if (LeftToItsState(m_window) || !Framed(m_window) || ScreensChanging())
             return;
-        const QRect frame = KnownFrame(m_window);
+        // The frame's margins as the server has them, not as Qt last heard
+        // of them: a window manager that restores a window reports its size
+        // before its new frame, and Qt keeps a window's margins until it
+        // moves or changes its size (those of the maximised frame, without
+        // borders, after a restore).
+        const QRect client = m_window->geometry();
+        QRect frame = KnownFrame(m_window);
+        QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+        if (const std::optional<QMarginsF> server = FrameMarginsOnServer(m_window)) {
+            margins = RoundedOut(*server);
+            frame = client.marginsAdded(margins);
+        }
         // A place asked for before the frame was known was computed with
         // guessed margins: the real ones give it its size, once.
         const QRect target = m_wanted.isEmpty() ? frame : m_wanted;
@@ -235,13 +303,17 @@ private:
         const QRect fitted = FitIntoArea(target, AvailableAreaFor(target));
         if (fitted == frame)
             return;
-        const QRect client = m_window->geometry();
-        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                               frame.right() - client.right(), frame.bottom() - client.bottom());
         const QSize size = ClientOfFrame(fitted, margins).size();
-        if (size != m_window->size())
-            m_window->resize(size.expandedTo(m_window->minimumSize()).boundedTo(m_window->maximumSize()));
-        m_window->move(fitted.topLeft());
+        const QRect wanted(fitted.topLeft() + QPoint(margins.left(), margins.top()),
+                           size.expandedTo(m_window->minimumSize()).boundedTo(m_window->maximumSize()));
+        // Place and size in one request: the window manager's answer is one
+        // place asked for, not two (of which only the last few count). And
+        // Qt sends a move alone with the size the window manager reported
+        // last, which may be one from before the program's last resize.
+        if (QWindow* native = m_window->windowHandle())
+            native->setGeometry(wanted);
+        // The widget's own record (the request is sent already).
+        m_window->setGeometry(wanted);
     }
 
     void Done()
@@ -259,21 +331,6 @@ private:
     bool m_framed = false;
     bool m_done = false;
 };
-
-bool WithoutWindowManager()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform == "offscreen" || platform == "minimal";
-}
-
-xcb_connection_t* XConnection()
-{
-    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!gui || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 // Where the server has a window that a window manager's frame holds, in
 // the server's pixels; none for a window no frame holds.

@@ -25,6 +25,7 @@ constexpr const char* TogetherProperty = "kv-kept-together";
 constexpr const char* ShownProperty = "kv-shown-once";
 constexpr const char* ScaleProperty = "kv-scale";
 constexpr const char* PlaceEventsName = "kv-place-events";
+constexpr Qt::WindowStates LargeStates = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
 
 bool Kept(const QWidget* w)
 {
@@ -401,6 +402,10 @@ PlaceEvents::PlaceEvents(QWidget* window) : QObject(window), window_(window)
     setObjectName(PlaceEventsName);
     last_ = window->geometry();
     shown_ = window->property(ShownProperty).toBool();
+    // Maximised or minimised already: restored, it goes back to its normal
+    // place, which is no place of the user's.
+    if (window->windowState() & LargeStates)
+        normal_ = window->normalGeometry();
     window->installEventFilter(this);
 }
 
@@ -429,6 +434,11 @@ bool PlaceEvents::ByWindowManager(const QRect& before, const QRect& now) const
 
 void PlaceEvents::Asked(const QRect& geometry)
 {
+    // The geometries asked for lately, each once: one request reports its
+    // place and its size as two events, and a place asked for again while
+    // the window manager still answers the requests before must not push
+    // out those it has yet to answer.
+    program_.erase(std::remove(program_.begin(), program_.end(), geometry), program_.end());
     program_.push_back(geometry);
     if (program_.size() > 4)
         program_.pop_front();
@@ -466,12 +476,11 @@ bool PlaceEvents::eventFilter(QObject* watched, QEvent* event)
         if (!native_ && (native_ = window_->windowHandle()))
             native_->installEventFilter(this);
     }
-    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
     if (event->type() == QEvent::WindowStateChange) {
         // Restored, it goes back to its normal place, no place of the user's,
         // framed anew (as when it is mapped, reported for a moment at its
         // frame's corner with the margins of its maximised frame).
-        if (window_->windowState() & large) {
+        if (window_->windowState() & LargeStates) {
             normal_ = window_->normalGeometry();
         } else if (normal_.isValid()) {
             Asked(std::exchange(normal_, QRect()));
@@ -489,7 +498,7 @@ bool PlaceEvents::eventFilter(QObject* watched, QEvent* event)
     }
     // Maximised or minimised, the window manager places it; its normal
     // place stays where it was.
-    if (window_->windowState() & large) {
+    if (window_->windowState() & LargeStates) {
         normal_ = window_->normalGeometry();
         return false;
     }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,7 +30,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -528,6 +532,45 @@ void XServer::PauseWindowManager(bool paused) const
         ::kill(m_wm, paused ? SIGSTOP : SIGCONT);
 }
 
+bool XServer::WaitForWindowManager(int timeoutMs) const
+{
+    // A connection of its own: this process's Qt reads nothing meanwhile.
+    xcb_connection_t* connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection)
+            xcb_disconnect(connection);
+        return false;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t request;
+    std::memset(&request, 0, sizeof request);
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+    QDeadlineTimer deadline(qint64(timeoutMs) * SlowFactor());
+    bool answered = false;
+    while (!answered && !deadline.hasExpired()) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        answered = reply && reply->type == XCB_ATOM_CARDINAL;
+        std::free(reply);
+        if (!answered)
+            ::usleep(1000);
+    }
+    xcb_destroy_window(connection, probe);
+    xcb_disconnect(connection);
+    return answered;
+}
+
 void ReportFraming(const QWidget* window, const QPoint& at, const QMargins& margins)
 {
     xcb_connection_t* connection = Connection();
@@ -549,6 +592,57 @@ void ReportFraming(const QWidget* window, const QPoint& at, const QMargins& marg
     event.height = uint16_t(window->height());
     xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
     xcb_flush(connection);
+}
+
+namespace {
+
+// The mouse events this process's Qt has handled, as a user's input reaches it.
+class MouseSeen : public QObject {
+public:
+    MouseSeen() { QCoreApplication::instance()->installEventFilter(this); }
+    bool Saw(QEvent::Type type, const QPoint& at) const
+    {
+        return std::find(m_seen.begin(), m_seen.end(), std::make_pair(type, at)) != m_seen.end();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            m_seen.emplace_back(event->type(), static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::pair<QEvent::Type, QPoint>> m_seen;
+};
+
+} // namespace
+
+bool Drag(const QPoint& from, const std::vector<QPoint>& path, int timeoutMs)
+{
+    if (!current || path.empty())
+        return false;
+    MouseSeen seen;
+    current->MoveMouse(from);
+    RoundTrip(timeoutMs);
+    current->ButtonDown();
+    if (!WaitUntil([&] { return seen.Saw(QEvent::MouseButtonPress, from); }, timeoutMs))
+        return false;
+    for (const QPoint& to : path) {
+        current->MoveMouse(to);
+        if (!WaitUntil([&] { return seen.Saw(QEvent::MouseMove, to); }, timeoutMs))
+            return false;
+    }
+    current->ButtonUp();
+    return WaitUntil([&] { return seen.Saw(QEvent::MouseButtonRelease, path.back()); }, timeoutMs);
 }
 
 bool RoundTrip(int timeoutMs)

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <sys/types.h>
+#include <vector>
 
 class QWidget;
 
@@ -88,6 +89,13 @@ public:
     // in the middle of framing a window): the program's windows wait to be
     // mapped meanwhile.
     void PauseWindowManager(bool paused) const;
+    // Waits until the window manager has handled what reached it so far (it
+    // answers a request for a window's frame extents after it), without this
+    // process handling its own events meanwhile: they wait as those of a
+    // program behind on a busy machine do, and Qt then takes a window's
+    // reports of its place together (only the last counts). False when the
+    // window manager did not answer within `timeoutMs`.
+    bool WaitForWindowManager(int timeoutMs = 10000) const;
 
     // The whole screen as a PNG in the test artifacts (kvtest::ArtifactPath);
     // returns the path, empty when it failed.
@@ -160,6 +168,15 @@ bool WaitUntilStill(Picture picture, int timeoutMs = 10000)
 // window without moving its client area escapes it.
 QRect FrameOf(const QWidget* window);
 bool IsFramed(const QWidget* window);
+
+// Drags with the left button from `from` along `path` and lets go at its
+// end, as a user does, each step once this process's Qt has seen the one
+// before. A window manager that gives windows the focus on a click holds
+// the press until it has done so: input sent meanwhile waits behind it and
+// reaches Qt at once, the moves as one (Qt's tool bars then see no drag
+// start before the move beyond the drag distance). False when a step did not
+// reach Qt within `timeoutMs`.
+bool Drag(const QPoint& from, const std::vector<QPoint>& path, int timeoutMs = 10000);
 
 // Tells a window of this process what a window manager tells it, and Qt
 // reports for a moment, while it takes the window into its frame: the

@@ -30,20 +30,11 @@ QRect Area()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-// Drags a tool bar out by its handle along `path`, each step once this
-// process has handled the one before; true once the bar floats.
-bool DragOut(kvx::XServer& x, QToolBar* bar, const QPoint& handle, const std::vector<QPoint>& path)
+// Drags a tool bar out by its handle along `path`; true once the bar
+// floats.
+bool DragOut(QToolBar* bar, const QPoint& handle, const std::vector<QPoint>& path)
 {
-    x.MoveMouse(handle);
-    kvx::RoundTrip();
-    x.ButtonDown();
-    kvx::RoundTrip();
-    for (const QPoint& to : path) {
-        x.MoveMouse(to);
-        kvx::RoundTrip();
-    }
-    x.ButtonUp();
-    return kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); });
+    return kvx::Drag(handle, path) && kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); });
 }
 
 std::string Name(const QWidget* w)
@@ -98,7 +89,7 @@ TEST_F(TessarinRowsX_3286x1080, RowsOfWindowsOnAnUnpluggedMonitorComeOntoTheLapt
     CClassicToolBar* bar = Layer().GetBar(ID_BAR_DIAGRAM);
     ASSERT_TRUE(bar && bar->isVisible());
     const QPoint handle = bar->mapToGlobal(QPoint(bar->width() / 2, 6));
-    ASSERT_TRUE(DragOut(x, bar, handle,
+    ASSERT_TRUE(DragOut(bar, handle,
                         {handle + QPoint(-10, 10), handle + QPoint(-20, 20), QPoint(1500, 200), QPoint(2200, 160),
                          QPoint(2260, 150)}));
     windows.push_back(bar);

@@ -28,20 +28,11 @@ QRect Area()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-// Drags a tool bar out by its handle along `path`, each step once this
-// process has handled the one before; true once the bar floats.
-bool DragOut(kvx::XServer& x, QToolBar* bar, const QPoint& handle, const std::vector<QPoint>& path)
+// Drags a tool bar out by its handle along `path`; true once the bar
+// floats.
+bool DragOut(QToolBar* bar, const QPoint& handle, const std::vector<QPoint>& path)
 {
-    x.MoveMouse(handle);
-    kvx::RoundTrip();
-    x.ButtonDown();
-    kvx::RoundTrip();
-    for (const QPoint& to : path) {
-        x.MoveMouse(to);
-        kvx::RoundTrip();
-    }
-    x.ButtonUp();
-    return kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); });
+    return kvx::Drag(handle, path) && kvx::WaitUntil([&] { return bar->isFloating() && bar->isVisible(); });
 }
 
 std::string Name(const QWidget* w)
@@ -82,7 +73,7 @@ TEST_F(LegacyRowsX_3286x1080, SmallWindowsCellsAndABarOnAnUnpluggedMonitorComeOn
     QToolBar* bar = Frame().GetToolBar();
     ASSERT_TRUE(bar && bar->isVisible());
     const QPoint handle = bar->mapToGlobal(QPoint(4, bar->height() / 2));
-    ASSERT_TRUE(DragOut(x, bar, handle,
+    ASSERT_TRUE(DragOut(bar, handle,
                         {handle + QPoint(10, 10), handle + QPoint(20, 20), QPoint(1500, 200), QPoint(2200, 80),
                          QPoint(2240, 70)}));
     windows.push_back(bar);
