@@ -237,7 +237,11 @@ TEST_F(InfoWindowsTest, FramesTakeAndKeepTheirPlacement)
     EXPECT_EQ(Ini().GetString("AkkuInfo", "Akku2 Info", ""), "200 300") << "never shown: left as it was";
     {
         TCursorInfoClientWindow cursor(nullptr, QStringLiteral("CursorInfo"), new TCursorInfoWindow);
-        EXPECT_EQ(cursor.geometry(), QRect(10, 10, 139, CaptionHeight() + 270));
+        EXPECT_EQ(cursor.geometry().size(), QSize(139, CaptionHeight() + 270));
+        // Its default place (10,10) is nobody's: it keeps off the window the
+        // user put where it would lie.
+        EXPECT_EQ(cursor.geometry().top(), 10);
+        EXPECT_FALSE(cursor.frameGeometry().intersects(threeAt)) << ::testing::PrintToString(cursor.frameGeometry());
         cursor.show();
         cursor.setGeometry(30, 40, 150, 400);
         cursorAt = cursor.frameGeometry();

@@ -170,7 +170,7 @@ xcb_atom_t Atom(const char* name)
 {
     xcb_connection_t* c = Connection();
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
 }
@@ -292,8 +292,9 @@ TEST(ScreenFitX, AWindowRestoredFromMaximisedHasItsTitleBarPulledOntoTheScreen)
             ASSERT_NO_FATAL_FAILURE(ProgramAnswered(w));
         }
         x.PauseWindowManager(false);
-        if (c.busy == Busy::ReportedBefore)
+        if (c.busy == Busy::ReportedBefore) {
             ASSERT_TRUE(x.WaitForWindowManager());
+        }
         ASSERT_TRUE(kvx::WaitUntil([&] { return !x.IsMaximized(w.winId()); }));
         kvx::WaitUntil([&] { return area.contains(x.FrameRect(w.winId())); });
         ASSERT_TRUE(kvx::WaitUntilPlaced(&w));
