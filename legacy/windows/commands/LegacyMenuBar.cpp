@@ -5,6 +5,9 @@
 #include "Strings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -122,6 +125,40 @@ void Lines(QMenu& menu, CFrameWnd& frame, const std::string& indent, std::vector
 }
 
 } // namespace
+
+bool MenuInUse(const QWidget* window)
+{
+    if (QApplication::activePopupWidget())
+        return true;
+    auto* main = qobject_cast<const QMainWindow*>(window);
+    const QWidget* bar = main ? main->menuWidget() : nullptr;
+    return bar && bar->hasFocus();
+}
+
+void WhenMenusFree(QWidget* window, QObject* context, std::function<void()> work)
+{
+    QPointer<QWidget> held(window);
+    auto busy = [held] {
+        return (held && MenuInUse(held)) || commandDepth > 0 || QApplication::activeModalWidget() != nullptr;
+    };
+    if (!busy()) {
+        work();
+        return;
+    }
+    // Looked at again after the menu's item has run: a popup closes before
+    // its item's command starts, and a command with a question runs a
+    // dialog of its own.
+    auto* timer = new QTimer(context);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, busy, work = std::move(work)] {
+        if (busy())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        work();
+    });
+    timer->start();
+}
 
 void UpdateMenuStates(QMenu& menu, CFrameWnd& frame)
 {

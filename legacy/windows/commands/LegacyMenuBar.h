@@ -17,6 +17,8 @@ class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QAction;
+class QObject;
+class QWidget;
 
 namespace legacy {
 
@@ -42,5 +44,14 @@ QAction* FindMenuAction(QMenuBar* bar, UINT id);
 // The lines of a menu bar: "text" of each popup, "  id text [x] (grey)" of each
 // item after its menu was made ready to open, sub-menus indented.
 std::vector<std::string> MenuBarLines(QMenuBar* bar, CFrameWnd& frame);
+
+// A menu is in the user's hands: a popup is open (a menu of the bar, a
+// context menu) or the bar has the keyboard (Alt or F10 pressed). Changing
+// the active window or the bar then would close the menu under the user's
+// next key or click.
+bool MenuInUse(const QWidget* window);
+// Runs `work` once no menu of `window` is in use, no item's command runs and
+// no dialog is up (at once when none is); dropped when `context` goes first.
+void WhenMenusFree(QWidget* window, QObject* context, std::function<void()> work);
 
 } // namespace legacy

@@ -204,6 +204,7 @@ void TProgramWindows::FrameCreated(TMirelApp& app)
     if (!frame || !window)
         return;
     ForgetPlacesKeptTogether();
+    m_menuRebuildPending = false;
     if (!m_commands) {
         m_app = &app;
         m_commands = std::make_unique<TMainCommands>(app, *this);
@@ -235,6 +236,19 @@ void TProgramWindows::RebuildMenu()
     auto* window = frame ? qobject_cast<QMainWindow*>(frame->GetWidget()) : nullptr;
     if (!window)
         return;
+    // A new bar would take the open menu away, and with it the user's choice
+    // (a charger that restarts opens pack windows every few seconds): the
+    // bar follows once the menu is done with.
+    if (MenuInUse(window)) {
+        if (!m_menuRebuildPending) {
+            m_menuRebuildPending = true;
+            WhenMenusFree(window, window, [this] {
+                m_menuRebuildPending = false;
+                RebuildMenu();
+            });
+        }
+        return;
+    }
     const TMenuResource* main = FindMenuResource(MainMenuId == 1100 ? MENU_MAIN_GERMAN : MENU_MAIN);
     if (!main)
         main = FindMenuResource(MENU_MAIN);

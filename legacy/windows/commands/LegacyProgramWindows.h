@@ -98,6 +98,7 @@ private:
     std::unique_ptr<TMainCommands> m_commands;
     std::unique_ptr<TMirelPrinting> m_printing;
     CMDIFrameWnd* m_printingFrame = nullptr;
+    bool m_menuRebuildPending = false;
 };
 
 // The installed windows (null before InstallLegacyWindows).

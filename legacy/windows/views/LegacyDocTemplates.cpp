@@ -4,6 +4,7 @@
 #include "LegacyDrawDocument.h"
 #include "LegacyInfoView.h"
 #include "LegacyListView.h"
+#include "LegacyMenuBar.h"
 #include "LegacyMessages.h"
 #include "LegacyMirelApp.h"
 #include "LegacyMirelWindowView.h"
@@ -164,6 +165,45 @@ void TMirelMDIChild::InitialUpdateFrame(CDocument* doc, BOOL makeVisible)
         }
     }
     CMDIChildWnd::InitialUpdateFrame(doc, makeVisible);
+}
+
+void TMirelMDIChild::ActivateFrame(int showCommand)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (!area || !frame || !MenuInUse(area->window())) {
+        CMDIChildWnd::ActivateFrame(showCommand);
+        return;
+    }
+    // A charger that restarts opens its pack windows whenever it likes; one
+    // taking the activation under an open menu closes the menu and the
+    // user's choice goes with it. The window the user saw active stays so
+    // until the menu is done with, so its items work on what the user chose.
+    QMdiSubWindow* shown = area->activeSubWindow();
+    CMDIChildWnd* kept = nullptr;
+    for (CMDIChildWnd* c : frame->GetChildren())
+        if (c != this && shown && c->GetWidget() == shown)
+            kept = c;
+    // The area makes a window it shows its active one: the activation goes
+    // back at once, and the bar, which follows the active window, waits for
+    // the menu (RebuildMenu).
+    sub->show();
+    frame->MDIActivate(kept);
+    if (!kept)
+        area->setActiveSubWindow(nullptr);
+    std::weak_ptr<WndHandle> alive = GetHandle();
+    QPointer<QMdiSubWindow> keptSub = shown;
+    WhenMenusFree(area->window(), sub, [this, alive, frame, kept, keptSub] {
+        auto handle = alive.lock();
+        if (!handle || !handle->IsAlive() || GetMDIFrame() != frame)
+            return;
+        // Another window the menu's command made active keeps it; so does
+        // the newest of the windows opened meanwhile.
+        const bool unchanged = kept ? keptSub && frame->MDIGetActive() == kept : !frame->MDIGetActive();
+        if (unchanged && frame->GetChildren().back() == this)
+            CMDIChildWnd::ActivateFrame();
+    });
 }
 
 void TMirelMDIChild::WatchCloseBox()

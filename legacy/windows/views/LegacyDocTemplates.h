@@ -64,6 +64,10 @@ public:
     TMirelMDIChild();
     void InitialUpdateFrame(CDocument* doc, BOOL makeVisible = TRUE) override;
     void OnUpdateFrameTitle(BOOL addToTitle) override;
+    // While the user has a menu open, the window shows without taking the
+    // activation; it takes it once the menu is done with, unless another
+    // window was made active meanwhile.
+    void ActivateFrame(int showCommand = -1) override;
 
 private:
     void WatchCloseBox();
