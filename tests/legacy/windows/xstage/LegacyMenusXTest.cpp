@@ -119,9 +119,10 @@ TEST_F(LegacyMenusX, AMenuOpenedByKeysStaysOpenWhileReceptionOpensPackWindows)
         EXPECT_EQ(Bar()->actions().value(0)->menu(), file) << c.open;
         if (&c == &cases[0])
             kvx::Current()->Screenshot(QStringLiteral("legacy-menu-open-over-new-pack-windows"));
-        if (c.infoClosed)
+        if (c.infoClosed) {
             for (int i = 0; i < 3; ++i)
                 EXPECT_TRUE(Windows().PackFrame(i) && Windows().PackFrame(i)->isVisible()) << "pack info " << i;
+        }
 
         kvtest::Ui().QueueFile(Path(std::string("kept-") + std::to_string(restarts) + ".lad"));
         kvx::SendKeys(QString::fromLatin1(c.item));
