@@ -141,7 +141,7 @@ ScreenPlace FitOntoScreens(const QWidget& window, const QRect& client)
 }
 
 ScreenPlace FitTogetherOntoScreens(const QWidget& window, const QRect& client, const std::string& section,
-                                   const std::vector<std::string>& together)
+                                   const std::vector<std::string>& together, bool atDefault)
 {
     const QMargins margins = kv::ExpectedFrameMargins(&window);
     const std::vector<QRect> areas = ScreenAreas();
@@ -154,7 +154,7 @@ ScreenPlace FitTogetherOntoScreens(const QWidget& window, const QRect& client, c
                 return kv::FitIntoArea(frame, *area);
         return frame;
     };
-    std::vector<QRect> frames{frameOf(client)};
+    std::vector<QRect> frames{atDefault ? client.marginsAdded(margins) : frameOf(client)};
     for (const std::string& other : together) {
         if (other == section)
             continue;
@@ -164,7 +164,8 @@ ScreenPlace FitTogetherOntoScreens(const QWidget& window, const QRect& client, c
     const QRect frame = client.marginsAdded(margins);
     // A dialog that has to move keeps off the program's menus where the
     // screen has room for it elsewhere.
-    const QRect placed = kv::FitTogetherIntoAreas(frames, areas, margins.top(), kv::MenuTitleAreas()).front();
+    const QRect placed =
+        kv::FitTogetherIntoAreas(frames, areas, margins.top(), kv::MenuTitleAreas(), {atDefault}).front();
     if (placed == frame)
         return {client, QRect()};
     return {kv::ClientOfFrame(placed, margins), placed.size() == frame.size() ? QRect() : placed};
