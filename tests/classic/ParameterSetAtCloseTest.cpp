@@ -8,6 +8,7 @@
 #include "MainCom.h"
 #include "MainFrame.h"
 #include "PackGlobals.h"
+#include "PackWindowProbes.h"
 #include "ProgramResources.h"
 #include "ProgramVariant.h"
 #include "ProgramWindows.h"
