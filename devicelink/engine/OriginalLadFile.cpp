@@ -37,12 +37,15 @@ COriginalLadFile::COriginalLadFile(const std::string& path, int forWriting, int 
         // it: a file cut short meanwhile (": > rec.lad") goes on from its new
         // end instead of growing a hole of zero bytes up to the old one.
         // Truncate only after the lock is held, so a file in use is left alone.
-        m_writeFd = OpenLocked(path, O_WRONLY | O_CREAT | O_APPEND);
+        // Appending reads the file's last byte, so it opens for reading too.
+        m_writeFd = OpenLocked(path, (append ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND);
         if (!append && ::ftruncate(m_writeFd, 0) != 0) {
             int err = errno;
             CloseWriter();
             throw CLadFileException(err, path, "Cannot empty online-data file");
         }
+        if (append)
+            EndTheLastLine();
     } else {
         m_readFd = OpenLocked(path, O_RDONLY);
         struct stat st {};
@@ -71,6 +74,29 @@ void COriginalLadFile::CloseReader()
         ::close(m_readFd);
         m_readFd = -1;
     }
+}
+
+const char* LineEndAfter(int lastByte)
+{
+    if (lastByte < 0 || lastByte == '\n')
+        return "";
+    // A CR without its LF: the line is whole, only its end was cut in two.
+    return lastByte == '\r' ? "\n" : "\r\n";
+}
+
+void COriginalLadFile::EndTheLastLine()
+{
+    // A recording cut off mid-line (a full disk, a program killed) leaves a
+    // line without its end; the new bytes glued to it would turn both lines
+    // into one wrong record. The cut line stays as it is and the new
+    // recording starts on a line of its own.
+    struct stat st {};
+    unsigned char last = 0;
+    if (::fstat(m_writeFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        ::pread(m_writeFd, &last, 1, st.st_size - 1) != 1)
+        return;
+    // A disk still full fails here, and the recording does not start.
+    WriteText(LineEndAfter(static_cast<int>(last)));
 }
 
 void COriginalLadFile::WriteText(const char* text)

@@ -18,11 +18,17 @@ public:
     std::string m_path;
 };
 
+// What goes behind a file's last byte (-1: the file is empty) so that bytes
+// written after it start on a line of their own: nothing behind a line end,
+// LF behind a lone CR, CR LF behind a line cut off.
+const char* LineEndAfter(int lastByte);
+
 class COriginalLadFile
 {
 public:
     // forWriting 1: create for writing (truncating unless append; with append
-    // new bytes go behind the existing ones). forWriting 0: open for reading.
+    // new bytes go behind the existing ones, on a line of their own: a last
+    // line without its end gets one first). forWriting 0: open for reading.
     // Throws CLadFileException when the file cannot be opened or is in use.
     COriginalLadFile(const std::string& path, int forWriting, int append);
     ~COriginalLadFile();
@@ -63,6 +69,7 @@ public:
 
 private:
     bool FillBuffer();
+    void EndTheLastLine();
     void CloseWriter();
     void CloseReader();
 

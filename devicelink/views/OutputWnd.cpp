@@ -6,6 +6,7 @@
 #include "MainVantor.h"
 #include "OutputEdit.h"
 #include "OutputList.h"
+#include "OriginalLadFile.h"
 #include "PackGlobals.h"
 #include "Profile.h"
 #include "Settings.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr const char* OutputSection = "Online Wnd";
@@ -423,9 +425,11 @@ struct WaitCursor
 };
 
 // Copies what `path` holds into `to`; a file that does not exist yet holds
-// nothing.
+// nothing. A last line without its end (a recording cut off by a full disk)
+// gets one, so the saved text starts on a line of its own.
 void CopyExistingFile(const std::string& path, CFile& to)
 {
+    int last = -1;
     CFile from;
     CFileException error;
     if (!from.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) {
@@ -439,8 +443,11 @@ void CopyExistingFile(const std::string& path, CFile& to)
         if (n == 0)
             break;
         to.Write(buffer.data(), n);
+        last = static_cast<unsigned char>(buffer[n - 1]);
     }
     from.Close();
+    const char* end = LineEndAfter(last);
+    to.Write(end, UINT(std::strlen(end)));
 }
 
 } // namespace

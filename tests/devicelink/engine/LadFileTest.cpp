@@ -97,7 +97,8 @@ TEST(LadFile, WriteTruncatesOrAppends)
         w.Write(raw, 3);
         EXPECT_EQ(w.GetLength(), 0u); // writers report no reader length
     }
-    EXPECT_EQ(ReadAll(path), std::string("old+new\0\xb0\n", 10));
+    // "old" ended without its line end: the appended bytes start on a line of their own.
+    EXPECT_EQ(ReadAll(path), std::string("old\r\n+new\0\xb0\n", 12));
     {
         COriginalLadFile w(path, 1, 0);
         w.WriteText("fresh");
@@ -111,7 +112,7 @@ TEST(LadFile, WriteTruncatesOrAppends)
         path = TempFile("cut", "old");
         COriginalLadFile w(path, 1, append);
         w.WriteText("12345");
-        ASSERT_EQ(ReadAll(path), append ? "old12345" : "12345");
+        ASSERT_EQ(ReadAll(path), append ? "old\r\n12345" : "12345");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << "x";
         w.WriteText("67");
         EXPECT_EQ(ReadAll(path), "x67");
@@ -120,13 +121,13 @@ TEST(LadFile, WriteTruncatesOrAppends)
 
 TEST(LadFile, FileInUseOrMissingRaises)
 {
-    std::string path = TempFile("busy", "x");
+    std::string path = TempFile("busy", "x\n");
     COriginalLadFile w(path, 1, 1);
     EXPECT_THROW(COriginalLadFile(path, 0, 0), CLadFileException);
     EXPECT_THROW(COriginalLadFile(path, 1, 0), CLadFileException);
     EXPECT_THROW(COriginalLadFile(path + ".missing", 0, 0), CLadFileException);
     w.WriteText("y");
-    EXPECT_EQ(ReadAll(path), "xy"); // the refused writer emptied nothing
+    EXPECT_EQ(ReadAll(path), "x\ny"); // the refused writer emptied nothing
 }
 
 TEST(LadFile, FailedWriteClosesTheFileAndLaterWritesDoNothing)

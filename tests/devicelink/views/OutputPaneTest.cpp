@@ -647,6 +647,39 @@ TEST_F(OutputPane, ASaveThatFailsLeavesTheFileAsItWas)
     EXPECT_TRUE(ReadBytes(fresh) == text);
 }
 
+// Appending to a recording that a full disk cut off mid-line: the saved text
+// starts on a line of its own and the cut line stays as it was, from either
+// tab; a file that ends with its line end gets nothing between.
+TEST_F(OutputPane, TextAppendedToACutOffFileStartsOnALineOfItsOwn)
+{
+    COutputWnd pane;
+    pane.AppendTerminal("1:01004:26140:+1510 C025i3733;\r\n");
+    pane.AddListLine("1:01004:26140:+1510 C025i3733;");
+    const std::string saved = "1:01004:26140:+1510 C025i3733;\r\n";
+    const std::string path = kvtest::TempPath("outputsave-cut").toStdString() + "/cut.lad";
+    const std::string whole = "* 12.12.26 18:30  Pack 1\r\n";
+    const struct {
+        const char* what;
+        std::string old;
+        const char* between;
+    } cases[] = {
+        {"cut in the middle of a line", whole + "1:01003:25935:+15", "\r\n"},
+        {"cut between CR and LF", whole + "1:01003:25935:+1510 C025i3731;\r", "\n"},
+        {"ended with its line", whole, ""},
+    };
+    for (const int tab : {int(COutputWnd::TerminalTab), int(COutputWnd::ListTab)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tab == COutputWnd::ListTab ? ", list" : ", terminal"));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << c.old;
+            pane.ActivateTab(tab);
+            kvtest::Ui().QueueFile(path);
+            kvtest::Ui().QueueAnswer(kv::IDAPPEND);
+            pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+            EXPECT_EQ(ReadBytes(path), c.old + c.between + saved);
+        }
+    }
+}
+
 // A long session: what the Terminal and ListView tabs keep of a received
 // line is about the line itself (a text document and a string per line kept
 // several times as much), and Save still writes every line of both.

@@ -394,6 +394,77 @@ TEST_F(CommandFrameTest, ARecordingWhoseFileGoesOrWhoseDiskFillsStopsAndSaysSoOn
     }
 }
 
+// Room made after a full disk, the user records again into the same file,
+// choosing Append: the recording cut off mid-line must not glue its first
+// line to the cut one. The new bytes start on a line of their own, the cut
+// line stays as it was (the replay's parser drops it), and a replay of the
+// file yields every record of both recordings' whole lines.
+TEST_F(CommandFrameTest, ARecordingAppendedToACutOffOneStartsOnALineOfItsOwn)
+{
+    CMainFrame& f = MakeFrame();
+    ConfirmDevice(0);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([] { return CMainCom::FirstTickDone; }, 5000));
+    // One charge; the first recording holds its start, the second (the
+    // device still charging) the rest.
+    const auto samples = kvsim::ChargeRun(1, 9, 7);
+    std::string earlier = kvsim::StatusLine(1, "dran") + kvsim::HeaderLine(1, "12.12.26", "18:30:00", "appended");
+    for (int i = 0; i < 3; ++i)
+        earlier += kvsim::DataLine(samples[size_t(i)]);
+    const std::string fourth = kvsim::DataLine(samples[3]);
+    std::string later;
+    for (size_t i = 4; i < samples.size(); ++i)
+        later += kvsim::DataLine(samples[i]);
+    later += kvsim::StatusLine(1, "voll");
+    struct Case {
+        const char* what;
+        std::string old;        // what the first recording left
+        const char* lineEnd;    // put between the recordings
+        int firstRecords;       // whole records of the first recording
+    } cases[] = {
+        // The trial's file: the current's digits cut off by the full disk.
+        {"cut in the middle of a line", earlier + fourth.substr(0, 17), "\r\n", 3},
+        {"cut between CR and LF", earlier + fourth.substr(0, fourth.size() - 1), "\n", 4},
+        {"ended with its line", earlier + fourth, "", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("appended.lad", QByteArray::fromStdString(c.old));
+        const QString file = QString::fromStdString(path);
+        kvsim::SimDevice device;
+        ASSERT_EQ(f.OpenPort(device.SlavePath().c_str()), 1);
+        Ui().Clear();
+        Ui().QueueFile(path);
+        Ui().QueueAnswer(kv::IDAPPEND);
+        f.ExecuteCommand(ID_START_RECORDING);
+        ASSERT_EQ(Ui().CountOf(Kind::ReplaceAppend), 1);
+        ASSERT_TRUE(f.GetLadSession().IsRecording());
+        ASSERT_TRUE(device.Send(later));
+        const std::string expected = c.old + c.lineEnd + later;
+        EXPECT_TRUE(kv::ProcessMessagesUntil(
+            [&] { return kvtest::FileBytes(file).endsWith(QByteArray::fromStdString(later)); }, 10000));
+        f.ExecuteCommand(ID_CLOSE_RECORDING);
+        f.ClosePort();
+        EXPECT_EQ(kvtest::FileBytes(file).toStdString(), expected);
+        app->CloseAllDocuments(TRUE);
+
+        ASSERT_TRUE(f.OpenLadPlayback(path));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !f.GetLadSession().IsReplaying(); }, 10000));
+        const auto docs = app->m_pDocManager->GetAllDocuments();
+        ASSERT_EQ(docs.size(), 1u) << "one charge, one pack";
+        auto* doc = dynamic_cast<CTessarinDoc*>(docs.front());
+        ASSERT_NE(doc, nullptr);
+        std::vector<std::pair<int, int>> replayed, sent;
+        for (int i = 0; i < doc->GetRecordCount(); ++i)
+            replayed.emplace_back(doc->GetRecord(i).GetValue(PackRecord::Ticks),
+                                  doc->GetRecord(i).GetValue(PackRecord::Current));
+        for (size_t i = 0; i < samples.size(); ++i)
+            if (int(i) < c.firstRecords || i >= 4)
+                sent.emplace_back(samples[i].ticks, samples[i].milliamps);
+        EXPECT_EQ(replayed, sent) << "ticks and current of every record";
+        app->CloseAllDocuments(TRUE);
+    }
+}
+
 TEST_F(CommandFrameTest, CloseAsksOnlyWhileTheOpenPortIsInUse)
 {
     kvsim::SimDevice device;
