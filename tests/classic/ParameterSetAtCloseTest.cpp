@@ -225,12 +225,14 @@ TEST_P(ParameterSetAtClose, ChangesNobodySavedOrWroteAreAskedAboutBeforeTheyGo)
                 break;
             }
             // File > Exit posts its close: the question comes with it.
-            if (c.answer)
+            if (c.answer) {
                 EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return gone || Ui().CountOf(Kind::MessageBox) > 0; },
                                                      30000));
+            }
             const bool programGoes = c.close != Close::WindowCloseBox && !kept;
-            if (programGoes)
+            if (programGoes) {
                 EXPECT_TRUE(kv::ProcessMessagesUntil([&] { return gone; }, 30000)) << "the program ends";
+            }
             kv::ProcessMessages();
 
             const auto boxes = Ui().EventsOf(Kind::MessageBox);
@@ -240,10 +242,11 @@ TEST_P(ParameterSetAtClose, ChangesNobodySavedOrWroteAreAskedAboutBeforeTheyGo)
                 EXPECT_EQ(boxes[0].type & MB_TYPEMASK, UINT(MB_YESNOCANCEL));
             }
             EXPECT_EQ(Ui().CountOf(Kind::FilePrompt), c.answer == IDYES ? 1 : 0) << "Save As for a set with no file";
-            if (c.answer == IDYES && !c.noFileChosen)
+            if (c.answer == IDYES && !c.noFileChosen) {
                 EXPECT_NE(FileText(saved).find("edtTiming=12.000\r\n"), std::string::npos) << FileText(saved);
-            else
+            } else {
                 EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(saved)));
+            }
 
             if (kept) {
                 // The window, its typing and the program stay.
