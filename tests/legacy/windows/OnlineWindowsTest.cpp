@@ -310,6 +310,9 @@ TEST_F(OnlineWindowsTest, KeysGoToThePortTheTerminalRepeatsTheListSendsOnce)
     sim.ClearReceived();
     TOnlineListBox list;
     Key(list, Qt::Key_B, QStringLiteral("b"), 3);
+    // The keys were written before the wait: once the first byte is there,
+    // a repeat would be right behind it.
+    ASSERT_EQ(sim.WaitForBytes(1, 60000), "b");
     EXPECT_EQ(sim.WaitForBytes(2, 300), "b");
     port = nullptr;
     Key(list, Qt::Key_C, QStringLiteral("c")); // no port: dropped
