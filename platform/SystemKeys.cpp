@@ -83,6 +83,12 @@ int Guards = 0;
 
 } // namespace
 
+bool IsSystemCharacter(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers();
+    return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key.text().isEmpty();
+}
+
 QMenuBar* MenuBarOf(QWidget* window)
 {
     auto* main = qobject_cast<QMainWindow*>(window);

@@ -13,6 +13,7 @@
 //   is reached. A modal dialog or an open menu keeps the keyboard.
 #include <QList>
 
+class QKeyEvent;
 class QMenuBar;
 class QWidget;
 
@@ -31,6 +32,12 @@ QList<QWidget*> WindowRing();
 // Alt+F6 (forward) or Shift+Alt+F6 from the active window: the window that
 // becomes active, or null when there is no other.
 QWidget* NextInWindowRing(bool forward);
+
+// A character typed with Alt held (without Ctrl: Ctrl+Alt is how AltGr
+// comes on some systems) is a system character: it chooses a menu or a
+// control by its letter, or nothing, and is never typed. A window that hands
+// typed characters on (to a device) leaves it alone.
+bool IsSystemCharacter(const QKeyEvent& key);
 
 // The keys above work while a guard lives (the application object holds
 // one). Needs the application object.

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -305,6 +306,37 @@ public:
 private:
     std::vector<QCursor> suspended_;
 };
+
+// The window the user worked in when a question came has the keyboard again
+// once it is answered, as the system gives it back to the owner of a
+// dialog. A window manager chooses for itself where the keyboard goes when a
+// window closes, and passes over tool windows (TessarinFull's online and
+// info windows): the keyboard then went to the main window.
+class KeyboardBackAfterAsking {
+public:
+    explicit KeyboardBackAfterAsking(const QWidget* dialog = nullptr)
+        : window_(qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr)
+    {
+        if (window_ && dialog && window_ == dialog->window())
+            window_ = nullptr;
+    }
+    ~KeyboardBackAfterAsking()
+    {
+        QWidget* window = window_.data();
+        // Not over a question still open, nor to a window that went away
+        // meanwhile (the print preview hides the main window).
+        if (!window || !window->isVisible() || window->isMinimized() || window->isActiveWindow())
+            return;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window)
+            return;
+        window->activateWindow();
+    }
+    KeyboardBackAfterAsking(const KeyboardBackAfterAsking&) = delete;
+    KeyboardBackAfterAsking& operator=(const KeyboardBackAfterAsking&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
 } // namespace
 
 int QtUiServices::MessageBox(const std::string& text, const std::string& caption, UINT type)
@@ -317,6 +349,7 @@ int QtUiServices::MessageBox(const std::string& text, const std::string& caption
         std::fprintf(stderr, "%s\n", text.c_str());
         return RecordingUiServices::DefaultAnswer(type);
     }
+    const KeyboardBackAfterAsking keyboardBack;
     const NormalCursorWhileAsking normalCursor;
     QMessageBox box;
     box.setTextFormat(Qt::PlainText); // device, file and network texts are never markup
@@ -371,6 +404,7 @@ bool QtUiServices::PromptFile(FilePromptRequest& request)
         filters << (name.contains('(') ? name.left(name.indexOf('(')).trimmed() + " (" + pattern + ")"
                                        : name + " (" + pattern + ")");
     }
+    const KeyboardBackAfterAsking keyboardBack;
     const NormalCursorWhileAsking normalCursor;
     QFileDialog dlg(nullptr, UiText(request.title));
     // Files come from Windows too: "*.ak1" finds "A.AK1". Qt's own dialog
@@ -420,6 +454,7 @@ bool QtUiServices::OpenUrl(const std::string& url)
 
 bool QtUiServices::PrintSetup(QPrinter& printer)
 {
+    const KeyboardBackAfterAsking keyboardBack;
     const NormalCursorWhileAsking normalCursor;
     QPageSetupDialog dlg(&printer);
     SetDialogOwner(dlg, DialogOwner());
@@ -428,6 +463,7 @@ bool QtUiServices::PrintSetup(QPrinter& printer)
 
 int QtUiServices::RunModal(QDialog& dialog)
 {
+    const KeyboardBackAfterAsking keyboardBack(&dialog);
     const NormalCursorWhileAsking normalCursor;
     // A dialog made without a parent opens over the program's window that
     // asked for it, not in the middle of the screen (or over another
@@ -444,6 +480,7 @@ QAction* QtUiServices::RunPopupMenu(QMenu& menu, const QPoint& globalPos)
 
 int QtUiServices::AskReplaceAppend(const std::string& text, const std::string& caption, UINT style)
 {
+    const KeyboardBackAfterAsking keyboardBack;
     const NormalCursorWhileAsking normalCursor;
     std::unique_ptr<QDialog> box(BuildReplaceAppendBox(text, caption, style));
     SetDialogOwner(*box, DialogOwner());

@@ -62,9 +62,10 @@ BOOL CPersistentDialog::OnInitDialog()
     const SectionPlacement stored = ReadPlacement(section_);
     const bool visible = GetProfileInt(section_, "Visible", 0) != 0;
     // A place stored on a larger or another monitor comes back on this
-    // screen, beside the dialogs that were beside it.
+    // screen, beside the dialogs that were beside it; a default place keeps
+    // off the program's menus where the screen has room.
     place_ = stored.rect ? FitTogetherOntoScreens(*this, *stored.rect, section_, KeptTogether())
-                         : FitOntoScreens(*this, defaultRect_);
+                         : FitTogetherOntoScreens(*this, defaultRect_, section_, KeptTogether(), true);
     kept_.Placed(stored.rect, place_.client);
     // Also while the program runs: a monitor that goes away takes them
     // with it, and they come back together.

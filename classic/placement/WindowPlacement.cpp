@@ -141,10 +141,19 @@ ScreenPlace FitOntoScreens(const QWidget& window, const QRect& client)
 }
 
 ScreenPlace FitTogetherOntoScreens(const QWidget& window, const QRect& client, const std::string& section,
-                                   const std::vector<std::string>& together)
+                                   const std::vector<std::string>& together, bool atDefault)
 {
     const QMargins margins = kv::ExpectedFrameMargins(&window);
     const std::vector<QRect> areas = ScreenAreas();
+    const std::vector<QRect> menus = kv::MenuTitleAreas();
+    if (atDefault) {
+        // A default place that covers none of the program's menus is taken
+        // as it is.
+        const ScreenPlace plain = FitOntoScreens(client, margins, areas);
+        const QRect frame = plain.frame.isEmpty() ? plain.client.marginsAdded(margins) : plain.frame;
+        if (std::none_of(menus.begin(), menus.end(), [&](const QRect& m) { return m.intersects(frame); }))
+            return plain;
+    }
     // A rectangle inside an area stays; only its title bar may come down
     // onto the screen, as FitOntoScreens and the watch of the frame do it.
     const auto frameOf = [&](const QRect& c) {
@@ -154,7 +163,7 @@ ScreenPlace FitTogetherOntoScreens(const QWidget& window, const QRect& client, c
                 return kv::FitIntoArea(frame, *area);
         return frame;
     };
-    std::vector<QRect> frames{frameOf(client)};
+    std::vector<QRect> frames{atDefault ? client.marginsAdded(margins) : frameOf(client)};
     for (const std::string& other : together) {
         if (other == section)
             continue;
@@ -164,7 +173,8 @@ ScreenPlace FitTogetherOntoScreens(const QWidget& window, const QRect& client, c
     const QRect frame = client.marginsAdded(margins);
     // A dialog that has to move keeps off the program's menus where the
     // screen has room for it elsewhere.
-    const QRect placed = kv::FitTogetherIntoAreas(frames, areas, margins.top(), kv::MenuTitleAreas()).front();
+    const QRect placed =
+        kv::FitTogetherIntoAreas(frames, areas, margins.top(), menus, {atDefault}).front();
     if (placed == frame)
         return {client, QRect()};
     return {kv::ClientOfFrame(placed, margins), placed.size() == frame.size() ? QRect() : placed};

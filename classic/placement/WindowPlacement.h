@@ -79,9 +79,11 @@ ScreenPlace FitOntoScreens(const QWidget& window, const QRect& client);
 // offset, keeping their arrangement, off the program's menus where there is
 // room, and none ends up wholly under another (kv::FitTogetherIntoAreas).
 // The sections' stored "Rect" values are read
-// from the profile; `section` is the dialog's own.
+// from the profile; `section` is the dialog's own. A dialog `atDefault` (the
+// profile holds no place for it) is placed as one that moves, though its
+// default lies on the screen: nobody chose that place.
 ScreenPlace FitTogetherOntoScreens(const QWidget& window, const QRect& client, const std::string& section,
-                                   const std::vector<std::string>& together);
+                                   const std::vector<std::string>& together, bool atDefault = false);
 // Watches a window that is about to show until the window manager has
 // framed it: a place cut to an area gets that frame exactly (the real frame
 // is known only then), any other is kept inside the available area.

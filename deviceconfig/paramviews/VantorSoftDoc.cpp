@@ -3,6 +3,7 @@
 #include "UiServices.h"
 #include "VantorArchive.h"
 #include "VantorImagePort.h"
+#include "VantorPage.h"
 #include "VantorSheet.h"
 #include "VantorSoftView.h"
 #include "VantorTransfer.h"
@@ -162,6 +163,22 @@ void CVantorSoftDoc::SetModifiedFlag(BOOL modified)
 {
     if (!modified || !GetPathName().empty())
         CDoSaveDocument::SetModifiedFlag(modified);
+}
+
+BOOL CVantorSoftDoc::SaveModified()
+{
+    if (IsModified())
+        return CDoSaveDocument::SaveModified();
+    // The flag keeps its rules (the reads and writes go by it); the page
+    // knows what the user typed that neither a file nor the controller
+    // holds, and asks as a read over it does.
+    const std::vector<CView*> views = GetViews();
+    for (CView* view : views)
+        if (auto* parameterView = dynamic_cast<CVantorSoftView*>(view))
+            if (CVantorPage* page = parameterView->GetPage(); page && page->GetDocument() == this)
+                if (!page->ChangesMayGo())
+                    return FALSE;
+    return TRUE;
 }
 
 void CVantorSoftDoc::SerializeParameters(CVantorArchive& archive)

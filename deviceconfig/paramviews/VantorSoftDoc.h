@@ -28,6 +28,12 @@ public:
     // A set that has never been saved has nothing on disk it could differ
     // from, so it never asks to be saved; only one with a file can change.
     void SetModifiedFlag(BOOL modified = TRUE) override;
+    // The question before the set goes (its window closed, the program
+    // ended, another file opened into it): a modified set asks as any
+    // document does; one never saved, whose flag never rises, asks all the
+    // same while its page holds changes nobody saved or wrote. TRUE when
+    // the set may go.
+    BOOL SaveModified() override;
     virtual void SerializeParameters(CVantorArchive& archive);
     // Takes another file into this document, as the one parameter document
     // must: its own changes first (the usual question), then the file. Not

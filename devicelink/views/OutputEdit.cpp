@@ -3,6 +3,7 @@
 #include "CNumber.h"
 #include "CommandMenu.h"
 #include "OutputWnd.h"
+#include "SystemKeys.h"
 #include "UiServices.h"
 
 #include <QClipboard>
@@ -287,6 +288,11 @@ void COutputEdit::SaveAs()
 
 void COutputEdit::keyPressEvent(QKeyEvent* event)
 {
+    // Alt with a letter chooses a menu by it, or nothing; it is never typed.
+    if (m_terminal && kv::IsSystemCharacter(*event)) {
+        event->ignore();
+        return;
+    }
     if (m_terminal && !event->text().isEmpty()) {
         // Copying and selecting everything are the view's keys, as in any text
         // view; the character the key makes goes to the device all the same

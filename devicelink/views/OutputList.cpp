@@ -3,6 +3,7 @@
 #include "OutputEdit.h"
 #include "OutputWnd.h"
 #include "Settings.h"
+#include "SystemKeys.h"
 #include "UiServices.h"
 
 #include <QContextMenuEvent>
@@ -209,8 +210,9 @@ void COutputList::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End: target = GetCount() - 1; break;
     default:
         // Every character typed goes to the device (Return and the other
-        // control characters too).
-        if (!event->text().isEmpty()) {
+        // control characters too); Alt with a letter chooses a menu by it,
+        // or nothing, and is never typed.
+        if (!event->text().isEmpty() && !kv::IsSystemCharacter(*event)) {
             for (QChar c : event->text())
                 SendTypedKey(c);
             event->accept();

@@ -299,6 +299,32 @@ TEST_F(OnlineTest, TheLastEightBitCharacterGoesAndTheFirstAboveItIsRefused)
     }
 }
 
+// Alt with a letter (Alt+F, Alt+V, Alt+D of a user looking for a menu) is a
+// system character, never a typed one: nothing goes to the device, in
+// either view; Ctrl+Alt, which is AltGr on some systems, types as it comes.
+TEST_F(OnlineTest, AltLettersNeverReachTheDevice)
+{
+    for (bool terminal : {false, true}) {
+        COnlineDlg& d = Make(terminal);
+        QWidget* view = terminal ? static_cast<QWidget*>(d.Terminal()) : static_cast<QWidget*>(d.List());
+        engine.sent.clear();
+        struct Key {
+            int key;
+            Qt::KeyboardModifiers modifiers;
+            QString text;
+        };
+        for (const Key& k : {Key{Qt::Key_F, Qt::AltModifier, QStringLiteral("f")},
+                             Key{Qt::Key_V, Qt::AltModifier, QStringLiteral("v")},
+                             Key{Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("D")},
+                             Key{Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, QString(QChar(0xE9))},
+                             Key{Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")}}) {
+            QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+            QApplication::sendEvent(view, &press);
+        }
+        EXPECT_EQ(engine.sent, "\xE9z") << "terminal " << terminal;
+    }
+}
+
 TEST_F(OnlineTest, SavedTextIsOneBytePerCharacterAndAFailedWriteIsReported)
 {
     const QString folder = kvtest::TempPath("online-save");

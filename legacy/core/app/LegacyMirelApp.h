@@ -139,7 +139,9 @@ public:
     // saving, with one message, until the user turns Auto Save on again.
     void SaveIfDirty(TDrawDocument* doc);
     bool IsAutoSaveStopped() const { return m_autoSaveStopped; }
-    void ResumeAutoSave() { m_autoSaveStopped = false; }
+    // Ends a stop of automatic saving; with Auto Save on, the packs whose
+    // automatic saves were missed meanwhile are saved now.
+    void ResumeAutoSave();
 
     // --- the engine's hooks
     void StartRecording(int pack) override;
@@ -197,6 +199,10 @@ public:
     void EscapedException(const char* what);
 
 private:
+    // Makes the document's path a file of its own before an automatic save:
+    // a name another file took meanwhile gives way to the next free name of
+    // the same scheme. False when none is left.
+    bool ClaimPackFile(TDrawDocument* doc);
     void CreateFrame();
     void ShowMainWindow();
     void StartIdleWork();

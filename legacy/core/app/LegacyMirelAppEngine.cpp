@@ -2,6 +2,7 @@
 // file names, the status summary in the header text, the info windows.
 #include "LegacyMirelApp.h"
 
+#include "DocView.h"
 #include "FieldScan.h"
 #include "LegacyDrawDocument.h"
 #include "LegacyMessages.h"
@@ -11,8 +12,11 @@
 #include <QDate>
 #include <QWidget>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -153,25 +157,105 @@ bool TMirelApp::UpdatePack(TDrawDocument* doc, const TAkkuDataClw& row, bool sav
     return true;
 }
 
+bool TMirelApp::ClaimPackFile(TDrawDocument* doc)
+{
+    if (doc->HoldsOwnFile())
+        return true;
+    // The name was taken when the pack started; another program naming its
+    // packs in the same folder may have written a file under it since.
+    const fs::path current(doc->GetPathName());
+    const std::string stem = current.stem().string();
+    std::string folder = current.parent_path().string();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    std::string date;
+    unsigned counter = 0;
+    const bool schemed = stem.size() >= 8 && stem.size() <= 16
+        && std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (schemed) {
+        date = stem.substr(0, 6);
+        counter = unsigned(std::stoul(stem.substr(6))) + 1;
+    } else {
+        TAkkuDataHd* hd = doc->GetHeader();
+        date = NameDate(hd ? hd->GetDate() : std::string());
+        counter = unsigned(PackDocumentCounts[0] + PackDocumentCounts[1] + PackDocumentCounts[2]);
+    }
+    const std::string previous = doc->GetPathName();
+    std::string path = previous;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int error = doc->ClaimNewFile(path);
+        if (error != EEXIST) {
+            // Another failure (a folder gone, a full disk) is the save's to report.
+            if (error == 0 && path != previous && m_recentFiles)
+                for (int i = m_recentFiles->GetCount() - 1; i >= 0; --i)
+                    if ((*m_recentFiles)[i] == previous)
+                        m_recentFiles->Remove(i);
+            return true;
+        }
+        path = folder + FormatString("%s%02u.ak%1d", date.c_str(), counter++, doc->GetPackNumber());
+    }
+    return false;
+}
+
 void TMirelApp::SaveIfDirty(TDrawDocument* doc)
 {
-    if (!doc || !doc->IsModified() || m_autoSaveStopped)
+    if (!doc)
         return;
+    if (!doc->IsModified()) {
+        doc->SetAutoSaveMissed(false);
+        return;
+    }
+    if (m_autoSaveStopped) {
+        doc->SetAutoSaveMissed(true);
+        return;
+    }
     doc->SetDefaultExtension();
-    std::string failure;
-    if (doc->Commit(false, &failure) || failure.empty())
+    // Every name of the scheme belongs to another file: none is replaced,
+    // and the pack asks for a name when it closes.
+    if (!ClaimPackFile(doc)) {
+        doc->SetAutoSaveMissed(true);
         return;
+    }
+    std::string failure;
+    if (doc->Commit(false, &failure)) {
+        doc->SetAutoSaveMissed(false);
+        return;
+    }
+    doc->DropEmptyClaim();
+    if (failure.empty())
+        return;
+    doc->SetAutoSaveMissed(true);
     // The disk that refused this save refuses the next ones too, which come
     // every few seconds for every pack: automatic saving stops, said once.
-    // The packs keep their records and ask to be saved when they close.
+    // The packs keep their records and are saved when the user turns Auto
+    // Save on again, or ask to be saved when they close.
     m_autoSaveStopped = true;
     legacy::MessageBox(
         failure + "\n\n"
             + Tr("Automatic saving of the packs has stopped; their windows keep the records. Choose Presets > Save > "
-                 "Auto Save to save automatically again.",
+                 "Auto Save to save them and the following packs automatically.",
                  "Das automatische Speichern der Akkus wurde beendet; ihre Fenster behalten die Messwerte. W\xC3\xA4hlen "
-                 "Sie Voreinstellungen > Speichern > Automatisch speichern, um wieder automatisch zu speichern."),
+                 "Sie Voreinstellungen > Speichern > Automatisch speichern, um sie und die folgenden Akkus automatisch "
+                 "zu speichern."),
         "Tessarin", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void TMirelApp::ResumeAutoSave()
+{
+    m_autoSaveStopped = false;
+    if (!m_autoSave || !m_pDocManager)
+        return;
+    // The packs that ended while saving was stopped would have been saved
+    // then; left as they are, each would ask for a name at exit.
+    for (CDocument* d : m_pDocManager->GetAllDocuments()) {
+        auto* doc = dynamic_cast<TDrawDocument*>(d);
+        if (!doc || !doc->IsAutoSaveMissed())
+            continue;
+        if (doc->GetPathName().empty())
+            MakePackFileName(doc, false);
+        if (!doc->GetPathName().empty())
+            SaveIfDirty(doc);
+    }
 }
 
 void TMirelApp::ShowPackInfo(int index)

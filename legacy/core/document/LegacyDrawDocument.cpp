@@ -6,7 +6,12 @@
 #include "LegacyPresets.h"
 #include "SystemMemory.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -215,8 +220,55 @@ BOOL TDrawDocument::OnSaveDocument(const std::string& path)
         ReportSaveLoadException(path, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
+    // The save put a new file under the name: that one is the document's now.
+    struct stat st;
+    m_ownFile = ::stat(path.c_str(), &st) == 0;
+    m_ownDevice = m_ownFile ? (unsigned long long)st.st_dev : 0;
+    m_ownInode = m_ownFile ? (unsigned long long)st.st_ino : 0;
     SetDirty(false);
     return TRUE;
+}
+
+bool TDrawDocument::HoldsOwnFile() const
+{
+    struct stat st;
+    return m_ownFile && !GetPathName().empty() && ::stat(GetPathName().c_str(), &st) == 0
+        && (unsigned long long)st.st_dev == m_ownDevice && (unsigned long long)st.st_ino == m_ownInode;
+}
+
+int TDrawDocument::ClaimNewFile(const std::string& path)
+{
+    // Created exclusively: of two programs naming their packs alike in one
+    // folder, only one gets the name.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (path != GetPathName()) {
+        // A released pack keeps the form of its title; only the name changes.
+        const std::string title = GetTitle();
+        const std::string shown = GetPathName().empty() ? std::string() : " [" + DisplayForm(GetPathName()) + "]";
+        const bool registered = m_pack >= 1 && m_pack <= 3 && PackDocuments[m_pack - 1] == this;
+        SetPathName(path);
+        const std::size_t at = shown.empty() ? std::string::npos : title.rfind(shown);
+        if (!registered && at != std::string::npos)
+            CDocument::SetTitle(title.substr(0, at) + " [" + DisplayForm(path) + "]" + title.substr(at + shown.size()));
+    }
+    m_ownFile = known;
+    m_ownDevice = known ? (unsigned long long)st.st_dev : 0;
+    m_ownInode = known ? (unsigned long long)st.st_ino : 0;
+    return 0;
+}
+
+void TDrawDocument::DropEmptyClaim()
+{
+    struct stat st;
+    if (HoldsOwnFile() && ::stat(GetPathName().c_str(), &st) == 0 && st.st_size == 0) {
+        ::unlink(GetPathName().c_str());
+        m_ownFile = false;
+    }
 }
 
 bool TDrawDocument::Commit(bool force, std::string* failure)

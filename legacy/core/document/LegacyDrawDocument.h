@@ -120,6 +120,21 @@ public:
 
     void NotifyViews(DocNotification event, long argument = 0);
 
+    // The file at the path is the one this document last wrote or created:
+    // an automatic save may write it again. False when no file is there or
+    // another program's file took the name.
+    bool HoldsOwnFile() const;
+    // Creates `path` as a new, empty file of this document (never one that
+    // exists) and takes it as the document's path: 0, or the error (EEXIST
+    // when the name belongs to another file).
+    int ClaimNewFile(const std::string& path);
+    // Removes the empty file ClaimNewFile left when the save into it failed.
+    void DropEmptyClaim();
+    // An automatic save that did not happen (saving stopped or failed): the
+    // document is saved when automatic saving is turned on again.
+    void SetAutoSaveMissed(bool missed) { m_autoSaveMissed = missed; }
+    bool IsAutoSaveMissed() const { return m_autoSaveMissed; }
+
     // The save of a document without a path proposes ProposedFileName.
     BOOL DoSave(const std::string& path, BOOL replace = TRUE) override;
     // The file name a save proposes for a document without a path: a pack's
@@ -155,6 +170,10 @@ private:
     double m_ucMin = 250.0;
     int m_recordLength = 16;
     bool m_opened = false;
+    // Identity (device, inode) of the file this document last wrote or created.
+    bool m_ownFile = false;
+    unsigned long long m_ownDevice = 0, m_ownInode = 0;
+    bool m_autoSaveMissed = false;
 };
 
 // The pack-file dialog: filters "*.ak?" and "*.ak1" to "*.ak3" ("Pack File" /

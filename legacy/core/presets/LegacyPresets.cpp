@@ -5,7 +5,10 @@
 #include "LegacyMessages.h"
 #include "Profile.h"
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace legacy {
 
@@ -23,6 +26,14 @@ namespace {
 constexpr std::size_t kReadBuffer = 260;
 const char kTessarinPresets[] = "Tessarin";
 const char kPresets[] = "Presets";
+
+// The presets as this run read them, in the form they are written; empty
+// until they are read.
+std::map<std::string, std::string>& TextsAsRead()
+{
+    static std::map<std::string, std::string> texts;
+    return texts;
+}
 
 kv::IniFile& IniObject()
 {
@@ -166,6 +177,7 @@ void ResetPresets()
     LanguageGerman = 0;
     MainMenuId = 100;
     ResetDiagramTables();
+    TextsAsRead().clear();
 }
 
 void ReadGraphSelection(const std::string& text)
@@ -291,52 +303,94 @@ void ReadPresets(AppPresets& app)
     ReadRanges();
 
     MainMenuId = LanguageGerman ? 1100 : 100;
+    KeepPresetsAsRead(app);
+}
+
+namespace {
+
+struct PresetText {
+    const char* section;
+    std::string key;
+    std::string value;
+};
+
+// Every preset the destructor writes, each in its reader's format.
+std::vector<PresetText> PresetTexts(const AppPresets& app)
+{
+    std::vector<PresetText> texts;
+    auto put = [&texts](const char* section, const std::string& key, const std::string& value) {
+        texts.push_back({section, key, value});
+    };
+    put(kTessarinPresets, "PackPath", PackPath);
+    put(kTessarinPresets, "LadPath", LadPath);
+    put(kPresets, "AutoWindowGraph",
+        FormatString("%d %d %d", app.autoWindowGraph[0], app.autoWindowGraph[1], app.autoWindowGraph[2]));
+    put(kPresets, "Grid",
+        FormatString("%d %d %d %d %d", PresetFlags[0], PresetFlags[1], PresetFlags[2], PresetFlags[3], PresetFlags[4]));
+    put(kPresets, "Trickle", FormatString("%d", PresetFlags[FlagTrickle]));
+    put(kPresets, "DoNotSavePackFiles", FormatString("%d", PresetFlags[FlagDoNotSavePackFiles]));
+    put(kPresets, "GraphDrawMode", FormatString("%d", GraphDrawMode));
+    put(kPresets, "AutoSave", FormatString("%d", app.autoSave));
+    put(kPresets, "TerminalMode", FormatString("%d", app.terminalMode));
+    put(kPresets, "UcMin", FormatString("%g", app.ucMin));
+    put(kPresets, "GraphSelection", FormatGraphSelection());
+    put(kPresets, "GraphRange", FormatGraphRange());
+    put(kPresets, "PackInfoTimeSec", FormatString("%d", OneIfNonzero(PackInfoTimeSec)));
+    put(kPresets, "CursorInfoTimeSec", FormatString("%d", OneIfNonzero(CursorInfoTimeSec)));
+    put(kPresets, "DisplayfullPath", FormatString("%d", OneIfNonzero(PresetFlags[FlagDisplayFullPath])));
+    for (int i = 0; i < 16; ++i)
+        put("Colors", ColorKey(i), FormatString("#%06X", unsigned(GraphColors[i])));
+    for (int i = 0; i < 10; ++i)
+        put("ColorsUcell", ColorKey(i + 1), FormatString("#%06X", unsigned(CellColors[i])));
+    std::string pens;
+    for (int i = 0; i < 14; ++i) {
+        if (i)
+            pens += ' ';
+        pens += FormatString("%u", unsigned(CellPenSizes[i]));
+    }
+    put(kPresets, "PenSizeUC", pens);
+    for (int r = 0; r < RangeCount; ++r)
+        for (int row = 0; row < AxisRowCount; ++row) {
+            const TAxisDefinition::Range& range = AxisDefinitionTable[row].ranges[r];
+            const double minimum = range.minimum, maximum = range.maximum;
+            const int32_t mode = range.mode;
+            put("Range", RangeKey(r, row), FormatString("%g %g %d", minimum, maximum, mode));
+        }
+    return texts;
+}
+
+std::string TextKey(const PresetText& t)
+{
+    return std::string(t.section) + '\n' + t.key;
+}
+
+} // namespace
+
+void KeepPresetsAsRead(const AppPresets& app)
+{
+    std::map<std::string, std::string>& read = TextsAsRead();
+    read.clear();
+    for (const PresetText& t : PresetTexts(app))
+        read[TextKey(t)] = t.value;
 }
 
 bool WritePresets(const AppPresets& app)
 {
     kv::IniFile& ini = Ini();
+    const std::map<std::string, std::string>& read = TextsAsRead();
+    // What this run did not change stays as the file holds it now: an edit
+    // by hand, or another instance's change, made while it ran.
+    std::vector<PresetText> changed;
+    for (PresetText& t : PresetTexts(app)) {
+        const auto was = read.find(TextKey(t));
+        if (was == read.end() || was->second != t.value || !ini.HasKey(t.section, t.key))
+            changed.push_back(std::move(t));
+    }
     {
         kv::IniFile::Batch batch(ini);
-        auto put = [&ini](const char* section, const std::string& key, const std::string& value) {
-            ini.WriteString(section, key, value);
-        };
         // A folder that could not stand in the file as a value is not written.
-        put(kTessarinPresets, "PackPath", PackPath);
-        put(kTessarinPresets, "LadPath", LadPath);
-        put(kPresets, "AutoWindowGraph",
-            FormatString("%d %d %d", app.autoWindowGraph[0], app.autoWindowGraph[1], app.autoWindowGraph[2]));
-        put(kPresets, "Grid", FormatString("%d %d %d %d %d", PresetFlags[0], PresetFlags[1], PresetFlags[2],
-                                           PresetFlags[3], PresetFlags[4]));
-        put(kPresets, "Trickle", FormatString("%d", PresetFlags[FlagTrickle]));
-        put(kPresets, "DoNotSavePackFiles", FormatString("%d", PresetFlags[FlagDoNotSavePackFiles]));
-        put(kPresets, "GraphDrawMode", FormatString("%d", GraphDrawMode));
-        put(kPresets, "AutoSave", FormatString("%d", app.autoSave));
-        put(kPresets, "TerminalMode", FormatString("%d", app.terminalMode));
-        put(kPresets, "UcMin", FormatString("%g", app.ucMin));
-        put(kPresets, "GraphSelection", FormatGraphSelection());
-        put(kPresets, "GraphRange", FormatGraphRange());
-        put(kPresets, "PackInfoTimeSec", FormatString("%d", OneIfNonzero(PackInfoTimeSec)));
-        put(kPresets, "CursorInfoTimeSec", FormatString("%d", OneIfNonzero(CursorInfoTimeSec)));
-        put(kPresets, "DisplayfullPath", FormatString("%d", OneIfNonzero(PresetFlags[FlagDisplayFullPath])));
-        for (int i = 0; i < 16; ++i)
-            put("Colors", ColorKey(i), FormatString("#%06X", unsigned(GraphColors[i])));
-        for (int i = 0; i < 10; ++i)
-            put("ColorsUcell", ColorKey(i + 1), FormatString("#%06X", unsigned(CellColors[i])));
-        std::string pens;
-        for (int i = 0; i < 14; ++i) {
-            if (i)
-                pens += ' ';
-            pens += FormatString("%u", unsigned(CellPenSizes[i]));
-        }
-        put(kPresets, "PenSizeUC", pens);
-        for (int r = 0; r < RangeCount; ++r)
-            for (int row = 0; row < AxisRowCount; ++row) {
-                const TAxisDefinition::Range& range = AxisDefinitionTable[row].ranges[r];
-                const double minimum = range.minimum, maximum = range.maximum;
-                const int32_t mode = range.mode;
-                put("Range", RangeKey(r, row), FormatString("%g %g %d", minimum, maximum, mode));
-            }
+        for (const PresetText& t : changed)
+            ini.WriteString(t.section, t.key, t.value);
     }
     return ini.LastBatchResult();
 }

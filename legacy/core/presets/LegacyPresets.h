@@ -3,7 +3,7 @@
 // "Tessarin.ini". The ini lives in the user's configuration folder
 // ($XDG_CONFIG_HOME/TessarinFull/Tessarin.ini), because the program's own
 // folder may not be writable. The application reads every preset once at
-// start and writes them back at its end.
+// start and writes back at its end what the run changed.
 #include "IniFile.h"
 #include "WinTypes.h"
 
@@ -60,9 +60,13 @@ struct AppPresets {
 void ResetPresets();
 // Reads every preset the application's constructor reads.
 void ReadPresets(AppPresets& app);
-// Writes every preset the application's destructor writes, as one replacement
-// of the file. False when the file could not be written.
+// Writes the presets the application's destructor writes, as one replacement
+// of the file: those that differ from what ReadPresets read (or were set since),
+// and those the file lacks; the rest stay as the file holds them now. Before
+// any read, every one. False when the file could not be written.
 bool WritePresets(const AppPresets& app);
+// Takes the current presets as the ones read (ReadPresets does it).
+void KeepPresetsAsRead(const AppPresets& app);
 
 // Parsing of the two packed keys, exposed for the tests.
 // "GraphSelection": up to three "%04x" values, each followed by one blank.

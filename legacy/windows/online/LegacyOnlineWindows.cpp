@@ -8,6 +8,7 @@
 #include "LegacyPictures.h"
 #include "LegacyPresets.h"
 #include "LegacySerComm.h"
+#include "SystemKeys.h"
 #include "UiServices.h"
 
 #include <QAction>
@@ -46,6 +47,15 @@ std::string Bytes(const QString& text)
 {
     const QByteArray b = text.toLatin1();
     return std::string(b.constData(), std::size_t(b.size()));
+}
+
+// The byte of a typed character; false for one beyond the 8-bit set.
+bool LatinByte(QChar character, char& byte)
+{
+    if (character.unicode() > 0xFF)
+        return false;
+    byte = char(character.unicode());
+    return true;
 }
 
 QFont ScreenFont(const TMyFontColor& font)
@@ -287,10 +297,16 @@ void TOnlineEdit::keyPressEvent(QKeyEvent* event)
             TTextView::keyPressEvent(event);
         return;
     }
-    CSerComm* port = OnlineHost().port ? OnlineHost().port() : nullptr;
-    if (!port)
+    // Alt with a letter chooses a menu by it, or nothing; it is never typed.
+    if (kv::IsSystemCharacter(*event)) {
+        event->ignore();
         return;
-    const char c = char(text.at(0).toLatin1());
+    }
+    CSerComm* port = OnlineHost().port ? OnlineHost().port() : nullptr;
+    char c = 0;
+    // A character with no byte of the 8-bit set is nothing the device reads.
+    if (!port || !LatinByte(text.at(0), c))
+        return;
     for (int i = 0; i < std::max(1, event->count()); ++i)
         port->WriteByte(c);
 }
@@ -368,13 +384,13 @@ bool TOnlineListBox::event(QEvent* e)
 bool TOnlineListBox::OnKey(QKeyEvent* event)
 {
     const QString text = event->text();
-    if (text.isEmpty())
+    if (text.isEmpty() || kv::IsSystemCharacter(*event))
         return false;
-    // One byte, however often the key repeated.
-    if (CSerComm* port = OnlineHost().port ? OnlineHost().port() : nullptr) {
-        const char c = char(text.at(0).toLatin1());
+    // One byte, however often the key repeated; none for a character that
+    // has no byte of the 8-bit set.
+    char c = 0;
+    if (CSerComm* port = OnlineHost().port ? OnlineHost().port() : nullptr; port && LatinByte(text.at(0), c))
         port->Write(&c, 1);
-    }
     return true;
 }
 

@@ -8,12 +8,18 @@
 #include "ClassicCommandIds.h"
 #include "CrsInfoDlg.h"
 #include "OnlineDlg.h"
+#include "ScreenFit.h"
 #include "TessarinXFixture.h"
 #include "WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -226,6 +232,42 @@ TEST_F(TessarinDialogPlacesX_1366x768, DialogsComeUpWithTheirFrameOnTheScreen)
                   fitted ? ParseRectText(c.rect) : std::optional<QRect>(shown[c.section]))
             << c.section;
     }
+}
+
+// At a first start (no place stored) the pack and cell dialogs come up at
+// their default places, which lie over the main window's menu titles: they
+// keep off them, as a place fitted at start does, since the screen has room
+// below, and the close stores where they went.
+TEST_F(TessarinDialogPlacesX_1366x768, DefaultPlacesKeepOffTheMenuTitles)
+{
+    CMainFrame& frame = Start();
+    frame.PostMessage(WM_COMMAND, ID_INFO_PACK1);
+    frame.PostMessage(WM_COMMAND, ID_INFO_CELL);
+    QWidget* dialogs[2] = {};
+    ASSERT_TRUE(kvx::WaitUntil([&] {
+        dialogs[0] = Layer().GetPackDialog(0);
+        dialogs[1] = Layer().GetCellDialog();
+        return dialogs[0] && dialogs[1] && kvtest::Framed(dialogs[0]) && kvtest::Framed(dialogs[1]);
+    }));
+    kvx::WaitUntilStill([&] { return std::vector<QRect>{kvx::FrameOf(dialogs[0]), kvx::FrameOf(dialogs[1])}; });
+    kvx::Current()->Screenshot("tessarin-default-places-1366x768");
+    const std::vector<QRect> titles = kv::MenuTitleAreas(Window());
+    ASSERT_FALSE(titles.empty());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    std::map<std::string, QRect> shown;
+    for (QWidget* d : dialogs) {
+        SCOPED_TRACE(d->windowTitle().toStdString());
+        const QRect placed = kvx::FrameOf(d);
+        EXPECT_TRUE(area.contains(placed)) << ::testing::PrintToString(placed);
+        for (const QRect& t : titles) {
+            EXPECT_FALSE(placed.intersects(t))
+                << ::testing::PrintToString(placed) << " over the titles " << ::testing::PrintToString(t);
+        }
+        shown[d == dialogs[0] ? "Pack1 Info" : "Cells Info"] = d->geometry();
+    }
+    ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
+    for (const auto& [section, rect] : shown)
+        EXPECT_EQ(ParseRectText(GetProfileString(section, "Rect")), std::optional<QRect>(rect)) << section;
 }
 
 class TessarinDialogGroupX_1366x768 : public kvtest::TessarinX {};

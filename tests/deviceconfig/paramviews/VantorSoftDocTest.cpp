@@ -155,15 +155,19 @@ TEST_F(DocTest, NewDocumentAsksForTheModelAndEditsMarkItModifiedOnceSaved)
     kvtest::ParamViewTest::Snapshot(frame->GetWidget(), "document-new");
 
     // Never saved, it has no file its values could differ from: neither
-    // edits nor a read of the controller make it ask to be saved.
+    // edits nor a read of the controller mark it modified. Its edits,
+    // though, are nowhere else: the end of the program asks about them.
     page->Edit(1115)->setText("6");
     EXPECT_FALSE(doc->IsModified());
     frame->Image()->SetEditValue(*page->Edit(1115), 9);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(SaveEnabled(doc));
     ui->Clear();
-    app->SaveAllModified();
-    EXPECT_TRUE(Boxes().empty());
+    ui->QueueAnswer(IDNO);
+    EXPECT_TRUE(app->SaveAllModified());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, kv::FormatMessageText(kv::LoadString(AFX_IDP_ASK_TO_SAVE), doc->GetTitle()));
+    EXPECT_FALSE(doc->IsModified()) << "the question leaves the flag as it was";
 
     ASSERT_TRUE(doc->DoSave(folder + "/new.vpf", TRUE));
     page->Edit(1115)->setText("7");

@@ -397,6 +397,27 @@ TEST_F(LegacyApp, AnIniThatCannotBeWrittenIsLeftAsItIsAndSaidOnce)
     QFile::setPermissions(ini, kept);
 }
 
+// The ini edited by hand (or by a second program on the same ini) while the
+// program runs: its exit writes what its run changed and leaves the rest.
+TEST_F(LegacyApp, AnIniEditedWhileTheProgramRunsKeepsTheEditAfterItsExit)
+{
+    MakeApp(PortIni("[Presets]\nUcMin=250\nGrid=0 0 0 0 0\nTrickle=0\n"));
+    Start();
+    std::string edited = kvtest::ReadAll(iniPath);
+    edited.replace(edited.find("UcMin=250"), 9, "UcMin=300");
+    edited.replace(edited.find("Grid=0 0 0 0 0"), 14, "Grid=1 1 0 0 0");
+    kvtest::WriteAll(iniPath, edited);
+    PresetFlags[FlagTrickle] = 1; // the run's own change
+    ASSERT_TRUE(app->CanClose());
+    app.reset();
+    EXPECT_EQ(Ini("Presets", "UcMin"), "300");
+    EXPECT_EQ(Ini("Presets", "Grid"), "1 1 0 0 0");
+    EXPECT_EQ(Ini("Presets", "Trickle"), "1");
+    EXPECT_EQ(Ini("Presets", "GraphRange"),
+              "000000000000000000000000 000000000000000000000000 000000000000000000000000")
+        << "a key the file lacked";
+}
+
 TEST_F(LegacyApp, TheWindowKeyIsTheFramesRectangleTitleBarIncluded)
 {
     // A first start puts the frame, title bar and all, at 5 5 with 640 x 480;

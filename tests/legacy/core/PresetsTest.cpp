@@ -210,6 +210,53 @@ TEST_F(Presets, ARestartReadsEveryKeyBack)
     }
 }
 
+// At its end the program writes what the run changed and the keys the file
+// lacks: an edit by hand, or another instance's change, made while it ran
+// stays where the run left that value as it was read.
+TEST_F(Presets, AtTheEndOnlyWhatTheRunChangedIsWritten)
+{
+    const std::string atStart = "[Presets]\nUcMin=250\nGrid=0 0 0 0 0\nGraphDrawMode=0\nTrickle=0\n"
+                                "[Colors]\nColor01=#FF0000\nColor02=#0000FF\n";
+    WriteIni(atStart);
+    AppPresets app;
+    ReadPresets(app);
+    // The run changes two presets; a third is set to what it was.
+    GraphDrawMode = 2;
+    GraphColors[1] = 0x00FF00;
+    PresetFlags[FlagTrickle] = 0;
+    // Meanwhile, by hand: two values the run kept, one it changed too, one
+    // key removed, and a key of the hand's own.
+    kvtest::WriteAll(iniPath, "[Presets]\nUcMin=300\nGrid=1 1 0 0 0\nGraphDrawMode=1\nMyNote=hand\n"
+                              "[Colors]\nColor01=#FF0000\nColor02=#00FFFF\n");
+    ASSERT_TRUE(WritePresets(app));
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* why;
+    } expected[] = {
+        {"Presets", "UcMin", "300", "edited by hand"},
+        {"Presets", "Grid", "1 1 0 0 0", "edited by hand"},
+        {"Colors", "Color02", "#00FFFF", "edited by hand"},
+        {"Presets", "MyNote", "hand", "a key of the hand's own"},
+        {"Presets", "GraphDrawMode", "2", "changed by the run"},
+        {"Colors", "Color01", "#00FF00", "changed by the run"},
+        {"Presets", "Trickle", "0", "missing: filled"},
+        {"Range", "RangeA08", "2.6 4 1", "missing: filled"},
+        {"Presets", "PenSizeUC", "1 1 1 1 1 1 1 1 2 1 2 2 2 2", "missing: filled"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(Ini(e.section, e.key), e.value) << e.key << ": " << e.why;
+
+    // The next run starts with the hand's values.
+    ResetPresets();
+    AppPresets again;
+    ReadPresets(again);
+    EXPECT_EQ(again.ucMin, 300.0);
+    EXPECT_EQ(PresetFlags[FlagGridTime], 1);
+    EXPECT_EQ(GraphColors[2], COLORREF(0x00FFFF));
+}
+
 TEST_F(Presets, CommentsAndForeignKeysSurviveTheWrite)
 {
     WriteIni("; my notes\n[Tessarin]\nPackPath=/p\n; keep me too\n[Foreign]\nX=1\n[Presets]\nUcMin=300\n");

@@ -208,7 +208,7 @@ TEST_F(FilesUnderTheProgram, AFullDiskIsSaidOnceAndReceptionGoesOnWhileItIsSaid)
          "\nThe recording of the original data has stopped: what the device sends from now on is not recorded."},
         {"automatic saving of the packs", "[Presets]\nAutoSave=1\n", false,
          "\n\nAutomatic saving of the packs has stopped; their windows keep the records. Choose Presets > Save > "
-         "Auto Save to save automatically again."},
+         "Auto Save to save them and the following packs automatically."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,10 +263,28 @@ TEST_F(FilesUnderTheProgram, AFullDiskIsSaidOnceAndReceptionGoesOnWhileItIsSaid)
         ASSERT_NE(fourth, nullptr);
 
         if (!c.recording) {
-            // Room made, the user turns automatic saving on again: the next
-            // automatic save writes the pack.
+            // Room made, the user turns automatic saving on again: the three
+            // packs that ended meanwhile are saved at once, each in a file of
+            // its own, and the next automatic save writes the running pack.
             ASSERT_TRUE(Run(CM_AUTO_SAVE));
             EXPECT_EQ(State(CM_AUTO_SAVE).m_check, 1);
+            std::vector<std::string> saved;
+            for (CDocument* d : app->m_pDocManager->GetAllDocuments()) {
+                auto* ended = dynamic_cast<TDrawDocument*>(d);
+                if (!ended || ended == fourth)
+                    continue;
+                SCOPED_TRACE(ended->GetTitle());
+                EXPECT_FALSE(ended->IsModified());
+                EXPECT_EQ(ended->GetTitle().back(), ']') << "no unsaved mark";
+                TDrawDocument back;
+                EXPECT_TRUE(back.OnOpenDocument(ended->GetPathName()));
+                EXPECT_EQ(back.GetRecordCount(), samples);
+                saved.push_back(ended->GetPathName());
+            }
+            std::sort(saved.begin(), saved.end());
+            EXPECT_EQ(saved.size(), 3u);
+            EXPECT_EQ(std::unique(saved.begin(), saved.end()), saved.end()) << "a file each";
+            EXPECT_EQ(Boxes(), 1) << ui.EventsOf(Kind::MessageBox).back().text;
             const Charge charge = MakeCharge(4, samples);
             ASSERT_TRUE(sim.Send(charge.samples + charge.end));
             ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return PackDocuments[0] == nullptr; }, 10000));
@@ -276,6 +294,99 @@ TEST_F(FilesUnderTheProgram, AFullDiskIsSaidOnceAndReceptionGoesOnWhileItIsSaid)
             EXPECT_EQ(back.GetRecordCount(), samples);
             EXPECT_EQ(Boxes(), 1);
         }
+    }
+}
+
+// Two programs saving their packs automatically into one folder name them
+// alike: the name is taken when a pack starts, the file written later. An
+// automatic save never replaces a file the pack did not write itself; it
+// takes the next free name of the same scheme, and the title and the recent
+// files follow. Trickle keeps the pack open over two saves.
+TEST_F(FilesUnderTheProgram, AnAutomaticSaveTakesTheNextFreeNameRatherThanReplaceAnotherFile)
+{
+    enum class When { BeforeTheFirstSave, BeforeTheSecondSave };
+    enum class Change { Write, WriteTwo, Remove };
+    const struct Case {
+        const char* what;
+        When when;
+        Change change;
+        int taken; // how many names on from the pack's own the file ends under
+    } cases[] = {
+        {"another program's pack written under the name", When::BeforeTheFirstSave, Change::Write, 1},
+        {"under the name and the next one", When::BeforeTheFirstSave, Change::WriteTwo, 2},
+        {"another program's pack put over the saved one", When::BeforeTheSecondSave, Change::Write, 1},
+        {"the saved file removed", When::BeforeTheSecondSave, Change::Remove, 0},
+    };
+    // The pack file `k` names on from `path` in the scheme of its name.
+    const auto nameAfter = [](const std::string& path, int k) {
+        const std::size_t dot = path.rfind('.');
+        const std::size_t stem = path.rfind('/') + 1;
+        const unsigned counter = unsigned(std::stoul(path.substr(stem + 6, dot - stem - 6))) + unsigned(k);
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%02u", counter);
+        return path.substr(0, stem + 6) + digits + path.substr(dot);
+    };
+    const QByteArray theirs("another program's pack");
+    const int samples = 6;
+    const std::vector<kvsim::ChargerSample> run = kvsim::ChargeRun(1, 2 * samples, 7);
+    std::string firstHalf, secondHalf;
+    for (int i = 0; i < 2 * samples; ++i)
+        (i < samples ? firstHalf : secondHalf) += kvsim::DataLine(run[std::size_t(i)]);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& f : QDir(QString::fromStdString(Path(""))).entryList({QStringLiteral("*.ak1")}))
+            QFile::remove(QString::fromStdString(Path(f.toStdString())));
+        sim.ClearReceived();
+        StartWithCharger("[Presets]\nAutoSave=1\nTrickle=1\n");
+        ui.Clear();
+        ASSERT_TRUE(sim.Send(kvsim::StatusLine(1, "dran") + kvsim::HeaderLine(1, "14.12.26", "22:10:00", "charge")
+                             + firstHalf));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return PackHolds(1, samples); }, 10000));
+        TDrawDocument* doc = PackDocuments[0];
+        const std::string named = doc->GetPathName();
+        ASSERT_FALSE(named.empty());
+        ASSERT_FALSE(QFile::exists(QString::fromStdString(named))) << "written only later";
+        const std::string written = nameAfter(named, c.taken);
+        const auto change = [&] {
+            for (int k = 0; k < (c.change == Change::WriteTwo ? 2 : c.change == Change::Write ? 1 : 0); ++k) {
+                // As another program's save: a new file under the name.
+                const QString other = QString::fromStdString(nameAfter(named, k));
+                QFile file(other + QStringLiteral(".new"));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
+                file.close();
+                ASSERT_EQ(::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(other).constData()), 0);
+            }
+            if (c.change == Change::Remove) {
+                ASSERT_TRUE(QFile::remove(QString::fromStdString(named)));
+            }
+        };
+        if (c.when == When::BeforeTheFirstSave)
+            change();
+        ASSERT_TRUE(sim.Send(kvsim::StatusLine(1, "voll")));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !doc->IsModified(); }, 10000));
+        if (c.when == When::BeforeTheSecondSave) {
+            ASSERT_EQ(doc->GetPathName(), named);
+            change();
+        }
+        ASSERT_TRUE(sim.Send(secondHalf + kvsim::StatusLine(1, "voll")));
+        ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return PackHolds(1, 2 * samples) && !doc->IsModified(); }, 10000));
+
+        EXPECT_EQ(doc->GetPathName(), written);
+        TDrawDocument back;
+        ASSERT_TRUE(back.OnOpenDocument(written));
+        EXPECT_EQ(back.GetRecordCount(), 2 * samples);
+        for (int k = 0; k < c.taken; ++k)
+            EXPECT_EQ(kvtest::FileBytes(QString::fromStdString(nameAfter(named, k))), theirs) << "left as it was";
+        const std::string shown = written.substr(written.rfind('/') + 1);
+        EXPECT_NE(doc->GetTitle().find(" [" + shown + "]"), std::string::npos) << doc->GetTitle();
+        ASSERT_GT(app->GetRecentFiles()->GetCount(), 0);
+        EXPECT_EQ((*app->GetRecentFiles())[0], written);
+        if (c.taken > 0) {
+            for (int i = 0; i < app->GetRecentFiles()->GetCount(); ++i)
+                EXPECT_NE((*app->GetRecentFiles())[i], named) << "not this pack's file";
+        }
+        EXPECT_EQ(Boxes(), 0);
     }
 }
 

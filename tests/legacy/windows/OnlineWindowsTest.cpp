@@ -310,9 +310,53 @@ TEST_F(OnlineWindowsTest, KeysGoToThePortTheTerminalRepeatsTheListSendsOnce)
     sim.ClearReceived();
     TOnlineListBox list;
     Key(list, Qt::Key_B, QStringLiteral("b"), 3);
+    // The keys were written before the wait: once the first byte is there,
+    // a repeat would be right behind it.
+    ASSERT_EQ(sim.WaitForBytes(1, 60000), "b");
     EXPECT_EQ(sim.WaitForBytes(2, 300), "b");
     port = nullptr;
     Key(list, Qt::Key_C, QStringLiteral("c")); // no port: dropped
+    serial.Close(false);
+}
+
+// Alt with a letter is a system character, never a typed one, and a
+// character with no byte of the 8-bit set (the euro sign) has nothing to
+// send; Ctrl+Alt, which is AltGr on some systems, types as it comes.
+TEST_F(OnlineWindowsTest, NeitherAltLettersNorCharactersWithoutAByteReachThePort)
+{
+    kvsim::SimDevice sim;
+    ASSERT_TRUE(sim.IsValid());
+    Ini().WriteString("Commport", "ComSetup", "9600 8 None 1 None");
+    CSerComm serial;
+    ASSERT_EQ(serial.Open(false, sim.SlavePath().c_str()), 1);
+    port = &serial;
+    struct Press {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    const Press presses[] = {
+        {Qt::Key_F, Qt::AltModifier, QStringLiteral("f")},
+        {Qt::Key_V, Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("V")},
+        {Qt::Key_D, Qt::AltModifier, QStringLiteral("d")},
+        {Qt::Key_E, Qt::NoModifier, QString(QChar(0x20AC))},
+        {Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, QString(QChar(0xE9))},
+        {Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")},
+    };
+    TOnlineEdit edit;
+    TOnlineListBox list;
+    for (QWidget* w : {static_cast<QWidget*>(&edit), static_cast<QWidget*>(&list)}) {
+        SCOPED_TRACE(w == &edit ? "terminal" : "line list");
+        sim.ClearReceived();
+        for (const Press& p : presses) {
+            QKeyEvent press(QEvent::KeyPress, p.key, p.modifiers, p.text);
+            QApplication::sendEvent(w, &press);
+        }
+        EXPECT_EQ(sim.WaitForBytes(2, 5000), "\xE9z");
+        ASSERT_TRUE(sim.WaitForWritten());
+        EXPECT_EQ(sim.ReceivedText(), "\xE9z");
+    }
+    EXPECT_TRUE(edit.Text().isEmpty()) << "keys never edit the text";
     serial.Close(false);
 }
 

@@ -5,6 +5,7 @@
 #include "LegacyAppWindowsFixture.h"
 #include "LegacyInfoWindows.h"
 #include "LegacyOnlineWindows.h"
+#include "MyFontColor.h"
 #include "XSession.h"
 
 #include "FieldScan.h"
@@ -30,6 +31,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 using namespace legacy;
 using namespace legacytest;
@@ -621,6 +624,76 @@ TEST_F(LegacyPlacesX, TheOnlineWindowPassesTheAcceleratorsOn)
             << c.keys << " " << c.what;
         EXPECT_TRUE(online->isActiveWindow()) << c.keys;
     }
+}
+
+// A question asked from the online window gives it the keyboard back when
+// it is answered, as the system gives it back to a dialog's owner: the
+// window manager on its own passes over tool windows and gave it to the
+// main window, where the next keys missed the device.
+TEST_F(LegacyPlacesX, TheOnlineWindowHasTheKeyboardAgainAfterItsQuestions)
+{
+    StartShown();
+    ASSERT_NE(app->OpenFile(SavePack("asked.ak1")), nullptr);
+    Run(11886);
+    TOnlineClientWindow* online = Windows().OnlineFrame();
+    ASSERT_TRUE(FramedAndActive(online));
+    if (TOnlineListBox* list = online->List())
+        list->AddLine(std::string_view("a line to save"));
+    else
+        online->Terminal()->AppendText("a line to save\r\n", 16);
+    Frame().MDIGetActive()->GetActiveDocument()->SetModifiedFlag();
+
+    kv::QtUiServices qt;
+    kv::UiServices* recording = kv::SetUiServices(&qt);
+    FontColorDialogs* scripted = SetFontColorDialogService(nullptr);
+    // From the loops of the menus and questions: the letter of the menu
+    // item once its menu is open, Escape once the question has the keyboard.
+    const char* letter = nullptr;
+    int answered = 0;
+    bool busy = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (busy)
+            return;
+        busy = true;
+        if (QWidget* menu = QApplication::activePopupWidget(); menu && letter && menu->isVisible()) {
+            kvx::Current()->Keys(QString::fromLatin1(letter));
+            letter = nullptr;
+        } else if (QWidget* modal = QApplication::activeModalWidget();
+                   modal && modal->isActiveWindow() && Framed(modal)) {
+            const QPointer<QWidget> asked(modal);
+            Shot(asked->metaObject()->className());
+            kvx::Current()->Keys(QStringLiteral("Escape"));
+            if (kvx::WaitUntil([&] { return !asked || !asked->isVisible(); }, 5000))
+                ++answered;
+        }
+        busy = false;
+    });
+    poll.start();
+    const struct {
+        const char* keys;
+        const char* letter;
+        const char* what;
+    } cases[] = {{"shift+F10", "f", "Font..."},
+                 {"shift+F10", "a", "Save as..."},
+                 {"ctrl+F4", nullptr, "the save question of a changed pack"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(FramedAndActive(online));
+        const int before = answered;
+        letter = c.letter;
+        kvx::Current()->Keys(QString::fromLatin1(c.keys));
+        ASSERT_TRUE(kvx::WaitUntil([&] { return answered == before + 1; }, 20000)) << "asked and answered";
+        EXPECT_TRUE(kvx::WaitUntil([&] { return online->isActiveWindow(); }, 5000))
+            << "the keyboard is in "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+        EXPECT_TRUE(online->isAncestorOf(QApplication::focusWidget())) << "its list or terminal has it";
+    }
+    poll.stop();
+    kv::SetUiServices(recording);
+    SetFontColorDialogService(scripted);
+    Frame().MDIGetActive()->GetActiveDocument()->SetModifiedFlag(FALSE);
 }
 
 // F10 takes the keyboard to the menu bar as Alt does; Alt+F6 goes round the

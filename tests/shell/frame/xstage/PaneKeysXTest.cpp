@@ -3,7 +3,7 @@
 // active document window and the shown panes; from the terminal Ctrl+Tab,
 // Ctrl+Shift+Tab and Ctrl+F6 go to the other document windows and never
 // reach the device, while every other key does; F10 shows the ribbon's key
-// tips as Alt does.
+// tips as Alt does; Alt with a letter never reaches the device.
 #include "CorvaneXFixture.h"
 #include "MainFrame.h"
 #include "OutputEdit.h"
@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include <string>
 #include <vector>
@@ -128,6 +129,24 @@ TEST_F(PaneKeysX, F6GoesRoundTheDocumentAndThePanesAndTheTerminalLeavesTheWindow
     EXPECT_TRUE(kvx::WaitUntil([&] { return tips->GetLevel() == CRibbonKeyTips::Level::Off; }));
     ASSERT_TRUE(kvx::RoundTrip());
     EXPECT_EQ(device.ReceivedText().find('v'), std::string::npos) << "the tip's letter is not the device's";
+
+    // Alt with a letter is never typed: one that is no tip's letter reaches
+    // nothing, Alt+F still opens the File menu.
+    terminal->setFocus();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return terminal->hasFocus(); }));
+    device.ClearReceived();
+    kvx::SendKeys("alt+d alt+q");
+    kvx::SendKeys("alt+f");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return tips->GetMenu() && tips->GetMenu()->isVisible(); })) << "Alt+F opens File";
+    kvx::SendKeys("Escape Escape");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return tips->GetLevel() == CRibbonKeyTips::Level::Off; }));
+    terminal->setFocus();
+    ASSERT_TRUE(kvx::WaitUntil([&] { return terminal->hasFocus(); }));
+    kvx::SendKeys("z");
+    ASSERT_TRUE(kvx::WaitUntil([&] { return device.ReceivedText().find('z') != std::string::npos; }));
+    const std::string heard = device.ReceivedText();
+    for (char c : {'d', 'q', 'f'})
+        EXPECT_EQ(heard.find(c), std::string::npos) << "Alt+" << c << " reached the device: " << heard;
 }
 
 } // namespace
