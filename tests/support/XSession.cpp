@@ -571,16 +571,12 @@ bool XServer::WaitForWindowManager(int timeoutMs) const
     return answered;
 }
 
-void ReportFraming(const QWidget* window, const QPoint& at, const QMargins& margins)
+namespace {
+
+// A synthetic ConfigureNotify: the window at `at`, in its present size.
+void ReportPlace(xcb_connection_t* connection, const QWidget* window, const QPoint& at)
 {
-    xcb_connection_t* connection = Connection();
-    if (!window || !connection)
-        return;
     const auto id = xcb_window_t(window->winId());
-    const uint32_t extents[] = {uint32_t(margins.left()), uint32_t(margins.right()), uint32_t(margins.top()),
-                                uint32_t(margins.bottom())};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, Atom(connection, "_NET_FRAME_EXTENTS"),
-                        XCB_ATOM_CARDINAL, 32, 4, extents);
     xcb_configure_notify_event_t event;
     std::memset(&event, 0, sizeof event);
     event.response_type = XCB_CONFIGURE_NOTIFY;
@@ -591,6 +587,47 @@ void ReportFraming(const QWidget* window, const QPoint& at, const QMargins& marg
     event.width = uint16_t(window->width());
     event.height = uint16_t(window->height());
     xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
+} // namespace
+
+void ReportFraming(const QWidget* window, const QPoint& at, const QMargins& margins)
+{
+    xcb_connection_t* connection = Connection();
+    if (!window || !connection)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    const uint32_t extents[] = {uint32_t(margins.left()), uint32_t(margins.right()), uint32_t(margins.top()),
+                                uint32_t(margins.bottom())};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, Atom(connection, "_NET_FRAME_EXTENTS"),
+                        XCB_ATOM_CARDINAL, 32, 4, extents);
+    ReportPlace(connection, window, at);
+}
+
+quint64 TakeIntoUnsizedFrame(const QWidget* window)
+{
+    xcb_connection_t* connection = Connection();
+    if (!window || !connection)
+        return 0;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t frame = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, frame, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_reparent_window(connection, id, frame, 0, 0);
+    ReportPlace(connection, window, QPoint(0, 0));
+    return frame;
+}
+
+void ReleaseFromFrame(const QWidget* window, quint64 frame, const QPoint& at)
+{
+    xcb_connection_t* connection = Connection();
+    if (!window || !connection || !frame)
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_reparent_window(connection, xcb_window_t(window->winId()), screen->root, int16_t(at.x()), int16_t(at.y()));
+    xcb_destroy_window(connection, xcb_window_t(frame));
     xcb_flush(connection);
 }
 

@@ -183,6 +183,16 @@ bool Drag(const QPoint& from, const std::vector<QPoint>& path, int timeoutMs = 1
 // frame's margins, and the window at `at` (a synthetic ConfigureNotify).
 void ReportFraming(const QWidget* window, const QPoint& at, const QMargins& margins);
 
+// Takes a window of this process, not mapped yet, into a frame of the test's
+// own at the screen's corner, 1 x 1, and reports the window there, as a
+// window manager that has not sized its frame nor announced its margins yet
+// does: Qt then takes the margins from the frame it finds, whose far edges
+// lie inside the window. Returns the frame, for ReleaseFromFrame, which
+// gives the window back to the screen at `at` (for the window manager to
+// take it again once it answers).
+quint64 TakeIntoUnsizedFrame(const QWidget* window);
+void ReleaseFromFrame(const QWidget* window, quint64 frame, const QPoint& at);
+
 // Waits until the window manager has placed `window`, a top-level window of
 // this process, and it has come to rest: framed (or maximised), the frame Qt knows for it
 // the one the server has, and both the same before and after a round trip.

@@ -5,7 +5,9 @@
 #include <QEvent>
 #include <QMargins>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -21,6 +23,11 @@ constexpr int kFarOut = 1 << 20;
 // that the frame takes the stored place. The place is given with the size:
 // while the window manager frames the window, Qt may hold it at the frame's
 // corner for a moment, and a size asked for alone would take it there.
+// Framed means mapped in the frame: before, Qt may report a frame that is
+// none, read from a frame the window manager has not sized yet: a point at
+// the window's corner, whose margins, taken for the frame's, gave the window
+// about twice its size. The window is mapped after it was moved into its
+// frame, so its exposure may be the first moment it counts as framed.
 class FrameSizer : public QObject {
 public:
     FrameSizer(QWidget* window, const QRect& frame) : QObject(window), m_window(window), m_frame(frame)
@@ -31,36 +38,55 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_window)
-            return false;
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Move:
-        case QEvent::Resize:
-            break;
-        default:
+        if (watched == m_window) {
+            switch (event->type()) {
+            case QEvent::Show:
+                if (QWindow* native = m_window->windowHandle(); native && native != m_native) {
+                    m_native = native;
+                    native->installEventFilter(this);
+                }
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+                break;
+            default:
+                return false;
+            }
+        } else if (watched != m_native || event->type() != QEvent::Expose) {
             return false;
         }
         if (m_window->isMaximized() || m_window->isFullScreen() || m_window->isMinimized()) {
-            m_window->removeEventFilter(this);
-            deleteLater(); // the user's or the stored state decides the size
+            Finish(); // the user's or the stored state decides the size
             return false;
         }
-        const QRect frame = m_window->frameGeometry(), client = m_window->geometry();
+        if (!kv::WindowFramed(m_window))
+            return false;
+        const QRect client = m_window->geometry();
+        QRect frame = m_window->frameGeometry();
+        // Qt gives the widget a frame only at its next move or resize.
+        if (frame == client)
+            frame = client.marginsAdded(m_native ? m_native->frameMargins() : QMargins());
         const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                                frame.right() - client.right(), frame.bottom() - client.bottom());
-        if (!m_window->isVisible() || margins.isNull())
-            return false; // not framed yet
-        m_window->removeEventFilter(this);
         const QSize size(std::max(m_frame.width() - margins.left() - margins.right(), 1),
                          std::max(m_frame.height() - margins.top() - margins.bottom(), 1));
-        m_window->setGeometry(QRect(m_frame.topLeft() + QPoint(margins.left(), margins.top()), size));
-        deleteLater();
+        const QRect wanted(m_frame.topLeft() + QPoint(margins.left(), margins.top()), size);
+        Finish();
+        m_window->setGeometry(wanted);
         return false;
     }
 
 private:
+    void Finish()
+    {
+        m_window->removeEventFilter(this);
+        if (m_native)
+            m_native->removeEventFilter(this);
+        deleteLater();
+    }
+
     QWidget* m_window;
+    QPointer<QWindow> m_native;
     QRect m_frame;
 };
 

@@ -338,46 +338,63 @@ TEST_F(LegacyPlacesX_1366x768, InfoWindowsLeftSideBySideComeBackSideBySide)
 // While the window manager frames a window, Qt hears of it for a moment at
 // the frame's corner, the screen's origin; a size the program asked for
 // then took the window there: now and then the cursor window came up at
-// 0,0 instead of its stored place. Here the window manager is held in the
-// middle of it, as a busy machine holds it.
+// 0,0 instead of its stored place. Qt may hear of it there before it knows
+// the frame's margins too, and then reports a frame of a point at the
+// corner: the window was sized by those margins, to about twice its stored
+// size. Here the window manager is held in the middle of it, as a busy
+// machine holds it.
 TEST_F(LegacyPlacesX, AnInfoWindowFramedLateComesUpWhereItWasLeft)
 {
-    StartShown("[CursorWindow]\nCursrinf=900 110 139 300\n");
-    kvx::XServer& x = *kvx::Current();
-    const QMargins margins = Main()->windowHandle()->frameMargins();
-    x.PauseWindowManager(true);
-    Run(11885);
-    QWidget* cursor = Windows().CursorFrame();
-    // Qt's report of the window at the corner.
-    struct Reports : QObject {
-        bool atCorner = false;
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Move && static_cast<QWidget*>(watched)->geometry().topLeft() == QPoint(0, 0))
-                atCorner = true;
-            return false;
+    struct Case {
+        const char* what;
+        bool marginsKnown;
+    };
+    for (const Case c : {Case{"with the frame's margins", true}, Case{"before its margins", false}}) {
+        SCOPED_TRACE(c.what);
+        StartShown("[CursorWindow]\nCursrinf=900 110 139 300\n");
+        kvx::XServer& x = *kvx::Current();
+        const QMargins margins = Main()->windowHandle()->frameMargins();
+        x.PauseWindowManager(true);
+        Run(11885);
+        QWidget* cursor = Windows().CursorFrame();
+        // Qt's report of the window at the corner.
+        struct Reports : QObject {
+            bool atCorner = false;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Move
+                    && static_cast<QWidget*>(watched)->geometry().topLeft() == QPoint(0, 0))
+                    atCorner = true;
+                return false;
+            }
+        } reports;
+        const bool shown = cursor && kvx::WaitUntil([&] { return cursor->isVisible(); });
+        bool reported = false;
+        if (shown) {
+            cursor->installEventFilter(&reports);
+            const QPoint place = cursor->geometry().topLeft();
+            quint64 unsized = 0;
+            if (c.marginsKnown)
+                kvx::ReportFraming(cursor, QPoint(0, 0), margins);
+            else
+                unsized = kvx::TakeIntoUnsizedFrame(cursor);
+            reported = kvx::WaitUntil([&] { return reports.atCorner; });
+            // Whatever the program asks for meanwhile waits for the window manager.
+            kvx::RoundTrip();
+            cursor->removeEventFilter(&reports);
+            kvx::ReleaseFromFrame(cursor, unsized, place);
         }
-    } reports;
-    const bool shown = cursor && kvx::WaitUntil([&] { return cursor->isVisible(); });
-    bool reported = false;
-    if (shown) {
-        cursor->installEventFilter(&reports);
-        kvx::ReportFraming(cursor, QPoint(0, 0), margins);
-        reported = kvx::WaitUntil([&] { return reports.atCorner; });
-        // Whatever the program asks for meanwhile waits for the window manager.
-        kvx::RoundTrip();
-        cursor->removeEventFilter(&reports);
+        x.PauseWindowManager(false);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(reported) << "the report at the frame's corner did not come";
+        ASSERT_TRUE(kvx::WaitUntilPlaced(cursor));
+        Shot(c.marginsKnown ? "framed-late" : "framed-late-no-margins");
+        EXPECT_EQ(x.FrameRect(cursor->winId()), QRect(900, 110, 139, 300));
+        EXPECT_EQ(kvx::FrameOf(cursor), QRect(900, 110, 139, 300));
+        ASSERT_TRUE(Frame().Close());
+        app.reset();
+        EXPECT_EQ(Stored("CursorWindow", "Cursrinf"), "900 110 139 300");
     }
-    x.PauseWindowManager(false);
-    ASSERT_TRUE(shown);
-    ASSERT_TRUE(reported) << "the report at the frame's corner did not come";
-    ASSERT_TRUE(kvx::WaitUntilPlaced(cursor));
-    Shot("framed-late");
-    EXPECT_EQ(x.FrameRect(cursor->winId()), QRect(900, 110, 139, 300));
-    EXPECT_EQ(kvx::FrameOf(cursor), QRect(900, 110, 139, 300));
-    ASSERT_TRUE(Frame().Close());
-    app.reset();
-    EXPECT_EQ(Stored("CursorWindow", "Cursrinf"), "900 110 139 300");
 }
 
 // The message boxes of the first tick ("Can't open Commport") open over the
