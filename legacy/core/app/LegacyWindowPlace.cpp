@@ -3,6 +3,7 @@
 #include "ScreenFit.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
@@ -59,13 +60,18 @@ protected:
             Finish(); // the user's or the stored state decides the size
             return false;
         }
-        if (!kv::WindowFramed(m_window))
-            return false;
         const QRect client = m_window->geometry();
         QRect frame = m_window->frameGeometry();
         // Qt gives the widget a frame only at its next move or resize.
         if (frame == client)
             frame = client.marginsAdded(m_native ? m_native->frameMargins() : QMargins());
+        // Without a window manager the platform frames the window itself,
+        // at once.
+        const bool framed = QGuiApplication::platformName() == QLatin1String("xcb")
+                                ? kv::WindowFramed(m_window)
+                                : m_window->isVisible() && frame != client && frame.contains(client);
+        if (!framed)
+            return false;
         const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                                frame.right() - client.right(), frame.bottom() - client.bottom());
         const QSize size(std::max(m_frame.width() - margins.left() - margins.right(), 1),
