@@ -342,6 +342,9 @@ void CMainAkku::ForgetConnection()
     // Whatever comes next may come from another device.
     for (bool& after : m_afterConnection)
         after = true;
+    // The recording drops the line the end cut off, as the ring did: a
+    // replay would glue it to the next connection's first line.
+    m_lad.EndConnection();
 }
 
 void CMainAkku::ShowPendingReports()

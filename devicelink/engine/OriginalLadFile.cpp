@@ -1,5 +1,6 @@
 #include "OriginalLadFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -119,9 +120,61 @@ void COriginalLadFile::Write(const void* data, size_t length)
             CloseWriter();
             throw CLadFileException(err, m_path, "Cannot write online-data file");
         }
+        FollowLineEnds(reinterpret_cast<const unsigned char*>(p), static_cast<size_t>(w));
         p += w;
         length -= static_cast<size_t>(w);
     }
+}
+
+void COriginalLadFile::FollowLineEnds(const unsigned char* bytes, size_t length)
+{
+    size_t from = length;
+    while (from > 0 && bytes[from - 1] != '\r')
+        --from;
+    if (from > 0) {
+        m_openLine = 0;
+        m_lastByte = '\r';
+    }
+    for (size_t i = from; i < length; ++i) {
+        // The LF of a CR LF (or one more) belongs to the line before.
+        if (m_openLine == 0 && bytes[i] == '\n') {
+            m_lastByte = '\n';
+            continue;
+        }
+        if (m_openLine == 0)
+            m_beforeOpenLine = m_lastByte;
+        // Counted as far as it matters, however long a line without CR runs.
+        m_openLine = std::min<long long>(m_openLine + static_cast<long long>(length - i), kLongestCutOff + 1);
+        m_lastByte = bytes[length - 1];
+        break;
+    }
+}
+
+bool COriginalLadFile::TakeBack(long long count)
+{
+    struct stat st {};
+    if (::fstat(m_writeFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < count)
+        return false;
+    return ::ftruncate(m_writeFd, st.st_size - count) == 0;
+}
+
+void COriginalLadFile::EndConnection()
+{
+    if (m_writeFd < 0)
+        return;
+    if (m_openLine > 0) {
+        if (m_openLine <= kLongestCutOff && TakeBack(m_openLine)) {
+            m_lastByte = m_beforeOpenLine;
+            m_openLine = 0;
+        } else {
+            // Not a line the taker could have taken: it stays, ended.
+            WriteText(LineEndAfter(m_lastByte));
+            m_openLine = 0;
+        }
+    }
+    // The LF the end of the connection took away.
+    if (m_lastByte == '\r')
+        WriteText("\n");
 }
 
 bool COriginalLadFile::HasLostItsName() const

@@ -63,6 +63,18 @@ public:
     // Ends the writing: later writes do nothing, as after a failed write.
     void StopWriting() { CloseWriter(); }
 
+    // The connection whose received bytes are written here has ended. The
+    // line taker takes a line at its CR only, and drops the line the end cut
+    // off; so the file drops it too: the bytes behind the last CR (but the
+    // LF that ends that line) are taken back out, and a lone CR gets its LF,
+    // so that a replay reads the lines the program took live, and the next
+    // connection's first line on a line of its own. A cut-off part longer
+    // than any line taken (a stream without CRs) is left and ended instead.
+    // On failure the file is closed and the exception passed on.
+    void EndConnection();
+    // The most bytes EndConnection takes back out.
+    static constexpr long long kLongestCutOff = 4096;
+
     bool IsWriter() const { return m_writeFd >= 0; }
     bool IsReader() const { return m_readFd >= 0; }
     const std::string& GetPath() const { return m_path; }
@@ -70,6 +82,11 @@ public:
 private:
     bool FillBuffer();
     void EndTheLastLine();
+    // Follows where the lines end in bytes just written.
+    void FollowLineEnds(const unsigned char* bytes, size_t length);
+    // Takes the last count bytes back out of the file; false when it cannot
+    // (no regular file, or shorter than that: cut short meanwhile).
+    bool TakeBack(long long count);
     void CloseWriter();
     void CloseReader();
 
@@ -83,6 +100,12 @@ private:
     size_t m_bufPos = 0;
     uint64_t m_position = 0;
     uint64_t m_length = 0;
+    // What was written, as the line taker sees it: the last byte (-1: none),
+    // the bytes of the line begun behind the last CR and the LFs right after
+    // it, and the byte written before that line (-1: none).
+    int m_lastByte = -1;
+    long long m_openLine = 0;
+    int m_beforeOpenLine = -1;
 };
 
 // What the replay progress shows; the frame implements it with a modeless

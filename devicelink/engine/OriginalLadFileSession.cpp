@@ -91,6 +91,17 @@ void CLadSession::WriteText(const char* text)
     }
 }
 
+void CLadSession::EndConnection()
+{
+    if (!m_recording)
+        return;
+    try {
+        m_recording->EndConnection();
+    } catch (const CLadFileException& e) {
+        StopRecording(WriteStoppedText(e));
+    }
+}
+
 void CLadSession::WatchRecording(int64_t nowMs)
 {
     // Once a second, not per write: a device at full speed writes hundreds

@@ -44,6 +44,10 @@ public:
     // Writes to the recording; a failure stops it and keeps a report.
     void WriteBytes(const void* data, int count);
     void WriteText(const char* text);
+    // The connection whose bytes are recorded ended: the line it cut off
+    // goes out of the recording as it went out of the line ring
+    // (COriginalLadFile::EndConnection). A failure stops the recording.
+    void EndConnection();
     // Looks whether the recording's file is still there, at most once per
     // kWatchIntervalMs of `nowMs` (a monotonic clock in milliseconds): one
     // removed, or whose folder was removed, stops the recording as a failed

@@ -7,10 +7,12 @@
 #include "TestSupport.h"
 
 #include "DeviceIdent.h"
+#include "ProgramVariant.h"
 #include "Settings.h"
 #include "VantorCmt.h"
 #include "Window.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -265,7 +267,7 @@ TEST_F(EndToEnd, ShortControllerSessionRecordedAsAsciiReplaysIntoTheSameValues)
     EXPECT_NEAR(liveTimes[10] - liveTimes[9], 0.6, 1e-9);
 }
 
-TEST_F(EndToEnd, HangUpInTheMiddleOfARecordingKeepsEveryByte)
+TEST_F(EndToEnd, HangUpInTheMiddleOfARecordingKeepsEveryWholeLine)
 {
     auto dev = std::make_unique<kvsim::SimDevice>();
     ASSERT_TRUE(dev->IsValid());
@@ -273,13 +275,13 @@ TEST_F(EndToEnd, HangUpInTheMiddleOfARecordingKeepsEveryByte)
     std::string part;
     for (const auto& s : kvsim::ChargeRun(1, 20, 7))
         part += kvsim::DataLine(s);
-    part += "1:00021:1"; // a line cut off by the hang-up
+    const std::string cutOff = "1:00021:1"; // a line cut off by the hang-up
     TestEngine engine;
     ASSERT_EQ(engine.OpenPort(dev->SlavePath().c_str()), 1);
     ASSERT_TRUE(engine.StartRecording(lad, false, false));
-    dev->Send(part);
+    dev->Send(part + cutOff);
     ASSERT_TRUE(Pump(engine, [&] { return Records(engine, 1) == 20; }));
-    EXPECT_EQ(engine.host.terminal.size(), part.size());
+    EXPECT_EQ(engine.host.terminal.size(), part.size() + cutOff.size());
     dev->HangUp();
     ASSERT_TRUE(Pump(engine, [&] { return !engine.IsPortOpen(); }));
     EXPECT_EQ(Records(engine, 1), 20);
@@ -289,7 +291,97 @@ TEST_F(EndToEnd, HangUpInTheMiddleOfARecordingKeepsEveryByte)
         engine.OnTimer();
     EXPECT_TRUE(engine.GetLadSession().IsRecording());
     engine.CloseRecording();
+    // The line the hang-up cut off was dropped, in the file as live.
     EXPECT_EQ(ReadFile(lad), part);
+}
+
+namespace {
+// An engine that keeps every line it dispatches, live or replayed.
+struct LineLogEngine : TestEngine
+{
+    std::vector<std::string> lines;
+    int OnLine(const char* line, int length) override
+    {
+        lines.emplace_back(line, length < 0 ? std::strlen(line) : static_cast<size_t>(length));
+        return TestEngine::OnLine(line, length);
+    }
+};
+} // namespace
+
+// A device that hangs up while bytes it sent are still unread (they are lost
+// with the connection) and comes back: the recording of both connections
+// replays into the lines and records the program had live. The line the
+// hang-up cut off, which the live engine dropped, is glued to nothing.
+TEST_F(EndToEnd, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
+{
+    const auto run = kvsim::ChargeRun(1, 20, 7);
+    std::string before = kvsim::HeaderLine(1, "12.12.26", "18:30:00", "across a hang-up");
+    for (int i = 0; i < 6; ++i)
+        before += kvsim::DataLine(run[size_t(i)]);
+    const std::string seventh = kvsim::DataLine(run[6]);
+    std::string unread;
+    for (int i = 7; i < 12; ++i)
+        unread += kvsim::DataLine(run[size_t(i)]);
+    std::string after = "* HHHHHHHHHH\r\n";
+    for (int i = 14; i < 20; ++i)
+        after += kvsim::DataLine(run[size_t(i)]);
+    const std::string lastLine = kvsim::DataLine(run[19]).substr(0, seventh.size() - 2);
+    struct Cut
+    {
+        const char* where;
+        std::string read;   // what the program read before the hang-up
+        std::string unread; // what it never read
+        std::string kept;   // what the recording keeps of the first connection
+        size_t liveRecords;
+    };
+    const Cut cuts[] = {
+        {"in the middle of a line", before + seventh.substr(0, 41), seventh.substr(41) + unread, before, 12},
+        {"between a line's CR and its LF", before + seventh.substr(0, seventh.size() - 1), "\n" + unread,
+         before + seventh, 13},
+        {"behind a whole line", before + seventh, unread, before + seventh, 13},
+    };
+    for (const kv::ProgramVariant& program : {kv::ProgramVariant::Corvane(), kv::ProgramVariant::Tessarin()}) {
+        kv::ScopedProgramVariant variant(program);
+        for (const Cut& cut : cuts) {
+            SCOPED_TRACE(std::string(program.ProgramName()) + ", cut " + cut.where);
+            const std::string lad = folder + "/across.lad";
+            std::vector<std::string> liveLines;
+            std::vector<std::vector<int32_t>> liveValues;
+            {
+                LineLogEngine live;
+                live.SelectCharger();
+                auto first = std::make_unique<kvsim::SimDevice>();
+                ASSERT_EQ(live.OpenPort(first->SlavePath().c_str()), 1);
+                ASSERT_TRUE(live.StartRecording(lad, false, false));
+                ASSERT_TRUE(first->Send(cut.read));
+                ASSERT_TRUE(Pump(live, [&] { return live.host.terminal.size() == cut.read.size(); }));
+                // No tick runs between these two: the bytes stay unread.
+                ASSERT_TRUE(first->Send(cut.unread));
+                first->HangUp();
+                ASSERT_TRUE(Pump(live, [&] { return !live.IsPortOpen(); }));
+
+                kvsim::SimDevice second;
+                ASSERT_EQ(live.OpenPort(second.SlavePath().c_str()), 1);
+                ASSERT_TRUE(second.Send(after));
+                ASSERT_TRUE(Pump(live, [&] { return !live.lines.empty() && live.lines.back() == lastLine; }));
+                live.CloseRecording();
+                live.ClosePort();
+                liveLines = live.lines;
+                liveValues = Values(live, 1);
+            }
+            ASSERT_EQ(liveValues.size(), cut.liveRecords);
+            EXPECT_EQ(std::count(liveLines.begin(), liveLines.end(), "* HHHHHHHHHH"), 1);
+            EXPECT_EQ(ReadFile(lad), cut.kept + after);
+
+            LineLogEngine replay;
+            replay.SelectCharger();
+            ASSERT_TRUE(replay.OpenLadPlayback(lad));
+            ASSERT_TRUE(Pump(replay, [&] { return !replay.GetLadSession().IsReplaying(); }));
+            EXPECT_EQ(replay.lines, liveLines) << ReadFile(lad);
+            EXPECT_EQ(Values(replay, 1), liveValues);
+            ReplayFilePath.clear();
+        }
+    }
 }
 
 TEST_F(EndToEnd, FailingRecordingWriteIsReportedAfterTheTickAndTicksNeverNest)

@@ -119,6 +119,52 @@ TEST(LadFile, WriteTruncatesOrAppends)
     }
 }
 
+// The end of a connection takes back what the line taker dropped with it,
+// the line behind the last CR, and no byte more: the LF of that CR stays, a
+// lone CR gets its LF, and the next connection starts on a line of its own.
+TEST(LadFile, TheEndOfAConnectionTakesBackTheLineItCutOff)
+{
+    const std::string longest(static_cast<size_t>(COriginalLadFile::kLongestCutOff), 'x');
+    const std::string tooLong = longest + "y";
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> blocks; // as the reads wrote them
+        std::string kept;
+    } cases[] = {
+        {"a line cut off", {"A\r\nB\r\n12:3"}, "A\r\nB\r\n"},
+        {"cut off across blocks", {"A\r", "\n1", "2:", "3"}, "A\r\n"},
+        {"a CR whose LF never came", {"A\r\nB\r"}, "A\r\nB\r\n"},
+        {"whole lines", {"A\r\nB\r\n"}, "A\r\nB\r\n"},
+        {"more LFs behind the CR", {"A\r\n\n"}, "A\r\n\n"},
+        {"lines that end in LF only behind the last CR", {"A\r\nB\nC"}, "A\r\n"},
+        {"a recording begun inside the line", {"12:3"}, ""},
+        {"nothing", {}, ""},
+        {"the longest line that could still be taken", {"A\r\n" + longest}, "A\r\n"},
+        {"bytes no line taker takes", {"A\r\n", tooLong}, "A\r\n" + tooLong + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = TempFile("ended", "");
+        COriginalLadFile w(path, 1, 0);
+        for (const std::string& block : c.blocks)
+            w.Write(block.data(), block.size());
+        w.EndConnection();
+        EXPECT_EQ(ReadAll(path), c.kept);
+        // Seen twice (the close, then the next open), the end takes nothing more.
+        w.EndConnection();
+        w.WriteText("* next\r\n");
+        EXPECT_EQ(ReadAll(path), c.kept + "* next\r\n");
+    }
+
+    // Appended to, the file keeps what it held.
+    const std::string path = TempFile("appended", "old\r\n");
+    COriginalLadFile w(path, 1, 1);
+    w.WriteText("1:0");
+    w.EndConnection();
+    EXPECT_EQ(ReadAll(path), "old\r\n");
+}
+
 TEST(LadFile, FileInUseOrMissingRaises)
 {
     std::string path = TempFile("busy", "x\n");
