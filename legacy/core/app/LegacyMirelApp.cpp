@@ -617,6 +617,8 @@ bool TMirelApp::CmConnect()
 void TMirelApp::CmDisconnect()
 {
     ClearConnectionMark();
+    if (m_port->IsOpen())
+        RecordConnectionEnd();
     m_port->Close(true);
     SetGadgetText(GadgetConnection,
                   FormatString("Close:%s:%s", m_port->GetPortName().c_str(), m_port->GetSettings().c_str()));

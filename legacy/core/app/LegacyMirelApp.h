@@ -151,6 +151,7 @@ public:
     bool UpdatePack(TDrawDocument* doc, const TAkkuDataClw& row, bool save, bool summary) override;
     void ShowCellInfo(const CAkkuDataCellInfoData& cells) override;
     void RecordRawBlock(const char* block, int length) override;
+    void RecordConnectionEnd() override;
     void EchoRawBlock(const char* block, int length) override;
     void EchoLine(const char* line) override;
     void EchoNote(const char* note) override;
@@ -209,6 +210,8 @@ private:
     void AddDefaultTemplate();
     void SetPollLamp(int image);
     void ToggleBlinkLamp();
+    // A write to the recording failed: it ends, and the user is told.
+    void RecordingFailed();
 
     AppPresets m_presets;
     TMirelFrame* m_frame = nullptr;

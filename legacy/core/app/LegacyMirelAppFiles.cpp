@@ -98,8 +98,18 @@ void TMirelApp::RecordRawBlock(const char* block, int length)
 {
     if (!m_recording)
         return;
-    if (m_recording->Write(block, length))
-        return;
+    if (!m_recording->Write(block, length))
+        RecordingFailed();
+}
+
+void TMirelApp::RecordConnectionEnd()
+{
+    if (m_recording && !m_recording->EndConnection())
+        RecordingFailed();
+}
+
+void TMirelApp::RecordingFailed()
+{
     // The first failing write ends the recording, reported once.
     const std::string path = m_recording->GetPath();
     const int error = m_recording->GetError();

@@ -87,6 +87,7 @@ void CMainAkku::Poll()
         // that Connect can open it again once it is back.
         if (m_port->IsGone()) {
             m_port->Close(false);
+            RecordConnectionEnd();
             PortLost();
         }
         return;

@@ -78,6 +78,10 @@ public:
     virtual bool UpdatePack(TDrawDocument* doc, const TAkkuDataClw& row, bool save, bool summary) { return false; }
     virtual void ShowCellInfo(const CAkkuDataCellInfoData& cells) {}
     virtual void RecordRawBlock(const char* block, int length) {}
+    // The port closed or went away: the recording drops the line the end cut
+    // off, as the FIFO does (a replay would glue it to the next connection's
+    // first line).
+    virtual void RecordConnectionEnd() {}
     virtual void EchoRawBlock(const char* block, int length) {}
     virtual void EchoLine(const char* line) {}
     // A note of the program's own on the received lines (a line dropped as too

@@ -54,6 +54,20 @@ bool TOriginalLadFile::Write(const char* data, int length)
     return true;
 }
 
+bool TOriginalLadFile::EndConnection()
+{
+    if (!m_writer)
+        return false;
+    try {
+        m_writer->EndConnection();
+    } catch (const CLadFileException& e) {
+        m_error = e.m_error ? e.m_error : EIO;
+        m_writer.reset();
+        return false;
+    }
+    return true;
+}
+
 bool TOriginalLadFile::HasLostItsName() const
 {
     return m_writer && m_writer->HasLostItsName();

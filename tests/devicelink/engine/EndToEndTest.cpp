@@ -309,23 +309,24 @@ struct LineLogEngine : TestEngine
 } // namespace
 
 // A device that hangs up while bytes it sent are still unread (they are lost
-// with the connection) and comes back: the recording of both connections
-// replays into the lines and records the program had live. The line the
-// hang-up cut off, which the live engine dropped, is glued to nothing.
+// with the connection) and comes back, or the user's Disconnect at such a
+// moment: the recording of both connections replays into the lines and
+// records the program had live. The line the end cut off, which the live
+// engine dropped, is glued to nothing.
 TEST_F(EndToEnd, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
 {
-    const auto run = kvsim::ChargeRun(1, 20, 7);
+    const auto charge = kvsim::ChargeRun(1, 20, 7);
     std::string before = kvsim::HeaderLine(1, "12.12.26", "18:30:00", "across a hang-up");
     for (int i = 0; i < 6; ++i)
-        before += kvsim::DataLine(run[size_t(i)]);
-    const std::string seventh = kvsim::DataLine(run[6]);
+        before += kvsim::DataLine(charge[size_t(i)]);
+    const std::string seventh = kvsim::DataLine(charge[6]);
     std::string unread;
     for (int i = 7; i < 12; ++i)
-        unread += kvsim::DataLine(run[size_t(i)]);
+        unread += kvsim::DataLine(charge[size_t(i)]);
     std::string after = "* HHHHHHHHHH\r\n";
     for (int i = 14; i < 20; ++i)
-        after += kvsim::DataLine(run[size_t(i)]);
-    const std::string lastLine = kvsim::DataLine(run[19]).substr(0, seventh.size() - 2);
+        after += kvsim::DataLine(charge[size_t(i)]);
+    const std::string lastLine = kvsim::DataLine(charge[19]).substr(0, seventh.size() - 2);
     struct Cut
     {
         const char* where;
@@ -340,10 +341,19 @@ TEST_F(EndToEnd, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
          before + seventh, 13},
         {"behind a whole line", before + seventh, unread, before + seventh, 13},
     };
-    for (const kv::ProgramVariant& program : {kv::ProgramVariant::Corvane(), kv::ProgramVariant::Tessarin()}) {
-        kv::ScopedProgramVariant variant(program);
+    struct Run
+    {
+        const kv::ProgramVariant& program;
+        bool hangUp;
+    };
+    const Run runs[] = {{kv::ProgramVariant::Corvane(), true},
+                        {kv::ProgramVariant::Tessarin(), true},
+                        {kv::ProgramVariant::Corvane(), false}};
+    for (const Run& run : runs) {
+        kv::ScopedProgramVariant variant(run.program);
         for (const Cut& cut : cuts) {
-            SCOPED_TRACE(std::string(program.ProgramName()) + ", cut " + cut.where);
+            SCOPED_TRACE(std::string(run.program.ProgramName()) + (run.hangUp ? ", hang-up" : ", Disconnect") +
+                         ", cut " + cut.where);
             const std::string lad = folder + "/across.lad";
             std::vector<std::string> liveLines;
             std::vector<std::vector<int32_t>> liveValues;
@@ -357,8 +367,12 @@ TEST_F(EndToEnd, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
                 ASSERT_TRUE(Pump(live, [&] { return live.host.terminal.size() == cut.read.size(); }));
                 // No tick runs between these two: the bytes stay unread.
                 ASSERT_TRUE(first->Send(cut.unread));
-                first->HangUp();
-                ASSERT_TRUE(Pump(live, [&] { return !live.IsPortOpen(); }));
+                if (run.hangUp) {
+                    first->HangUp();
+                    ASSERT_TRUE(Pump(live, [&] { return !live.IsPortOpen(); }));
+                } else {
+                    ASSERT_EQ(live.ClosePort(), 1);
+                }
 
                 kvsim::SimDevice second;
                 ASSERT_EQ(live.OpenPort(second.SlavePath().c_str()), 1);

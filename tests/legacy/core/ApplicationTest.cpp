@@ -5,6 +5,7 @@
 #include "LegacyMirelFrame.h"
 #include "LegacySerDocManager.h"
 #include "LegacyWindowsHooks.h"
+#include "SimCharger.h"
 #include "SimDevice.h"
 #include "TestSupport.h"
 #include "Window.h"
@@ -542,6 +543,102 @@ TEST_F(LegacyApp, APortThatGoesAwayIsClosedAndShownDisconnected)
     EXPECT_EQ(app->GetGadgetText(GadgetConnection), "Disconnected");
     app->CmDisconnect();
     EXPECT_EQ(app->GetGadgetText(GadgetConnection), "Close:" + sim.SlavePath() + ":115200 8 None 1 None");
+}
+
+// A device that hangs up while bytes it sent are still unread (they go with
+// the connection) and comes back on its cable, or the user's Disconnect at
+// such a moment: the recording of both connections replays into the records
+// the program made live. The line the end cut off, which the live program
+// dropped, is glued to nothing.
+TEST_F(LegacyApp, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
+{
+    using Records = std::vector<std::vector<int32_t>>;
+    const auto packValues = [this](int pack) {
+        Records out;
+        for (CDocument* d : app->m_pDocManager->GetAllDocuments())
+            if (auto* doc = dynamic_cast<TDrawDocument*>(d); doc && doc->GetPackNumber() == pack)
+                for (int i = 0; i < doc->GetRecordCount(); ++i) {
+                    const TAkkuDataRef r = doc->GetRecord(i);
+                    out.emplace_back(r->GetValues(), r->GetValues() + r->GetLength() / 4);
+                }
+        return out;
+    };
+    const auto run = kvsim::ChargeRun(1, 20, 7);
+    std::string before = kvsim::HeaderLine(1, "12.12.26", "18:30:00", "across a hang-up");
+    for (int i = 0; i < 6; ++i)
+        before += kvsim::DataLine(run[std::size_t(i)]);
+    const std::string seventh = kvsim::DataLine(run[6]);
+    std::string unread;
+    for (int i = 7; i < 12; ++i)
+        unread += kvsim::DataLine(run[std::size_t(i)]);
+    std::string after = "* HHHHHHHHHH\r\n";
+    for (int i = 14; i < 20; ++i)
+        after += kvsim::DataLine(run[std::size_t(i)]);
+    const std::string lastLine = kvsim::DataLine(run[19]).substr(0, seventh.size() - 2);
+    struct Cut {
+        const char* where;
+        std::string read;   // what the program read before the hang-up
+        std::string unread; // what it never read
+        std::string kept;   // what the recording keeps of the first connection
+        std::size_t liveRecords;
+    };
+    const Cut cuts[] = {
+        {"in the middle of a line", before + seventh.substr(0, 41), seventh.substr(41) + unread, before, 12},
+        {"between a line's CR and its LF", before + seventh.substr(0, seventh.size() - 1), "\n" + unread,
+         before + seventh, 13},
+        {"behind a whole line", before + seventh, unread, before + seventh, 13},
+    };
+    const std::string cable = Path("usb-Korvath_Cable-if00-port0");
+    const std::string lad = Path("across.lad");
+    for (const bool hangUp : {true, false}) {
+        for (const Cut& cut : cuts) {
+            SCOPED_TRACE(std::string(hangUp ? "hang-up, cut " : "Disconnect, cut ") + cut.where);
+            TestWindows windows;
+            ScopedWindows scope(windows);
+            std::size_t received = 0;
+            windows.onRaw = [&](const char*, int n) { received += std::size_t(n); };
+            auto first = std::make_unique<kvsim::SimDevice>();
+            std::filesystem::remove(cable);
+            std::filesystem::create_symlink(first->SlavePath(), cable);
+            MakeApp("[Commport]\nCommPort=" + cable + "\nComSetup=115200 8 None 1 None\n[Tessarin]\nSplash=0\n");
+            Start();
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return app->IsPortOpen(); }, 5000));
+            ASSERT_TRUE(app->OpenRecordingFile(lad));
+            ASSERT_TRUE(first->Send(cut.read));
+            ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return received == cut.read.size(); }, 10000));
+            // No tick runs between these two: the bytes stay unread.
+            ASSERT_TRUE(first->Send(cut.unread));
+            if (hangUp) {
+                first->HangUp();
+                ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return !app->IsPortOpen(); }, 5000));
+            } else {
+                app->GetFrame()->ExecuteCommand(CM_DISCONNECT);
+                ASSERT_FALSE(app->IsPortOpen());
+            }
+
+            kvsim::SimDevice second;
+            std::filesystem::remove(cable);
+            std::filesystem::create_symlink(second.SlavePath(), cable);
+            app->GetFrame()->ExecuteCommand(CM_CONNECT);
+            ASSERT_TRUE(app->IsPortOpen());
+            ASSERT_TRUE(second.Send(after));
+            const auto allListed = [&] { return !windows.listed.empty() && windows.listed.back() == lastLine; };
+            ASSERT_TRUE(kv::ProcessMessagesUntil(allListed, 10000));
+            app->CloseRecordingFile();
+            app->CmDisconnect();
+            const Records live = packValues(1);
+            ASSERT_EQ(live.size(), cut.liveRecords);
+            EXPECT_EQ(std::count(windows.listed.begin(), windows.listed.end(), "* HHHHHHHHHH"), 1);
+            EXPECT_EQ(kvtest::ReadAll(lad), cut.kept + after);
+
+            MakeApp("[Tessarin]\nSplash=0\n");
+            app->InitMainWindow();
+            ASSERT_TRUE(app->StartReplay(lad));
+            while (app->IdleAction(1)) {
+            }
+            EXPECT_EQ(packValues(1), live);
+        }
+    }
 }
 
 TEST_F(LegacyApp, ThePortsNameIsShownAsPlainText)
