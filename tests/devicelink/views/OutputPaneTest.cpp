@@ -1,6 +1,8 @@
 // The output pane: its tabs' texts, the list's auto-scroll rule, typed keys
 // to a simulated device, saving as 8-bit bytes, and what it keeps in the profile.
+#include "CommandStrings.h"
 #include "EngineHost.h"
+#include "LineStore.h"
 #include "MainAkku.h"
 #include "MainFirmUpd.h"
 #include "MenuLetters.h"
@@ -10,6 +12,7 @@
 #include "Profile.h"
 #include "Settings.h"
 #include "SimDevice.h"
+#include "Strings.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 #include "Window.h"
@@ -325,6 +328,53 @@ TEST_F(OutputPane, TheTerminalsKeysSelectAndCopyAndItsCharactersStillGoToTheDevi
     EXPECT_EQ(dev.ReceivedText(), "\x03t");
     EXPECT_EQ(terminal->toPlainText().size(), 14 + 1 + 26 + 1 + 300) << "the keys never edit the text";
     pane.grab().save(kvtest::ArtifactPath(QStringLiteral("output-pane-terminal-keys.png")));
+}
+
+// The note on a dropped line is a whole line of its own between the received
+// lines, on screen and as saved: behind a line that has not ended yet it
+// starts a line of its own, and it is never saved as part of a received
+// line. The received text goes on behind it on a line of its own.
+TEST_F(OutputPane, TheNoteOnADroppedLineIsAWholeLineAndNeverSavedAsPartOfAReceivedOne)
+{
+    const std::string note = kv::LoadString(kv::resources::IDS_LINE_TOO_LONG);
+    struct Case
+    {
+        const char* what;
+        const char* received;
+        bool afterLoneCr;
+        std::string saved;
+    } cases[] = {
+        {"behind a line that has not ended", "abc", false, "abc\r\n" + note + "\r\ndef\r\n"},
+        {"behind a whole line", "abc\r\n", false, "abc\r\n" + note + "\r\ndef\r\n"},
+        {"behind a lone CR", "abc\r", true, "abc\r" + note + "\r\ndef\r\n"},
+        {"behind a lone LF", "x\nabc\n", false, "x\nabc\n" + note + "\r\ndef\r\n"},
+        {"first", "", false, note + "\r\ndef\r\n"},
+    };
+    const std::string folder = kvtest::TempPath("outputnote").toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        COutputWnd pane;
+        pane.AppendTerminal(c.received);
+        pane.AppendTerminalNote(note, c.afterLoneCr);
+        pane.AppendTerminal("def\r\n");
+        const CLineStore& lines = pane.Terminal()->Lines();
+        int notes = 0;
+        for (int i = 0; i < lines.Count(); ++i) {
+            if (!lines.IsNote(i))
+                continue;
+            ++notes;
+            EXPECT_EQ(lines.Line(i).toStdString(), note) << "line " << i;
+            ASSERT_LT(i + 1, lines.Count());
+            EXPECT_EQ(lines.Line(i + 1), QStringLiteral("def"));
+        }
+        EXPECT_EQ(notes, 1);
+        const std::string path = folder + "/note.lad";
+        std::remove(path.c_str());
+        pane.ActivateTab(COutputWnd::TerminalTab);
+        kvtest::Ui().QueueFile(path);
+        pane.OnCmdMsg(ID_OUTPUT_SAVE_AS, nullptr);
+        EXPECT_EQ(ReadBytes(path), c.saved);
+    }
 }
 
 TEST_F(OutputPane, SavedTextKeepsEveryReceivedByteAndAppendAddsBehind)
