@@ -101,8 +101,8 @@ private:
     uint64_t m_position = 0;
     uint64_t m_length = 0;
     // What was written, as the line taker sees it: the last byte (-1: none),
-    // the bytes of the line begun behind the last CR and the LFs right after
-    // it, and the byte written before that line (-1: none).
+    // the bytes of the line begun behind the last CR (the LFs right behind
+    // that CR not counted), and the byte written before that line (-1: none).
     int m_lastByte = -1;
     long long m_openLine = 0;
     int m_beforeOpenLine = -1;
