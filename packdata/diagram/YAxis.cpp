@@ -74,13 +74,19 @@ std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap, co
     return drawn;
 }
 
-int DistinctLabelDecimals(const std::vector<double>& shown, int decimals)
+bool LabelShowsValue(double value, int decimals, double slack)
+{
+    double read = 0;
+    return kv::ParseDoubleC(kv::FixedC(value, decimals), read) && std::fabs(read - value) <= slack;
+}
+
+int ExactLabelDecimals(const std::vector<double>& shown, int decimals, double slack)
 {
     for (int d = std::max(decimals, 0); d <= 6; ++d) {
-        bool apart = true;
-        for (std::size_t i = 1; i < shown.size() && apart; ++i)
-            apart = !LabelsReadAlike(kv::FixedC(shown[i - 1], d), kv::FixedC(shown[i], d));
-        if (apart)
+        bool exact = true;
+        for (std::size_t i = 0; i < shown.size() && exact; ++i)
+            exact = LabelShowsValue(shown[i], d, slack);
+        if (exact)
             return d;
     }
     return decimals;
@@ -733,16 +739,26 @@ int CYAxis::UsualLabelDecimals(bool milli) const
 
 int CYAxis::LabelDecimalsFor(bool milli) const
 {
-    // A narrow scale (a discharge current that hardly moves) would label
-    // neighbouring ticks alike, such as -1.000, -1.000, -1.001: they get the
-    // digits that tell them apart.
+    // A narrow scale (a discharge current that hardly moves) would label its
+    // ticks with values near theirs, such as -1.000 at -1.0002 A, and
+    // neighbours alike: they get the digits that show each tick's value.
     std::vector<double> shown;
     const int ticks = std::clamp(m_ticks, 2, 1000);
     double value = m_scaleLow;
     for (int i = 0; i <= ticks; ++i, value += m_step)
         if (i % 2 == 0)
             shown.push_back(milli ? value : value / m_divisor);
-    return DistinctLabelDecimals(shown, UsualLabelDecimals(milli));
+    return ExactLabelDecimals(shown, UsualLabelDecimals(milli), LabelSlack(milli));
+}
+
+double CYAxis::LabelSlack(bool milli) const
+{
+    return std::fabs(m_step) / (milli ? 1.0 : m_divisor) * 1e-3;
+}
+
+bool CYAxis::HasDecimalLabels() const
+{
+    return IsYAxis() && m_mode != AxisModePercent && (m_divisor == 1 || m_divisor == 1000);
 }
 
 double CYAxis::TickValue(int i) const
@@ -803,9 +819,10 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
     const QColor textColor = ColorFromRef(m_color);
     int decimals = LabelDecimalsFor(milli);
     if (withLabels && IsYAxis()) {
-        // Digits added to tell neighbours apart that would not fit beside
+        // Digits added to show each tick's value that would not fit beside
         // the axis would leave it without a label: it keeps the usual ones
-        // then, and fewer labels are drawn (see SpacedLabels).
+        // then, and only the ticks whose values those show are labelled
+        // (fewer, see SpacedLabels).
         const int usual = UsualLabelDecimals(milli);
         auto widest = [&](int d) {
             int w = 0;
@@ -875,7 +892,12 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
             // it, or the window's edge. One that needs more is left out, so
             // a number is never read without its first digits.
             const int right = x - m_tickLength - 1;
-            const bool room = right + 1 - int(std::ceil(metricsF.horizontalAdvance(text))) >= rect.left;
+            // A tick whose value its label would only round to (-1.000 at
+            // -1.0002) goes without one: a line drawn beside a label must
+            // stand at the label's value.
+            const bool room = right + 1 - int(std::ceil(metricsF.horizontalAdvance(text))) >= rect.left &&
+                              (!HasDecimalLabels() ||
+                               LabelShowsValue(milli ? value : value / m_divisor, decimals, LabelSlack(milli)));
             const int top = y - textHeight / 2;
             labels.push_back({QRect(QPoint(right - 200, top), QPoint(right, top + textHeight - 1)),
                               Qt::AlignRight | Qt::AlignTop, text});

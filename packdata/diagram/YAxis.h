@@ -66,11 +66,14 @@ std::string FormatMinutesSeconds(long seconds);
 // text holds no number.
 bool ParseMinutesSeconds(const std::string& text, double& seconds);
 
-// The fewest decimals, from `decimals` up to 6, with which no two
-// neighbouring labels of the values `shown` (in the order of their ticks)
-// read alike; `decimals` when no number of them up to 6 tells the
-// neighbours apart.
-int DistinctLabelDecimals(const std::vector<double>& shown, int decimals);
+// Whether a label of `value` with `decimals` decimals shows the value
+// itself and not one near it: the digits it leaves out are zeros, up to
+// `slack` (a small part of the scale's step that the arithmetic may miss).
+bool LabelShowsValue(double value, int decimals, double slack);
+// The fewest decimals, from `decimals` up to 6, with which every label of
+// the values `shown` shows its value (and so no two neighbours read alike);
+// `decimals` when no number of them up to 6 does.
+int ExactLabelDecimals(const std::vector<double>& shown, int decimals, double slack);
 
 // The tick step for a span (f = 1 for a Y axis, 3 for the time axis).
 double AxisStepFor(double span, double divisor, double f);
@@ -251,9 +254,14 @@ private:
     void DrawScale(QPainter& dc, const LRect& rect, bool withLabels);
     QString FormatTickValue(int i, double value, bool milli, int decimals);
     // The decimals of the numeric labels of the scale computed last: as the
-    // span gives them, and with the digits that tell neighbours apart.
+    // span gives them, and with the digits that show each tick's value.
     int UsualLabelDecimals(bool milli) const;
     int LabelDecimalsFor(bool milli) const;
+    // How far a label's value may lie from its tick's by the arithmetic
+    // alone (displayed units).
+    double LabelSlack(bool milli) const;
+    // The labels are numbers with decimals (not minutes, percent or %g).
+    bool HasDecimalLabels() const;
     // The value of tick i, as the drawing reaches it.
     double TickValue(int i) const;
     QString UnitLabelFor(bool milli) const;

@@ -1,10 +1,14 @@
 #pragma once
 // A paint device that keeps the texts drawn on it, in the order drawn, and
-// draws nothing: for tests of what a drawing writes (tick labels, unit
-// labels).
+// where each stands, and draws nothing: for tests of what a drawing writes
+// (tick labels, unit labels).
+#include <QFontMetricsF>
+#include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QRectF>
 #include <QStringList>
+#include <QTextItem>
 
 #include <climits>
 
@@ -15,6 +19,10 @@ class TextRecorder : public QPaintDevice
 public:
     QPaintEngine* paintEngine() const override { return &m_engine; }
     const QStringList& Texts() const { return m_engine.texts; }
+    // The line each text of Texts() fills: from its left end, the font's
+    // ascent above its baseline to its descent below (device pixels, as
+    // long as the painter is not transformed).
+    const QList<QRectF>& Lines() const { return m_engine.lines; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -59,9 +67,15 @@ private:
         void drawPath(const QPainterPath&) override {}
         void drawPoints(const QPointF*, int) override {}
         void drawPoints(const QPoint*, int) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            texts << item.text();
+            const QFontMetricsF metrics(item.font());
+            lines << QRectF(p.x(), p.y() - metrics.ascent(), item.width(), metrics.ascent() + metrics.descent());
+        }
         Type type() const override { return QPaintEngine::User; }
         QStringList texts;
+        QList<QRectF> lines;
     };
     mutable Engine m_engine;
 };

@@ -344,25 +344,35 @@ bool TYAxis::IsCompact() const
     return m_displayMax < 1000.0 && m_displayMin > -1000.0 && (c == 'V' || c == 'A' || c == 'W');
 }
 
-QString TYAxis::NumberFormat(bool compact, bool distinct) const
+int TYAxis::LabelDecimals(bool compact, bool exact) const
 {
     if (m_divisor != 1.0 && m_divisor != 1000.0)
-        return QString();
+        return -1;
     const double span = m_span == 0.0 ? 1.0 : std::fabs(m_span);
     const double lead = m_divisor == 1000.0 && !compact ? 4.0 : 1.0;
     const double n = std::trunc(lead - std::floor(std::log10(StepShrink * span)));
     int decimals = static_cast<int>(std::clamp(n, 0.0, 3.0));
-    if (distinct) {
+    if (exact) {
         // A narrow scale (a discharge current that hardly moves) would label
-        // neighbouring ticks alike, such as -1.000, -1.000, -1.001: they get
-        // the digits that tell them apart. The values as the drawing reaches
-        // them.
+        // its ticks with values near theirs, such as -1.000 at -1.0002 A, and
+        // neighbours alike: they get the digits that show each tick's value.
+        // The values as the drawing reaches them.
         std::vector<double> shown;
         for (int k = 0; k <= m_intervals; k += 2)
             shown.push_back((m_start + k * m_step) / (compact ? 1.0 : m_divisor));
-        decimals = DistinctLabelDecimals(shown, decimals);
+        decimals = ExactLabelDecimals(shown, decimals, LabelSlack(compact));
     }
-    return QStringLiteral("%.%1lf").arg(decimals);
+    return decimals;
+}
+
+double TYAxis::LabelSlack(bool compact) const
+{
+    return std::fabs(m_step) / (compact ? 1.0 : m_divisor) * 1e-3;
+}
+
+QString TYAxis::NumberFormat(int decimals)
+{
+    return decimals < 0 ? QString() : QStringLiteral("%.%1lf").arg(decimals);
 }
 
 QString TYAxis::FormatValue(int k, double value, bool compact, const QString& format) const
@@ -380,7 +390,7 @@ QString TYAxis::TickLabel(int k)
 {
     ComputeScale();
     const bool compact = IsCompact();
-    return FormatValue(k, m_start + k * m_step, compact, NumberFormat(compact));
+    return FormatValue(k, m_start + k * m_step, compact, NumberFormat(LabelDecimals(compact)));
 }
 
 QString TYAxis::UnitLabel()
@@ -438,22 +448,26 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
     const QFont font = dc.font();
     const QPen linePen = dc.pen();
     const QColor textColor = ColorFromRef(m_color);
-    QString format = NumberFormat(compact);
+    int decimals = LabelDecimals(compact);
     if (labelled && m_vertical) {
-        // Digits added to tell neighbours apart that would not fit beside
+        // Digits added to show each tick's value that would not fit beside
         // the axis would leave it without a label: it keeps the usual ones
-        // then, and fewer labels are drawn (see SpacedLabels).
-        const QString usual = NumberFormat(compact, false);
-        auto widest = [&](const QString& f) {
+        // then, and only the ticks whose values those show are labelled
+        // (fewer, see SpacedLabels).
+        const int usual = LabelDecimals(compact, false);
+        auto widest = [&](int d) {
             int w = 0;
             for (int k = 0; k <= m_intervals; k += 2)
-                w = std::max(w, GdiTextExtent(font, FormatValue(k, m_start + k * m_step, compact, f)).width());
+                w = std::max(
+                    w, GdiTextExtent(font, FormatValue(k, m_start + k * m_step, compact, NumberFormat(d))).width());
             return w;
         };
         const int room = rect.right - 1 - 6 - rect.left + m_labelRoom;
-        if (format != usual && widest(format) > room && widest(usual) <= room)
-            format = usual;
+        if (decimals != usual && widest(decimals) > room && widest(usual) <= room)
+            decimals = usual;
     }
+    const QString format = NumberFormat(decimals);
+    const bool decimalLabels = m_vertical && m_rangeMode != AxisPercent && decimals >= 0;
 
     // The labels with their places, drawn after the scale once the spacing
     // is known.
@@ -494,10 +508,15 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
             // axis's strip and the free room before it: beyond lie the axis to
             // the left, which draws over it, or the window's edge. One that
             // needs more is left out, so that a number is never read without
-            // its first digits.
+            // its first digits. A tick whose value its label would only
+            // round to (-1.000 at -1.0002) goes without one: a line drawn
+            // beside a label must stand at the label's value.
             const LRect r{x - 6 - cx, y - cy + cy / 2, x - 6, y + cy + cy / 2};
             labels.push_back({r, DT_RIGHT | DT_VCENTER, text});
-            spans.push_back({-(r.top + cy), cy, x - 6 - cx >= rect.left - m_labelRoom});
+            spans.push_back({-(r.top + cy), cy,
+                             x - 6 - cx >= rect.left - m_labelRoom &&
+                                 (!decimalLabels || LabelShowsValue(value / (compact ? 1.0 : m_divisor), decimals,
+                                                                    LabelSlack(compact)))});
         } else {
             LRect r{x - cx - 6, y + 6, x + cx + 7, y + 20};
             UINT align = DT_CENTER;

@@ -210,9 +210,15 @@ private:
     void DrawDragRect();
     LRect DragRect() const;
     QString FormatValue(int k, double value, bool compact, const QString& format) const;
-    // The printf format of the numeric labels: with the digits that tell
-    // neighbouring labels apart, or (distinct false) as the span gives them.
-    QString NumberFormat(bool compact, bool distinct = true) const;
+    // The decimals of the numeric labels: with the digits that show each
+    // tick's value, or (exact false) as the span gives them; -1 where the
+    // labels are no such numbers.
+    int LabelDecimals(bool compact, bool exact = true) const;
+    // How far a label's value may lie from its tick's by the arithmetic
+    // alone (displayed units).
+    double LabelSlack(bool compact) const;
+    // The printf format of numeric labels with these decimals (empty for -1).
+    static QString NumberFormat(int decimals);
 
     TDiagramWindow* m_window = nullptr;
     COLORREF m_background = 0;

@@ -72,23 +72,27 @@ std::array<std::string, PackInfoRows> PackInfoTexts(const TAkkuDataClw& row, boo
 {
     std::array<std::string, PackInfoRows> t;
     const double* v = row.v;
-    t[0] = FormatString("%c", row.status);
-    t[1] = PackTimeText(v[TAkkuDataClw::Time], timeAsSeconds);
-    t[2] = Milli("%.3lf", v[TAkkuDataClw::Voltage]);
-    t[3] = Milli("%.3lf", v[TAkkuDataClw::Current]);
-    t[4] = FormatString("%.0lf", v[TAkkuDataClw::Capacity]);
-    t[5] = Milli("%.2lf", v[TAkkuDataClw::Energy]);
+    // A value the record does not hold never reads as a number: the marker
+    // scaled (-2147483.647) would show cut to its right end by the field,
+    // as a real 7483.647 V.
+    auto shown = [v](int column, const std::string& text) { return HasValue(v[column]) ? text : std::string("---"); };
+    auto milli = [v, &shown](const char* format, int column) { return shown(column, Milli(format, v[column])); };
+    // No status character (a line that ends before it) shows nothing, not
+    // the NUL as a character.
+    t[0] = row.status ? FormatString("%c", row.status) : std::string();
+    t[1] = shown(TAkkuDataClw::Time, PackTimeText(v[TAkkuDataClw::Time], timeAsSeconds));
+    t[2] = milli("%.3lf", TAkkuDataClw::Voltage);
+    t[3] = milli("%.3lf", TAkkuDataClw::Current);
+    t[4] = shown(TAkkuDataClw::Capacity, FormatString("%.0lf", v[TAkkuDataClw::Capacity]));
+    t[5] = milli("%.2lf", TAkkuDataClw::Energy);
     const double temperature = v[TAkkuDataClw::Temperature];
     t[6] = temperature >= -273.0 ? FormatString("%.0lf", temperature) : std::string("--");
-    t[7] = Milli("%.3lf", v[TAkkuDataClw::AverageVoltage]);
-    t[8] = Milli("%.2lf", v[TAkkuDataClw::Slope]);
-    const int rest[2] = {TAkkuDataClw::Voltage12, TAkkuDataClw::AverageVoltage12};
-    for (int i = 0; i < 2; ++i)
-        t[9 + i] = HasValue(v[rest[i]]) ? Milli("%.3lf", v[rest[i]]) : std::string("---");
-    for (int k = 0; k < 14; ++k) {
-        const double c = v[TAkkuDataClw::Cell1 + k];
-        t[11 + k] = HasValue(c) ? Milli("%.3lf", c) : std::string("---");
-    }
+    t[7] = milli("%.3lf", TAkkuDataClw::AverageVoltage);
+    t[8] = milli("%.2lf", TAkkuDataClw::Slope);
+    t[9] = milli("%.3lf", TAkkuDataClw::Voltage12);
+    t[10] = milli("%.3lf", TAkkuDataClw::AverageVoltage12);
+    for (int k = 0; k < 14; ++k)
+        t[11 + k] = milli("%.3lf", TAkkuDataClw::Cell1 + k);
     return t;
 }
 

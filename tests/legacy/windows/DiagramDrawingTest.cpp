@@ -1,6 +1,7 @@
 #include "GraphFixture.h"
 #include "LegacyGdi.h"
 #include "TestSupport.h"
+#include "TextRecorder.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -380,6 +381,74 @@ TEST_F(DiagramDrawingTest, LabelsStandApartAndWithinTheWindow)
         for (const auto& [first, last] : unitRuns)
             EXPECT_LE(last - first + 1, unitWidest + 1) << "unit labels run together at x " << first;
         EXPECT_FALSE(unitRuns.empty());
+    }
+}
+
+// A discharge held at -1,000 mA with one record at -1,001 mA draws its flat
+// line beside the current axis's "-1.000" label, not a grid line away from
+// it: the labels beside the narrow axis are those of the ticks they stand at.
+TEST_F(DiagramDrawingTest, AFlatDischargeLineStandsAtItsLabel)
+{
+    for (const int width : {630, 1000}) {
+        SCOPED_TRACE(testing::Message() << "window " << width);
+        Make({QVoltage, QCurrent});
+        graph->Layout(width, 600);
+        std::vector<TAkkuDataClw> rows;
+        for (int k = 0; k < 60; ++k)
+            rows.push_back(Row(10 * k, 12000 + 5 * k, k == 25 ? -1001 : -1000));
+        FeedAll(rows);
+        QImage image = Frame().copy(0, 0, width, 600);
+        DrawBatched(image, rows, false);
+        if (width == 630)
+            image.save(ArtifactPath("legacy-diagram-flat-discharge-labels.png"));
+
+        // The flat line: the rows (as wide as its pen) mostly of the
+        // current's colour.
+        const LRect plot = graph->GetPlotRect();
+        TYAxis* current = graph->GetAxis(QCurrent);
+        const QRgb colour = ColorFromRef(current->GetColor()).rgb() & 0xFFFFFF;
+        int first = -1, last = -1;
+        for (int y = plot.top + 1; y < plot.bottom; ++y) {
+            int n = 0;
+            for (int x = plot.left + 1; x < plot.right - 1; ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == colour;
+            if (n > plot.Width() / 2) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        }
+        ASSERT_GE(first, 0) << "no flat line";
+        ASSERT_LE(last - first, 2);
+        const int line = (first + last + 1) / 2;
+
+        // Which label stands where, as the frame draws them: the one that
+        // reads -1 A ("-1.000", or "-1.0000" where the axis has room).
+        kvtest::TextRecorder device;
+        {
+            QPainter dc(&device);
+            graph->DrawFrame(dc, 1);
+        }
+        const LRect r = current->GetRect();
+        int label = -1;
+        for (int k = 0; k < device.Texts().size(); ++k) {
+            const QRectF& at = device.Lines()[k];
+            if (device.Texts()[k].startsWith("-1.000") && device.Texts()[k].count('0') == device.Texts()[k].size() - 3 &&
+                at.right() <= r.right && at.left() >= r.left - current->GetLabelRoom())
+                label = int(std::lround(at.center().y()));
+        }
+        ASSERT_NE(label, -1) << device.Texts().join(", ").toStdString();
+        EXPECT_NEAR(label, line, 2) << device.Texts().join(", ").toStdString();
+
+        // In the picture, the line runs out of a label's ink.
+        const QRgb background = ColorFromRef(WindowColor()).rgb();
+        const int top =
+            current->GetLabelRect().top + QFontMetrics(GdiFont(QStringLiteral("Arial"), -9, 400)).height() + 1;
+        const auto labelRows =
+            kvtest::InkRuns(image, QRect(r.left, top, r.Width() - 8, r.bottom + 6 - top), false, background, 2);
+        bool beside = false;
+        for (const auto& [from, to] : labelRows)
+            beside = beside || (from <= line && line <= to && std::abs((from + to) / 2 - line) <= 2);
+        EXPECT_TRUE(beside) << "line at y " << line;
     }
 }
 

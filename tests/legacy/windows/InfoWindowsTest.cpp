@@ -83,6 +83,45 @@ TEST_F(InfoWindowsTest, APackRowShowsEachQuantityInItsUnit)
     EXPECT_EQ(window.Value(11)->text(), QStringLiteral("3.601"));
 }
 
+// Each value a row does not hold reads "---" in its own row (the
+// temperature "--", a missing status nothing), whatever the format of the
+// row: never the marker as a number (-2147483.647 V, cut by the field to a
+// real-looking 7483.647), and the other rows keep their values.
+TEST_F(InfoWindowsTest, EachValueARowDoesNotHoldShowsAsDashes)
+{
+    TAkkuDataClw full;
+    full.status = 'C';
+    for (int c = 0; c < TAkkuDataClw::Count; ++c)
+        full.v[c] = 1500;
+    const auto held = PackInfoTexts(full, false);
+    struct Case {
+        int row, column;
+        const char* text;
+    };
+    std::vector<Case> cases{{1, TAkkuDataClw::Time, "---"},           {2, TAkkuDataClw::Voltage, "---"},
+                            {3, TAkkuDataClw::Current, "---"},        {4, TAkkuDataClw::Capacity, "---"},
+                            {5, TAkkuDataClw::Energy, "---"},         {6, TAkkuDataClw::Temperature, "--"},
+                            {7, TAkkuDataClw::AverageVoltage, "---"}, {8, TAkkuDataClw::Slope, "---"},
+                            {9, TAkkuDataClw::Voltage12, "---"},      {10, TAkkuDataClw::AverageVoltage12, "---"}};
+    for (int k = 0; k < 14; ++k)
+        cases.push_back({11 + k, TAkkuDataClw::Cell1 + k, "---"});
+    for (const Case& c : cases) {
+        for (const bool seconds : {false, true}) {
+            TAkkuDataClw row = full;
+            row.v[c.column] = NoValueD;
+            const auto t = PackInfoTexts(row, seconds);
+            const auto whole = PackInfoTexts(full, seconds);
+            for (int i = 0; i < PackInfoRows; ++i)
+                EXPECT_EQ(t[std::size_t(i)], i == c.row ? std::string(c.text) : whole[std::size_t(i)])
+                    << "row " << i << " with no value in row " << c.row << (seconds ? " (seconds)" : "");
+        }
+    }
+    EXPECT_EQ(held[2], "1.500");
+    TAkkuDataClw noStatus = full;
+    noStatus.status = 0;
+    EXPECT_EQ(PackInfoTexts(noStatus, false)[0], "");
+}
+
 TEST_F(InfoWindowsTest, CursorValuesByDivisor)
 {
     struct Case {

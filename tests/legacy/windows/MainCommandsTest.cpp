@@ -1,6 +1,7 @@
 // The main menu and its command table, on the whole program.
 #include "LegacyAppWindowsFixture.h"
 #include "LegacyCrvDlgs.h"
+#include "LegacyInfoWindows.h"
 #include "LegacyMainCommands.h"
 #include "LegacyMenuBar.h"
 #include "LegacyMenuResources.h"
@@ -267,6 +268,47 @@ TEST_F(MainCommandsTest, RecordingStartsAndCloses)
     EXPECT_EQ(app->GetCaption(), "Tessarin");
     EXPECT_TRUE(RecordingFileName.empty());
     EXPECT_EQ(kvtest::Ui().CountOf(RecordingUiServices::Kind::MessageBox), 1);
+}
+
+// A line whose fields past the time hold no values ("2:99999:?????...")
+// leaves the pack window's rows that it does not fill with "---" (the
+// temperature's "--", the status empty), never a number or a NUL: the no-value marker scaled to
+// -2147483.647 would show cut by the narrow field as a real 7483.647 V. The
+// time it holds, and what the program counted from the lines (capacity,
+// energy, slope), still show. The cells of such a pack-1 line likewise in
+// the cells dialog.
+TEST_F(MainCommandsTest, ValuesALineDoesNotHoldShowAsDashesInThePackAndCellWindows)
+{
+    Start();
+    for (UINT id : {11881u, 11882u, 11884u})
+        ASSERT_TRUE(Run(id)) << id;
+    ASSERT_TRUE(Windows().PackFrame(0) && Windows().PackFrame(1) && Windows().CellDialog());
+    PresetFlags[FlagLiveDispatch] = 1;
+    EXPECT_EQ(app->DispatchLine("2:99999:?????:?????:?????"), 2);
+    EXPECT_EQ(app->DispatchLine("1:00100:?????:?????:?????:?????:????????"), 1);
+    PresetFlags[FlagLiveDispatch] = 0;
+    QApplication::processEvents();
+    Windows().PackFrame(1)->grab().save(ArtifactPath(QStringLiteral("pack-info-without-values.png")));
+    Windows().CellDialog()->grab().save(ArtifactPath(QStringLiteral("cell-info-without-values.png")));
+
+    struct Pack {
+        int index;
+        const char* time;
+    };
+    for (const Pack& pack : {Pack{1, "1666:39"}, Pack{0, "1:40"}}) {
+        SCOPED_TRACE(pack.index + 1);
+        TAkkuInfoWindow* rows = Windows().PackFrame(pack.index)->InfoWindow();
+        std::vector<std::string> shown;
+        for (int i = 0; i < PackInfoRows; ++i)
+            shown.push_back(rows->Value(i)->text().trimmed().toStdString());
+        std::vector<std::string> expected{"", pack.time, "---", "---", "0", "0.00", "--", "---", "0.00"};
+        expected.resize(PackInfoRows, "---");
+        EXPECT_EQ(shown, expected);
+    }
+    TCellInfoDlg* cells = Windows().CellDialog();
+    EXPECT_EQ(cells->Static(0)->text().trimmed(), QStringLiteral("1:40"));
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_EQ(cells->Static(i)->text(), QStringLiteral("---")) << "cell " << i;
 }
 
 TEST_F(MainCommandsTest, DontSaveTurnsAutoSaveOffAndGreysIt)

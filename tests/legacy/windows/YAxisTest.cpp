@@ -1,3 +1,4 @@
+#include "CNumber.h"
 #include "LegacyGdi.h"
 #include "LegacyGraphCommands.h"
 #include "LegacyMinMaxDlg.h"
@@ -168,6 +169,80 @@ TEST_F(YAxisTest, NeighbouringLabelsNeverReadAlike)
             for (int i = 1; i < drawn.size(); ++i)
                 EXPECT_NE(reading(drawn[i - 1].toStdString()), reading(drawn[i].toStdString()))
                     << width << " pixels: " << shown;
+        }
+    }
+}
+
+// Every tick label stands at its own value: read back, it is the value of
+// the scale where it is drawn, to within the pixels of the drawing, never a
+// neighbouring tick's value rounded to the label's digits ("-1.000" beside
+// the tick of -1.0002 A, "-0.999" beside -0.9994 A). Where the digits would
+// not tell the ticks apart, fewer of them are labelled. Narrow and wide
+// scales, below and across zero, fitted and set by hand, beside an axis
+// with room for more digits and one with little.
+TEST_F(YAxisTest, EveryLabelStandsAtItsOwnValue)
+{
+    struct Case {
+        const char* what;
+        int row;
+        std::vector<double> values;
+        bool manual = false;   // then the range set by hand
+        double low = 0, high = 0;
+        bool narrowRoom = true;   // a 36-pixel axis has room for two labels at least
+    };
+    const Case cases[] = {
+        {"discharge at 1 A with one record at 1.001 A", CurrentRow, {-1000, -1000, -1001, -1000, -1000}},
+        {"discharge held at 1 A", CurrentRow, {-1000, -1000, -1000}},
+        {"discharge from 1.001 to 0.999 A", CurrentRow, {-1001, -999}},
+        {"charge from 1.000 to 1.001 A", CurrentRow, {1000, 1001}},
+        {"discharge at 10 A, moving by 2 mA", CurrentRow, {-10000, -10002}, false, 0, 0, false},
+        {"discharge at 2.5 A, moving by 12 mA", CurrentRow, {-2500, -2512}},
+        {"small currents around zero, in mA", CurrentRow, {-1, 1}},
+        {"a discharge of a few ampere", CurrentRow, {-5000, -2000}},
+        {"charge and discharge across zero", CurrentRow, {-5000, 3000}},
+        {"currents of a hundred ampere across zero", CurrentRow, {-150000, 120000}},
+        {"a voltage from 12 to 16.8 V", VoltageRow, {12000, 16800}},
+        {"a voltage that hardly moves", VoltageRow, {16800, 16801}},
+        {"a large capacity", CapacityRow, {0, 43000}},
+        {"a temperature that hardly moves", TemperatureRow, {25, 26}},
+        {"a narrow range set by hand between the milliamperes", CurrentRow, {-1000, -1001}, true, -1000.9, -999.3,
+         false},
+        {"a range set by hand across zero", CurrentRow, {-1000, -1001}, true, -1.5, 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Axis(c.row);
+        Feed(c.values);
+        if (c.manual) {
+            axis->SetDisplayRange(c.low, c.high);
+            axis->SetRangeMode(1);
+        }
+        const double perLabelUnit = axis->UnitLabel().contains("[m") ? 1.0 : axis->GetDivisor();
+        for (const int width : {36, 120}) {
+            const LRect r{20, 83, 20 + width, 534};
+            axis->SetRect(r);
+            kvtest::TextRecorder device;
+            {
+                QPainter dc(&device);
+                axis->Paint(dc, 1);
+            }
+            QStringList drawn = device.Texts();
+            drawn.removeLast();   // the unit label
+            const std::string shown = drawn.join(", ").toStdString();
+            const double pixel = (axis->GetScaleEnd() - axis->GetScaleStart()) / axis->GetPixelLength();
+            for (int k = 0; k < drawn.size(); ++k) {
+                double read = 0;
+                ASSERT_TRUE(kv::ParseDoubleC(drawn[k].toStdString(), read)) << shown;
+                // Offsets count upwards from the rectangle's bottom.
+                const int y = int(std::lround(device.Lines()[k].center().y()));
+                double there = 0, unused = 0;
+                axis->PixelsToValues(r.bottom - y, r.bottom - y, there, unused);
+                EXPECT_NEAR(read * perLabelUnit, there, 2 * pixel)
+                    << width << " pixels: \"" << drawn[k].toStdString() << "\" at y " << y << " of " << shown;
+            }
+            if (width == 120 || (c.narrowRoom && !c.manual)) {
+                EXPECT_GE(drawn.size(), 2) << width << " pixels: " << shown;
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "MenuLetters.h"
 #include "PackGlobals.h"
 #include "TestSupport.h"
+#include "TextRecorder.h"
 #include "UiServices.h"
 
 #include <QFontMetrics>
@@ -761,6 +762,63 @@ TEST(DiagramFrame, LabelsStandApartAndWithinTheWindow)
             EXPECT_LE(last - first + 1, unitWidest + 1) << "unit labels run together at x " << first;
         EXPECT_FALSE(unitRuns.empty());
     }
+}
+
+// A discharge held at -1,000 mA with one record at -1,001 mA draws its flat
+// line beside the current axis's "-1.000" label, not a grid line away from
+// it: the labels beside the narrow axis are those of the ticks they stand at.
+TEST(DiagramFrame, AFlatDischargeLineStandsAtItsLabel)
+{
+    GraphFixture f({1, 2});
+    std::vector<Row> rows;
+    for (int r = 0; r < 60; ++r)
+        rows.push_back(MakeRow(r * 10, 12000 + 5 * r, r == 25 ? -1001 : -1000));
+    f.Feed(rows);
+    const QImage image = f.DrawAll(rows);
+    image.save(kvtest::ArtifactPath(QStringLiteral("diagram-flat-discharge-labels.png")));
+
+    // The flat line: the rows (as wide as its pen) mostly of the current's
+    // colour.
+    const LRect plot = f.graph.GetPlotRect();
+    const QRgb red = Rgb(0x0000FF);
+    int first = -1, last = -1;
+    for (int y = plot.top + 1; y < plot.bottom; ++y) {
+        int n = 0;
+        for (int x = plot.left + 1; x < plot.right - 1; ++x)
+            n += image.pixel(x, y) == red;
+        if (n > plot.Width() / 2) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    ASSERT_GE(first, 0) << "no flat line";
+    ASSERT_LE(last - first, 2);
+    const int line = (first + last + 1) / 2;
+    EXPECT_NEAR(line, f.PointOf(2, 300, -1000).y(), 1);
+
+    // Which label stands where, as the frame draws them.
+    kvtest::TextRecorder device;
+    {
+        QPainter p(&device);
+        f.graph.DrawFrame(p, true);
+    }
+    const CYAxis* current = f.graph.GetAxis(2);
+    const LRect r = current->GetRect();
+    int label = -1;
+    for (int k = 0; k < device.Texts().size(); ++k)
+        if (device.Texts()[k] == "-1.000" && device.Lines()[k].right() <= r.right && device.Lines()[k].left() >= r.left)
+            label = int(std::lround(device.Lines()[k].center().y()));
+    ASSERT_NE(label, -1) << device.Texts().join(", ").toStdString();
+    EXPECT_NEAR(label, line, 2);
+
+    // In the picture, the line runs out of a label's ink.
+    const int top = current->GetUnitLabelRect().bottom + 1;
+    const auto labelRows =
+        kvtest::InkRuns(image, QRect(r.left, top, r.Width() - 8, r.bottom + 6 - top), false, qRgb(255, 255, 255), 2);
+    bool beside = false;
+    for (const auto& [first, last] : labelRows)
+        beside = beside || (first <= line && line <= last && std::abs((first + last) / 2 - line) <= 2);
+    EXPECT_TRUE(beside) << "line at y " << line;
 }
 
 TEST(DiagramCommands, RangesForAllAxes)

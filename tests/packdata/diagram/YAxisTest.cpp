@@ -1,6 +1,7 @@
 // Scale, ticks, labels, modes and pixel mapping of one axis.
 
 #include "AkkuGraph.h"
+#include "CNumber.h"
 #include "DiagramTestHost.h"
 #include "MenuLetters.h"
 #include "TextRecorder.h"
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -193,6 +196,81 @@ TEST(YAxisScale, NeighbouringLabelsNeverReadAlike)
             }
             for (int i = 1; i < drawn.size(); ++i)
                 EXPECT_NE(reading(drawn[i - 1]), reading(drawn[i])) << width << " pixels: " << drawn.join(", ").toStdString();
+        }
+    }
+}
+
+// Every tick label stands at its own value: read back, it is the value of
+// the scale where it is drawn, to within the pixels of the drawing, never a
+// neighbouring tick's value rounded to the label's digits ("-1.000" beside
+// the tick of -1.0002 A, "-0.999" beside -0.9994 A). Where the digits would
+// not tell the ticks apart, fewer of them are labelled. Narrow and wide
+// scales, below and across zero, fitted and set by hand, beside an axis
+// with room for more digits and one with little.
+TEST(YAxisScale, EveryLabelStandsAtItsOwnValue)
+{
+    struct Case {
+        const char* what;
+        int quantity;
+        int decimal;
+        std::vector<double> values;
+        bool manual = false;   // then the range set by hand
+        double low = 0, high = 0;
+        bool narrowRoom = true;   // a 40-pixel axis has room for two labels at least
+    };
+    const Case cases[] = {
+        {"discharge at 1 A with one record at 1.001 A", 2, 1, {-1000, -1000, -1001, -1000, -1000}},
+        {"discharge held at 1 A", 2, 1, {-1000, -1000, -1000}},
+        {"discharge from 1.001 to 0.999 A", 2, 1, {-1001, -999}},
+        {"charge from 1.000 to 1.001 A", 2, 1, {1000, 1001}},
+        {"discharge at 10 A, moving by 2 mA", 2, 1, {-10000, -10002}, false, 0, 0, false},
+        {"discharge at 2.5 A, moving by 12 mA", 2, 1, {-2500, -2512}},
+        {"small currents around zero, in mA", 2, 1, {-1, 1}},
+        {"a discharge of a few ampere", 2, 1, {-5000, -2000}},
+        {"charge and discharge across zero", 2, 1, {-5000, 3000}},
+        {"currents of a hundred ampere across zero", 2, 1, {-150000, 120000}},
+        {"a voltage from 12 to 16.8 V", 1, 1, {12000, 16800}},
+        {"a voltage that hardly moves", 1, 1, {16800, 16801}},
+        {"a large capacity", 4, 1, {0, 43000}},
+        {"a temperature that hardly moves", 6, 0, {25, 26}},
+        {"a narrow range set by hand between the milliamperes", 2, 1, {-1000, -1001}, true, -1000.9, -999.3, false},
+        {"a range set by hand across zero", 2, 1, {-1000, -1001}, true, -1.5, 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AxisFixture f(c.quantity, c.decimal);
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            i == 0 ? f.axis.StartValues(c.values[i]) : f.axis.AddValue(c.values[i]);
+        f.axis.Fit();
+        if (c.manual) {
+            f.host.minMax = true;
+            f.host.minMaxLow = c.low;
+            f.host.minMaxHigh = c.high;
+            ASSERT_TRUE(f.axis.EditMinMax());
+        }
+        const double perLabelUnit = f.axis.UnitLabel().contains("[m") ? 1.0 : f.axis.GetDivisor();
+        for (const int width : {40, 120}) {
+            f.axis.SetRect({0, 100, width, 712});
+            kvtest::TextRecorder device;
+            {
+                QPainter p(&device);
+                f.axis.Draw(p, 0);
+            }
+            QStringList drawn = device.Texts();
+            drawn.removeLast();   // the unit label
+            const std::string shown = drawn.join(", ").toStdString();
+            const double pixel = (f.axis.GetScaleHigh() - f.axis.GetScaleLow()) / f.axis.GetAxisLength();
+            for (int k = 0; k < drawn.size(); ++k) {
+                double read = 0;
+                ASSERT_TRUE(kv::ParseDoubleC(drawn[k].toStdString(), read)) << shown;
+                const int y = int(std::lround(device.Lines()[k].center().y()));
+                const double there = f.axis.PixelToValue(QPoint(0, y - 100));
+                EXPECT_NEAR(read * perLabelUnit, there, 2 * pixel)
+                    << width << " pixels: \"" << drawn[k].toStdString() << "\" at y " << y << " of " << shown;
+            }
+            if (width == 120 || (c.narrowRoom && !c.manual)) {
+                EXPECT_GE(drawn.size(), 2) << width << " pixels: " << shown;
+            }
         }
     }
 }
