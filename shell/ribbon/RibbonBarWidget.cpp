@@ -519,10 +519,12 @@ bool CRibbonBarWidget::TipBeginsAnother(const CRibbonPanel& panel, const std::st
         if (!owns)
             continue;
         for (const CRibbonPanel& p : category.panels)
-            for (const CRibbonElement& e : p.elements)
-                for (const std::string& other : {RibbonKeyTip(e.keyTip, e.text), RibbonKeyTip(e.menuKeyTip, std::string())})
+            for (const CRibbonElement& e : p.elements) {
+                const std::string tips[] = {RibbonKeyTip(e.keyTip, e.text), RibbonKeyTip(e.menuKeyTip, std::string())};
+                for (const std::string& other : tips)
                     if (other.size() > keys.size() && other.compare(0, keys.size(), keys) == 0)
                         return true;
+            }
     }
     return false;
 }
