@@ -17,6 +17,8 @@ namespace {
 // True when a tab widget other than `except` holds `w` inside the dialog.
 bool InsideOtherTabWidget(const QWidget* w, const QWidget* dialog, const QWidget* except = nullptr)
 {
+    if (w->isWindow())
+        return false;
     for (const QWidget* p = w->parentWidget(); p && p != dialog; p = p->parentWidget())
         if (p != except && qobject_cast<const QTabWidget*>(p))
             return true;
