@@ -7,6 +7,7 @@
 #include "ContextMenuKey.h"
 #include "SystemKeys.h"
 #include "DialogTitle.h"
+#include "DialogKeyboard.h"
 #include "UiServices.h"
 #include "Window.h"
 #include <functional>
@@ -414,6 +415,9 @@ private:
     kv::ContextMenuKeyGuard contextMenuKey_;
     // F10 to the menu bar, Alt+F6 between the program's windows.
     kv::SystemKeysGuard systemKeys_;
+    // Pages turned from anywhere in a dialog, Tab in reading order, the focus
+    // shown in a dialog the keyboard opened.
+    kv::DialogKeyboardGuard dialogKeyboard_;
     std::unique_ptr<QPrinter> printer_;
 };
 

@@ -488,8 +488,11 @@ QWidget* CRibbonBarWidget::BuildPanel(const CRibbonPanel& panel, QWidget* parent
         } else {
             grid->addWidget(b, row, column, Qt::AlignLeft);
             auto* tool = qobject_cast<QToolButton*>(b);
-            if (tool && tool->toolButtonStyle() == Qt::ToolButtonTextOnly)
-                tipRoom = std::max(tipRoom, CRibbonKeyTips::TipSize(RibbonText(RibbonKeyTip(e.keyTip, e.text))).width());
+            if (tool && tool->toolButtonStyle() == Qt::ToolButtonTextOnly) {
+                const std::string keys = RibbonKeyTip(e.keyTip, e.text);
+                tipRoom = std::max(tipRoom,
+                                   CRibbonKeyTips::TipSize(RibbonText(keys), TipBeginsAnother(panel, keys)).width());
+            }
             if (++row == 3)
                 closeSmallColumn();
         }
@@ -504,6 +507,26 @@ QWidget* CRibbonBarWidget::BuildPanel(const CRibbonPanel& panel, QWidget* parent
     caption->setPalette(pal);
     v->addWidget(caption);
     return box;
+}
+
+bool CRibbonBarWidget::TipBeginsAnother(const CRibbonPanel& panel, const std::string& keys) const
+{
+    if (keys.empty())
+        return false;
+    for (const CRibbonCategory& category : model_.categories) {
+        const bool owns = std::any_of(category.panels.begin(), category.panels.end(),
+                                      [&panel](const CRibbonPanel& p) { return &p == &panel; });
+        if (!owns)
+            continue;
+        for (const CRibbonPanel& p : category.panels)
+            for (const CRibbonElement& e : p.elements) {
+                const std::string tips[] = {RibbonKeyTip(e.keyTip, e.text), RibbonKeyTip(e.menuKeyTip, std::string())};
+                for (const std::string& other : tips)
+                    if (other.size() > keys.size() && other.compare(0, keys.size(), keys) == 0)
+                        return true;
+            }
+    }
+    return false;
 }
 
 QAbstractButton* CRibbonBarWidget::BuildElement(const CRibbonElement& e, QWidget* parent)

@@ -98,6 +98,9 @@ private:
     void FillMenu(QMenu* menu, const std::vector<CRibbonElement>& items);
     void FillFileMenu(QMenu* menu);
     QWidget* BuildPanel(const CRibbonPanel& panel, QWidget* parent);
+    // True when the tip `keys` of an element of `panel` begins a longer tip
+    // of the panel's category (it then waits for Enter and shows its mark).
+    bool TipBeginsAnother(const CRibbonPanel& panel, const std::string& keys) const;
     QAbstractButton* BuildElement(const CRibbonElement& e, QWidget* parent);
     void AddKeyTipTargets(const CRibbonElement& e, QAbstractButton* button);
     void BuildTopRow();

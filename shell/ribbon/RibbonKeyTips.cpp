@@ -38,7 +38,7 @@ bool IsModifierKey(int key)
 
 QLabel* MakeBadge(const QString& text, QWidget* parent)
 {
-    auto* badge = new QLabel(text.toUpper(), parent);
+    auto* badge = new QLabel(text, parent);
     badge->setObjectName("RibbonKeyTip");
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     badge->setAlignment(Qt::AlignCenter);
@@ -57,9 +57,15 @@ QLabel* MakeBadge(const QString& text, QWidget* parent)
 
 } // namespace
 
-QSize CRibbonKeyTips::TipSize(const QString& keys)
+QString CRibbonKeyTips::TipText(const QString& keys, bool waits)
 {
-    const std::unique_ptr<QLabel> badge(MakeBadge(keys, nullptr));
+    // The Enter key's mark, as keyboards print it.
+    return waits ? keys.toUpper() + QChar(u'\u21B5') : keys.toUpper();
+}
+
+QSize CRibbonKeyTips::TipSize(const QString& keys, bool waits)
+{
+    const std::unique_ptr<QLabel> badge(MakeBadge(TipText(keys, waits), nullptr));
     return badge->size();
 }
 
@@ -177,11 +183,17 @@ void CRibbonKeyTips::ShowTips(std::vector<Tip> tips, QWidget* badgeParent)
         if (count[t.keys] > 1)
             t.keys += QString::number(++seen[t.keys]);
     }
+    // A tip that begins a longer one of the step waits for Enter, and says so.
+    auto reachable = [](const Tip& t) { return t.action || !t.widget || t.widget->isVisible(); };
+    for (Tip& t : tips)
+        t.waits = reachable(t) && std::any_of(tips.begin(), tips.end(), [&t, &reachable](const Tip& u) {
+                      return reachable(u) && u.keys.size() > t.keys.size() && u.keys.startsWith(t.keys);
+                  });
     tips_ = std::move(tips);
     badgeParent_ = badgeParent;
     for (Tip& t : tips_)
         if (!t.inText)
-            t.badge = MakeBadge(t.keys, badgeParent);
+            t.badge = MakeBadge(TipText(t.keys, t.waits), badgeParent);
     Place();
     placeTimer_->start();
 }
@@ -273,7 +285,7 @@ std::vector<CRibbonKeyTips::Shown> CRibbonKeyTips::ShownTips() const
     std::vector<Shown> shown;
     for (const Tip& t : tips_)
         if (t.badge && t.badge->isVisible())
-            shown.push_back({t.keys.toUpper(), t.badge, QRect(t.badge->mapToGlobal(QPoint()), t.badge->size()),
+            shown.push_back({t.badge->text(), t.badge, QRect(t.badge->mapToGlobal(QPoint()), t.badge->size()),
                              TargetRect(t)});
     return shown;
 }

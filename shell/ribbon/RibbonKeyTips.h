@@ -10,7 +10,8 @@
 //
 // Two elements of one step with the same tip get a digit each ("c1", "c2");
 // a tip that begins a longer one ("p" and "p1") waits for the next letter,
-// and Enter takes the shorter one.
+// and Enter takes the shorter one: its tip shows the Enter mark after its
+// letters ("P↵"), so that the user sees what to press.
 #include "RibbonBarWidget.h"
 #include <QObject>
 #include <QPointer>
@@ -44,8 +45,11 @@ public:
         QRect targetRect; // global: the element the tip belongs to
     };
     std::vector<Shown> ShownTips() const;
+    // The text of the tip `keys` as it is shown; `waits` when it begins
+    // another tip of its step (Enter then takes it).
+    static QString TipText(const QString& keys, bool waits = false);
     // The size of the tip `keys` as it is shown.
-    static QSize TipSize(const QString& keys);
+    static QSize TipSize(const QString& keys, bool waits = false);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +64,7 @@ private:
         bool runsOwn = false;     // the item's tip runs its own command (it leads a sub-menu)
         bool menuPart = false;    // the tip of the item's menu part (it sits on the arrow)
         bool inText = false;      // the item's text shows the tip: no badge
+        bool waits = false;       // the tip begins another: Enter takes it
         QLabel* badge = nullptr;
     };
 

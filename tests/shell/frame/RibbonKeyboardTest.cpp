@@ -220,11 +220,21 @@ TEST_F(RibbonKeyboardTest, TipLettersRunTheirElementsThroughTheRouting)
         runs.clear();
     }
 
-    // While a prefix waits, only the tips that go on with it show.
+    // A tip that begins others shows that Enter takes it, before its letter
+    // and while it waits; a tip that begins none shows its letters alone.
+    const std::string pEnter = "P\xE2\x86\xB5"; // P and the Enter key's mark
     Alt();
+    Key(Qt::Key_H);
+    EXPECT_EQ(Shown().count("P"), 1u) << "Home's Properties begins no other tip";
+    Key(Qt::Key_Escape);
     Key(Qt::Key_E);
+    EXPECT_EQ(Shown().count(pEnter), 1u);
+    EXPECT_EQ(Shown().count("P"), 0u);
+    ExpectTipsPlaced("Presets with a waiting tip");
+    // While a prefix waits, only the tips that go on with it show.
     Key(Qt::Key_P);
-    EXPECT_EQ(Shown(), (std::set<std::string>{"P", "P1", "P2", "P3"}));
+    EXPECT_EQ(Shown(), (std::set<std::string>{pEnter, "P1", "P2", "P3"}));
+    kvtest::SaveShot(window, "ribbon-keytips-presets-p");
     Key(Qt::Key_Escape);
     EXPECT_GT(Shown().size(), 4u) << "Esc gives the whole category back";
     Key(Qt::Key_Escape);
