@@ -443,6 +443,74 @@ TEST_F(DeviceSwap, AChargerPluggedInAtTheFarEndOfTheAdapterGetsPacksOfItsOwn)
         EXPECT_EQ(engine.created[n - 1], n == 1 ? 2 : 1) << n;
 }
 
+// Another device at the far end of the adapter: the program forgets the
+// device that went and asks who sends now. Its answer comes between its data
+// lines; each of its lines is identification, whatever its length: it names
+// the device and goes into none of the packs the device's records opened
+// (no header text, no pack ended or begun). A device that does not answer
+// stays unnamed, its packs going on all the same.
+TEST_F(DeviceSwap, TheAnswerOfADeviceAskedMidChargeNamesItAndGoesIntoNoPack)
+{
+    struct Case
+    {
+        const char* what;
+        std::string answer;
+        const char* model;
+    };
+    const Case cases[] = {
+        {"a first-generation charger", kvsim::ChargerIdentification("10.30-5", "2.20"), "zelm10.30-5"},
+        {"a balancer", kvsim::BalancerBanner(14), "Terrune 14"},
+        {"a second-generation charger in one long line", "* zelmarkion II-14.300 Num=4711, HW=1.5, FW=V2.05-Update\r\n",
+         "zelm-14-300"},
+        {"a device that does not answer", "", ""},
+    };
+    const clock::Moved moved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine engine;
+        engine.SelectCharger();
+        engine.Live("* zelmarkion 7.30-6");
+        for (int i = 0; i < 10; ++i) {
+            clock::now += 1;
+            for (int n : {1, 3})
+                engine.Live(Line(kvsim::ChargeRun(n, 1, 7, 100 + i)[0]));
+        }
+        CTessarinDoc* before[3] = {engine.GetPackDoc(1), nullptr, engine.GetPackDoc(3)};
+        int sent = 0;
+        auto newDeviceSends = [&](int lines) {
+            for (int k = 0; k < lines; ++k, ++sent) {
+                clock::now += 1;
+                for (int n : {1, 3})
+                    engine.Live(Line(kvsim::ChargeRun(n, 1, 7, 19981 + sent)[0]));
+            }
+        };
+        newDeviceSends(1);
+        ASSERT_TRUE(before[0]->IsFinished());
+        ASSERT_TRUE(before[2]->IsFinished());
+        EXPECT_EQ(engine.GetDeviceIdent().GetModelText(), "") << "the device that went is forgotten";
+        // The answer, line by line between the device's data lines.
+        std::size_t from = 0;
+        for (std::size_t end; (end = c.answer.find("\r\n", from)) != std::string::npos; from = end + 2) {
+            EXPECT_EQ(engine.Live(c.answer.substr(from, end - from)), 0);
+            newDeviceSends(1);
+        }
+        newDeviceSends(5);
+
+        EXPECT_EQ(engine.GetDeviceIdent().GetModelText(), c.model);
+        for (int n : {1, 3}) {
+            SCOPED_TRACE(n);
+            CTessarinDoc* pack = engine.GetPackDoc(n);
+            ASSERT_NE(pack, nullptr);
+            EXPECT_EQ(engine.created[n - 1], 2);
+            EXPECT_FALSE(pack->IsFinished());
+            EXPECT_EQ(pack->GetRecordCount(), sent);
+            EXPECT_EQ(pack->GetRecord(0)->GetValue(PackRecord::Ticks), 19981);
+            EXPECT_EQ(kvtest::HeaderText(pack), "");
+        }
+        EXPECT_EQ(engine.created[1], 0);
+    }
+}
+
 // While the port stays open (an adapter that stays plugged in, the device
 // changed at the far end of its cable), every record is checked against the
 // output's record before it: a time not further ahead than twice the clock's
