@@ -606,6 +606,12 @@ int CMainAkku::DispatchChargerData(const char* line, int length, int n)
     };
     if (n == 1 && !m_joinOff) {
         if (length <= 48) {
+            // A short line of the output (a charger's whose balancer lead
+            // is pulled) tells that the held line's partner is not coming:
+            // held on, the held line would be recorded behind lines sent
+            // after it, its time gone back as if the device restarted.
+            if (m_lineHeld)
+                recordHeld();
             BuildRecord(line, 1);
         } else if (!m_lineHeld) {
             std::snprintf(m_heldText, sizeof m_heldText, "%s", line);

@@ -315,6 +315,17 @@ int CMainAkku::DispatchData(const char* line, int length)
         StoreRecord(line, 1);
         return n;
     }
+    if (n == 1 && m_joinPending) {
+        // A short pack-1 line (a charger's whose balancer lead is pulled)
+        // tells that the held line's partner is not coming: held on, the held
+        // line would be stored behind lines sent after it, its time gone back
+        // as if a new charge began.
+        char held[sizeof m_heldLine];
+        std::memcpy(held, m_heldLine, sizeof held);
+        m_joinPending = false;
+        m_heldLine[0] = 0;
+        StoreRecord(held, 1);
+    }
     StoreRecord(line, n);
     return n;
 }
