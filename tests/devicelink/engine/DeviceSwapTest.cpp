@@ -655,8 +655,9 @@ TEST_F(DeviceSwap, ARestartDranOrAHeaderEndsThePackAnotherCellLayoutDoesNot)
             EXPECT_EQ(engine.GetPackDoc(1), pack);
             EXPECT_FALSE(pack->IsFinished());
             EXPECT_EQ(pack->GetRecordCount(), 11);
-            if (pack->GetRecordCount() == 11)
+            if (pack->GetRecordCount() == 11) {
                 EXPECT_EQ(pack->GetRecord(10)->GetCellCount(), c.cells);
+            }
             break;
         }
         EXPECT_EQ(engine.GetCurrentRow(0).col[CAkkuDataClw::ColTicks], c.ticks);

@@ -422,8 +422,9 @@ TEST_F(LegacyDeviceSwap, ANewChargeDranOrAHeaderEndsThePackAnotherCellLayoutDoes
             EXPECT_TRUE(pack->IsOnline());
             EXPECT_EQ(pack->GetRecordCount(), 11);
             EXPECT_EQ(app->OnlineList(2).DataCount(), 11u);
-            if (pack->GetRecordCount() == 11)
+            if (pack->GetRecordCount() == 11) {
                 EXPECT_EQ(pack->GetRecord(10)->GetLength(), 20 + 4 * c.cells);
+            }
             break;
         }
         EXPECT_EQ(app->GetPackRow(2).v[TAkkuDataClw::Time], c.time);
