@@ -602,25 +602,19 @@ int CMainAkku::DispatchChargerData(const char* line, int length, int n)
     if (!kv::CurrentProgram().IsTessarin() && !IsKindBalancer() && !GetDeviceIdent().IsBalancerModel())
         return BuildRecord(line, n);
     long t = std::strtol(line + 2, nullptr, 10);
-    // An output-1 line recorded without its partner is half of a pair: the
-    // pack's continuity check takes its seven cells as the first of the
-    // pack's fourteen.
-    auto recordAlone = [this](const char* text) {
-        struct Half
-        {
-            bool& flag;
-            explicit Half(bool& f) : flag(f) { flag = true; }
-            ~Half() { flag = false; }
-        } half(m_halfOfPair);
-        BuildRecord(text, 1);
-    };
-    auto recordHeld = [this, &recordAlone]() {
-        recordAlone(m_heldText);
+    auto recordHeld = [this]() {
+        BuildRecord(m_heldText, 1);
         m_heldText[0] = 0;
         m_lineHeld = false;
     };
     if (n == 1 && !m_joinOff) {
         if (length <= 48) {
+            // A short line of the output (a charger's whose balancer lead
+            // is pulled) tells that the held line's partner is not coming:
+            // held on, the held line would be recorded behind lines sent
+            // after it, its time gone back as if the device restarted.
+            if (m_lineHeld)
+                recordHeld();
             BuildRecord(line, 1);
         } else if (!m_lineHeld) {
             std::snprintf(m_heldText, sizeof m_heldText, "%s", line);
@@ -629,7 +623,7 @@ int CMainAkku::DispatchChargerData(const char* line, int length, int n)
         } else {
             recordHeld();
             m_joinOff = true;
-            recordAlone(line);
+            BuildRecord(line, 1);
         }
     } else if (n == 2) {
         if (length > 48 && m_lineHeld && m_heldTime[0] == t) {
@@ -644,10 +638,7 @@ int CMainAkku::DispatchChargerData(const char* line, int length, int n)
     } else if (n == 1) {
         if (length > 48 && m_lineHeld)
             recordHeld();
-        if (length > 48)
-            recordAlone(line);
-        else
-            BuildRecord(line, 1);
+        BuildRecord(line, 1);
     } else {
         BuildRecord(line, n);
     }
@@ -692,20 +683,21 @@ int CMainAkku::BuildRecord(const char* line, int n)
     }
 
     const int32_t lineTicks = obj.GetLineRecord().ticks;
-    const PackContinuity::Layout layout{PackContinuity::CellBlocks(obj.GetLineRecord().cellSlots), m_halfOfPair};
     const double secondsPerTick = p.timebase.IsValid() ? p.timebase.GetSeconds() : 1.0;
     const double arrival = PackContinuity::ClockSeconds();
     if (!controller) {
-        // A device whose data do not go on from the pack's is another one,
+        // A device whose time does not go on from the pack's is another one,
         // whether the port closed in between or the device was changed at
         // the far end of an adapter that stayed plugged in. A time gone back
         // while the connection lasts is a restart (below); across a
-        // connection that ended it may as well be another device.
+        // connection that ended it may as well be another device. The cells
+        // a record carries or lacks say nothing of that: the same device
+        // sends them as its balancer lead is plugged in or pulled.
         const bool firstAfterConnection = LiveLineFlag && m_afterConnection[i];
         if (firstAfterConnection)
             m_afterConnection[i] = false;
         using PackContinuity::Verdict;
-        const Verdict verdict = PackContinuity::Judge(m_trails[i], lineTicks, layout, arrival, secondsPerTick);
+        const Verdict verdict = PackContinuity::Judge(m_trails[i], lineTicks, arrival, secondsPerTick);
         if (verdict != Verdict::GoesOn && (firstAfterConnection || verdict != Verdict::TimeBack))
             EndPackOfOtherDevice(n, !firstAfterConnection);
     }
@@ -754,7 +746,7 @@ int CMainAkku::BuildRecord(const char* line, int n)
     if (CTessarinDoc* doc = PackDocSlotTable[i])
         doc->AddRecord(block, obj.GetRecordLength(), m_rows[i], FALSE, &before, &m_integrators[i]);
     if (!controller)
-        m_trails[i] = PackContinuity::Follow(m_trails[i], lineTicks, layout, arrival);
+        m_trails[i] = PackContinuity::Follow(m_trails[i], lineTicks, arrival);
     if (LiveLineFlag && m_sources[i].CanLearnFrom(GetDeviceIdent()))
         m_sources[i].Learn(PackContinuity::DeviceIdentity::Of(GetDeviceIdent()));
     return n;

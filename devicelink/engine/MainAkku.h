@@ -201,8 +201,6 @@ protected:
     PackContinuity::DeviceIdentity m_sources[3];
     PackContinuity::Trail m_trails[3];
     bool m_afterConnection[3] = {};
-    // The output-1 line being recorded is half of a balancer's pair, alone.
-    bool m_halfOfPair = false;
     CLadSession m_lad;
     int m_deviceKind = -1;          // kind of the last device-kind message
     int m_selectedKind = -1;        // kind of the confirmed device entry

@@ -62,19 +62,10 @@ bool DeviceIdentity::CanLearnFrom(const CDeviceIdent& ident) const
     return !IsKnown() || (version.empty() && !ident.GetVersionText().isEmpty());
 }
 
-int CellBlocks(int cells)
-{
-    return cells <= 0 ? 0 : (cells <= 8 ? 1 : 2);
-}
-
-Verdict Judge(const Trail& last, int32_t ticks, const Layout& layout, double now, double secondsPerTick)
+Verdict Judge(const Trail& last, int32_t ticks, double now, double secondsPerTick)
 {
     if (!last.valid)
         return Verdict::GoesOn;
-    const bool sameLayout =
-        layout.blocks == last.cellBlocks || (layout.halfOfPair && layout.blocks == 1 && last.cellBlocks == 2);
-    if (!sameLayout)
-        return Verdict::OtherLayout;
     if (ticks < last.ticks)
         return Verdict::TimeBack;
     const double elapsed = now > last.at ? now - last.at : 0.0;
@@ -82,11 +73,9 @@ Verdict Judge(const Trail& last, int32_t ticks, const Layout& layout, double now
     return ahead <= kAheadFactor * elapsed + kAheadSlackSeconds ? Verdict::GoesOn : Verdict::FarAhead;
 }
 
-Trail Follow(const Trail& last, int32_t ticks, const Layout& layout, double now)
+Trail Follow(const Trail& last, int32_t ticks, double now)
 {
-    // A half of a pair leaves the pack's two blocks as they were.
-    const bool keepsPairs = last.valid && last.cellBlocks == 2 && layout.halfOfPair && layout.blocks == 1;
-    return {true, ticks, keepsPairs ? 2 : layout.blocks, now, last.valid ? last.since : now};
+    return {true, ticks, now, last.valid ? last.since : now};
 }
 
 double ClockSeconds()

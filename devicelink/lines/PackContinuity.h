@@ -3,10 +3,11 @@
 // recording. Another device may come up on the same port (a charger plugged
 // into the cable a balancer used, after a reconnect or at the far end of an
 // adapter that stays plugged in), and its lines pass every rule of the
-// dispatcher. Its identification tells, when it gives one; its data tell too:
-// the device that goes on keeps its cell layout, and its time goes on by
-// about as much as the clock does between its records, however long the port
-// was away in between.
+// dispatcher. Its identification tells, when it gives one; its time tells
+// too: the device that goes on counts on by about as much as the clock runs
+// between its records, however long the port was away in between. Its cells
+// tell nothing: the same device sends them or not as its balancer lead is
+// plugged in or pulled, and with 7 or 14 places as its line goes.
 #include <cstdint>
 #include <string>
 
@@ -32,25 +33,11 @@ struct DeviceIdentity
     bool CanLearnFrom(const CDeviceIdent& ident) const;
 };
 
-// The cell layout of a record: 0 no cells, 1 one block (7 cells, or 8 when the
-// eighth value is a cell), 2 two blocks (a balancer's 14).
-int CellBlocks(int cells);
-
-// A record's cell layout as the check sees it.
-struct Layout
-{
-    int blocks = 0;
-    // An output-1 line of a balancer recorded alone, as its partner line was
-    // lost or pairing is off: its one block is the first of the pack's two.
-    bool halfOfPair = false;
-};
-
 // An output's last record as the check needs it.
 struct Trail
 {
     bool valid = false;
     int32_t ticks = 0;
-    int cellBlocks = 0; // the pack's layout
     double at = 0;      // ClockSeconds() when it arrived
     double since = 0;   // ClockSeconds() when the pack's first record arrived
 };
@@ -63,18 +50,16 @@ constexpr double kAheadSlackSeconds = 300.0;
 
 enum class Verdict {
     GoesOn,
-    OtherLayout, // another cell layout
-    TimeBack,    // the time went back (a restart, or another device)
-    FarAhead     // the time is further ahead than the clock allows
+    TimeBack, // the time went back (a restart, or another device)
+    FarAhead  // the time is further ahead than the clock allows
 };
 
-// Whether a record with `ticks` and `layout`, arriving at `now`, goes on from
-// `last`: the same cell layout, a time that did not go back and is not
-// further ahead than the clock allows (a tick lasting `secondsPerTick`).
-// Without a last record everything goes on.
-Verdict Judge(const Trail& last, int32_t ticks, const Layout& layout, double now, double secondsPerTick);
+// Whether a record with `ticks`, arriving at `now`, goes on from `last`: a
+// time that did not go back and is not further ahead than the clock allows
+// (a tick lasting `secondsPerTick`). Without a last record everything goes on.
+Verdict Judge(const Trail& last, int32_t ticks, double now, double secondsPerTick);
 // The trail after a record that went on from `last` (or started the pack).
-Trail Follow(const Trail& last, int32_t ticks, const Layout& layout, double now);
+Trail Follow(const Trail& last, int32_t ticks, double now);
 
 // Seconds of a clock that also runs while the machine sleeps, as the device
 // goes on charging then.

@@ -688,4 +688,165 @@ TEST_F(TessarinEndToEnd, AChargerOnTheBalancersCableGetsAPackWindowOfItsOwn)
     EXPECT_EQ(records, 30) << "one line per record of the balancer";
 }
 
+// The pack dialog shows its row: the time, the values, capacity and energy.
+bool Shown(CAkkuInfoDlg& dialog)
+{
+    for (int row = 0; row < 6; ++row)
+        if (dialog.Value(row)->GetText().toStdString()
+            != InfoDlgText::PackValue(row, dialog.GetData(), PackInfoTimeSecSetting.GetValue() != 0))
+            return false;
+    return true;
+}
+
+// A charger that told who it is at the connect charges output 1; its
+// balancer lead is pulled for a minute (the pack dialog looking on) and
+// plugged in again, and its line later carries 14 cell places. One charge:
+// one pack window, from its first record, whose capacity the pack dialog
+// shows for all of it; the status bar names the charger all along, and the
+// charger is asked who it is only at the connect.
+TEST_F(TessarinEndToEnd, AChargeWhoseCellsComeAndGoStaysOnePackWindow)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    device.SetResponder([](unsigned char c) {
+        return c == 'S' ? kvsim::ChargerIdentification("7.30-6", "2.10") : std::string();
+    });
+    WriteProfileString("CommPort", "CommPort", device.SlavePath());
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    CMainFrame& frame = Start();
+    Window()->resize(1100, 760);
+    ASSERT_TRUE(frame.IsPortOpen());
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return frame.GetDeviceIdent().GetModelText() == "zelm 7.30-6"; }, 5000));
+    frame.ExecuteCommand(ID_INFO_PACK1);
+    CAkkuInfoDlg* packDialog = Layer().GetPackDialog(0);
+    ASSERT_NE(packDialog, nullptr);
+    auto detected = [&] {
+        frame.UpdateStatusPanes();
+        return Layer().GetStatusBar()->GetPaneText(ID_STATUS_DETECTED_DEVICE);
+    };
+
+    const std::vector<std::string> lines = kvtest::ChargeWithCellsComingAndGoing();
+    for (const std::string& line : lines)
+        device.Send(line);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return frame.GetCurrentRow(0).col[CAkkuDataClw::ColTicks] == double(lines.size()); }, 10000));
+
+    CTessarinDoc* pack = PackDocSlotTable[0];
+    ASSERT_NE(pack, nullptr);
+    int packWindows = 0;
+    for (CDocument* d : app->m_pDocManager->GetAllDocuments())
+        packWindows += dynamic_cast<CTessarinDoc*>(d) ? 1 : 0;
+    EXPECT_EQ(packWindows, 1);
+    ASSERT_EQ(pack->GetRecordCount(), int(lines.size()));
+    EXPECT_FALSE(pack->IsFinished());
+    EXPECT_EQ(pack->GetTitle().find("[Offline]"), std::string::npos) << pack->GetTitle();
+    EXPECT_EQ(pack->GetRecord(0)->GetValue(PackRecord::Ticks), 1);
+    EXPECT_EQ(pack->GetRecord(10)->GetCellCount(), 0);
+    EXPECT_EQ(pack->GetRecord(30)->GetCellCount(), 14);
+    // Thirty seconds of at least 1.5 A, in the pack and in its dialog.
+    const double capacity = pack->GetRecord(30)->GetRow().col[CAkkuDataClw::ColC];
+    EXPECT_GT(capacity, 30 * 1500 / 3600.0);
+    EXPECT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return packDialog->GetData().col[CAkkuDataClw::ColC] == capacity && Shown(*packDialog); }, 3000))
+        << packDialog->GetData().col[CAkkuDataClw::ColC] << " != " << capacity;
+    EXPECT_NE(detected().find("zelm 7.30-6"), std::string::npos) << detected();
+    ASSERT_TRUE(device.WaitForWritten());
+    EXPECT_EQ(device.ReceivedText(), "S") << "asked at the connect only";
+    kvtest::SaveDesktopShot(Window(), {packDialog}, "tessarin-cells-come-and-go");
+}
+
+// The adapter stays plugged in, so the port never closes: at the far end of
+// its cable the balancer that records into pack 1 is unplugged and a charger
+// already mid-charge plugged in, sending on its three outputs (7 cells on
+// output 1) without status or header lines and telling who it is only when
+// asked. The balancer's pack ends with its own records and capacity; the
+// charger's records open pack windows of their own, the pack dialog follows
+// the charger's pack, and the status bar names the charger. The charger's
+// answer names it and goes into no pack.
+TEST_F(TessarinEndToEnd, AChargerPluggedInAtTheFarEndOfTheAdapterGetsPackWindowsOfItsOwn)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    WriteProfileString("CommPort", "CommPort", device.SlavePath());
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    CMainFrame& frame = Start();
+    Window()->resize(1100, 760);
+    ASSERT_TRUE(frame.IsPortOpen());
+    frame.ExecuteCommand(ID_INFO_PACK1);
+    CAkkuInfoDlg* packDialog = Layer().GetPackDialog(0);
+    ASSERT_NE(packDialog, nullptr);
+    auto detected = [&] {
+        frame.UpdateStatusPanes();
+        return Layer().GetStatusBar()->GetPaneText(ID_STATUS_DETECTED_DEVICE);
+    };
+    EXPECT_EQ(device.WaitForBytes(1, 5000), "S");
+
+    std::string balancerLines = kvsim::BalancerBanner(14);
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 60, 14, 1))
+        balancerLines += kvsim::BalancerLines(s);
+    device.Send(balancerLines);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return PackDocSlotTable[0] && PackDocSlotTable[0]->GetRecordCount() == 60; }, 10000));
+    CTessarinDoc* balancerPack = PackDocSlotTable[0];
+    EXPECT_NE(detected().find("Terrune 14"), std::string::npos) << detected();
+    const kvtest::Records balancerValues = ValuesOf(*balancerPack);
+    const CAkkuDataClw balancerRow = balancerPack->GetRecord(59)->GetRow();
+
+    device.ClearReceived();
+    device.SetResponder([](unsigned char c) {
+        return c == 'S' ? kvsim::ChargerIdentification("7.30-6", "2.10") : std::string();
+    });
+    const auto out1 = kvsim::ChargeRun(1, 30, 7, 5000), out2 = kvsim::ChargeRun(2, 30, 0, 5000),
+               out3 = kvsim::ChargeRun(3, 30, 7, 5000);
+    // Line by line, as a device sends: its answer comes between two lines.
+    for (std::size_t i = 0; i < out1.size(); ++i)
+        for (const kvsim::ChargerSample* s : {&out1[i], &out2[i], &out3[i]})
+            device.Send(kvsim::DataLine(*s));
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] {
+            for (CTessarinDoc* doc : PackDocSlotTable)
+                if (!doc || doc->GetRecordCount() != 30)
+                    return false;
+            return frame.GetDeviceIdent().GetModelText() == "zelm 7.30-6";
+        },
+        10000))
+        << "the balancer's pack holds " << balancerPack->GetRecordCount();
+    CTessarinDoc* chargerPack = PackDocSlotTable[0];
+    ASSERT_NE(chargerPack, balancerPack);
+    EXPECT_NE(detected().find("zelm 7.30-6"), std::string::npos) << detected();
+    EXPECT_EQ(detected().find("Terrune"), std::string::npos) << detected();
+    ASSERT_TRUE(device.WaitForWritten());
+    EXPECT_EQ(device.ReceivedText(), "S") << "the device that sends is asked who it is, once";
+
+    // The balancer's pack as it was, ended.
+    EXPECT_EQ(ValuesOf(*balancerPack), balancerValues);
+    EXPECT_EQ(balancerPack->GetRecord(59)->GetRow().col[CAkkuDataClw::ColC], balancerRow.col[CAkkuDataClw::ColC]);
+    EXPECT_EQ(balancerPack->GetRecord(59)->GetRow().col[CAkkuDataClw::ColE], balancerRow.col[CAkkuDataClw::ColE]);
+    EXPECT_TRUE(balancerPack->IsFinished());
+    EXPECT_NE(balancerPack->GetTitle().find("[Offline]"), std::string::npos) << balancerPack->GetTitle();
+    // The charger's own packs, each from its first record, none touched by
+    // its answer.
+    for (int n = 1; n <= 3; ++n) {
+        CTessarinDoc* doc = PackDocSlotTable[n - 1];
+        ASSERT_NE(DiagramOf(doc), nullptr) << n;
+        EXPECT_EQ(doc->GetRecord(0)->GetValue(PackRecord::Ticks), 5000) << n;
+        EXPECT_EQ(doc->GetRecord(29)->GetValue(PackRecord::Ticks), 5029) << n;
+        EXPECT_FALSE(doc->IsFinished()) << n;
+        char header[260] = {};
+        doc->GetHeader()->GetText(header, 1);
+        EXPECT_EQ(std::string(header).find("zelm"), std::string::npos) << header;
+    }
+    EXPECT_EQ(chargerPack->GetRecord(29)->GetCellCount(), 7);
+    // The pack dialog follows the charger's pack.
+    const CAkkuDataClw& last = chargerPack->GetRecord(29)->GetRow();
+    EXPECT_TRUE(kv::ProcessMessagesUntil(
+        [&] {
+            return packDialog->GetData().col[CAkkuDataClw::ColTicks] == 5029 &&
+                   packDialog->GetData().col[CAkkuDataClw::ColC] == last.col[CAkkuDataClw::ColC] && Shown(*packDialog);
+        },
+        3000))
+        << packDialog->GetData().col[CAkkuDataClw::ColC] << " != " << last.col[CAkkuDataClw::ColC];
+    kvtest::SaveDesktopShot(Window(), {packDialog}, "tessarin-far-end-swap");
+}
+
 } // namespace

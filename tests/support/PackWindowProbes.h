@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,28 @@ inline Charge MakeCharge(int samples, int outputs)
     for (int n = 1; n <= outputs; ++n)
         c.end += kvsim::StatusLine(n, "voll");
     return c;
+}
+
+// One charge of output 1 whose cells come and go, a line a sample from
+// ticks 1 on: seven cells, then the balancer lead pulled for six lines (the
+// line ends behind the temperature), seven cells again, and lines of 14 cell
+// places whose last six are "-".
+inline std::vector<std::string> ChargeWithCellsComingAndGoing()
+{
+    std::vector<std::string> lines;
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 31, 7)) {
+        std::string line = kvsim::DataLine(s);
+        line.resize(line.size() - 2);
+        if (s.ticks > 10 && s.ticks <= 16) {
+            char pulled[32];
+            std::snprintf(pulled, sizeof pulled, "1:%05d:25890:02000 C 25", s.ticks);
+            line = pulled;
+        } else if (s.ticks > 26) {
+            line += "-;-;-;-;-;-;";
+        }
+        lines.push_back(line + "\r\n");
+    }
+    return lines;
 }
 
 } // namespace kvtest

@@ -311,28 +311,24 @@ int CMainAkku::DispatchData(const char* line, int length)
         std::memcpy(held, m_heldLine, sizeof held);
         m_joinPending = false;
         m_heldLine[0] = 0;
-        StoreHalfOfPair(held);
+        StoreRecord(held, 1);
         m_joinOff = true;
-        StoreHalfOfPair(line);
+        StoreRecord(line, 1);
         return n;
     }
-    // A long pack-1 line here comes while joining is off.
-    if (n == 1 && isLong)
-        StoreHalfOfPair(line);
-    else
-        StoreRecord(line, n);
+    if (n == 1 && m_joinPending) {
+        // A short pack-1 line (a charger's whose balancer lead is pulled)
+        // tells that the held line's partner is not coming: held on, the held
+        // line would be stored behind lines sent after it, its time gone back
+        // as if a new charge began.
+        char held[sizeof m_heldLine];
+        std::memcpy(held, m_heldLine, sizeof held);
+        m_joinPending = false;
+        m_heldLine[0] = 0;
+        StoreRecord(held, 1);
+    }
+    StoreRecord(line, n);
     return n;
-}
-
-void CMainAkku::StoreHalfOfPair(const char* line)
-{
-    struct Half
-    {
-        bool& flag;
-        explicit Half(bool& f) : flag(f) { flag = true; }
-        ~Half() { flag = false; }
-    } half(m_halfOfPair);
-    StoreRecord(line, 1);
 }
 
 void CMainAkku::StoreRecord(const char* line, int n)
@@ -341,21 +337,22 @@ void CMainAkku::StoreRecord(const char* line, int n)
         return;
     TOnlineObj record(line, TOnlineObj::KindData);
     const int32_t t = record.Parsed().time;
-    const PackContinuity::Layout layout{PackContinuity::CellBlocks(record.Parsed().cellCount), m_halfOfPair};
     const double arrival = PackContinuity::ClockSeconds();
     TOnlineList& list = m_onlineLists[n - 1];
 
-    // A device whose data do not go on from the pack's is another one,
+    // A device whose time does not go on from the pack's is another one,
     // whether the port closed in between or the device was changed at the
     // far end of an adapter that stayed plugged in. A time gone back while
     // the connection lasts is a new charge (below); across a connection that
     // ended it may as well be another device. The time counts in seconds.
+    // The cells a record carries or lacks say nothing of that: the same
+    // device sends them as its balancer lead is plugged in or pulled.
     {
         const bool firstAfterConnection = IsLive() && m_afterConnection[n - 1];
         if (firstAfterConnection)
             m_afterConnection[n - 1] = false;
         using PackContinuity::Verdict;
-        const Verdict verdict = PackContinuity::Judge(m_trails[n - 1], t, layout, arrival, 1.0);
+        const Verdict verdict = PackContinuity::Judge(m_trails[n - 1], t, arrival, 1.0);
         if (verdict != Verdict::GoesOn && (firstAfterConnection || verdict != Verdict::TimeBack))
             EndPackOfOtherDevice(n);
     }
@@ -376,7 +373,7 @@ void CMainAkku::StoreRecord(const char* line, int n)
     // After the start, whose reset forgets the last time: the following line
     // must still see a step backwards against this one.
     m_lastTime[n - 1] = t;
-    m_trails[n - 1] = PackContinuity::Follow(m_trails[n - 1], t, layout, arrival);
+    m_trails[n - 1] = PackContinuity::Follow(m_trails[n - 1], t, arrival);
 
     m_integrators[n - 1].AddWithCells(record.GetValueBlock(), record.GetClw(), record.GetCellInfo());
     if (IsLive()) {

@@ -127,8 +127,6 @@ protected:
     // Another device sends for the pack: its online document ends and the
     // online list is emptied, as the records belong to the device that went.
     void EndPackOfOtherDevice(int pack);
-    // Stores a pack-1 line that goes without its pack-2 partner.
-    void StoreHalfOfPair(const char* line);
 
     TAkkuKap m_integrators[3];
     bool m_joinOff = false;
@@ -148,8 +146,6 @@ protected:
     // Each pack's last record, and whether its connection has ended since.
     PackContinuity::Trail m_trails[3];
     bool m_afterConnection[3] = {};
-    // The pack-1 line being stored is half of a pair, alone.
-    bool m_halfOfPair = false;
     char m_line[ReadSize + 1] = {};
 };
 

@@ -9,10 +9,12 @@
 
 #include "DeviceIdent.h"
 #include "PackContinuity.h"
+#include "ProgramVariant.h"
 #include "SerFifo.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -231,8 +233,10 @@ TEST_F(DeviceSwap, TheSameBalancerBackOnItsCableGoesOnInItsPack)
     EXPECT_EQ(engine.GetPackDoc(2), nullptr) << "no output-2 line went alone";
 }
 
-// What the first record after a connection ended tells, by its data alone
+// What the first record after a connection ended tells, by its time alone
 // (no identification): the clock is moved by the time the port was away.
+// Its cells tell nothing: the same charger sends them or not as its balancer
+// lead is plugged in.
 namespace clock {
 double now = 1000.0;
 double Read() { return now; }
@@ -258,9 +262,10 @@ TEST_F(DeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
         {"the same charger a moment later", 5, 114, 7, true},
         {"the same charger after ten minutes away", 600, 709, 7, true},
         {"a charger far ahead of the clock", 30, 19981, 7, false},
-        {"another cell count", 5, 114, 14, false},
-        {"no cells", 5, 114, 0, false},
+        {"the same charger, its line now of 14 cell values", 5, 114, 14, true},
+        {"the same charger, its balancer lead pulled", 5, 114, 0, true},
         {"its time gone back", 5, 50, 7, false},
+        {"its time gone back, without cells", 5, 50, 0, false},
     };
     const clock::Moved moved;
     for (const Case& c : cases) {
@@ -438,10 +443,78 @@ TEST_F(DeviceSwap, AChargerPluggedInAtTheFarEndOfTheAdapterGetsPacksOfItsOwn)
         EXPECT_EQ(engine.created[n - 1], n == 1 ? 2 : 1) << n;
 }
 
+// Another device at the far end of the adapter: the program forgets the
+// device that went and asks who sends now. Its answer comes between its data
+// lines; each of its lines is identification, whatever its length: it names
+// the device and goes into none of the packs the device's records opened
+// (no header text, no pack ended or begun). A device that does not answer
+// stays unnamed, its packs going on all the same.
+TEST_F(DeviceSwap, TheAnswerOfADeviceAskedMidChargeNamesItAndGoesIntoNoPack)
+{
+    struct Case
+    {
+        const char* what;
+        std::string answer;
+        const char* model;
+    };
+    const Case cases[] = {
+        {"a first-generation charger", kvsim::ChargerIdentification("10.30-5", "2.20"), "zelm10.30-5"},
+        {"a balancer", kvsim::BalancerBanner(14), "Terrune 14"},
+        {"a second-generation charger in one long line", "* zelmarkion II-14.300 Num=4711, HW=1.5, FW=V2.05-Update\r\n",
+         "zelm-14-300"},
+        {"a device that does not answer", "", ""},
+    };
+    const clock::Moved moved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine engine;
+        engine.SelectCharger();
+        engine.Live("* zelmarkion 7.30-6");
+        for (int i = 0; i < 10; ++i) {
+            clock::now += 1;
+            for (int n : {1, 3})
+                engine.Live(Line(kvsim::ChargeRun(n, 1, 7, 100 + i)[0]));
+        }
+        CTessarinDoc* before[3] = {engine.GetPackDoc(1), nullptr, engine.GetPackDoc(3)};
+        int sent = 0;
+        auto newDeviceSends = [&](int lines) {
+            for (int k = 0; k < lines; ++k, ++sent) {
+                clock::now += 1;
+                for (int n : {1, 3})
+                    engine.Live(Line(kvsim::ChargeRun(n, 1, 7, 19981 + sent)[0]));
+            }
+        };
+        newDeviceSends(1);
+        ASSERT_TRUE(before[0]->IsFinished());
+        ASSERT_TRUE(before[2]->IsFinished());
+        EXPECT_EQ(engine.GetDeviceIdent().GetModelText(), "") << "the device that went is forgotten";
+        // The answer, line by line between the device's data lines.
+        std::size_t from = 0;
+        for (std::size_t end; (end = c.answer.find("\r\n", from)) != std::string::npos; from = end + 2) {
+            EXPECT_EQ(engine.Live(c.answer.substr(from, end - from)), 0);
+            newDeviceSends(1);
+        }
+        newDeviceSends(5);
+
+        EXPECT_EQ(engine.GetDeviceIdent().GetModelText(), c.model);
+        for (int n : {1, 3}) {
+            SCOPED_TRACE(n);
+            CTessarinDoc* pack = engine.GetPackDoc(n);
+            ASSERT_NE(pack, nullptr);
+            EXPECT_EQ(engine.created[n - 1], 2);
+            EXPECT_FALSE(pack->IsFinished());
+            EXPECT_EQ(pack->GetRecordCount(), sent);
+            EXPECT_EQ(pack->GetRecord(0)->GetValue(PackRecord::Ticks), 19981);
+            EXPECT_EQ(kvtest::HeaderText(pack), "");
+        }
+        EXPECT_EQ(engine.created[1], 0);
+    }
+}
+
 // While the port stays open (an adapter that stays plugged in, the device
 // changed at the far end of its cable), every record is checked against the
-// output's record before it: the same cell layout, and a time not further
-// ahead than twice the clock's time since that record, and five minutes.
+// output's record before it: a time not further ahead than twice the clock's
+// time since that record, and five minutes. Its cells are not checked.
 TEST_F(DeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpen)
 {
     struct Case
@@ -464,8 +537,9 @@ TEST_F(DeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpen)
         {"the next sample at a time base of 10 s", "* Timebase = 10s", 10, 1, 7, true},
         {"33 samples at a time base of 10 s in 15 s", "* Timebase = 10s", 15, 33, 7, true},
         {"34 samples at a time base of 10 s in 15 s", "* Timebase = 10s", 15, 34, 7, false},
-        {"14 cells", nullptr, 1, 1, 14, false},
-        {"no cells", nullptr, 1, 1, 0, false},
+        {"the next sample with 14 cell values", nullptr, 1, 1, 14, true},
+        {"the next sample without cells", nullptr, 1, 1, 0, true},
+        {"a charger mid-charge without cells", nullptr, 1, 19881, 0, false},
     };
     const clock::Moved moved;
     for (const Case& c : cases) {
@@ -512,27 +586,33 @@ TEST_F(DeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpen)
     }
 }
 
-// A time gone back while the connection lasts is the restart it always was:
-// with the automatic window a new pack; without it the pack is emptied for
-// the new charge. Another cell layout, also with a time gone back, ends the
-// pack with its records: they belong to the device that went.
-TEST_F(DeviceSwap, ATimeGoneBackIsARestartAnotherLayoutEndsThePack)
+// What ends the pack of a device that stays: a time gone back (the restart
+// it always was: with the automatic window a new pack, without it the pack
+// emptied for the new charge), "Akku_dran" and a header line. The cells the
+// next record carries change none of it, and end nothing by themselves.
+TEST_F(DeviceSwap, ARestartDranOrAHeaderEndsThePackAnotherCellLayoutDoesNot)
 {
-    enum Outcome { NewPack, SamePackEmptied, EndedWithItsRecords };
+    enum Outcome { NewPack, SamePackEmptied, GoesOn };
     struct Case
     {
         const char* what;
         bool autoWindow;
+        std::vector<std::string> between; // lines before the next record
         int ticks;
         int cells;
         Outcome outcome;
     };
+    const std::string header = kvsim::HeaderLine(1, "15.12.26", "10:00", "zelm 7.30-6");
     const Case cases[] = {
-        {"time gone back, automatic window", true, 50, 7, NewPack},
-        {"time gone back, no automatic window", false, 50, 7, SamePackEmptied},
-        {"another layout, automatic window", true, 110, 14, NewPack},
-        {"another layout, no automatic window", false, 110, 14, EndedWithItsRecords},
-        {"another layout and time gone back, no automatic window", false, 50, 14, EndedWithItsRecords},
+        {"time gone back, automatic window", true, {}, 50, 7, NewPack},
+        {"time gone back, no automatic window", false, {}, 50, 7, SamePackEmptied},
+        {"time gone back without cells, automatic window", true, {}, 50, 0, NewPack},
+        {"time gone back with 14 cell values, no automatic window", false, {}, 50, 14, SamePackEmptied},
+        {"Akku_dran", true, {"(A1) Akku_dran"}, 110, 7, NewPack},
+        {"a header line, automatic window", true, {header.substr(0, header.size() - 2)}, 110, 0, NewPack},
+        {"a header line, no automatic window", false, {header.substr(0, header.size() - 2)}, 110, 7, SamePackEmptied},
+        {"14 cell values, automatic window", true, {}, 110, 14, GoesOn},
+        {"no cells, no automatic window", false, {}, 110, 0, GoesOn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -555,6 +635,8 @@ TEST_F(DeviceSwap, ATimeGoneBackIsARestartAnotherLayoutEndsThePack)
         CTessarinDoc* pack = engine.GetPackDoc(1);
         ASSERT_NE(pack, nullptr);
         ASSERT_EQ(pack->GetRecordCount(), 10);
+        for (const std::string& l : c.between)
+            engine.Live(l);
         engine.Live(Line(kvsim::ChargeRun(1, 1, c.cells, c.ticks)[0]));
         switch (c.outcome) {
         case NewPack:
@@ -569,21 +651,58 @@ TEST_F(DeviceSwap, ATimeGoneBackIsARestartAnotherLayoutEndsThePack)
             EXPECT_FALSE(pack->IsFinished());
             EXPECT_EQ(pack->GetRecordCount(), 1);
             break;
-        case EndedWithItsRecords:
-            EXPECT_TRUE(pack->IsFinished());
-            EXPECT_EQ(pack->GetRecordCount(), 10);
-            EXPECT_EQ(engine.GetPackDoc(1), nullptr);
+        case GoesOn:
+            EXPECT_EQ(engine.GetPackDoc(1), pack);
+            EXPECT_FALSE(pack->IsFinished());
+            EXPECT_EQ(pack->GetRecordCount(), 11);
+            if (pack->GetRecordCount() == 11) {
+                EXPECT_EQ(pack->GetRecord(10)->GetCellCount(), c.cells);
+            }
             break;
         }
         EXPECT_EQ(engine.GetCurrentRow(0).col[CAkkuDataClw::ColTicks], c.ticks);
     }
 }
 
-// What a device that goes on sends stays in one pack: a balancer whose pairs
-// lose a line (its output-1 lines then go alone, as halves of the pack's
-// 14 cells), a program that stood for minutes and catches up on the lines
-// queued meanwhile, a charger at 10 s a sample, a ring that overflowed and
-// dropped lines.
+// The forms one charger's output-1 line takes within one charge.
+enum class Cells {
+    Seven,              // 7 cells and the 12-bit voltage
+    None,               // the balancer lead pulled
+    FourteenWithDashes, // 14 places, the last six "-"
+    EmptyFields,        // the places there, empty
+    OneDash,            // one cell "-"
+    AllDashes,          // every place "-"
+};
+
+std::string ChargerLines(int first, int count, Cells cells)
+{
+    std::string s;
+    for (const kvsim::ChargerSample& x : kvsim::ChargeRun(1, count, 7, first)) {
+        const std::string full = Line(x);
+        const std::string head = full.substr(0, 25); // the cells start at column 25
+        char pulled[32];
+        std::snprintf(pulled, sizeof pulled, "1:%05d:25890:02000 C 25", x.ticks);
+        switch (cells) {
+        case Cells::Seven: s += full; break;
+        case Cells::None: s += pulled; break;
+        case Cells::FourteenWithDashes: s += full + "-;-;-;-;-;-;"; break;
+        case Cells::EmptyFields: s += head + ";;;;;;;;"; break;
+        case Cells::OneDash: s += head + "3700;-;" + full.substr(35); break;
+        case Cells::AllDashes: s += head + "-;-;-;-;-;-;-;-;"; break;
+        }
+        s += "\r\n";
+    }
+    return s;
+}
+
+// What a device that goes on sends within one charge stays in one pack, and
+// the device stays named as it told: its cells gone for a while and back,
+// cells that come only after the charge began, lines of 7 and of 14 cell
+// places, empty or "-" cell places, a balancer whose pairs lose a line, the
+// device pausing, the machine asleep for an hour, a program that stood for
+// minutes and catches up on the lines queued meanwhile, a charger at 10 s a
+// sample, a ring that overflowed and dropped lines. In Corvane, and in
+// Tessarin, which joins the output-1 line of every charger with its partner.
 TEST_F(DeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
 {
     using Step = std::function<void(TestEngine&)>;
@@ -597,12 +716,10 @@ TEST_F(DeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
         });
     };
     auto wait = [](double seconds) { return Step([seconds](TestEngine&) { clock::now += seconds; }); };
+    const Step reconnect = [](TestEngine& engine) { engine.ConnectionEnded(); };
     auto pairs = [](int first, int count) { return BalancerCharge(first, count); };
-    auto chargerLines = [](int first, int count) {
-        std::string s;
-        for (const kvsim::ChargerSample& x : kvsim::ChargeRun(1, count, 7, first))
-            s += kvsim::DataLine(x);
-        return s;
+    auto chargerLines = [](int first, int count, Cells cells = Cells::Seven) {
+        return ChargerLines(first, count, cells);
     };
     const std::string lostPartner = kvsim::BalancerLines(kvsim::ChargeRun(1, 1, 14, 31)[0]);
     // Through the line ring: the block that overflows it ends inside an
@@ -630,55 +747,120 @@ TEST_F(DeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
             engine.DispatchRingLines(true);
         }
     });
+    const std::string balancer = kvsim::BalancerBanner(14);
+    const std::string charger = kvsim::ChargerIdentification("7.30-6", "2.10");
     struct Case
     {
         const char* what;
-        bool balancer;
+        std::string banner; // the device's identification, told first
         std::vector<Step> steps;
         int records; // of pack 1
         int cells;   // of its last record
     };
     const Case cases[] = {
-        {"a balancer streaming", true, {live(pairs(1, 300), 0.5)}, 300, 14},
+        {"cells missing for a minute",
+         charger,
+         {live(chargerLines(1, 10), 10), live(chargerLines(11, 6, Cells::None), 10), live(chargerLines(17, 10), 10)},
+         26,
+         7},
+        {"cells that appear late", charger, {live(chargerLines(1, 10, Cells::None), 1), live(chargerLines(11, 20), 1)}, 30, 7},
+        {"cells for one line only",
+         charger,
+         {live(chargerLines(1, 10, Cells::None), 1), live(chargerLines(11, 1), 1), live(chargerLines(12, 10, Cells::None), 1)},
+         21,
+         0},
+        {"cells that go and do not come back",
+         charger,
+         {live(chargerLines(1, 10), 1), live(chargerLines(11, 20, Cells::None), 1)},
+         30,
+         0},
+        {"7 cells, then 14 places, the last ones \"-\", and back",
+         charger,
+         {live(chargerLines(1, 10), 1), live(chargerLines(11, 10, Cells::FourteenWithDashes), 1),
+          live(chargerLines(21, 10), 1), live(chargerLines(31, 5, Cells::FourteenWithDashes), 1)},
+         35,
+         14},
+        {"empty cell places for a while",
+         charger,
+         {live(chargerLines(1, 10), 1), live(chargerLines(11, 5, Cells::EmptyFields), 1), live(chargerLines(16, 10), 1)},
+         25,
+         7},
+        {"a cell \"-\"",
+         charger,
+         {live(chargerLines(1, 10), 1), live(chargerLines(11, 1, Cells::OneDash), 1), live(chargerLines(12, 10), 1)},
+         21,
+         7},
+        {"every cell \"-\" for a while",
+         charger,
+         {live(chargerLines(1, 10), 1), live(chargerLines(11, 5, Cells::AllDashes), 1), live(chargerLines(16, 10), 1)},
+         25,
+         7},
+        {"a pause of two minutes, the device's time running on",
+         charger,
+         {live(chargerLines(1, 30), 1), wait(120), live(chargerLines(151, 30, Cells::None), 1)},
+         60,
+         0},
+        {"a pause of two minutes, the device's time standing",
+         charger,
+         {live(chargerLines(1, 30), 1), wait(120), live(chargerLines(31, 30), 1)},
+         60,
+         7},
+        {"the machine asleep for an hour, the port open",
+         charger,
+         {live(chargerLines(1, 30), 1), wait(3600), live(chargerLines(3631, 30), 1)},
+         60,
+         7},
+        {"the machine asleep for an hour, the port opened again",
+         charger,
+         {live(chargerLines(1, 30), 1), reconnect, wait(3600), live(charger), live(chargerLines(3631, 30, Cells::None), 1)},
+         60,
+         0},
+        {"a balancer streaming", balancer, {live(pairs(1, 300), 0.5)}, 300, 14},
         {"a balancer whose output-2 line was lost",
-         true,
+         balancer,
          {live(pairs(1, 30), 0.5), live(lostPartner.substr(0, lostPartner.find("\r\n") + 2), 0.5),
           live(pairs(32, 30), 0.5)},
          61, 7},
         {"a balancer whose output-1 line was lost",
-         true,
+         balancer,
          {live(pairs(1, 30), 0.5), live(lostPartner.substr(lostPartner.find("\r\n") + 2), 0.5),
           live(pairs(32, 30), 0.5)},
          60, 14},
         {"a program that stood for five minutes catches up",
-         false,
+         charger,
          {live(chargerLines(1, 30), 1), wait(300), live(chargerLines(31, 300)), live(chargerLines(331, 30), 1)},
          360, 7},
-        {"a charger that samples every 10 s, for an hour", false, {live(chargerLines(1, 360), 10)}, 360, 7},
+        {"a charger that samples every 10 s, for an hour", charger, {live(chargerLines(1, 360), 10)}, 360, 7},
         {"lines at a time base of 10 s a sample, for an hour",
-         false,
+         "",
          {live("* Timebase = 10s\r\n"), live(chargerLines(1, 360), 10)},
          360,
          0},
-        {"a balancer's lines dropped by a ring that overflowed", true, {live(pairs(1, 30), 1), throughOverflow}, -1, 14},
+        {"a balancer's lines dropped by a ring that overflowed", balancer, {live(pairs(1, 30), 1), throughOverflow}, -1, 14},
     };
     const clock::Moved moved;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TestEngine engine;
-        engine.SelectCharger();
-        if (c.balancer)
-            live(kvsim::BalancerBanner(14))(engine);
-        for (const Step& step : c.steps)
-            step(engine);
-        ASSERT_NE(engine.GetPackDoc(1), nullptr);
-        EXPECT_EQ(engine.created[0], 1);
-        CTessarinDoc& pack = *engine.GetPackDoc(1);
-        if (c.records >= 0) {
-            EXPECT_EQ(pack.GetRecordCount(), c.records);
+    for (const kv::ProgramVariant& program : {kv::ProgramVariant::Corvane(), kv::ProgramVariant::Tessarin()}) {
+        const kv::ScopedProgramVariant variant(program);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program.IsTessarin() ? "Tessarin: " : "Corvane: ") + c.what);
+            TestEngine engine;
+            engine.SelectCharger();
+            live(c.banner)(engine);
+            const std::string model = engine.GetDeviceIdent().GetModelText();
+            for (const Step& step : c.steps)
+                step(engine);
+            ASSERT_NE(engine.GetPackDoc(1), nullptr);
+            EXPECT_EQ(engine.created[0], 1);
+            CTessarinDoc& pack = *engine.GetPackDoc(1);
+            if (c.records >= 0) {
+                EXPECT_EQ(pack.GetRecordCount(), c.records);
+            }
+            ASSERT_GT(pack.GetRecordCount(), 0);
+            EXPECT_EQ(pack.GetRecord(pack.GetRecordCount() - 1)->GetCellCount(), c.cells);
+            EXPECT_EQ(pack.GetRecord(0)->GetValue(PackRecord::Ticks), 1);
+            EXPECT_FALSE(pack.IsFinished());
+            EXPECT_EQ(engine.GetDeviceIdent().GetModelText(), model) << "the device stays named";
         }
-        EXPECT_EQ(pack.GetRecord(pack.GetRecordCount() - 1)->GetCellCount(), c.cells);
-        EXPECT_EQ(pack.GetRecord(0)->GetValue(PackRecord::Ticks), 1);
     }
 }
 

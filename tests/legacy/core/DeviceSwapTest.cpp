@@ -13,6 +13,7 @@
 #include "SimDevice.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -163,8 +164,9 @@ TEST_F(LegacyDeviceSwap, TheSameBalancerBackOnItsCableGoesOnInItsPack)
     EXPECT_EQ(Doc(2), nullptr) << "no pack-2 line went alone";
 }
 
-// What the first record after a connection opened tells by its data: the
-// clock is moved by the time the port was away.
+// What the first record after a connection opened tells by its time: the
+// clock is moved by the time the port was away. Its cells tell nothing: the
+// same charger sends them or not as its balancer lead is plugged in.
 namespace clock {
 double now = 1000.0;
 double Read() { return now; }
@@ -189,9 +191,10 @@ TEST_F(LegacyDeviceSwap, TheFirstRecordAfterAReconnectMustGoOnFromThePack)
         {"the same charger a moment later", 5, 114, 7, true},
         {"the same charger after ten minutes away", 600, 709, 7, true},
         {"a charger far ahead of the clock", 30, 19981, 7, false},
-        {"another cell count", 5, 114, 14, false},
-        {"no cells", 5, 114, 0, false},
+        {"the same charger, its line now of 14 cell values", 5, 114, 14, true},
+        {"the same charger, its balancer lead pulled", 5, 114, 0, true},
         {"its time gone back", 5, 50, 7, false},
+        {"its time gone back, without cells", 5, 50, 0, false},
     };
     const clock::Moved moved;
     for (const Case& c : cases) {
@@ -299,8 +302,8 @@ TEST_F(LegacyDeviceSwap, AChargerPluggedInAtTheFarEndOfTheAdapterGetsPacksOfItsO
 }
 
 // While the connection lasts, every record is checked against the pack's
-// record before it: the same cell layout, and a time not further ahead than
-// twice the clock's time since that record, and five minutes.
+// record before it: a time not further ahead than twice the clock's time
+// since that record, and five minutes. Its cells are not checked.
 TEST_F(LegacyDeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpen)
 {
     struct Case {
@@ -317,8 +320,9 @@ TEST_F(LegacyDeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpe
         {"a second further", 15, 331, 7, false},
         {"a charger mid-charge a tenth of a second later", 0.1, 19881, 7, false},
         {"a charger mid-charge a quarter of an hour later", 900, 19881, 7, false},
-        {"14 cells", 1, 1, 14, false},
-        {"no cells", 1, 1, 0, false},
+        {"the next sample with 14 cell values", 1, 1, 14, true},
+        {"the next sample without cells", 1, 1, 0, true},
+        {"a charger mid-charge without cells", 1, 19881, 0, false},
     };
     const clock::Moved moved;
     for (const Case& c : cases) {
@@ -352,26 +356,35 @@ TEST_F(LegacyDeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpe
     }
 }
 
-// A time gone back while the connection lasts is the new charge it always
-// was: with the automatic window a new pack, without it the pack emptied for
-// it. Another cell layout, also with a time gone back, ends the pack with its
-// records.
-TEST_F(LegacyDeviceSwap, ATimeGoneBackIsANewChargeAnotherLayoutEndsThePack)
+// What ends the pack of a device that stays: a time gone back (the new
+// charge it always was: with the automatic window a new pack, without it the
+// pack emptied for it), "Akku_dran" and a header line. The cells the next
+// record carries change none of it, and end nothing by themselves.
+TEST_F(LegacyDeviceSwap, ANewChargeDranOrAHeaderEndsThePackAnotherCellLayoutDoesNot)
 {
-    enum Outcome { NewPack, SamePackEmptied, EndedWithItsRecords };
+    enum Outcome { NewPack, SamePackEmptied, GoesOn };
     struct Case {
         const char* what;
         bool autoWindow;
+        std::vector<std::string> between; // lines before the next record
         int time;
         int cells;
         Outcome outcome;
     };
+    // The pack named at column 27, where TessarinFull looks for it.
+    std::string header = "* 15.12.26    10:00  zelm ";
+    header.resize(27, ' ');
+    header += "Pack 3  Ladung";
     const Case cases[] = {
-        {"time gone back, automatic window", true, 50, 7, NewPack},
-        {"time gone back, no automatic window", false, 50, 7, SamePackEmptied},
-        {"another layout, automatic window", true, 110, 14, NewPack},
-        {"another layout, no automatic window", false, 110, 14, EndedWithItsRecords},
-        {"another layout and time gone back, no automatic window", false, 50, 14, EndedWithItsRecords},
+        {"time gone back, automatic window", true, {}, 50, 7, NewPack},
+        {"time gone back, no automatic window", false, {}, 50, 7, SamePackEmptied},
+        {"time gone back without cells, automatic window", true, {}, 50, 0, NewPack},
+        {"time gone back with 14 cell values, no automatic window", false, {}, 50, 14, SamePackEmptied},
+        {"Akku_dran", true, {"(A3) Akku_dran"}, 110, 7, NewPack},
+        {"a header line, automatic window", true, {header}, 110, 0, NewPack},
+        {"a header line, no automatic window", false, {header}, 110, 7, SamePackEmptied},
+        {"14 cell values, automatic window", true, {}, 110, 14, GoesOn},
+        {"no cells, no automatic window", false, {}, 110, 0, GoesOn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -388,6 +401,8 @@ TEST_F(LegacyDeviceSwap, ATimeGoneBackIsANewChargeAnotherLayoutEndsThePack)
         TDrawDocument* pack = Doc(3);
         ASSERT_NE(pack, nullptr);
         ASSERT_EQ(pack->GetRecordCount(), 10);
+        for (const std::string& l : c.between)
+            Live(l);
         Live(Line(kvsim::ChargeRun(3, 1, c.cells, c.time)[0]));
         switch (c.outcome) {
         case NewPack:
@@ -402,20 +417,58 @@ TEST_F(LegacyDeviceSwap, ATimeGoneBackIsANewChargeAnotherLayoutEndsThePack)
             EXPECT_TRUE(pack->IsOnline());
             EXPECT_EQ(pack->GetRecordCount(), 1);
             break;
-        case EndedWithItsRecords:
-            EXPECT_FALSE(pack->IsOnline());
-            EXPECT_EQ(pack->GetRecordCount(), 10);
-            EXPECT_EQ(Doc(3), nullptr);
+        case GoesOn:
+            EXPECT_EQ(Doc(3), pack);
+            EXPECT_TRUE(pack->IsOnline());
+            EXPECT_EQ(pack->GetRecordCount(), 11);
+            EXPECT_EQ(app->OnlineList(2).DataCount(), 11u);
+            if (pack->GetRecordCount() == 11) {
+                EXPECT_EQ(pack->GetRecord(10)->GetLength(), 20 + 4 * c.cells);
+            }
             break;
         }
         EXPECT_EQ(app->GetPackRow(2).v[TAkkuDataClw::Time], c.time);
     }
 }
 
-// What a device that goes on sends stays in one pack: a balancer whose pairs
-// lose a line (its pack-1 lines then go alone, as halves of the pack's
-// 14 cells), a program that stood for minutes and catches up on the lines
-// queued meanwhile, a charger at 10 s a sample.
+// The forms one charger's pack-1 line takes within one charge.
+enum class Cells {
+    Seven,              // 7 cells and the 12-bit voltage
+    None,               // the balancer lead pulled
+    FourteenWithDashes, // 14 places, the last six "-"
+    EmptyFields,        // the places there, empty
+    OneDash,            // one cell "-"
+    AllDashes,          // every place "-"
+};
+
+std::string ChargerLines(int first, int count, Cells cells)
+{
+    std::string s;
+    for (const kvsim::ChargerSample& x : kvsim::ChargeRun(1, count, 7, first)) {
+        const std::string full = Line(x);
+        const std::string head = full.substr(0, 25); // the cells start at column 25
+        char pulled[32];
+        std::snprintf(pulled, sizeof pulled, "1:%05d:25890:02000 C 25", x.ticks);
+        switch (cells) {
+        case Cells::Seven: s += full; break;
+        case Cells::None: s += pulled; break;
+        case Cells::FourteenWithDashes: s += full + "-;-;-;-;-;-;"; break;
+        case Cells::EmptyFields: s += head + ";;;;;;;;"; break;
+        case Cells::OneDash: s += head + "3700;-;" + full.substr(35); break;
+        case Cells::AllDashes: s += head + "-;-;-;-;-;-;-;-;"; break;
+        }
+        s += "\r\n";
+    }
+    return s;
+}
+
+// What a device that goes on sends within one charge stays in one pack: its
+// cells gone for a while and back, cells that come only after the charge
+// began, lines of 7 and of 14 cell places, empty or "-" cell places, a
+// balancer whose pairs lose a line (its pack-1 lines then go alone), the
+// device pausing, the machine asleep for an hour, a program that stood for
+// minutes and catches up on the lines queued meanwhile, a charger at 10 s a
+// sample.
 TEST_F(LegacyDeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
 {
     using Step = std::function<void()>;
@@ -429,17 +482,15 @@ TEST_F(LegacyDeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
         });
     };
     auto wait = [](double seconds) { return Step([seconds] { clock::now += seconds; }); };
+    const Step reconnect = [this] { app->ConnectionStarted(); };
     auto pairs = [](int first, int count) {
         std::string s;
         for (const kvsim::ChargerSample& x : kvsim::ChargeRun(1, count, 14, first))
             s += kvsim::BalancerLines(x);
         return s;
     };
-    auto chargerLines = [](int first, int count) {
-        std::string s;
-        for (const kvsim::ChargerSample& x : kvsim::ChargeRun(1, count, 7, first))
-            s += kvsim::DataLine(x);
-        return s;
+    auto chargerLines = [](int first, int count, Cells cells = Cells::Seven) {
+        return ChargerLines(first, count, cells);
     };
     const std::string lost = kvsim::BalancerLines(kvsim::ChargeRun(1, 1, 14, 31)[0]);
     const std::string output1Only = lost.substr(0, lost.find("\r\n") + 2), output2Only = lost.substr(lost.find("\r\n") + 2);
@@ -450,6 +501,52 @@ TEST_F(LegacyDeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
         int length;  // of its last record
     };
     const Case cases[] = {
+        {"cells missing for a minute",
+         {live(chargerLines(1, 10), 10), live(chargerLines(11, 6, Cells::None), 10), live(chargerLines(17, 10), 10)},
+         26,
+         48},
+        {"cells that appear late", {live(chargerLines(1, 10, Cells::None), 1), live(chargerLines(11, 20), 1)}, 30, 48},
+        {"cells for one line only",
+         {live(chargerLines(1, 10, Cells::None), 1), live(chargerLines(11, 1), 1), live(chargerLines(12, 10, Cells::None), 1)},
+         21,
+         20},
+        {"cells that go and do not come back",
+         {live(chargerLines(1, 10), 1), live(chargerLines(11, 20, Cells::None), 1)},
+         30,
+         20},
+        {"7 cells, then 14 places, the last ones \"-\", and back",
+         {live(chargerLines(1, 10), 1), live(chargerLines(11, 10, Cells::FourteenWithDashes), 1),
+          live(chargerLines(21, 10), 1), live(chargerLines(31, 5, Cells::FourteenWithDashes), 1)},
+         35,
+         76},
+        {"empty cell places for a while",
+         {live(chargerLines(1, 10), 1), live(chargerLines(11, 5, Cells::EmptyFields), 1), live(chargerLines(16, 10), 1)},
+         25,
+         48},
+        {"a cell \"-\"",
+         {live(chargerLines(1, 10), 1), live(chargerLines(11, 1, Cells::OneDash), 1), live(chargerLines(12, 10), 1)},
+         21,
+         48},
+        {"every cell \"-\" for a while",
+         {live(chargerLines(1, 10), 1), live(chargerLines(11, 5, Cells::AllDashes), 1), live(chargerLines(16, 10), 1)},
+         25,
+         48},
+        {"a pause of two minutes, the device's time running on",
+         {live(chargerLines(1, 30), 1), wait(120), live(chargerLines(151, 30, Cells::None), 1)},
+         60,
+         20},
+        {"a pause of two minutes, the device's time standing",
+         {live(chargerLines(1, 30), 1), wait(120), live(chargerLines(31, 30), 1)},
+         60,
+         48},
+        {"the machine asleep for an hour, the port open",
+         {live(chargerLines(1, 30), 1), wait(3600), live(chargerLines(3631, 30), 1)},
+         60,
+         48},
+        {"the machine asleep for an hour, the port opened again",
+         {live(chargerLines(1, 30), 1), reconnect, wait(3600), live(chargerLines(3631, 30, Cells::None), 1)},
+         60,
+         20},
         {"a balancer streaming", {live(pairs(1, 300), 0.5)}, 300, 76},
         {"a balancer whose pack-2 line was lost", {live(pairs(1, 30), 0.5), live(output1Only), live(pairs(32, 30), 0.5)}, 61,
          48},
@@ -470,7 +567,9 @@ TEST_F(LegacyDeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
             step();
         ASSERT_NE(Doc(1), nullptr);
         TDrawDocument& pack = *Doc(1);
+        EXPECT_TRUE(pack.IsOnline());
         EXPECT_EQ(pack.GetRecordCount(), c.records);
+        ASSERT_GT(pack.GetRecordCount(), 0);
         EXPECT_EQ(pack.GetRecord(0)->GetValue(Rec::Time), 1) << "the pack from its first record on";
         EXPECT_EQ(pack.GetRecord(pack.GetRecordCount() - 1)->GetLength(), c.length);
         EXPECT_EQ(app->OnlineList(0).DataCount(), std::size_t(c.records));

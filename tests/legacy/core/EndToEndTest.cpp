@@ -221,5 +221,64 @@ TEST_F(LegacyEndToEnd, AFullSpeedStreamKeepsOnePackPerOutputWithEveryRecordIntac
     }
 }
 
-} // namespace
+// A charger charges pack 1; its balancer lead is pulled for a minute and
+// plugged in again, and its line later carries 14 cell places whose last six
+// are "-"; it reports the pack full. One charge: one pack window, from its
+// first record, whose capacity counts all of it, saved automatically as one
+// pack file.
+TEST_F(LegacyEndToEnd, AChargeWhoseCellsComeAndGoIsOnePackAndOneFile)
+{
+    ASSERT_TRUE(sim.IsValid());
+    const std::string packs = Path("packs");
+    std::filesystem::create_directories(packs);
+    MakeApp("[Commport]\nCommPort=" + sim.SlavePath() + "\nComSetup=115200 8 None 1 None\n[Tessarin]\nSplash=0\nPackPath="
+            + packs + "\n[Presets]\nAutoSave=1\n");
+    app->InitApplication({});
+    app->InitInstance();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return app->IsPortOpen(); }, 5000));
 
+    int samples = 0;
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 31, 7)) {
+        std::string line = kvsim::DataLine(s);
+        if (s.ticks > 10 && s.ticks <= 16)
+            line = FormatString("1:%05d:25890:02000 C 25\r\n", s.ticks); // the lead pulled
+        else if (s.ticks > 26)
+            line.insert(line.size() - 2, "-;-;-;-;-;-;");
+        ASSERT_TRUE(sim.Send(line));
+        ++samples;
+    }
+    ASSERT_TRUE(sim.Send(kvsim::StatusLine(1, "voll")));
+    std::vector<TDrawDocument*> docs;
+    auto released = [&] {
+        docs.clear();
+        for (CDocument* d : app->m_pDocManager->GetAllDocuments())
+            if (auto* doc = dynamic_cast<TDrawDocument*>(d))
+                docs.push_back(doc);
+        return !docs.empty() && !PackDocuments[0];
+    };
+    ASSERT_TRUE(kv::ProcessMessagesUntil(released, 15000));
+
+    ASSERT_EQ(docs.size(), 1u) << "one pack window";
+    TDrawDocument& doc = *docs[0];
+    ASSERT_EQ(doc.GetRecordCount(), samples);
+    EXPECT_EQ(doc.GetRecord(0)->GetValue(Rec::Time), 1);
+    EXPECT_EQ(doc.GetRecord(10)->GetLength(), 20);
+    EXPECT_EQ(doc.GetRecord(samples - 1)->GetLength(), 76);
+    // Thirty-one seconds of at least 1.5 A.
+    EXPECT_GT(doc.GetRecord(samples - 1)->GetClw().v[TAkkuDataClw::Capacity], 31 * 1500 / 3600.0);
+    EXPECT_EQ(doc.GetTitle().rfind("Graph Pack1 (1) [Offline]", 0), 0u) << doc.GetTitle();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(packs))
+        files.push_back(entry.path().string());
+    ASSERT_EQ(files.size(), 1u) << "one pack file";
+    EXPECT_EQ(files[0], doc.GetPathName());
+    auto saved = std::make_unique<TDrawDocument>();
+    ASSERT_TRUE(saved->OnOpenDocument(files[0]));
+    // The file keeps one record length, that of the longest record.
+    ASSERT_EQ(saved->GetRecordCount(), samples);
+    for (int i = 0; i < samples; ++i)
+        for (int slot : {Rec::Time, Rec::Voltage, Rec::Current})
+            EXPECT_EQ(saved->GetRecord(i)->GetValue(slot), doc.GetRecord(i)->GetValue(slot)) << i << " " << slot;
+}
+
+} // namespace

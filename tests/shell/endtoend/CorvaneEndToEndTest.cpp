@@ -409,6 +409,62 @@ TEST_F(CorvaneEndToEnd, AChargerOnTheBalancersCableGetsAPackWindowOfItsOwn)
     EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0);
 }
 
+// A charger that told who it is at the connect charges output 1; its
+// balancer lead is pulled for a minute and plugged in again, and its line
+// later carries 14 cell places. One charge: one pack window, from its first
+// record, whose capacity counts all of it; the status bar names the charger
+// all along, and the charger is asked who it is only at the connect.
+TEST_F(CorvaneEndToEnd, AChargeWhoseCellsComeAndGoStaysOnePackWindow)
+{
+    kvsim::SimDevice device;
+    ASSERT_TRUE(device.IsValid());
+    device.SetResponder([](unsigned char c) {
+        return c == 'S' ? kvsim::ChargerIdentification("7.30-6", "2.10") : std::string();
+    });
+    WriteProfileString("CommPort", "CommPort", device.SlavePath());
+    WriteProfileInt("CommPort", "BeepOnConOrDisconnect", 0);
+    WriteProfileInt("Presets", "ShowDevSelOnStart", 0);
+    WriteProfileInt("Settings", "DeviceType", 0);
+    app = std::make_unique<CTessarinApp>(kv::ProgramVariant::Corvane());
+    app->SetCommandLine({});
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->GetMainFrame();
+    auto* window = qobject_cast<QMainWindow*>(frame.GetWidget());
+    window->resize(1280, 900);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return frame.IsPortOpen(); }, 5000));
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return frame.GetDeviceIdent().GetModelText() == "zelm 7.30-6"; }, 5000));
+    auto detected = [&] { return frame.GetStatusBar()->GetPaneText(ID_STATUS_DETECTED_DEVICE); };
+
+    const std::vector<std::string> lines = kvtest::ChargeWithCellsComingAndGoing();
+    // Line by line, as the charger sends them.
+    for (const std::string& line : lines)
+        device.Send(line);
+    ASSERT_TRUE(kv::ProcessMessagesUntil(
+        [&] { return frame.GetCurrentRow(0).col[CAkkuDataClw::ColTicks] == double(lines.size()); }, 10000));
+
+    CTessarinDoc* pack = PackDocSlotTable[0];
+    ASSERT_NE(pack, nullptr);
+    int packWindows = 0;
+    for (CDocument* d : app->m_pDocManager->GetAllDocuments())
+        packWindows += dynamic_cast<CTessarinDoc*>(d) ? 1 : 0;
+    EXPECT_EQ(packWindows, 1);
+    ASSERT_EQ(pack->GetRecordCount(), int(lines.size()));
+    EXPECT_FALSE(pack->IsFinished());
+    EXPECT_EQ(pack->GetTitle().find("[Offline]"), std::string::npos) << pack->GetTitle();
+    EXPECT_EQ(pack->GetRecord(0)->GetValue(PackRecord::Ticks), 1);
+    EXPECT_EQ(pack->GetRecord(9)->GetCellCount(), 7);
+    EXPECT_EQ(pack->GetRecord(10)->GetCellCount(), 0);
+    EXPECT_EQ(pack->GetRecord(30)->GetCellCount(), 14);
+    // Thirty seconds of at least 1.5 A.
+    EXPECT_GT(pack->GetRecord(30)->GetRow().col[CAkkuDataClw::ColC], 30 * 1500 / 3600.0);
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return detected().find("zelm 7.30-6") != std::string::npos; }, 5000))
+        << detected();
+    ASSERT_TRUE(device.WaitForWritten());
+    EXPECT_EQ(device.ReceivedText(), "S") << "asked at the connect only";
+    EXPECT_EQ(frame.GetDeviceIdent().GetModelText(), "zelm 7.30-6");
+    EXPECT_EQ(Ui().CountOf(Kind::MessageBox), 0);
+}
+
 // The adapter stays plugged in, so the port never closes: at the far end of
 // its cable the balancer that records into pack 1 is unplugged and a charger
 // already mid-charge plugged in, sending on its three outputs (7 cells on
