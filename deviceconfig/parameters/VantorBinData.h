@@ -23,6 +23,14 @@
 class CVantorEdit;
 class QObject;
 
+// The values an image holds (its bytes and how many of them arrived), kept
+// by a page while another one has the image.
+struct CVantorImageValues
+{
+    std::vector<BYTE> bytes;
+    int32_t receivedCount = 0;
+};
+
 class CVantorBinData : public CVantorImageLink
 {
 public:
@@ -61,6 +69,8 @@ public:
     bool IsChecksumValid() const;
     bool ArePairsValid() const;
     const BYTE* GetImage() const { return m_image; }
+    CVantorImageValues GetValues() const;
+    void SetValues(const CVantorImageValues& values);
     double GetTimebaseSeconds() const override { return m_timebase.GetSeconds(); }
     const CTimebase& GetTimebase() const { return m_timebase; }
 
