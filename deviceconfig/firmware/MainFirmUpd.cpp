@@ -197,6 +197,11 @@ int CMainFirmUpd::SendBlock(const char* bytes, int length, int delayMs)
     // An empty block writes nothing and fails nothing.
     if (!sent && length > 0) {
         ++m_writeErrors;
+        // A line that hung up is closed here, as for a single byte: blocks
+        // that follow would go to it for nothing while it holds the device.
+        CSerComm* port = m_engine.GetSerComm();
+        if (port && CSerComm::IsPortGone(port->GetLastError()))
+            m_engine.ClosePort();
         return 0;
     }
     if (IsEchoOn() && !IsBusy() && length > 0) {

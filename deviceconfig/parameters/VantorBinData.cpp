@@ -101,6 +101,21 @@ void CVantorBinData::RestoreDocument()
     m_kept.reset();
 }
 
+CVantorImageValues CVantorBinData::GetValues() const
+{
+    return {std::vector<BYTE>(m_image, m_image + kImageSize), m_receivedCount};
+}
+
+void CVantorBinData::SetValues(const CVantorImageValues& values)
+{
+    if (values.bytes.size() != sizeof m_image)
+        return;
+    std::memcpy(m_image, values.bytes.data(), sizeof m_image);
+    m_receivedCount = values.receivedCount;
+    m_dataStarted = 0;
+    m_kept.reset();
+}
+
 void CVantorBinData::LoadInitialImage(const BYTE* bytes, int length)
 {
     if (bytes && length > 0)

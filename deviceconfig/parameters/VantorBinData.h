@@ -23,6 +23,14 @@
 class CVantorEdit;
 class QObject;
 
+// The values an image holds (its bytes and how many of them arrived), kept
+// by a page while another one has the image.
+struct CVantorImageValues
+{
+    std::vector<BYTE> bytes;
+    int32_t receivedCount = 0;
+};
+
 class CVantorBinData : public CVantorImageLink
 {
 public:
@@ -61,6 +69,8 @@ public:
     bool IsChecksumValid() const;
     bool ArePairsValid() const;
     const BYTE* GetImage() const { return m_image; }
+    CVantorImageValues GetValues() const;
+    void SetValues(const CVantorImageValues& values);
     double GetTimebaseSeconds() const override { return m_timebase.GetSeconds(); }
     const CTimebase& GetTimebase() const { return m_timebase; }
 
@@ -125,6 +135,7 @@ public:
     void RequestRead(int flag) override;
     void RequestWrite();
     void RunTransfer(const char* bytes, CTimebase* timebase) override;
+    void OnConnectionEnded() override;
     int GetRetryCount() const { return m_retryCount; }
     bool IsDataStarted() const { return m_dataStarted != 0; }
     int GetWriteOffset() const { return m_writeOffset; }
@@ -145,6 +156,10 @@ private:
     // Ends the transfer this image asked for, if one is still requested or running.
     void EndOwnTransfer();
     void StepTransfer(const char* bytes, int count, CTimebase* timebase);
+    // After a step, or at once outside one: the owner's messages go out.
+    void EndStep();
+    // The transfer of a connection that ended stops with the communication error.
+    void EndForLostConnection();
     void Stop();
     void CommError();
     void DeliverQueued();
@@ -174,6 +189,8 @@ private:
     struct Queued { UINT message; LPARAM lParam; };
     std::vector<Queued> m_queued;
     bool m_inStep = false;
+    // The port closed during a step; the step's end ends the transfer.
+    bool m_connectionLost = false;
     std::unique_ptr<QObject> m_deliverer;
     // The document's image as it was when a read of the controller was
     // asked for on its behalf.

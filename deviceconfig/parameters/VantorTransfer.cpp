@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -160,6 +161,39 @@ void CVantorBinData::RunTransfer(const char* bytes, CTimebase* timebase)
     StepTransfer(bytes, count, timebase);
     if (!outer)
         return;
+    // A send or read of the step that found the line gone closed the port:
+    // the step went on with what it answered, the transfer ends here.
+    if (std::exchange(m_connectionLost, false))
+        EndForLostConnection();
+    EndStep();
+}
+
+void CVantorBinData::OnConnectionEnded()
+{
+    if (TransferRequester != this)
+        return;
+    if (m_inStep) {
+        m_connectionLost = true;
+        return;
+    }
+    m_inStep = true;
+    EndForLostConnection();
+    EndStep();
+}
+
+void CVantorBinData::EndForLostConnection()
+{
+    if (!ParameterReadArmed && !ParameterReadActive && !ParameterWritePending)
+        return;
+    m_dataStarted = 0;
+    m_startPowerAccepted = 0;
+    ClearReadFlags();
+    ParameterWritePending = 0;
+    CommError();
+}
+
+void CVantorBinData::EndStep()
+{
     m_inStep = false;
     if (m_queued.empty())
         return;

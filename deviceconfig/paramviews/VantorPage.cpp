@@ -10,6 +10,7 @@
 #include "Strings.h"
 #include "UiServices.h"
 #include "VantorBinData.h"
+#include "VantorTransfer.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -387,7 +388,7 @@ void CVantorPage::BuildLayout()
 
     // Gaining the focus makes the page the image's owner.
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (m_image && now && isAncestorOf(now))
+        if (m_image && !m_released && now && isAncestorOf(now))
             m_image->SetOwner(this);
     });
 }
@@ -396,6 +397,16 @@ void CVantorPage::InitDialog()
 {
     if (auto* logo = dynamic_cast<CStaticLink*>(Control(IdLogo)))
         logo->Attach(IdLogo);
+    // The sheet shows its changes again as it left them, not what a
+    // parameter document put into the image meanwhile (a set the user threw
+    // away, which a Write would then send); the read that follows asks about
+    // them as before. Never under a running transfer, whose image it is.
+    if (std::unique_ptr<CVantorImageValues> held = std::move(m_heldValues)) {
+        const vantor::TransferStatus transfer = vantor::GetTransferStatus();
+        const bool idle = !transfer.readArmed && !transfer.readActive && !transfer.writePending;
+        if (m_image && !m_document && m_changed && idle)
+            m_image->SetValues(*held);
+    }
     Setup(nullptr);
     // The open sheet reads the attached controller at once.
     constexpr UINT ID_READ_CONFIG = 32938;

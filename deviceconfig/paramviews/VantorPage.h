@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@ class CTimebase;
 class CVantorArchive;
 class CVantorBinData;
 class CVantorSheet;
+struct CVantorImageValues;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -79,7 +81,15 @@ public:
     void OnSetActive();
     // Its window goes: the unit and pack type are kept, the image let go;
     // a page that never got its image gives back the lock flags it found.
+    // The sheet's page keeps the values of its changes that no controller
+    // holds: a parameter document may take the image over (and empty it)
+    // before the sheet is opened again.
     void OnDestroyWindow();
+    // The page's document closes: the image no longer holds its set (the
+    // sheet that edits the controller next must not find it there, nor
+    // write it), and nothing the page does from now on goes into the image.
+    // A running transfer keeps the image it works on.
+    void ReleaseImage();
     // The sheet applies the changes: collect and write.
     void OnOK();
     void SetSheet(CVantorSheet* sheet) { m_sheet = sheet; }
@@ -226,6 +236,10 @@ private:
     std::string m_packTypeAtStart;
     bool m_isSeries = false;
     bool m_changed = false;
+    // Set by ReleaseImage: the page's edits stay out of the image.
+    bool m_released = false;
+    // The image's values as the sheet's page left them with its changes.
+    std::unique_ptr<CVantorImageValues> m_heldValues;
     bool m_questionOpen = false;
     // A write this page asked for has not ended yet.
     bool m_writing = false;

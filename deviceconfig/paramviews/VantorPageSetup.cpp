@@ -14,6 +14,7 @@
 #include "VantorBinData.h"
 #include "VantorSheet.h"
 #include "VantorStringIds.h"
+#include "VantorTransfer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -358,7 +359,7 @@ void CVantorPage::OnEditTextChanged(CVantorEdit& edit)
 void CVantorPage::OnEditFocusLost(CVantorEdit& edit)
 {
     const int id = ControlIdOf(&edit);
-    if (m_image && edit.GetType() > 0 && id >= IdFirstEdit && id <= IdLastEdit) {
+    if (m_image && !m_released && edit.GetType() > 0 && id >= IdFirstEdit && id <= IdLastEdit) {
         m_image->CheckPositions(edit, *this);
         // The unit label of the pack voltage follows its edit.
         RefreshVoltageLabels();
@@ -370,7 +371,7 @@ void CVantorPage::OnSpinStep(CVantorSpin& spin, int step)
 {
     const int position = spin.StepTarget(step);
     CVantorEdit* edit = Edit(ControlIdOf(&spin) - SpinOffset);
-    if (!m_image || !edit || edit->GetType() <= 0)
+    if (!m_image || m_released || !edit || edit->GetType() <= 0)
         return;
     const CVantorEditDefinition* def = m_image->GetDefinition(edit->GetType());
     m_image->SetRawValueByDef(def, static_cast<uint16_t>(position));
@@ -468,6 +469,9 @@ void CVantorPage::OnSetActive()
 
 void CVantorPage::OnDestroyWindow()
 {
+    m_heldValues.reset();
+    if (m_sheet && !m_document && m_image && m_changed && m_image->IsComplete())
+        m_heldValues = std::make_unique<CVantorImageValues>(m_image->GetValues());
     if (m_initialised) {
         // What the user did not change is not written over another program's choice.
         WriteProfileSetting("Settings", "Unit", ComboText(*this, IdUnit), m_unitAtStart);
@@ -485,6 +489,18 @@ void CVantorPage::OnDestroyWindow()
         }
         LastLocker = nullptr;
     }
+}
+
+void CVantorPage::ReleaseImage()
+{
+    if (!m_image || !m_document || m_released)
+        return;
+    m_released = true;
+    const vantor::TransferStatus transfer = vantor::GetTransferStatus();
+    if (!transfer.readArmed && !transfer.readActive && !transfer.writePending)
+        m_image->ResetForModel();
+    if (m_image->GetOwner() == this)
+        m_image->SetOwner(nullptr);
 }
 
 void CVantorPage::PostSheetClose()

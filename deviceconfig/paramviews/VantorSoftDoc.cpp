@@ -156,6 +156,12 @@ void CVantorSoftDoc::OnCloseDocument()
         kv::Ui().MessageBeep(MB_ICONHAND);
         return;
     }
+    // The set goes with its document, saved or not.
+    const std::vector<CView*> views = GetViews();
+    for (CView* view : views)
+        if (auto* parameterView = dynamic_cast<CVantorSoftView*>(view))
+            if (CVantorPage* page = parameterView->GetPage(); page && page->GetDocument() == this)
+                page->ReleaseImage();
     CDoSaveDocument::OnCloseDocument();
 }
 

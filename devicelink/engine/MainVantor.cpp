@@ -110,6 +110,8 @@ int CMainVantor::ClosePort()
 {
     const int closed = CMainCom::ClosePort();
     if (closed) {
+        if (m_parameterImage)
+            m_parameterImage->OnConnectionEnded();
         BroadcastToDocuments(WM_CONNECTION_CHANGED, 0);
         BeepIfEnabled();
     }

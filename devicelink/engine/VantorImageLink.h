@@ -27,6 +27,10 @@ public:
     // the port's last read count), or null when the tick read nothing; the
     // time base receives the controller's time base after a good read.
     virtual void RunTransfer(const char* bytes, CTimebase* timebase) = 0;
+    // The port closed: a transfer that talked over it ends now, as one
+    // that ran out of time (its bytes went nowhere, and a connection made
+    // next must not take its place in the middle of it).
+    virtual void OnConnectionEnded() {}
     // The time base held in the image (seconds per sample; 0 when none).
     virtual double GetTimebaseSeconds() const = 0;
 };

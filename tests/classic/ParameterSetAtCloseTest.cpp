@@ -5,6 +5,7 @@
 // go, Cancel keeps the window and the program. Each run goes through the
 // program's own run in this process, offscreen, with the UI seam answering.
 #include "ClassicFrameLayer.h"
+#include "DeviceIdent.h"
 #include "MainCom.h"
 #include "MainFrame.h"
 #include "PackGlobals.h"
@@ -14,12 +15,15 @@
 #include "ProgramWindows.h"
 #include "Profile.h"
 #include "ShellCommandIds.h"
+#include "SimController.h"
 #include "SimDevice.h"
 #include "Strings.h"
 #include "TessarinApp.h"
 #include "TestSupport.h"
 #include "UiServices.h"
+#include "VantorBinData.h"
 #include "VantorPage.h"
+#include "VantorSheet.h"
 #include "VantorSoftDoc.h"
 #include "VantorSoftView.h"
 #include "VantorTransfer.h"
@@ -27,6 +31,7 @@
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -257,6 +262,178 @@ TEST_P(ParameterSetAtClose, ChangesNobodySavedOrWroteAreAskedAboutBeforeTheyGo)
             } else if (!programGoes) {
                 EXPECT_FALSE(gone);
                 EXPECT_EQ(OpenVantorParameterDocument, nullptr);
+            }
+        });
+    }
+}
+
+// Types `keys` into a field of the page and leaves it with Tab, as the user does.
+void TypeInto(CMainFrame& frame, CVantorEdit* edit, const char* keys)
+{
+    frame.GetWidget()->activateWindow();
+    edit->window()->activateWindow();
+    edit->setFocus();
+    ASSERT_TRUE(kv::ProcessMessagesUntil([&] { return edit->hasFocus(); }, 30000));
+    edit->selectAll();
+    QTest::keyClicks(edit, keys);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    kv::ProcessMessages();
+}
+
+// The properties sheet edits the attached controller; a new parameter set
+// that is closed without being saved leaves nothing of itself on it. The
+// sheet's own changes that no controller holds (closed unwritten) are there
+// again when it is opened after the set: the read that follows asks about
+// them, Cancel keeps them and Write sends them, No takes the controller's.
+// A sheet without changes shows nothing of the set either, even where no
+// read replaces what the image holds (the controller disconnected).
+TEST_P(ParameterSetAtClose, ASetClosedUnsavedLeavesNothingOnTheSheet)
+{
+    struct Case {
+        const char* what;
+        bool sheetEdited;
+        std::optional<int> answer;   // to "Save changes to ...?" at the sheet's read
+        bool disconnected = false;   // before the sheet is opened again
+    };
+    const Case cases[] = {
+        {"sheet edited, Cancel", true, IDCANCEL},
+        {"sheet edited, No", true, IDNO},
+        {"sheet not edited, disconnected", false, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvsim::SimDevice line;
+        ASSERT_TRUE(line.IsValid());
+        kvsim::SimController controller(line);
+        controller.SetWord(vantor::DefTiming, 27307);     // 5.000
+        controller.SetWord(vantor::DefStartPower, 123);   // 6.01
+        WriteProfileString("CommPort", "CommPort", line.SlavePath().c_str());
+        Run([&](CMainFrame& frame, bool&) {
+            auto idle = [] {
+                const vantor::TransferStatus t = vantor::GetTransferStatus();
+                return !t.readArmed && !t.readActive && !t.writePending && t.state != 2 && !IsVantorPageLocked();
+            };
+            // Waits for as long as the program gets on: it gives up only when
+            // for 30 s nothing moved that the transfer, the connection, the
+            // windows or the controller move.
+            auto progress = [&] {
+                const vantor::TransferStatus t = vantor::GetTransferStatus();
+                return std::to_string(t.state) + (t.readArmed ? "a" : "") + (t.readActive ? "r" : "") +
+                       (t.writePending ? "w" : "") + std::to_string(t.deadline) + " " +
+                       std::to_string(controller.Reads()) + " " + std::to_string(controller.Writes()) + " " +
+                       std::to_string(line.ReceivedText().size()) + " " + frame.GetDeviceIdent().GetModelText() +
+                       (frame.IsPortOpen() ? " open" : " closed") + (frame.IsVantorSheetOpen() ? " sheet" : "") +
+                       (OpenVantorParameterDocument ? " set" : "") + std::to_string(Ui().Events().size());
+            };
+            auto waitFor = [&](const std::function<bool()>& done) {
+                std::string last = progress();
+                for (;;) {
+                    bool moved = false;
+                    const bool ended = kv::ProcessMessagesUntil(
+                        [&] {
+                            if (done())
+                                return true;
+                            const std::string now = progress();
+                            moved = now != last;
+                            last = now;
+                            return moved;
+                        },
+                        30000);
+                    if (!ended)
+                        return done();
+                    if (!moved)
+                        return true;
+                }
+            };
+            ASSERT_TRUE(waitFor([&] { return !frame.GetDeviceIdent().GetModelText().empty(); }));
+            // A set the start opened for the speed controllers goes first.
+            TheTessarinApp()->CloseAllDocuments(FALSE);
+            ASSERT_EQ(OpenVantorParameterDocument, nullptr);
+
+            // The sheet reads the controller.
+            int reads = controller.Reads();
+            frame.ExecuteCommand(ID_VANTOR_PROPERTIES);
+            ASSERT_TRUE(frame.IsVantorSheetOpen());
+            CVantorSheet* sheet = frame.GetVantorSheet();
+            CVantorPage* page = sheet->GetPage();
+            ASSERT_TRUE(waitFor([&] { return controller.Reads() > reads && idle(); }));
+            ASSERT_EQ(page->Edit(1115)->text(), "5.000");
+            ASSERT_EQ(page->Edit(1116)->text(), "6.01");
+            const QString readRpm = page->Edit(1117)->text();
+            ASSERT_NE(readRpm, "120000");
+            if (c.sheetEdited) {
+                ASSERT_NO_FATAL_FAILURE(TypeInto(frame, page->Edit(1115), "10.001"));
+                ASSERT_NO_FATAL_FAILURE(TypeInto(frame, page->Edit(1116), "6.10"));
+                ASSERT_EQ(page->Edit(1115)->text(), "10.001");
+                ASSERT_EQ(page->Edit(1116)->text(), "6.10");
+            }
+            // Closed by its close box, unwritten.
+            sheet->GetWidget()->close();
+            ASSERT_TRUE(waitFor([&] { return !frame.IsVantorSheetOpen(); }));
+
+            // A new set: 120000 into the RPM limit, then closed without saving.
+            frame.ExecuteCommand(ID_NEW_VANTOR_PARAMETER);
+            ASSERT_TRUE(waitFor([] { return OpenVantorParameterDocument != nullptr; }));
+            auto* doc = dynamic_cast<CVantorSoftDoc*>(OpenVantorParameterDocument);
+            ASSERT_NE(doc, nullptr);
+            CVantorPage* setPage = PageOf(doc);
+            ASSERT_NE(setPage, nullptr);
+            ASSERT_TRUE(waitFor([&] { return idle(); }));
+            ASSERT_NO_FATAL_FAILURE(TypeInto(frame, setPage->Edit(1117), "120000"));
+            ASSERT_EQ(setPage->Edit(1117)->text(), "120000");
+            Ui().Clear();
+            Ui().QueueAnswer(IDNO);
+            WindowOf(doc)->close();
+            ASSERT_TRUE(waitFor([] { return OpenVantorParameterDocument == nullptr; }));
+            ASSERT_EQ(Ui().CountOf(Kind::MessageBox), 1) << "the set's question";
+
+            if (c.disconnected) {
+                frame.ExecuteCommand(ID_DISCONNECT);
+                ASSERT_FALSE(frame.IsPortOpen());
+            }
+            // The sheet again.
+            Ui().Clear();
+            if (c.answer)
+                Ui().QueueAnswer(*c.answer);
+            reads = controller.Reads();
+            frame.ExecuteCommand(ID_VANTOR_PROPERTIES);
+            ASSERT_TRUE(frame.IsVantorSheetOpen());
+            ASSERT_EQ(frame.GetVantorSheet()->GetPage(), page);
+            if (!c.disconnected) {
+                ASSERT_TRUE(waitFor([&] { return controller.Reads() > reads && idle(); }));
+            }
+            kv::ProcessMessages(50);
+            const auto boxes = Ui().EventsOf(Kind::MessageBox);
+            ASSERT_EQ(boxes.size(), c.answer ? 1u : 0u);
+            if (c.answer) {
+                EXPECT_EQ(boxes[0].text, kv::FormatMessageText(kv::LoadString(AFX_IDP_ASK_TO_SAVE),
+                                                               kv::LoadString(335)));   // the sheet's caption
+            }
+            const bool kept = c.answer == IDCANCEL;
+            // Without a read, what the sheet shows is nothing at all.
+            EXPECT_EQ(page->Edit(1117)->text(), readRpm) << "nothing of the set";
+            EXPECT_EQ(page->Edit(1115)->text(), kept ? "10.001" : c.disconnected ? "" : "5.000");
+            EXPECT_EQ(page->Edit(1116)->text(), kept ? "6.10" : c.disconnected ? "" : "6.01");
+            auto* image = dynamic_cast<CVantorBinData*>(frame.GetParameterImage());
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->FormatValue(image->GetDefinition(vantor::DefRPMLimit)), readRpm.toStdString())
+                << "what a Write sends";
+
+            if (kept) {
+                // Write sends the sheet's values, and nothing of the set.
+                const int writes = controller.Writes();
+                QTest::mouseClick(static_cast<QPushButton*>(page->Control(vantor::IdWrite)), Qt::LeftButton);
+                ASSERT_TRUE(waitFor([&] { return controller.Writes() > writes && idle(); }));
+                const std::vector<unsigned char> memory = controller.Memory();
+                auto word = [&](int definition) {
+                    return unsigned(memory[std::size_t(definition - 1) * 4] |
+                                    (memory[std::size_t(definition - 1) * 4 + 1] << 8));
+                };
+                EXPECT_EQ(word(vantor::DefTiming), image->FromPhysical(image->GetDefinition(vantor::DefTiming), 10.001,
+                                                                        false));
+                EXPECT_NE(word(vantor::DefRPMLimit),
+                          image->FromPhysical(image->GetDefinition(vantor::DefRPMLimit), 120000, false));
+                EXPECT_EQ(page->Edit(1115)->text(), "10.001");
             }
         });
     }

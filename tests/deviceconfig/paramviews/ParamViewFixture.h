@@ -4,6 +4,7 @@
 // the sheet, handles "Read config" (32938) and opens the sheet as command
 // 32936 does. Ticks are run by the tests (Pump). Pictures of windows are
 // saved under the build folder.
+#include "DeviceIdent.h"
 #include "DocView.h"
 #include "EngineHost.h"
 #include "MainAkku.h"
@@ -29,8 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace kvtest {
 
@@ -91,6 +94,43 @@ public:
                 return done();
             },
             timeoutMs);
+    }
+    // Ticks until `done`, for as long as the program gets on: it gives up
+    // only when for `stalledMs` nothing moved that a transfer, a connection
+    // or an identification moves (nor what `more` tells of the test's
+    // devices). A starved machine is waited for; a program that hangs is not.
+    bool PumpWhileProgressing(const std::function<bool()>& done, const std::function<std::string()>& more = {},
+                              int stalledMs = 30000)
+    {
+        auto progress = [&] {
+            const vantor::TransferStatus t = vantor::GetTransferStatus();
+            CVantorBinData* image = Image();
+            std::string text = std::to_string(t.state) + (t.readArmed ? "a" : "") + (t.readActive ? "r" : "") +
+                               (t.writePending ? "w" : "") + " " + std::to_string(t.deadline) + " " +
+                               (IsPortOpen() ? "open " : "closed ") + GetDeviceIdent().GetModelText();
+            if (image)
+                text += " " + std::to_string(image->GetReceivedCount()) + " " +
+                        std::to_string(image->GetWriteOffset()) + " " + std::to_string(image->GetRetryCount());
+            return more ? text + " " + more() : text;
+        };
+        std::string last = progress();
+        for (;;) {
+            bool moved = false;
+            const bool ended = Pump(
+                [&] {
+                    if (done())
+                        return true;
+                    const std::string now = progress();
+                    moved = now != last;
+                    last = now;
+                    return moved;
+                },
+                stalledMs);
+            if (!ended)
+                return done();
+            if (!moved)
+                return true;
+        }
     }
     // A controller's banner, as comment lines from the port.
     void Identify(const std::string& model)

@@ -853,10 +853,15 @@ TEST_F(DocTest, AWriteThatIsNotAcknowledgedKeepsTheChangesAndSaysWhatWasNotWritt
             const TransferStatus t = GetTransferStatus();
             return !t.readArmed && !t.readActive && !t.writePending && t.state != 2 && !IsVantorPageLocked();
         };
+        // What the controller got and answered so far.
+        auto heard = [&] {
+            return std::to_string(controller->Reads()) + " " + std::to_string(controller->Writes()) + " " +
+                   std::to_string(device->ReceivedText().size());
+        };
         auto connect = [&] {
             const int reads = controller->Reads();
             ASSERT_EQ(frame->OpenPort(device->SlavePath().c_str()), 1);
-            ASSERT_TRUE(frame->Pump([&] { return controller->Reads() > reads && idle(); }, 30000));
+            ASSERT_TRUE(frame->PumpWhileProgressing([&] { return controller->Reads() > reads && idle(); }, heard));
         };
 
         chosenModel = "vantor-m-36.120";
@@ -891,10 +896,10 @@ TEST_F(DocTest, AWriteThatIsNotAcknowledgedKeepsTheChangesAndSaysWhatWasNotWritt
         QTest::mouseClick(static_cast<QPushButton*>(page->Control(IdWrite)), Qt::LeftButton);
         ASSERT_TRUE(IsVantorPageLocked());
         if (c.lineHangsUp) {
-            ASSERT_TRUE(frame->Pump([] { return GetTransferStatus().state == 7; }));
+            ASSERT_TRUE(frame->PumpWhileProgressing([] { return GetTransferStatus().state == 7; }, heard));
             device->HangUp();
         }
-        ASSERT_TRUE(frame->Pump([&] { return idle() && !Boxes().empty(); }, 30000));
+        ASSERT_TRUE(frame->PumpWhileProgressing([&] { return idle() && !Boxes().empty(); }, heard));
         kv::ProcessMessages(50);
         std::vector<kv::RecordingUiServices::Event> boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u);
@@ -906,7 +911,7 @@ TEST_F(DocTest, AWriteThatIsNotAcknowledgedKeepsTheChangesAndSaysWhatWasNotWritt
 
         // Write again with the port closed (the line gone, or disconnected).
         if (c.lineHangsUp)
-            ASSERT_TRUE(frame->Pump([&] { return !frame->IsPortOpen(); }));
+            ASSERT_TRUE(frame->PumpWhileProgressing([&] { return !frame->IsPortOpen(); }, heard));
         else
             frame->ClosePort();
         ui->Clear();
@@ -1000,10 +1005,15 @@ TEST_F(DocTest, EditsNoControllerHoldsAreAskedAboutBeforeAReadReplacesThemInEver
             const TransferStatus t = GetTransferStatus();
             return !t.readArmed && !t.readActive && !t.writePending && t.state != 2 && !IsVantorPageLocked();
         };
+        // What the controller got and answered so far.
+        auto heard = [&] {
+            return std::to_string(controller->Reads()) + " " + std::to_string(controller->Writes()) + " " +
+                   std::to_string(device->ReceivedText().size());
+        };
         auto connect = [&] {
             const int reads = controller->Reads();
             ASSERT_EQ(frame->OpenPort(device->SlavePath().c_str()), 1);
-            ASSERT_TRUE(frame->Pump([&] { return controller->Reads() > reads && idle(); }, 30000));
+            ASSERT_TRUE(frame->PumpWhileProgressing([&] { return controller->Reads() > reads && idle(); }, heard));
         };
         ASSERT_NO_FATAL_FAILURE(plugIn());
 
@@ -1039,13 +1049,13 @@ TEST_F(DocTest, EditsNoControllerHoldsAreAskedAboutBeforeAReadReplacesThemInEver
         if (c.write) {
             ui->Clear();
             page->OnWrite();
-            ASSERT_TRUE(frame->Pump([] { return GetTransferStatus().state == 7; }));
+            ASSERT_TRUE(frame->PumpWhileProgressing([] { return GetTransferStatus().state == 7; }, heard));
             device->HangUp();
-            ASSERT_TRUE(frame->Pump([&] { return idle() && !Boxes().empty(); }, 30000));
+            ASSERT_TRUE(frame->PumpWhileProgressing([&] { return idle() && !Boxes().empty(); }, heard));
         } else {
             device->HangUp();
         }
-        ASSERT_TRUE(frame->Pump([&] { return !frame->IsPortOpen(); }));
+        ASSERT_TRUE(frame->PumpWhileProgressing([&] { return !frame->IsPortOpen(); }, heard));
 
         // A controller with its own values comes back; Connect.
         ASSERT_NO_FATAL_FAILURE(plugIn());
@@ -1075,10 +1085,10 @@ TEST_F(DocTest, EditsNoControllerHoldsAreAskedAboutBeforeAReadReplacesThemInEver
             ui->Clear();
             ui->QueueAnswer(IDCANCEL);
             page->OnRead();
-            ASSERT_TRUE(frame->Pump([&] { return idle(); }, 30000));
+            ASSERT_TRUE(frame->PumpWhileProgressing([&] { return idle(); }, heard));
             EXPECT_EQ(Boxes().size(), 1u);
             page->OnWrite();
-            ASSERT_TRUE(frame->Pump([&] { return controller->Writes() > 0 && idle(); }, 30000));
+            ASSERT_TRUE(frame->PumpWhileProgressing([&] { return controller->Writes() > 0 && idle(); }, heard));
             const std::vector<unsigned char> memory = controller->Memory();
             const unsigned written = memory[(DefTemp1Limit - 1) * 4] | (memory[(DefTemp1Limit - 1) * 4 + 1] << 8);
             EXPECT_EQ(written, image.FromPhysical(image.GetDefinition(DefTemp1Limit), 95, false));
@@ -1092,6 +1102,114 @@ TEST_F(DocTest, EditsNoControllerHoldsAreAskedAboutBeforeAReadReplacesThemInEver
                 EXPECT_EQ(doc->GetPathName(), saved);
             }
         }
+
+        if (c.sheet) {
+            delete frame->sheet;
+            frame->sheet = nullptr;
+        }
+        app->CloseAllDocuments(FALSE);
+        frame->ClosePort();
+        frame->GetDeviceIdent().Reset();
+        frame->Pump([] { return true; });
+        controller.reset();
+    }
+}
+
+// A line that hangs up in the middle of a parameter transfer is closed at
+// once, whether the page reads or writes: a write stops sending its blocks
+// to it, and the transfer ends with it (the communication error, and for a
+// write the box that names what was not written) instead of running out its
+// deadlines. So a controller that comes back meanwhile is talked to at once
+// by a Connect: it is asked who it is and read, and gets nothing of the
+// transfer that went before.
+TEST_F(DocTest, AConnectRightAfterTheLineHungUpInATransferTalksToTheControllerThatCameBack)
+{
+    struct Case {
+        const char* what;
+        bool sheet;   // else a set never saved
+        bool write;   // else a read
+    };
+    const Case cases[] = {
+        {"sheet, Write", true, true},
+        {"new set, Write", false, true},
+        {"sheet, Read", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<kvsim::SimDevice> device;
+        std::unique_ptr<kvsim::SimController> controller;
+        auto plugIn = [&](unsigned timing) {
+            // The old line stays until the new one exists: a pseudo-terminal
+            // of its own, as a controller that comes back on another node.
+            auto line = std::make_unique<kvsim::SimDevice>();
+            ASSERT_TRUE(line->IsValid());
+            controller = std::make_unique<kvsim::SimController>(*line);
+            device = std::move(line);
+            controller->SetWord(DefConfig, MaskCar);
+            controller->SetWord(DefTiming, timing);
+            // Slow pieces, so that the line can hang up inside the answer.
+            controller->chunkPauseMs = 100;
+        };
+        auto idle = [] {
+            const TransferStatus t = GetTransferStatus();
+            return !t.readArmed && !t.readActive && !t.writePending && t.state != 2 && !IsVantorPageLocked();
+        };
+        auto heard = [&] {
+            return std::to_string(controller->Reads()) + " " + std::to_string(controller->Writes()) + " " +
+                   std::to_string(device->ReceivedText().size());
+        };
+        ASSERT_NO_FATAL_FAILURE(plugIn(27307));   // 5.000
+
+        chosenModel = "vantor-m-36.120";
+        CVantorSoftDoc* doc = nullptr;
+        CVantorPage* page = nullptr;
+        if (c.sheet) {
+            page = frame->OpenSheet()->GetPage();
+        } else {
+            doc = NewDocument();
+            ASSERT_NE(doc, nullptr);
+            page = PageOf(doc);
+        }
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(frame->OpenPort(device->SlavePath().c_str()), 1);
+        ASSERT_TRUE(frame->PumpWhileProgressing([&] { return controller->Reads() > 0 && idle(); }, heard));
+        ASSERT_EQ(page->Edit(1115)->text(), "5.000");
+
+        // The line hangs up inside the transfer.
+        ui->Clear();
+        CVantorBinData& image = *frame->Image();
+        if (c.write) {
+            page->OnWrite();
+            ASSERT_TRUE(frame->PumpWhileProgressing([] { return GetTransferStatus().state == 7; }, heard));
+        } else {
+            page->OnRead();
+            ASSERT_TRUE(frame->PumpWhileProgressing(
+                [&] { return GetTransferStatus().state == 3 && image.GetReceivedCount() > 0; }, heard));
+        }
+        device->HangUp();
+        ASSERT_TRUE(frame->PumpWhileProgressing([&] { return !frame->IsPortOpen(); }, heard));
+        EXPECT_EQ(PollParameterTransfer(), 0) << "the transfer ends with its line";
+        if (c.write) {
+            EXPECT_LT(image.GetWriteOffset(), CVantorBinData::kMemorySize) << "no more blocks to a line that hung up";
+        }
+        kv::ProcessMessages();
+        EXPECT_EQ(page->ControlAs<CVantorStatic>(IdStatus)->text().toStdString(), kv::LoadString(IDS_COMM_ERROR));
+        EXPECT_FALSE(IsVantorPageLocked());
+        const auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), c.write ? 1u : 0u);
+        if (c.write) {
+            EXPECT_NE(boxes[0].text.find("were not written"), std::string::npos) << boxes[0].text;
+        }
+
+        // A controller comes back; Connect at once.
+        ASSERT_NO_FATAL_FAILURE(plugIn(30000));
+        frame->GetDeviceIdent().Reset();
+        ui->Clear();
+        ASSERT_EQ(frame->OpenPort(device->SlavePath().c_str()), 1);
+        ASSERT_TRUE(frame->PumpWhileProgressing([&] { return controller->Reads() > 0 && idle(); }, heard));
+        EXPECT_EQ(device->ReceivedText().substr(0, 1), "S") << "asked who it is first, and nothing else before";
+        EXPECT_EQ(controller->Writes(), 0);
+        EXPECT_EQ(page->Edit(1115)->text().toStdString(), image.FormatValue(image.GetDefinition(DefTiming), 30000));
 
         if (c.sheet) {
             delete frame->sheet;
