@@ -132,8 +132,9 @@ TEST_F(TemplatesTest, BoxesSpeakTheProgramsLanguageWhateverTheMachinesLocale)
         // language command then takes every box along.
         for (const Language* language : {&english, &german, &english}) {
             SCOPED_TRACE(machine.name().toStdString() + " machine, program in " + language->addView);
-            if (language != &english || LanguageGerman)
+            if (language != &english || LanguageGerman) {
                 ASSERT_TRUE(Run(language->command));
+            }
             std::string title;
             std::vector<std::string> views, buttons;
             Modal().Queue([&](QDialog& d) {
