@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
@@ -338,6 +339,17 @@ private:
     QPointer<QWidget> window_;
 };
 } // namespace
+
+void QtUiServices::ShowResult(const std::string& text, const std::string& caption, UINT type)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        std::fprintf(stdout, "%s\n", text.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    MessageBox(text, caption, type);
+}
 
 int QtUiServices::MessageBox(const std::string& text, const std::string& caption, UINT type)
 {

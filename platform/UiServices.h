@@ -71,6 +71,14 @@ public:
     // The question about an existing file: IDREPLACE, IDAPPEND or IDCANCEL.
     // style: the MB_ICON* and MB_DEFBUTTON* bits (icon, beep, default button).
     virtual int AskReplaceAppend(const std::string& text, const std::string& caption, UINT style);
+    // The result of a run that does nothing else (removing the program's
+    // registration): a message box where a display shows one. Without a
+    // display nobody could see or close the box, so the Qt services write the
+    // text to standard output instead and the run can end.
+    virtual void ShowResult(const std::string& text, const std::string& caption, UINT type)
+    {
+        MessageBox(text, caption, type);
+    }
     // The busy cursor around long synchronous work (nested calls count). The
     // Qt services show the normal cursor while they ask the user something.
     virtual void BeginWaitCursor() {}
@@ -104,6 +112,7 @@ public:
     int RunModal(QDialog& dialog) override;
     QAction* RunPopupMenu(QMenu& menu, const QPoint& globalPos) override;
     int AskReplaceAppend(const std::string& text, const std::string& caption, UINT style) override;
+    void ShowResult(const std::string& text, const std::string& caption, UINT type) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 };

@@ -9,12 +9,14 @@
 #include "MainFrame.h"
 #include "PackGlobals.h"
 #include "Profile.h"
+#include "ProgramVariant.h"
 #include "ShellCommandIds.h"
 #include "ShellFileTypes.h"
 #include "ShellFrameStringIds.h"
 #include "ShellOpenChannel.h"
 #include "Strings.h"
 #include "TessarinDoc.h"
+#include "UiServices.h"
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
@@ -379,7 +381,8 @@ BOOL CTessarinApp::ProcessShellCommand(CAkkuCommandLineInfo& info)
             kv::UnregisterDesktopTypes(registration, Desktop() ? *Desktop() : kv::DefaultDesktopDatabase());
         const bool profileGone = kv::Profile::Current().DeleteProfile();
         if (!info.m_bRunEmbedded)
-            AfxMessageBox(removed.ok && profileGone ? IDS_UNREGISTER_DONE : IDS_UNREGISTER_FAILED, MB_OK);
+            kv::Ui().ShowResult(kv::LoadString(removed.ok && profileGone ? IDS_UNREGISTER_DONE : IDS_UNREGISTER_FAILED),
+                                kv::CurrentProgram().ProgramName(), MB_OK);
         return FALSE;
     }
     }

@@ -85,6 +85,49 @@ TEST(Programs, TheirDesktopEntriesAreNamedApart)
                          {"corvane", "Corvane"}, {"tessarin", "Tessarin"}, {"tessarinfull", "TessarinFull"}}));
 }
 
+// Removing a program's registration without a display: no box waits there
+// for a user who cannot see it; the result goes to standard output and the
+// program ends, having removed its desktop files.
+TEST(Programs, RemovingTheRegistrationWithoutADisplayEnds)
+{
+    struct Case {
+        const char* program;
+        const char* option;
+        const char* told; // on standard output; empty: nothing
+    } cases[] = {
+        {"corvane", "-Unregister", "System registry entries have been removed and the INI file (if any) was deleted.\n"},
+        {"tessarin", "-Unregister", "System registry entries have been removed and the INI file (if any) was deleted.\n"},
+        {"tessarinfull", "-Uninstall", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const QString root = kvtest::TempPath(QString("apps-unregister-") + c.program);
+        QProcessEnvironment env = ProgramEnvironment(root);
+        const QString entry = root + "/data/applications/" + c.program + ".desktop";
+        {
+            QProcess start;
+            QProcessEnvironment once = env;
+            once.insert("KV_QUIT_AFTER_MS", "200");
+            start.setProcessEnvironment(once);
+            start.start(Program(c.program), {});
+            ASSERT_TRUE(start.waitForFinished(60000));
+            ASSERT_TRUE(QFileInfo::exists(entry)) << "a start registers";
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(Program(c.program), {c.option});
+        const bool ended = p.waitForFinished(60000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        EXPECT_TRUE(ended) << "still running";
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), c.told);
+        EXPECT_FALSE(QFileInfo::exists(entry));
+    }
+}
+
 // A file opened from the desktop goes to the Corvane already running; an
 // online-data file starts a program of its own.
 TEST(Programs, SecondStartHandsItsFileToTheRunningCorvane)

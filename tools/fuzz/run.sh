@@ -65,6 +65,7 @@ done
 
 if [ -n "$tree" ] && ! grep -q '^KV_FUZZ:BOOL=ON' "$tree/CMakeCache.txt" 2>/dev/null; then
   echo "fuzz: $tree is no sanitizer tree with the fuzz targets (KV_FUZZ)" >&2
+  echo "fuzz: build it with tools/setup/run-tests.sh sanitize, or leave out --tree (--build DIR keeps the tree)" >&2
   exit 2
 fi
 

@@ -18,11 +18,13 @@ KV_JOBS="${KV_JOBS:-$(nproc)}"
 # `xdg-open` takes a pack for application/octet-stream and opens nothing);
 # desktop-file-utils, whose `update-desktop-database` writes the cache of the
 # types each program opens (mimeinfo.cache), which the programs' registration
-# runs and without which `mimeopen` finds no program for any of the types.
+# runs and without which `mimeopen` finds no program for any of the types;
+# xdg-utils, whose `xdg-open` opens the files and web pages the programs hand
+# on and whose `xdg-email` sends a pack by e-mail.
 KV_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
              libudev-dev clang libclang-rt-14-dev lld locales fonts-dejavu-core poppler-utils python3
              xvfb openbox xdotool x11-utils x11-xserver-utils qt6-translations-l10n libfile-mimeinfo-perl
-             desktop-file-utils)
+             desktop-file-utils xdg-utils)
 
 kv_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -18,4 +18,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   export QT_QPA_PLATFORM=offscreen
   echo "== no display: $program runs offscreen (stop it with Ctrl+C)"
 fi
-exec "$build/apps/$program" "$@"
+# The program starts in the home folder, where its file dialogs first offer
+# to keep recordings, exports and PDFs, not in this work tree; a file named
+# on the command line is still found where it was named.
+args=()
+for a in "$@"; do
+  if [ "${a#-}" = "$a" ] && [ -e "$a" ]; then a="$(realpath -- "$a")"; fi
+  args+=("$a")
+done
+cd "${HOME:-/}"
+exec "$build/apps/$program" "${args[@]}"

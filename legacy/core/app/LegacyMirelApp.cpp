@@ -6,7 +6,6 @@
 #include "LegacyMirelFrame.h"
 #include "LegacySerDocManager.h"
 #include "LegacyWindowPlace.h"
-#include "QtTranslations.h"
 #include "ScreenKeeper.h"
 #include "LegacyWindowsHooks.h"
 
@@ -276,9 +275,10 @@ bool TMirelApp::InitApplication(const std::vector<std::string>& arguments)
 
 BOOL TMirelApp::InitInstance()
 {
-    // The window library's own dialogs speak the user's language, as the
-    // system's did; the language commands switch them along.
-    kv::UseQtTranslations();
+    // The program starts in English whatever the machine's locale; its
+    // boxes' buttons and the window library's dialogs speak that language
+    // until a language command switches them along with the program's texts.
+    UseProgramLanguage();
     InitMainWindow();
     ProcessCommandLine(2);
     if (m_quitRequested)

@@ -4,6 +4,10 @@
 #include "LegacyAxisTables.h"
 #include "LegacyMessages.h"
 #include "Profile.h"
+#include "QtTranslations.h"
+#include "Strings.h"
+
+#include <QLocale>
 
 #include <map>
 #include <memory>
@@ -20,6 +24,13 @@ int32_t PackInfoTimeSec = 0;
 int32_t CursorInfoTimeSec = 0;
 int32_t LanguageGerman = 0;
 int32_t MainMenuId = 100;
+
+void UseProgramLanguage()
+{
+    kv::SetLanguageIndex(LanguageGerman ? 1 : 0);
+    kv::UseQtTranslations(LanguageGerman ? QLocale(QLocale::German, QLocale::Germany)
+                                         : QLocale(QLocale::English, QLocale::UnitedStates));
+}
 
 namespace {
 

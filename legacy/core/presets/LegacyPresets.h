@@ -41,6 +41,11 @@ inline const char* Tr(const char* english, const char* german)
     return LanguageGerman ? german : english;
 }
 
+// Puts the shared string tables and Qt's own texts (the buttons of boxes,
+// the file and print dialogs) in the language of LanguageGerman, never the
+// machine's locale, so that every box speaks the program's language only.
+void UseProgramLanguage();
+
 // The ini file of the running program; its path is IniPath() until set.
 kv::IniFile& Ini();
 std::string DefaultIniPath();

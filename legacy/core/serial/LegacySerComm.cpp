@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +40,56 @@ void RaiseDtr(int fd)
 {
     int dtr = TIOCM_DTR;
     (void)::ioctl(fd, TIOCMBIS, &dtr);
+}
+
+// The system's own words for the usual refusals, in the language of the box
+// (the C library's texts, which the machine's locale would otherwise choose).
+std::string SystemReason(int error, bool german)
+{
+    struct Reason {
+        int error;
+        const char* english;
+        const char* german;
+    };
+    static const Reason reasons[] = {
+        {ENOENT, "No such file or directory", "Datei oder Verzeichnis nicht gefunden"},
+        {ENXIO, "No such device or address", "Kein solches Gerät oder Adresse"},
+        {ENODEV, "No such device", "Kein solches Gerät"},
+        {EIO, "Input/output error", "Eingabe-/Ausgabefehler"},
+        {ENOTTY, "Inappropriate ioctl for device", "Unpassender IOCTL (I/O-Control) für das Gerät"},
+        {EISDIR, "Is a directory", "Ist ein Verzeichnis"},
+        {ENOTDIR, "Not a directory", "Ist kein Verzeichnis"},
+        {ENAMETOOLONG, "File name too long", "Dateiname zu lang"},
+        {ELOOP, "Too many levels of symbolic links", "Zu viele Ebenen aus symbolischen Links"},
+    };
+    for (const Reason& r : reasons)
+        if (r.error == error)
+            return german ? r.german : r.english;
+    return (german ? "Fehler " : "error ") + std::to_string(error);
+}
+
+// Why the port did not open, when it is neither refused nor busy, and what
+// the user can do about it.
+std::string OpenFailureText(const std::string& path, int error, bool german)
+{
+    const std::string reason = SystemReason(error, german);
+    std::string why;
+    if (error == ENOENT)
+        why = german ? "Die Schnittstelle " + path + " gibt es nicht (" + reason + ")."
+                     : "The port " + path + " does not exist (" + reason + ").";
+    else if (error == ENOTTY || error == EISDIR)
+        why = german ? path + " ist keine serielle Schnittstelle (" + reason + ")."
+                     : path + " is no serial port (" + reason + ").";
+    else if (kvserial::IsPortGone(error))
+        why = german ? "An der Schnittstelle " + path + " ist kein Gerät (" + reason + ")."
+                     : "No device is attached at the port " + path + " (" + reason + ").";
+    else
+        why = german ? "Das System sagt: " + reason + "." : "The system says: " + reason + ".";
+    return why + (german ? "\nStecken Sie den Adapter des Geräts ein oder wählen Sie seine Schnittstelle unter "
+                           "\"Verbindung\" > \"Eigenschaften...\" und verbinden Sie dann mit "
+                           "\"Verbindung\" > \"Verbinden\"."
+                         : "\nPlug in the device's adapter, or choose its port under "
+                           "\"Connection\" > \"Properties...\", then connect with \"Connection\" > \"Connect\".");
 }
 
 } // namespace
@@ -125,6 +176,8 @@ int CSerComm::Open(bool report, const char* name)
             text += "\n" + kvserial::NoAccessText(path, LanguageGerman ? 1 : 0);
         else if (kvserial::IsInUse(error))
             text += "\n" + kvserial::InUseText(path, LanguageGerman ? 1 : 0);
+        else
+            text += "\n" + OpenFailureText(path, error, LanguageGerman != 0);
         Report(text, "Tessarin", MB_ICONINFORMATION, report);
         return 0;
     }

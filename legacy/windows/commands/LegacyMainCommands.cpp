@@ -11,7 +11,6 @@
 #include "LegacyMirelApp.h"
 #include "LegacyMirelFrame.h"
 #include "LegacyOnlineWindows.h"
-#include "QtTranslations.h"
 #include "LegacyPortDlgs.h"
 #include "LegacyPresetDlgs.h"
 #include "LegacyPresets.h"
@@ -174,10 +173,10 @@ void TMainCommands::SwitchLanguage(bool german)
     LanguageGerman = german ? 1 : 0;
     // The help file follows LanguageGerman when it is next asked for.
     MainMenuId = german ? 1100 : 100;
-    // The window library's dialogs made from now on speak the chosen
-    // language with the program's; English gives them back the user's
-    // language they had at the start.
-    kv::UseQtTranslations(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale());
+    // A box speaks one language, the program's: the shared texts of the
+    // window library's boxes and the buttons of Qt's own dialogs follow the
+    // language index, whatever the machine's locale.
+    UseProgramLanguage();
     m_windows.RebuildMenu();
 }
 

@@ -40,28 +40,28 @@ TMenuResource MainMenu(bool g)
     auto t = [g](const char* english, const char* german) { return g ? german : english; };
     TMenuResource m;
     m.push_back(P(t("&File", "&Datei"),
-                  {I(t("&Open Pack File...\tCtrl+O", "Akku-Datei &öffnen...\tCtrl+O"), 11851),
+                  {I(t("&Open Pack File...\tCtrl+O", "Akku-Datei &öffnen...\tStrg+O"), 11851),
                    S(),
                    P(t("Save Pac&ks as...", "&Akkus speichern unter..."),
                      {I(t("Save Pack&1 Online Data as...", "Online-Daten Akku&1 speichern unter..."), 11861),
                       I(t("Save Pack&2 Online Data as...", "Online-Daten Akku&2 speichern unter..."), 11862),
                       I(t("Save Pack&3 Online Data as...", "Online-Daten Akku&3 speichern unter..."), 11863)}),
                    I(t("Save active Online Graph &Window as...", "Aktives Diagramm&fenster speichern unter..."), 11852),
-                   I(t("&Save active Online Graph Window\tCtrl+S", "Aktives Diagrammfenster &speichern\tCtrl+S"), 24333),
+                   I(t("&Save active Online Graph Window\tCtrl+S", "Aktives Diagrammfenster &speichern\tStrg+S"), 24333),
                    S(),
-                   I(t("&Read Original Data from File...\tCtrl+L", "Original Daten aus Datei &lesen...\tCtrl+L"), 11853),
+                   I(t("&Read Original Data from File...\tCtrl+L", "Original Daten aus Datei &lesen...\tStrg+L"), 11853),
                    I(t("S&ave Original Data to File...", "Original Daten in Datei sch&reiben..."), 11854),
                    I(t("&Close Original Data File", "Original Datei s&chließen"), 11855),
                    S(),
                    I(t("Print Pre&view...", "Druck&vorschau..."), 24340),
-                   I(t("&Print...\tCtrl+P", "&Drucken...\tCtrl+P"), 24337),
+                   I(t("&Print...\tCtrl+P", "&Drucken...\tStrg+P"), 24337),
                    I(t("Print Set&up...", "Drucker&einrichtung..."), 24338),
                    S(),
                    P(t("&Export", "E&xportieren"),
                      {I(t("Export Pack&1", "Akku&1 exportieren"), 11864), I(t("Export Pack&2", "Akku&2 exportieren"), 11865),
                       I(t("Export Pack&3", "Akku&3 exportieren"), 11866), S(),
                       I(t("Export &File", "&Datei exportieren"), 11867), S(),
-                      I(t("Export active &Window\tCtrl+E", "Aktives &Fenster exportieren\tCtrl+E"), 11868)}),
+                      I(t("Export active &Window\tCtrl+E", "Aktives &Fenster exportieren\tStrg+E"), 11868)}),
                    S(),
                    I(t("E&xit\tAlt+F4", "&Beenden\tAlt+F4"), 24310)}));
     m.push_back(P(t("&Graphs", "Dia&gramme"),
@@ -72,9 +72,9 @@ TMenuResource MainMenu(bool g)
                    I(t("Info Pack&3", "Info Akku&3"), 11883), I(t("Info C&ells", "Info &Zellen"), 11884), S(),
                    I(t("&Cursor Info", "&Cursor Info"), 11885), S(), I(t("&Online Info", "&Online Info"), 11886)}));
     const char* const range[6] = {"&A", "&B", "&C", "&D", "&E", "&F"};
-    std::vector<TMenuEntry> design{I(t("Fi&t\tCtrl+A", "An&passen\tCtrl+A"), 12611)};
+    std::vector<TMenuEntry> design{I(t("Fi&t\tCtrl+A", "An&passen\tStrg+A"), 12611)};
     for (int r = 0; r < 6; ++r)
-        design.push_back(I((std::string(t("Range", "Bereich")) + range[r] + "\tCtrl+Shift+" + char('A' + r)).c_str(),
+        design.push_back(I((std::string(t("Range", "Bereich")) + range[r] + t("\tCtrl+Shift+", "\tStrg+Umschalt+") + char('A' + r)).c_str(),
                            12612 + UINT(r)));
     design.push_back(S());
     design.push_back(I(t("&Properties...", "E&igenschaften..."), 12618));
@@ -136,15 +136,15 @@ TMenuResource MainMenu(bool g)
                      {I(t("C&lear All", "&Alles löschen"), 12512), I(t("Save &as...", "Speichern &unter..."), 12513),
                       I(t("&Font...", "&Schriftart..."), 12515), I(t("&TerminalMode", "&Terminalmodus"), 12516)})}));
     m.push_back(P(t("&Window", "&Fenster"),
-                  {I(t("&Cascade\tShift+F5", "Über&lappend\tShift+F5"), 24361),
-                   I(t("Tile &horizontal\tShift+F4", "&Untereinander\tShift+F4"), 24363),
-                   I(t("&Tile vertical\tShift+F3", "&Nebeneinander\tShift+F3"), 24362),
+                  {I(t("&Cascade\tShift+F5", "Über&lappend\tUmschalt+F5"), 24361),
+                   I(t("Tile &horizontal\tShift+F4", "&Untereinander\tUmschalt+F4"), 24363),
+                   I(t("&Tile vertical\tShift+F3", "&Nebeneinander\tUmschalt+F3"), 24362),
                    I(t("Arrange &Icons", "&Symbole anordnen"), 24364), I(t("C&lose All", "Alle s&chließen"), 24365),
                    I(t("Add &View", "&Ansicht hinzufügen"), 24341), S(),
                    I(t("&Redraw Window\tF5", "Fenster neu &zeichnen\tF5"), 11990), S(),
                    I(t("&Statusbar", "S&tatusleiste"), 32040)}));
     m.push_back(P(t("&Help", "&Hilfe"),
-                  {I(t("&Help\tF1", "&Hilfe\tF1"), 2001), I(t("&What's This?\tShift+F1", "Direk&thilfe\tShift+F1"), 2002), S(),
+                  {I(t("&Help\tF1", "&Hilfe\tF1"), 2001), I(t("&What's This?\tShift+F1", "Direk&thilfe\tUmschalt+F1"), 2002), S(),
                    I(t("Show &normal", "&Normal anzeigen"), 12001), S(),
                    I(t("Show Top/&Bottom Text", "&Oberen/unteren Text zeigen"), 12002),
                    I(t("Show &Diagram Area", "&Diagrammfläche zeigen"), 12003),
@@ -163,13 +163,13 @@ TMenuResource ListViewMenu(bool g)
 {
     auto t = [g](const char* english, const char* german) { return g ? german : english; };
     return {P(t("&Edit", "&Bearbeiten"),
-              {I(t("&Undo\tAlt+BkSp", "&Rückgängig\tAlt+BkSp"), 24321), S(),
-               I(t("Cu&t\tShift+Del", "&Ausschneiden\tShift+Del"), 24322),
-               I(t("&Copy\tCtrl+Ins", "&Kopieren\tCtrl+Ins"), 24323),
-               I(t("&Paste\tShift+Ins", "&Einfügen\tShift+Ins"), 24324), S(),
-               I(t("&Delete\tDel", "&Löschen\tDel"), 24325), I(t("&Add Item...", "Eintrag &hinzufügen..."), 24327),
-               I(t("&Edit Item...\tEnter", "Eintrag &bearbeiten...\tEnter"), 24328),
-               I(t("C&lear All\tCtrl+Del", "Alles l&öschen\tCtrl+Del"), 24326)})};
+              {I(t("&Undo\tAlt+BkSp", "&Rückgängig\tAlt+Rücktaste"), 24321), S(),
+               I(t("Cu&t\tShift+Del", "&Ausschneiden\tUmschalt+Entf"), 24322),
+               I(t("&Copy\tCtrl+Ins", "&Kopieren\tStrg+Einfg"), 24323),
+               I(t("&Paste\tShift+Ins", "&Einfügen\tUmschalt+Einfg"), 24324), S(),
+               I(t("&Delete\tDel", "&Löschen\tEntf"), 24325), I(t("&Add Item...", "Eintrag &hinzufügen..."), 24327),
+               I(t("&Edit Item...\tEnter", "Eintrag &bearbeiten...\tEingabe"), 24328),
+               I(t("C&lear All\tCtrl+Del", "Alles l&öschen\tStrg+Entf"), 24326)})};
 }
 
 TMenuResource ListContextMenu()

@@ -246,11 +246,22 @@ QDialog* BuildViewChooser(const std::vector<std::string>& names, QListWidget** l
 {
     auto* dialog = new QDialog;
     dialog->setObjectName(QStringLiteral("ViewChooser"));
-    dialog->setWindowTitle(QStringLiteral("Add View"));
+    dialog->setWindowTitle(QString::fromUtf8(Tr("Add View", "Ansicht hinzufügen")));
     auto* layout = new QVBoxLayout(dialog);
     auto* choices = new QListWidget(dialog);
-    for (const std::string& n : names)
-        choices->addItem(QString::fromLatin1(n.c_str()));
+    // The views' names are their classes' own; the box shows them in the
+    // program's language, as its title and buttons.
+    static const struct {
+        const char* name;
+        const char* german;
+    } germanNames[] = {{"Draw View", "Diagrammansicht"}, {"List View", "Listenansicht"}, {"Info View", "Infoansicht"}};
+    for (const std::string& n : names) {
+        QString shown = QString::fromLatin1(n.c_str());
+        for (const auto& g : germanNames)
+            if (LanguageGerman && n == g.name)
+                shown = QString::fromUtf8(g.german);
+        choices->addItem(shown);
+    }
     choices->setCurrentRow(0);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

@@ -233,7 +233,7 @@ TEST_F(LegacyApp, AMessageBoxOfATickWaitsUntilTheTickEnded)
     kv::SetUiServices(previous);
     ASSERT_EQ(ui.inTick.size(), 1u);
     EXPECT_FALSE(ui.inTick[0]);
-    EXPECT_EQ(ui.Events()[0].text, "Can't open Commport '/dev/no-such-port'. ");
+    EXPECT_EQ(ui.Events()[0].text.rfind("Can't open Commport '/dev/no-such-port'. \n", 0), 0u) << ui.Events()[0].text;
     EXPECT_EQ(PendingMessageCount(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "LegacyDrawDocument.h"
 #include "LegacyMainAkku.h"
 #include "LegacyPresets.h"
+#include "Strings.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 
@@ -23,6 +24,7 @@ namespace kvtest {
 inline void ResetLegacyState()
 {
     legacy::ResetPresets();
+    kv::SetLanguageIndex(0);
     for (int i = 0; i < 3; ++i) {
         legacy::PackDocuments[i] = nullptr;
         legacy::PackDocumentCounts[i] = 0;

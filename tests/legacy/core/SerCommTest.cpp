@@ -11,7 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QDir>
+
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -119,7 +123,7 @@ TEST_F(LegacyPort, MissingAndBusyPortsAreReportedOnlyWhenAsked)
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(port.Open(true, "/dev/no-such-port"), 0);
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].text, "Can't open Commport '/dev/no-such-port'. ");
+    EXPECT_EQ(Messages()[0].text.rfind("Can't open Commport '/dev/no-such-port'. \n", 0), 0u) << Messages()[0].text;
 
     Configure("9600 8 None 1 None");
     ASSERT_EQ(port.Open(true), 1);
@@ -127,6 +131,47 @@ TEST_F(LegacyPort, MissingAndBusyPortsAreReportedOnlyWhenAsked)
     EXPECT_EQ(other.Open(false), 0); // one program at a time
     EXPECT_EQ(port.Open(true), 0);
     EXPECT_EQ(Messages().back().text, "Commport '" + sim.SlavePath() + "' is already open!");
+}
+
+// A port that does not open for another reason than rights or another
+// program: the box keeps its own first line and adds the system's reason and
+// what to do, all in the program's language.
+TEST_F(LegacyPort, APortThatCannotOpenIsToldWhyAndWhatToDo)
+{
+    const std::string folder = kvtest::TempPath("legacy-port-reasons").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string plainFile = folder + "/not-a-port";
+    std::ofstream(plainFile) << "x";
+    const std::string english = "\nPlug in the device's adapter, or choose its port under \"Connection\" > "
+                                "\"Properties...\", then connect with \"Connection\" > \"Connect\".";
+    const std::string german = "\nStecken Sie den Adapter des Geräts ein oder wählen Sie seine Schnittstelle unter "
+                               "\"Verbindung\" > \"Eigenschaften...\" und verbinden Sie dann mit \"Verbindung\" > "
+                               "\"Verbinden\".";
+    struct Case {
+        std::string path;
+        int german;
+        std::string told;
+    };
+    const std::string byId = "/dev/serial/by-id/usb-kv-no-such-adapter-if00-port0";
+    const std::vector<Case> cases = {
+        {byId, 0, "The port " + byId + " does not exist (No such file or directory)." + english},
+        {"/dev/ttyKVmissing", 1,
+         "Die Schnittstelle /dev/ttyKVmissing gibt es nicht (Datei oder Verzeichnis nicht gefunden)." + german},
+        {plainFile, 0, plainFile + " is no serial port (Inappropriate ioctl for device)." + english},
+        {folder, 1, folder + " ist keine serielle Schnittstelle (Ist ein Verzeichnis)." + german},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LanguageGerman = c.german;
+        kvtest::Ui().Clear();
+        CSerComm port;
+        EXPECT_EQ(port.Open(true, c.path.c_str()), 0);
+        EXPECT_FALSE(port.IsOpen());
+        const auto m = Messages();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text, "Can't open Commport '" + c.path + "'. \n" + c.told);
+    }
+    LanguageGerman = 0;
 }
 
 // A port that another program holds, or that a program which was killed

@@ -24,8 +24,12 @@
 #include <QMouseEvent>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -341,6 +345,46 @@ TEST_F(MainCommandsTest, GermanTwiceIsGermanOnceAndTheCurrentLanguageIsGrey)
     Run(11950);
     EXPECT_EQ(MenuLines().front(), "&File");
     EXPECT_EQ(LanguageGerman, 0);
+}
+
+// The key after an item's text, in the words of that language's keyboard:
+// a German menu says Strg and Umschalt (Alt stays Alt), Entf and Einfg.
+TEST_F(MainCommandsTest, EachMenuNamesItsKeysInItsOwnLanguage)
+{
+    std::map<UINT, std::string> keys[2];
+    const std::function<void(const TMenuResource&, std::map<UINT, std::string>&)> collect =
+        [&collect](const TMenuResource& menu, std::map<UINT, std::string>& out) {
+            for (const TMenuEntry& e : menu) {
+                if (e.kind == TMenuEntry::Popup)
+                    collect(e.entries, out);
+                else if (e.kind == TMenuEntry::Item && e.text.find('\t') != std::string::npos)
+                    out[e.id] = e.text.substr(e.text.find('\t') + 1);
+            }
+        };
+    for (int german : {0, 1}) {
+        collect(*FindMenuResource(german ? MENU_MAIN_GERMAN : MENU_MAIN), keys[german]);
+        collect(*FindMenuResource(german ? MENU_LIST_VIEW_GERMAN : MENU_LIST_VIEW), keys[german]);
+    }
+    struct Case {
+        UINT id;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {11851, "Ctrl+O", "Strg+O"},           {12612, "Ctrl+Shift+A", "Strg+Umschalt+A"},
+        {24361, "Shift+F5", "Umschalt+F5"},    {2002, "Shift+F1", "Umschalt+F1"},
+        {24310, "Alt+F4", "Alt+F4"},           {11990, "F5", "F5"},
+        {24322, "Shift+Del", "Umschalt+Entf"}, {24323, "Ctrl+Ins", "Strg+Einfg"},
+        {24326, "Ctrl+Del", "Strg+Entf"},      {24321, "Alt+BkSp", "Alt+Rücktaste"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keys[0][c.id], c.english) << c.id;
+        EXPECT_EQ(keys[1][c.id], c.german) << c.id;
+    }
+    // Every key of the German menus, and the same items carry keys in both.
+    ASSERT_EQ(keys[0].size(), keys[1].size());
+    for (const auto& [id, key] : keys[1])
+        for (const char* english : {"Ctrl", "Shift", "Del", "Ins", "BkSp", "Enter"})
+            EXPECT_EQ(key.find(english), std::string::npos) << id << " " << key;
 }
 
 TEST_F(MainCommandsTest, EveryItemOfTheMenuHasItsStateAndOnlyTheDiagramSelectionHasNoHandler)

@@ -14,8 +14,14 @@
 #include "LegacyYAxis.h"
 #include "LegacySplash.h"
 #include "MenuLetters.h"
+#include "QtTranslations.h"
+#include "Strings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLocale>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +44,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace legacy;
 using namespace legacytest;
@@ -95,6 +102,70 @@ TEST_F(TemplatesTest, TheOpenDialogOffersOnlyTheGraphTemplatesType)
     EXPECT_NE(dynamic_cast<TMirelWindowView*>(doc->GetFirstView()), nullptr);
     EXPECT_FALSE(TMirelDocTemplate::MatchesFilter(Path("notes.txt")));
     EXPECT_TRUE(TMirelDocTemplate::MatchesFilter(Path("x.Ak3")));
+}
+
+// One box speaks one language, the program's: its title, texts and items
+// come from the text pair of the language chosen, and its buttons (Qt's own
+// texts) follow that language too, whether the machine's locale is German
+// or English.
+TEST_F(TemplatesTest, BoxesSpeakTheProgramsLanguageWhateverTheMachinesLocale)
+{
+    struct Language {
+        UINT command;
+        const char* addView;
+        std::vector<std::string> views;
+        std::vector<std::string> buttons;
+        const char* question; // %1: the document's title
+        const char* yes;
+    };
+    const Language english{11950, "Add View", {"Draw View", "List View", "Info View"}, {"OK", "Cancel"},
+                           "Save changes to %1?", "&Yes"};
+    const Language german{11949, "Ansicht hinzufügen", {"Diagrammansicht", "Listenansicht", "Infoansicht"},
+                          {"OK", "Abbrechen"}, "Änderungen in %1 speichern?", "&Ja"};
+    for (const QLocale& machine : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(machine);
+        Start();
+        ASSERT_NE(app->OpenFile(SavePack("language.ak1", 3)), nullptr);
+        CDocument* doc = Windows().CurrentDocument();
+        ASSERT_NE(doc, nullptr);
+        // The program starts in English whatever the machine speaks; each
+        // language command then takes every box along.
+        for (const Language* language : {&english, &german, &english}) {
+            SCOPED_TRACE(machine.name().toStdString() + " machine, program in " + language->addView);
+            if (language != &english || LanguageGerman) {
+                ASSERT_TRUE(Run(language->command));
+            }
+            std::string title;
+            std::vector<std::string> views, buttons;
+            Modal().Queue([&](QDialog& d) {
+                title = d.windowTitle().toStdString();
+                auto* list = d.findChild<QListWidget*>();
+                for (int i = 0; list && i < list->count(); ++i)
+                    views.push_back(list->item(i)->text().toStdString());
+                for (QAbstractButton* b : d.findChild<QDialogButtonBox*>()->buttons())
+                    buttons.push_back(b->text().toStdString());
+                return int(QDialog::Rejected);
+            });
+            Run(24341);
+            EXPECT_EQ(title, language->addView);
+            EXPECT_EQ(views, language->views);
+            EXPECT_EQ(buttons, language->buttons);
+
+            kvtest::Ui().Clear();
+            doc->SetModifiedFlag(TRUE);
+            kvtest::Ui().QueueAnswer(IDCANCEL);
+            EXPECT_FALSE(doc->SaveModified());
+            const auto boxes = kvtest::Ui().EventsOf(RecordingUiServices::Kind::MessageBox);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, kv::FormatMessageText(language->question, doc->GetPathName()));
+            // The buttons of that box: Qt's own texts.
+            EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes").toStdString(), language->yes);
+            doc->SetModifiedFlag(FALSE);
+        }
+        app.reset();
+    }
+    QLocale::setDefault(QLocale::c());
+    kv::UseQtTranslations(QLocale::c());
 }
 
 TEST_F(TemplatesTest, AddViewOffersTheThreeViewsAndClosingTheLastFrameDeletesTheDocument)

@@ -440,21 +440,22 @@ TEST_F(LegacyPlacesX, TheFirstTicksMessageOpensOverTheMainWindow)
     }
 }
 
-// Qt's own dialogs speak the user's language from the start, and the
-// language commands take them along with the program's texts.
+// Qt's own dialogs speak the program's language, English at the start
+// whatever the machine's locale, and the language commands take them along
+// with the program's texts.
 TEST_F(LegacyPlacesX, QtsOwnDialogsFollowTheLanguage)
 {
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(); };
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    StartShown();
-    EXPECT_EQ(cancel(), "Abbrechen") << "a German user's";
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    StartShown();
-    EXPECT_EQ(cancel(), "Cancel") << "an English user's";
-    Run(11949);
-    EXPECT_EQ(cancel(), "Abbrechen") << "after Language German";
-    Run(11950);
-    EXPECT_EQ(cancel(), "Cancel") << "after Language English";
+    for (const QLocale& machine : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(machine.name().toStdString());
+        QLocale::setDefault(machine);
+        StartShown();
+        EXPECT_EQ(cancel(), "Cancel") << "at the start";
+        Run(11949);
+        EXPECT_EQ(cancel(), "Abbrechen") << "after Language German";
+        Run(11950);
+        EXPECT_EQ(cancel(), "Cancel") << "after Language English";
+    }
     QLocale::setDefault(QLocale::c());
     kv::UseQtTranslations(QLocale::c());
 }
