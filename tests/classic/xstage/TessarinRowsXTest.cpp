@@ -55,7 +55,6 @@ std::vector<std::string> NewOverlaps(const std::vector<QWidget*>& windows, const
     return found;
 }
 
-
 // A dialog's stored place (its client area).
 struct Stored {
     const char* section;
@@ -146,7 +145,6 @@ TEST_F(TessarinRowsX_3286x1080, RowsOfWindowsOnAnUnpluggedMonitorComeOntoTheLapt
 // The small windows of a layout, at their stored places (client areas),
 // shown; the Diagram bar dragged out by its handle to `barAt`, the main
 // window on the laptop. Returns them with the bar last, empty on failure.
-
 std::vector<QWidget*> ShowWithTheBarOut(CClassicFrameLayer& layer, const QPoint& barAt)
 {
     std::vector<QWidget*> windows;
@@ -169,7 +167,6 @@ std::vector<QWidget*> ShowWithTheBarOut(CClassicFrameLayer& layer, const QPoint&
     windows.push_back(bar);
     return windows;
 }
-
 
 void TessarinRowsX_3286x1080::Unplugging(const char* what, const std::vector<kvx::XMonitor>& monitors,
                                          const kvx::XMonitor& left, const std::vector<Stored>& stored,
@@ -236,9 +233,11 @@ TEST_F(TessarinRowsX_3286x1080, ABarComingBackKeepsOffCursorInfoThatStayedOnTheL
 
 // The big monitor at the origin, the laptop right of it: the window
 // manager pulls the windows onto the laptop for a moment while the laptop
-// moves to the origin, and the program, busy, learns of it all at once.
-// Online Data stood at the left, on what the laptop's screen is now.
-TEST_F(TessarinRowsX_3286x1080, WithTheBigMonitorAtTheOriginTheBarKeepsOffOnlineData)
+// moves to the origin, and the program, busy, learns of it all at once:
+// the windows go back where they stood before they come onto the laptop, not
+// onto each other as the window manager piled them at its edge. Online Data
+// stood at the left, on what the laptop's screen is now.
+TEST_F(TessarinRowsX_3286x1080, WithTheBigMonitorAtTheOriginTheWindowsDoNotComeOntoEachOther)
 {
     Unplugging("origin", {{"BIG", QRect(0, 0, 1920, 1080)}, {"LAPTOP", QRect(1920, 0, 1366, 768)}},
                {"LAPTOP", QRect(0, 0, 1366, 768)},
