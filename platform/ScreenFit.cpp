@@ -849,6 +849,100 @@ QPoint BesideThoseThatStayed(const std::vector<QRect>& group, const std::vector<
     return best;
 }
 
+// What `placed` (the windows of a group brought into `area`, in the
+// order of `before`, where they stood) covers that it may not: a window it
+// stood apart from, one of `clear`. The windows of a row longer than the
+// area (`crowded`) may cover each other, as they have to. Only `which` is
+// looked at, moved by `by`; null: all of them, as they are.
+long long NewlyCovered(const std::vector<QRect>& placed, const std::vector<QRect>& before,
+                       const std::vector<int>& rowOf, const std::vector<bool>& crowded, const std::vector<QRect>& clear,
+                       const std::vector<std::size_t>* which = nullptr, const QPoint& by = QPoint())
+{
+    std::vector<bool> moving(placed.size(), which == nullptr);
+    if (which)
+        for (std::size_t i : *which)
+            moving[i] = true;
+    const auto at = [&](std::size_t i) { return moving[i] ? placed[i].translated(by) : placed[i]; };
+    long long covered = 0;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (!moving[i])
+            continue;
+        const QRect r = at(i);
+        for (const QRect& c : clear)
+            covered += Overlap(r, c);
+        for (std::size_t j = 0; j < placed.size(); ++j) {
+            // A pair that moves together is counted once, from its first.
+            if (j == i || (moving[j] && j < i) || before[i].intersects(before[j]))
+                continue;
+            if (rowOf[i] == rowOf[j] && crowded[rowOf[i]])
+                continue;
+            covered += Overlap(r, at(j));
+        }
+    }
+    return covered;
+}
+
+// The way the group came in still covers what it may not (a window it stood
+// apart from in another row, one that stayed, a menu): a row that does goes
+// as it is where the area has room for it, the nearest such place, the
+// lowest row first (the rows above stood where the user began the
+// arrangement); where no room holds the whole row, each of its windows that
+// covers goes on its own where there is room for it. A window the area has
+// no room for stays where the way put it.
+void IntoTheRoomLeft(std::vector<QRect>& placed, const std::vector<QRect>& before, const std::vector<QRect>& clear,
+                     const QRect& area)
+{
+    const std::vector<std::vector<std::size_t>> rows = RowsOf(before);
+    std::vector<int> rowOf(before.size(), 0);
+    std::vector<bool> crowded(rows.size(), false);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        std::vector<QRect> row;
+        for (std::size_t i : rows[k]) {
+            rowOf[i] = int(k);
+            row.push_back(before[i]);
+        }
+        PushTogether(row, area.width(), true);
+        for (std::size_t a = 0; a < row.size() && !crowded[k]; ++a)
+            for (std::size_t b = a + 1; b < row.size(); ++b)
+                if (row[a].intersects(row[b]) && !before[rows[k][a]].intersects(before[rows[k][b]]))
+                    crowded[k] = true;
+    }
+    // The places the windows of `which` may not cover.
+    const auto obstacles = [&](const std::vector<std::size_t>& which) {
+        std::vector<QRect> o = clear;
+        for (std::size_t j = 0; j < placed.size(); ++j) {
+            if (std::find(which.begin(), which.end(), j) != which.end())
+                continue;
+            const bool stoodApart = std::none_of(which.begin(), which.end(), [&](std::size_t i) {
+                return before[i].intersects(before[j]) || (rowOf[i] == rowOf[j] && crowded[rowOf[i]]);
+            });
+            if (stoodApart)
+                o.push_back(placed[j]);
+        }
+        return o;
+    };
+    const auto moveIfFree = [&](const std::vector<std::size_t>& which) {
+        std::vector<QRect> rects;
+        for (std::size_t i : which)
+            rects.push_back(placed[i]);
+        const QPoint by = BesideThoseThatStayed(rects, obstacles(which), area);
+        if (by.isNull() || NewlyCovered(placed, before, rowOf, crowded, clear, &which, by) != 0)
+            return false;
+        for (std::size_t i : which)
+            placed[i].translate(by);
+        return true;
+    };
+    for (std::size_t k = rows.size(); k-- > 0;) {
+        if (NewlyCovered(placed, before, rowOf, crowded, clear, &rows[k]) == 0 || moveIfFree(rows[k]))
+            continue;
+        for (std::size_t i : rows[k]) {
+            const std::vector<std::size_t> one{i};
+            if (NewlyCovered(placed, before, rowOf, crowded, clear, &one) != 0)
+                moveIfFree(one);
+        }
+    }
+}
+
 } // namespace
 
 bool WindowFramed(const QWidget* w)
@@ -989,8 +1083,9 @@ std::vector<QRect> FitTogetherIntoAreas(const std::vector<QRect>& frames, const 
         // else what covers least.
         std::vector<QRect> asItStood = group;
         PushTogether(asItStood, area);
-        if (!bring(std::move(asItStood)) && !bring(InRows(group, area.size(), true)))
-            bring(InRows(group, area.size(), false));
+        if (!bring(std::move(asItStood)) && !bring(InRows(group, area.size(), true))
+            && !bring(InRows(group, area.size(), false)))
+            IntoTheRoomLeft(best, group, clear, area);
         for (std::size_t k = 0; k < members.size(); ++k)
             placed[members[k]] = best[k];
     }

@@ -46,7 +46,10 @@ QRect FitIntoArea(QRect rect, const QRect& area);
 // below each other go side by side, so that windows that stood apart stay
 // apart while the area has room for them; where it has not, the windows of
 // a row stay side by side, in their order, and cover each other as little
-// as the area allows. Only a window that still does not fit is then fitted
+// as the area allows. Where every way still leaves a window over one it
+// stood apart from in another row, over one that stayed or over
+// `keepClear`, its row goes as it is where the area has room for it, else
+// the window on its own. Only a window that still does not fit is then fitted
 // on its own. A window that would then lie wholly under another (or wholly
 // cover one that stayed) moves on by `step` (a title bar's height) down and
 // to the right, or where there is room, as a cascade does. A frame marked in

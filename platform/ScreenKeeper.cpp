@@ -280,7 +280,12 @@ private:
             // something pulled it onto the screen on its own meanwhile.
             // By its place before the change too: the window manager may
             // have pulled it to the screen's edge already, onto the others.
-            const bool moves = displaced_.count(w)
+            // Pulled aside by the window manager in the middle of the change
+            // (to the edge of a screen that went for a moment), though its
+            // place before is on the screens now: back there.
+            const bool pulled =
+                lay && !maximised && Covered(at.frame, now) && frame.topLeft() != at.frame.topLeft();
+            const bool moves = displaced_.count(w) || pulled
                                || (lay && (!Covered(maximised ? w->frameGeometry() : frame, now)
                                            || (!maximised && !Covered(at.frame, now))));
             if (!moves && !Covered(frame, now))

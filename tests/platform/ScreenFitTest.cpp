@@ -291,6 +291,42 @@ TEST(ScreenFit, AWindowThatHasToMoveKeepsOffTheMenusWhereThereIsRoom)
     EXPECT_TRUE(small.front().contains(squeezed.front())) << ::testing::PrintToString(squeezed.front());
 }
 
+// Where no way of bringing the group in as it stood keeps it off what it
+// stood apart from, the row (else the window) that covers goes where the
+// laptop has room: a floating bar off Cursor Info that stayed on the
+// laptop, a lower row off the row above it.
+TEST(ScreenFit, AWindowEveryWayLeavesOverAnotherGoesWhereThereIsRoom)
+{
+    const std::vector<QRect> laptop{QRect(0, 0, 1366, 736)};
+    struct Case {
+        const char* what;
+        std::vector<QRect> in;
+    } cases[] = {
+        {"packs in a row, the bar far right at the height of Cursor Info, which stays on the laptop",
+         {QRect(1446, 26, 154, 529), QRect(1606, 26, 154, 365), QRect(1766, 26, 154, 205), QRect(493, 55, 189, 315),
+          QRect(2657, 392, 402, 200), QRect(2569, 88, 248, 31)}},
+        {"packs and a bar in a row, Cursor Info and Online Data below, too tall and too wide to go beside",
+         {QRect(1700, 40, 160, 540), QRect(1870, 40, 160, 260), QRect(2040, 40, 160, 260), QRect(1870, 310, 160, 480),
+          QRect(2040, 310, 400, 195), QRect(2262, 41, 487, 39)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QRect> out = kv::FitTogetherIntoAreas(c.in, laptop, 24);
+        ASSERT_EQ(out.size(), c.in.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_TRUE(laptop.front().contains(out[i])) << i << " " << ::testing::PrintToString(out[i]);
+            EXPECT_EQ(out[i].size(), c.in[i].size()) << i;
+            if (laptop.front().contains(c.in[i])) {
+                EXPECT_EQ(out[i], c.in[i]) << i << " stays where it was";
+            }
+            for (std::size_t j = i + 1; j < out.size(); ++j)
+                EXPECT_FALSE(out[i].intersects(out[j]))
+                    << i << " over " << j << ": " << ::testing::PrintToString(out[i]) << " "
+                    << ::testing::PrintToString(out[j]);
+        }
+    }
+}
+
 TEST(ScreenFit, TheClientOfAFrameLeavesTheMargins)
 {
     EXPECT_EQ(kv::ClientOfFrame(QRect(10, 10, 640, 480), QMargins(1, 24, 1, 1)), QRect(11, 34, 638, 455));

@@ -1,7 +1,11 @@
 #include "XMonitors.h"
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStringList>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace kvx {
 
@@ -41,6 +45,17 @@ void SetMode(const XServer& x, const QSize& size)
     x.Tool("xrandr", {"--output", "screen", "--mode", mode, "--fb", mode});
 }
 
+// An xrandr step that this process waits for without reading its own
+// events, then the window manager's answer to it.
+void HeldStep(const XServer& x, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessEnvironment(x.Environment());
+    p.start("xrandr", args);
+    p.waitForFinished(20000 * SlowFactor());
+    x.WaitForWindowManager();
+}
+
 } // namespace
 
 bool SetMonitors(const XServer& x, const std::vector<XMonitor>& monitors, const QString& keeper)
@@ -61,6 +76,21 @@ bool Unplug(const XServer& x, const QString& gone, const XMonitor& left)
         x.Tool("xrandr", {"--delmonitor", left.name});
         x.Tool("xrandr", {"--setmonitor", left.name, Geometry(left.rect), "screen"});
     }
+    SetMode(x, left.rect.size());
+    return WaitUntil([&] { return QtHasScreens({left.rect}); });
+}
+
+bool UnplugWhileBusy(const XServer& x, const QString& gone, const XMonitor& left)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const bool moves = std::none_of(screens.begin(), screens.end(), [&](QScreen* s) { return s->geometry() == left.rect; });
+    HeldStep(x, {"--delmonitor", gone});
+    if (moves)
+        HeldStep(x, {"--delmonitor", left.name});
+    // Now it reads them, then the rest comes as Unplug brings it.
+    RoundTrip();
+    if (moves)
+        x.Tool("xrandr", {"--setmonitor", left.name, Geometry(left.rect), "screen"});
     SetMode(x, left.rect.size());
     return WaitUntil([&] { return QtHasScreens({left.rect}); });
 }

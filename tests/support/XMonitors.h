@@ -29,6 +29,12 @@ bool SetMonitors(const XServer& x, const std::vector<XMonitor>& monitors, const 
 // Returns once the test process's Qt knows one screen of that geometry.
 bool Unplug(const XServer& x, const QString& gone, const XMonitor& left);
 
+// As Unplug, on a busy machine: the window manager answers the monitor's
+// going (and the moving of the one left) before this process reads any of
+// it, so the program learns of these steps, and of the window manager's
+// moves between them, at once; the rest comes as Unplug brings it.
+bool UnplugWhileBusy(const XServer& x, const QString& gone, const XMonitor& left);
+
 // Plugs the monitors in again: the screen grows to hold `monitors` and is
 // split into them as SetMonitors does.
 bool Replug(const XServer& x, const std::vector<XMonitor>& monitors, const QString& keeper);

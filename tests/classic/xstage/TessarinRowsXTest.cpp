@@ -55,7 +55,20 @@ std::vector<std::string> NewOverlaps(const std::vector<QWidget*>& windows, const
     return found;
 }
 
-class TessarinRowsX_3286x1080 : public kvtest::TessarinX {};
+// A dialog's stored place (its client area).
+struct Stored {
+    const char* section;
+    QRect rect;
+};
+
+class TessarinRowsX_3286x1080 : public kvtest::TessarinX {
+protected:
+    // Shows the stored windows and the bar, unplugs the big monitor
+    // (`busy`: on a busy machine) and checks that nothing covers what it
+    // did not cover before, and that all are on the laptop.
+    void Unplugging(const char* what, const std::vector<kvx::XMonitor>& monitors, const kvx::XMonitor& left,
+                    const std::vector<Stored>& stored, const QPoint& barAt, bool busy);
+};
 
 // Pack1 to Pack3 in a row on the right-hand monitor with a floating tool bar
 // beside them, Cursor Info and Online Data in a row below: after the unplug
@@ -127,6 +140,113 @@ TEST_F(TessarinRowsX_3286x1080, RowsOfWindowsOnAnUnpluggedMonitorComeOntoTheLapt
             EXPECT_EQ(after[i].topLeft() - after[row[0]].topLeft(), before[i].topLeft() - before[row[0]].topLeft())
                 << Name(windows[i]) << " beside " << Name(windows[row[0]]);
     ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
+}
+
+// The small windows of a layout, at their stored places (client areas),
+// shown; the Diagram bar dragged out by its handle to `barAt`, the main
+// window on the laptop. Returns them with the bar last, empty on failure.
+std::vector<QWidget*> ShowWithTheBarOut(CClassicFrameLayer& layer, const QPoint& barAt)
+{
+    std::vector<QWidget*> windows;
+    const std::vector<QWidget*> all{layer.GetPackDialog(0), layer.GetPackDialog(1), layer.GetPackDialog(2),
+                                    layer.GetCursorDialog(), layer.GetOnlineDialog()};
+    for (QWidget* w : all) {
+        if (!w || !kvx::WaitUntilPlaced(w)) {
+            ADD_FAILURE() << (w ? Name(w) : "a dialog not made");
+            return {};
+        }
+        windows.push_back(w);
+    }
+    CClassicToolBar* bar = layer.GetBar(ID_BAR_DIAGRAM);
+    const QPoint handle = bar->mapToGlobal(QPoint(bar->width() / 2, 6));
+    if (!DragOut(bar, handle, {handle + QPoint(-10, 10), handle + QPoint(-20, 20), barAt - QPoint(60, 30),
+                               barAt - QPoint(10, 5), barAt})) {
+        ADD_FAILURE() << "the bar did not float";
+        return {};
+    }
+    windows.push_back(bar);
+    return windows;
+}
+
+void TessarinRowsX_3286x1080::Unplugging(const char* what, const std::vector<kvx::XMonitor>& monitors,
+                                         const kvx::XMonitor& left, const std::vector<Stored>& stored,
+                                         const QPoint& barAt, bool busy)
+{
+    kvx::XServer& x = *kvx::Current();
+    ASSERT_TRUE(kvx::SetMonitors(x, monitors, "LAPTOP"));
+    for (const Stored& s : stored) {
+        WriteProfileString(s.section, "Rect", FormatRectText(s.rect));
+        WriteProfileInt(s.section, "Visible", 1);
+    }
+    QRect laptop;
+    for (const kvx::XMonitor& m : monitors)
+        if (m.name == "LAPTOP")
+            laptop = m.rect;
+    WriteProfileString("Window size", "Rect", FormatRectText(QRect(laptop.topLeft() + QPoint(60, 20), QSize(900, 600))));
+    Start();
+    const std::vector<QWidget*> windows = ShowWithTheBarOut(Layer(), barAt);
+    ASSERT_FALSE(windows.empty());
+    const auto frames = [&] {
+        std::vector<QRect> r;
+        for (QWidget* w : windows)
+            r.push_back(x.FrameRect(w->winId()));
+        return r;
+    };
+    ASSERT_TRUE(kvx::WaitUntilStill(frames));
+    const std::vector<QRect> before = frames();
+    x.Screenshot(QString("tessarin-rows-%1-before").arg(what));
+
+    ASSERT_TRUE(busy ? kvx::UnplugWhileBusy(x, "BIG", left) : kvx::Unplug(x, "BIG", left));
+    const auto settled = [&] {
+        const std::vector<QRect> now = frames();
+        for (const QRect& f : now)
+            if (!Area().contains(f))
+                return false;
+        return NewOverlaps(windows, before, now).empty();
+    };
+    kvx::WaitUntil(settled);
+    ASSERT_TRUE(kvx::WaitUntilStill(frames));
+    x.Screenshot(QString("tessarin-rows-%1-after").arg(what));
+    const std::vector<QRect> after = frames();
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        EXPECT_TRUE(Area().contains(after[i])) << Name(windows[i]) << " " << ::testing::PrintToString(after[i]);
+    for (const std::string& o : NewOverlaps(windows, before, after))
+        ADD_FAILURE() << o;
+    ASSERT_NO_FATAL_FAILURE(CloseAndEnd());
+}
+
+// Cursor Info stays on the laptop; the packs come from the monitor right of
+// it, the bar from far right at the level of Cursor Info's values: the
+// packs in a row do not come in beside Cursor Info, and the bar, which the
+// group brought over Cursor Info's values, goes where the laptop has room.
+TEST_F(TessarinRowsX_3286x1080, ABarComingBackKeepsOffCursorInfoThatStayedOnTheLaptop)
+{
+    const kvx::XMonitor laptop{"LAPTOP", QRect(0, 0, 1366, 768)};
+    Unplugging("bar-cursor", {laptop, {"BIG", QRect(1366, 0, 1920, 1080)}}, laptop,
+               {{"Pack1 Info", QRect(1450, 50, 152, 504)},
+                {"Pack2 Info", QRect(1610, 50, 152, 340)},
+                {"Pack3 Info", QRect(1770, 50, 152, 180)},
+                {"Cursor Info", QRect(495, 75, 187, 290)},
+                {"Online Info", QRect(2660, 412, 400, 175)}},
+               QPoint(2690, 100), false);
+}
+
+// The big monitor at the origin, the laptop right of it: the window
+// manager pulls the windows onto the laptop for a moment while the laptop
+// moves to the origin, and the program, busy, learns of it all at once:
+// the windows go back where they stood before they come onto the laptop, not
+// onto each other as the window manager piled them at its edge. Online Data
+// stood at the left, on what the laptop's screen is now.
+TEST_F(TessarinRowsX_3286x1080, WithTheBigMonitorAtTheOriginTheWindowsDoNotComeOntoEachOther)
+{
+    Unplugging("origin", {{"BIG", QRect(0, 0, 1920, 1080)}, {"LAPTOP", QRect(1920, 0, 1366, 768)}},
+               {"LAPTOP", QRect(0, 0, 1366, 768)},
+               {{"Pack1 Info", QRect(1400, 60, 152, 504)},
+                {"Pack2 Info", QRect(1560, 60, 152, 340)},
+                {"Pack3 Info", QRect(1720, 60, 152, 180)},
+                {"Cursor Info", QRect(1560, 440, 187, 290)},
+                {"Online Info", QRect(900, 400, 400, 175)}},
+               QPoint(1000, 640), true);
 }
 
 class TessarinRowsX_1366x768 : public kvtest::TessarinX {};
