@@ -265,9 +265,20 @@ protected:
 private:
     void Look()
     {
+        if (!m_window || m_done)
+            return;
         // Maximised or minimised: its restoring is a change of state, which
-        // brings it here again.
-        if (!m_window || m_done || LeftToItsState(m_window) || !Framed(m_window))
+        // brings it here again. Where the window stands meanwhile is noted,
+        // with its normal place: the window manager reports the restore
+        // before it gives the window its normal place back, and may report
+        // the new place and the new size one after the other.
+        if (LeftToItsState(m_window)) {
+            const QRect now = m_window->geometry(), normal = m_window->normalGeometry();
+            m_large = now != normal ? now : QRect();
+            m_normal = normal;
+            return;
+        }
+        if (!Framed(m_window))
             return;
         m_framed = true;
         // Outside the event that reported the frame: the window manager may
@@ -283,12 +294,21 @@ private:
         // back, together; it leaves them inside.
         if (LeftToItsState(m_window) || !Framed(m_window) || ScreensChanging())
             return;
+        // Just restored, with the place or the size it had maximised: that
+        // is no place of its own to fit (fitted, it would keep the maximised
+        // size as its normal one); the normal place comes next, and is
+        // looked at then.
+        const QRect now = m_window->geometry();
+        if (m_large.isValid() && now != m_normal
+            && (now.topLeft() == m_large.topLeft() || now.size() == m_large.size()))
+            return;
+        m_large = QRect();
         // The frame's margins as the server has them, not as Qt last heard
         // of them: a window manager that restores a window reports its size
         // before its new frame, and Qt keeps a window's margins until it
         // moves or changes its size (those of the maximised frame, without
         // borders, after a restore).
-        const QRect client = m_window->geometry();
+        const QRect client = now;
         QRect frame = KnownFrame(m_window);
         QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                          frame.bottom() - client.bottom());
@@ -327,6 +347,8 @@ private:
 
     QPointer<QWidget> m_window;
     QRect m_wanted;
+    QRect m_large;  // where it stood maximised, when not at its normal place
+    QRect m_normal; // its normal place then
     QTimer m_check;
     bool m_framed = false;
     bool m_done = false;

@@ -1,6 +1,8 @@
 #include "SystemKeys.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace kv {
 
@@ -46,6 +49,27 @@ bool InRing(QWidget* w)
     return !qobject_cast<QToolBar*>(w) && !qobject_cast<QMenu*>(w);
 }
 
+// A key typed while a menu was open that reaches the program after an
+// earlier key closed the menu: a busy program reads the keys typed ahead
+// after the menu's hold on the keyboard sent them all to the menu. It goes
+// where the keyboard is now (the menu open at this moment, else the focus),
+// as keys typed ahead do on the platform the programs come from: Escape
+// Escape leaves the menu and then the menu bar.
+bool HandOnFromClosedMenu(QMenu* menu, QKeyEvent* key)
+{
+    QWidget* to = QApplication::activePopupWidget();
+    if (to && to->focusWidget())
+        to = to->focusWidget();
+    if (!to)
+        to = QApplication::focusWidget();
+    if (!to || to == menu)
+        return false;
+    const std::unique_ptr<QEvent> handedOn(key->clone());
+    QCoreApplication::sendEvent(to, handedOn.get());
+    key->setAccepted(handedOn->isAccepted());
+    return true;
+}
+
 class SystemKeysFilter : public QObject {
 public:
     bool eventFilter(QObject* object, QEvent* event) override
@@ -57,6 +81,8 @@ public:
         if (event->type() != QEvent::KeyPress || !object->isWidgetType())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        if (auto* menu = qobject_cast<QMenu*>(object); menu && !menu->isVisible())
+            return HandOnFromClosedMenu(menu, key);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         auto* widget = static_cast<QWidget*>(object);
         if (QApplication::activePopupWidget() || QApplication::activeModalWidget())

@@ -19,6 +19,8 @@ namespace dialogkeys {
 // that a user would give.
 inline ::testing::AssertionResult ShowFramed(QDialog& dialog)
 {
+    // Modal, as the program's own showing makes it.
+    dialog.setModal(true);
     dialog.show();
     if (!kvx::WaitUntil([&] { return kvx::IsFramed(&dialog); }))
         return ::testing::AssertionFailure() << dialog.windowTitle().toStdString() << " was not framed";

@@ -359,6 +359,14 @@ void XServer::Keys(const QString& keys) const
     Tool("xdotool", args);
 }
 
+void XServer::KeysAhead(const QString& keys) const
+{
+    std::vector<std::string> argv{"xdotool", "key", "--delay", "60"};
+    for (const QString& key : keys.split(' ', Qt::SkipEmptyParts))
+        argv.push_back(key.toStdString());
+    RunPlain(argv, m_display.toStdString());
+}
+
 void XServer::Type(const QString& text) const
 {
     Tool("xdotool", {"type", "--delay", "40", text});
@@ -429,6 +437,13 @@ void SendKeys(const QString& keys)
 {
     if (current)
         current->Keys(keys);
+    RoundTrip();
+}
+
+void SendKeysAhead(const QString& keys)
+{
+    if (current)
+        current->KeysAhead(keys);
     RoundTrip();
 }
 

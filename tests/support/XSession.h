@@ -73,6 +73,11 @@ public:
     // Keys as xdotool names them ("ctrl+o", "alt+h p Return"), to the window
     // that has the keyboard focus.
     void Keys(const QString& keys) const;
+    // The same keys typed ahead of a busy program: this process handles no
+    // events while they are sent, so the server routes each of them as things
+    // stand before the first is handled (to a menu's grab, say), and all of
+    // them wait in the queue together.
+    void KeysAhead(const QString& keys) const;
     void Type(const QString& text) const;
     void MoveMouse(QPoint screenPos) const;
     void Click(QPoint screenPos, int button = 1) const;
@@ -126,6 +131,7 @@ QSize ScreenSizeForSuite(const QString& suite);
 // Short forms for the test's own server. SendKeys returns once this
 // process has handled the keys (RoundTrip), not once their effect shows.
 void SendKeys(const QString& keys);
+void SendKeysAhead(const QString& keys);
 // Runs the event loop for `ms` milliseconds: the poll of a wait for a
 // condition, never a wait of its own.
 void Pump(int ms);

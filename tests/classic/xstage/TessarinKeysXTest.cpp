@@ -246,8 +246,12 @@ TEST_F(TessarinKeysX, F10OpensTheMenuBarAndAltF6GoesRoundTheModelessWindows)
     ASSERT_TRUE(file);
     EXPECT_TRUE(kvx::WaitUntil([&] { return file->isVisible(); })) << "Down opens the File menu";
     kvx::Current()->Screenshot("tessarin-keys-f10");
-    kvx::SendKeys("Escape Escape");
-    EXPECT_TRUE(kvx::WaitUntil([&] { return !file->isVisible() && !bar->activeAction(); }));
+    // Typed ahead, as on a busy machine: the second Escape reaches the
+    // program after the first has closed the menu, and still counts.
+    kvx::SendKeysAhead("Escape Escape");
+    EXPECT_TRUE(kvx::WaitUntil([&] { return !file->isVisible() && !bar->activeAction(); }))
+        << "the menu " << (file->isVisible() ? "open" : "closed") << ", the menu bar "
+        << (bar->activeAction() ? "still has the keyboard" : "left");
     kvx::SendKeys("F10");
     ASSERT_TRUE(kvx::WaitUntil([&] { return bar->activeAction() == bar->actions().value(0); }));
     kvx::SendKeys("F10");

@@ -1,7 +1,8 @@
 // TessarinFull's port dialogs under a window manager, opened from the
 // Connection menu and worked by the keyboard: Alt with a label's marked
-// letter moves to the list the label names, the dialogs ask for a title bar
-// with the close box only and show their whole titles.
+// letter moves to the list the label names, also after a click on the main
+// window behind, the dialogs ask for a title bar with the close box only and
+// show their whole titles.
 #include "../../../platform/DialogKeys.h"
 #include "../LegacyAppWindowsFixture.h"
 
@@ -37,6 +38,12 @@ TEST_F(PortDialogKeysX, AltWithALabelsLetterMovesToItsListAndTheTitlesShowWhole)
         EXPECT_TRUE(shown);
         if (!chooser || !shown)
             return int(QDialog::Rejected);
+        // The main window made active behind it (a click on it, or the
+        // program's own activation of its main window, which a busy machine
+        // may bring after the dialog): the dialog, modal, keeps the keyboard.
+        kvx::Current()->Tool("xdotool", {"windowactivate", QString::number(main->winId())});
+        EXPECT_TRUE(kvx::WaitUntil([&] { return d.isActiveWindow() && kvx::Current()->ActiveWindow() == d.winId(); }))
+            << "the dialog has the keyboard again";
         // From OK, as after a look at the buttons.
         auto* ok = chooser->findChild<QPushButton*>(QStringLiteral("id1"));
         EXPECT_TRUE(ok && dialogkeys::AltMovesFocusTo('n', chooser->Ports(), ok));
