@@ -697,7 +697,12 @@ int CMainAkku::BuildRecord(const char* line, int n)
         if (firstAfterConnection)
             m_afterConnection[i] = false;
         using PackContinuity::Verdict;
-        const Verdict verdict = PackContinuity::Judge(m_trails[i], lineTicks, arrival, secondsPerTick);
+        Verdict verdict = PackContinuity::Judge(m_trails[i], lineTicks, arrival, secondsPerTick);
+        // A replay reads its lines far faster than the device sent them, and
+        // the file holds no clock of theirs: how far a time may run ahead is
+        // for lines from the port only.
+        if (verdict == Verdict::FarAhead && !LiveLineFlag)
+            verdict = Verdict::GoesOn;
         if (verdict != Verdict::GoesOn && (firstAfterConnection || verdict != Verdict::TimeBack))
             EndPackOfOtherDevice(n, !firstAfterConnection);
     }

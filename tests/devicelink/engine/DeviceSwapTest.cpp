@@ -866,7 +866,9 @@ TEST_F(DeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
 
 // A recording replayed runs far faster than the device sent it: each record
 // is ahead of the one before by little, so a pack stays whole; a recording
-// of a swap gives the packs the device's lines gave when they came.
+// of a swap to a device that begins its charge gives the packs the lines
+// gave when they came. (A device whose time runs on far ahead is told only
+// by the clock, which a replay lacks.)
 TEST_F(DeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
 {
     // A controller's lines in charger form at a time base of 10 s on output 1,
@@ -876,9 +878,9 @@ TEST_F(DeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
                run3 = kvsim::ChargeRun(3, 2000, 7, 1);
     for (std::size_t i = 0; i < 2000; ++i)
         charger += kvsim::DataLine(run1[i]) + kvsim::DataLine(run2[i]) + kvsim::DataLine(run3[i]);
-    std::string swap = kvsim::BalancerBanner(14) + BalancerCharge(1, 60);
-    for (const std::string& l : MidChargeLines(40))
-        swap += l;
+    std::string swap = kvsim::BalancerBanner(14) + BalancerCharge(211, 60);
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 40, 7, 1))
+        swap += kvsim::DataLine(s);
     struct Case
     {
         const char* what;
@@ -889,7 +891,7 @@ TEST_F(DeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
     };
     const Case cases[] = {
         {"three outputs, output 1 at 10 s a sample, for five hours", 0, charger, 1, 2000},
-        {"a balancer, then a charger mid-charge on its cable", 1, swap, 2, 40},
+        {"a balancer, then a charger beginning its charge on its cable", 1, swap, 2, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -915,12 +917,85 @@ TEST_F(DeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
         if (c.packs1 == 2) {
             EXPECT_EQ(packs1[0]->GetRecordCount(), 60) << "the balancer's pack holds its own records only";
             EXPECT_EQ(packs1[0]->GetRecord(59)->GetCellCount(), 14);
-            EXPECT_EQ(packs1[1]->GetRecord(0)->GetValue(PackRecord::Ticks), 19981);
+            EXPECT_EQ(packs1[1]->GetRecord(0)->GetValue(PackRecord::Ticks), 1);
         } else {
             // Outputs 2 and 3 went on alike.
             EXPECT_EQ(replay.created[1], 1);
             EXPECT_EQ(replay.created[2], 1);
         }
+    }
+}
+
+// What a device's lines made live, its recording makes when replayed. A
+// replay reads the lines in no time, so the clock cannot tell how far the
+// device's time may have run on: a charger hung up for longer than the
+// clock's slack and connected again by hand goes on in its packs, replayed as
+// live; its time going back still starts packs anew.
+TEST_F(DeviceSwap, ARecordingReplaysIntoThePacksItsLinesMadeLive)
+{
+    struct Segment
+    {
+        double awayBefore; // seconds the port was away before it; 0: no hang-up
+        int firstTick;
+        int count;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Segment> segments;
+        int packs1; // pack documents of output 1
+    };
+    const Case cases[] = {
+        {"a hang-up of 320 s, the same charger goes on", {{0, 1, 20}, {320, 350, 20}}, 1},
+        {"a hang-up of a second", {{0, 1, 20}, {1, 22, 20}}, 1},
+        {"the charger's time gone back after the hang-up", {{0, 100, 20}, {320, 1, 20}}, 2},
+        {"a new charge while the port stays open", {{0, 100, 20}, {0, 1, 20}}, 2},
+    };
+    const clock::Moved moved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The packs made, each with its output and records.
+        using Packs = std::vector<std::pair<int, Values>>;
+        auto packsOf = [](const TestEngine& engine) {
+            Packs packs;
+            for (std::size_t k = 0; k < engine.docs.size(); ++k)
+                packs.emplace_back(engine.outputs[k], ValuesOf(*engine.docs[k]));
+            return packs;
+        };
+        std::string session;
+        Packs livePacks;
+        {
+            TestEngine live;
+            live.SelectCharger();
+            for (const Segment& seg : c.segments) {
+                if (seg.awayBefore > 0) {
+                    live.ConnectionEnded();
+                    clock::now += seg.awayBefore;
+                }
+                const auto run1 = kvsim::ChargeRun(1, seg.count, 7, seg.firstTick),
+                           run2 = kvsim::ChargeRun(2, seg.count, 0, seg.firstTick),
+                           run3 = kvsim::ChargeRun(3, seg.count, 7, seg.firstTick);
+                for (int k = 0; k < seg.count; ++k) {
+                    for (const kvsim::ChargerSample* s : {&run1[k], &run2[k], &run3[k]}) {
+                        live.Live(Line(*s));
+                        session += kvsim::DataLine(*s);
+                    }
+                    clock::now += 1;
+                }
+            }
+            EXPECT_EQ(live.created[0], c.packs1);
+            livePacks = packsOf(live);
+        }
+        const std::string lad = folder + "/replay.lad";
+        {
+            std::ofstream out(lad, std::ios::binary | std::ios::trunc);
+            out << session;
+        }
+        TestEngine replay;
+        replay.SelectCharger();
+        ASSERT_TRUE(replay.OpenLadPlayback(lad));
+        ASSERT_TRUE(Pump(replay, [&] { return !replay.GetLadSession().IsReplaying(); }, 60000));
+        EXPECT_EQ(packsOf(replay), livePacks);
     }
 }
 
