@@ -864,6 +864,117 @@ TEST_F(DeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
     }
 }
 
+// A device's time going back on a port that stays open: the device began a
+// new charge, or another device took its place at the far end of an adapter.
+// The packs begun then are the sending device's: they take no identification
+// told before they began, but the one the device tells next, so that a
+// charger that names itself mid-charge goes on in its packs on every output,
+// and the same device identified as before goes on as itself.
+TEST_F(DeviceSwap, PacksBegunAfterATimeWentBackTakeTheIdentificationToldNext)
+{
+    enum class Step {
+        Balancer,
+        BalancerRestarts,
+        BalancerGoesOn,
+        BalancerNamesItself,
+        ChargerCharges,
+        ChargerGoesOn,
+        ChargerNamesItself
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        int packs[3];          // pack documents of each output
+        bool lastEnded;        // the last step ended the packs of the charge
+        const char* model;     // the identification held at the end
+    };
+    using S = Step;
+    const Case cases[] = {
+        {"the balancer restarts, then names itself as before",
+         {S::Balancer, S::BalancerRestarts, S::BalancerNamesItself, S::BalancerGoesOn}, {2, 0, 0}, false, "Terrune 14"},
+        {"a charger at the far end names itself once its data began",
+         {S::Balancer, S::ChargerCharges, S::ChargerNamesItself, S::ChargerGoesOn}, {2, 1, 1}, false, "zelm 7.30-6"},
+        {"a charger at the far end names itself before its data",
+         {S::Balancer, S::ChargerNamesItself, S::ChargerCharges, S::ChargerGoesOn}, {2, 1, 1}, false, "zelm 7.30-6"},
+        {"a charger at the far end that never names itself",
+         {S::Balancer, S::ChargerCharges, S::ChargerGoesOn}, {2, 1, 1}, false, "Terrune 14"},
+        {"a charger named mid-charge, then the balancer's identification",
+         {S::Balancer, S::ChargerCharges, S::ChargerNamesItself, S::ChargerGoesOn, S::BalancerNamesItself}, {2, 1, 1},
+         true, "Terrune 14"},
+    };
+    for (const kv::ProgramVariant& program : {kv::ProgramVariant::Corvane(), kv::ProgramVariant::Tessarin()}) {
+        const kv::ScopedProgramVariant variant(program);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program.IsTessarin() ? "Tessarin: " : "Corvane: ") + c.what);
+            TestEngine engine;
+            engine.SelectCharger();
+            auto send = [&](const std::string& text) {
+                for (std::size_t at = 0; at < text.size();) {
+                    const std::size_t end = text.find("\r\n", at);
+                    engine.Live(text.substr(at, end - at));
+                    at = end + 2;
+                }
+            };
+            auto charger = [&](int first, int count) {
+                const auto run1 = kvsim::ChargeRun(1, count, 7, first), run2 = kvsim::ChargeRun(2, count, 0, first),
+                           run3 = kvsim::ChargeRun(3, count, 7, first);
+                for (int k = 0; k < count; ++k)
+                    send(kvsim::DataLine(run1[k]) + kvsim::DataLine(run2[k]) + kvsim::DataLine(run3[k]));
+            };
+            int chargeRecords = 0; // of the charge that began last, on each output
+            for (const Step step : c.steps) {
+                switch (step) {
+                case Step::Balancer:
+                    send(kvsim::BalancerBanner(14) + BalancerCharge(211, 16));
+                    break;
+                case Step::BalancerRestarts:
+                    send(BalancerCharge(1, 16));
+                    chargeRecords = 16;
+                    break;
+                case Step::BalancerGoesOn:
+                    send(BalancerCharge(chargeRecords + 1, 10));
+                    chargeRecords += 10;
+                    break;
+                case Step::BalancerNamesItself:
+                    send(kvsim::BalancerBanner(14));
+                    break;
+                case Step::ChargerNamesItself:
+                    send(kvsim::ChargerIdentification("7.30-6", "1.05"));
+                    break;
+                case Step::ChargerCharges:
+                    charger(1, 10);
+                    chargeRecords = 10;
+                    break;
+                case Step::ChargerGoesOn:
+                    charger(chargeRecords + 1, 10);
+                    chargeRecords += 10;
+                    break;
+                }
+            }
+            EXPECT_EQ(engine.GetDeviceIdent().GetModelText(), c.model);
+            for (int n = 1; n <= 3; ++n) {
+                SCOPED_TRACE("output " + std::to_string(n));
+                EXPECT_EQ(engine.created[n - 1], c.packs[n - 1]);
+                if (c.packs[n - 1] == 0)
+                    continue;
+                CTessarinDoc* last = nullptr;
+                for (std::size_t k = 0; k < engine.docs.size(); ++k)
+                    if (engine.outputs[k] == n)
+                        last = engine.docs[k].get();
+                ASSERT_NE(last, nullptr);
+                EXPECT_EQ(last->IsFinished(), c.lastEnded);
+                EXPECT_EQ(engine.GetPackDoc(n), c.lastEnded ? nullptr : last);
+                ASSERT_GT(last->GetRecordCount(), 0);
+                EXPECT_EQ(last->GetRecord(0)->GetValue(PackRecord::Ticks), 1) << "the charge from its first record on";
+                // An output-1 line may still wait for a partner that is not coming.
+                EXPECT_LE(last->GetRecordCount(), chargeRecords);
+                EXPECT_GE(last->GetRecordCount(), n == 1 ? chargeRecords - 1 : chargeRecords);
+            }
+        }
+    }
+}
+
 // A recording replayed runs far faster than the device sent it: each record
 // is ahead of the one before by little, so a pack stays whole; a recording
 // of a swap to a device that begins its charge gives the packs the lines
