@@ -975,6 +975,61 @@ TEST_F(DeviceSwap, PacksBegunAfterATimeWentBackTakeTheIdentificationToldNext)
     }
 }
 
+// The user's path: a balancer charges on an adapter that stays plugged in;
+// at its far end a charger takes its place and begins its charge, and then
+// is asked who it is with Disconnect and Connect. The charger's charge stays
+// one pack on every output, named for the charger.
+TEST_F(DeviceSwap, AChargerAtTheFarEndAskedWhoItIsGoesOnInItsPacks)
+{
+    TestEngine engine;
+    engine.SelectCharger();
+    kvsim::SimDevice port;
+    ASSERT_TRUE(port.IsValid());
+    std::string answer = kvsim::BalancerBanner(14);
+    port.SetResponder([&](unsigned char c) { return c == 'S' ? answer : std::string(); });
+    cable.Plug(port);
+    ASSERT_EQ(engine.OpenPort(cable.name.c_str()), 1);
+    ASSERT_TRUE(Pump(engine, [&] { return engine.GetDeviceIdent().GetModelText() == "Terrune 14"; }));
+    port.Send(BalancerCharge(211, 16));
+    ASSERT_TRUE(Pump(engine, [&] { return Records(engine, 1) == 16; }));
+    CTessarinDoc* balancerPack = engine.GetPackDoc(1);
+
+    auto chargerLines = [](int first, int count) {
+        std::string text;
+        const auto run1 = kvsim::ChargeRun(1, count, 7, first), run2 = kvsim::ChargeRun(2, count, 0, first),
+                   run3 = kvsim::ChargeRun(3, count, 7, first);
+        for (int k = 0; k < count; ++k)
+            text += kvsim::DataLine(run1[k]) + kvsim::DataLine(run2[k]) + kvsim::DataLine(run3[k]);
+        return text;
+    };
+    auto reached = [&](int ticks) {
+        return [&engine, ticks] { return engine.GetCurrentRow(2).col[CAkkuDataClw::ColTicks] == ticks; };
+    };
+    answer = kvsim::ChargerIdentification("7.30-6", "1.05");
+    port.Send(chargerLines(1, 10));
+    ASSERT_TRUE(Pump(engine, reached(10)));
+    engine.ClosePort(); // Disconnect
+    port.ClearReceived();
+    ASSERT_EQ(engine.OpenPort(cable.name.c_str()), 1); // Connect
+    EXPECT_EQ(port.WaitForBytes(1, 5000), "S");
+    ASSERT_TRUE(Pump(engine, [&] { return engine.GetDeviceIdent().GetModelText() == "zelm 7.30-6"; }));
+    port.Send(chargerLines(11, 10));
+    ASSERT_TRUE(Pump(engine, reached(20)));
+
+    EXPECT_TRUE(balancerPack->IsFinished());
+    EXPECT_EQ(balancerPack->GetRecordCount(), 16);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE("output " + std::to_string(n));
+        EXPECT_EQ(engine.created[n - 1], n == 1 ? 2 : 1);
+        CTessarinDoc* pack = engine.GetPackDoc(n);
+        ASSERT_NE(pack, nullptr);
+        EXPECT_FALSE(pack->IsFinished());
+        ASSERT_GT(pack->GetRecordCount(), 0);
+        EXPECT_EQ(pack->GetRecord(0)->GetValue(PackRecord::Ticks), 1);
+        EXPECT_EQ(pack->GetRecord(pack->GetRecordCount() - 1)->GetValue(PackRecord::Ticks), 20);
+    }
+}
+
 // A recording replayed runs far faster than the device sent it: each record
 // is ahead of the one before by little, so a pack stays whole; a recording
 // of a swap to a device that begins its charge gives the packs the lines
