@@ -533,6 +533,7 @@ int CMainAkku::OnDeviceMessage(const char* line, int length)
         length = static_cast<int>(std::strlen(line));
     // A replayed comment that no controller parser takes comes back as -1,
     // so the device list below only ever sees lines from the port.
+    const unsigned toldBefore = GetIdentificationsTold();
     int r = CMainVantor::OnDeviceMessage(line, length);
     if (r == 0) {
         CDeviceList& list = GetDeviceList();
@@ -548,21 +549,39 @@ int CMainAkku::OnDeviceMessage(const char* line, int length)
         }
     }
     if (r != -1 && LiveLineFlag)
-        CheckIdentification();
+        CheckIdentification(GetIdentificationsTold() != toldBefore);
     return r;
 }
 
-void CMainAkku::CheckIdentification()
+void CMainAkku::CheckIdentification(bool told)
 {
+    if (told) {
+        m_identificationBeforeRestart = false;
+        m_identificationToldAt = m_recordCount;
+    }
     const auto now = PackContinuity::DeviceIdentity::Of(GetDeviceIdent());
     if (!now.IsKnown())
         return;
     for (int i = 0; i < 3; ++i) {
         if (m_sources[i].IsOtherThan(now))
             EndPackOfOtherDevice(i + 1);
-        else if (m_trails[i].valid && !m_afterConnection[i])
+        else if (m_trails[i].valid && !m_afterConnection[i] && !m_identificationBeforeRestart)
             m_sources[i].Learn(now); // the device that sends now
     }
+}
+
+void CMainAkku::OnTimeWentBack(int i)
+{
+    // Told since the output's last record, it is the sending device's.
+    if (m_identificationToldAt >= m_lastRecordNo[i])
+        return;
+    // A device that took another's place may have sent on other outputs
+    // before its time went back here: those packs took the identification
+    // of the one before with their first records.
+    for (int j = 0; j < 3; ++j)
+        if (j != i && m_trails[j].valid && m_firstRecordNo[j] > m_lastRecordNo[i])
+            m_sources[j] = {};
+    m_identificationBeforeRestart = true;
 }
 
 void CMainAkku::EndPackOfOtherDevice(int n, bool onSameConnection)
@@ -697,9 +716,16 @@ int CMainAkku::BuildRecord(const char* line, int n)
         if (firstAfterConnection)
             m_afterConnection[i] = false;
         using PackContinuity::Verdict;
-        const Verdict verdict = PackContinuity::Judge(m_trails[i], lineTicks, arrival, secondsPerTick);
+        Verdict verdict = PackContinuity::Judge(m_trails[i], lineTicks, arrival, secondsPerTick);
+        // A replay reads its lines far faster than the device sent them, and
+        // the file holds no clock of theirs: how far a time may run ahead is
+        // for lines from the port only.
+        if (verdict == Verdict::FarAhead && !LiveLineFlag)
+            verdict = Verdict::GoesOn;
         if (verdict != Verdict::GoesOn && (firstAfterConnection || verdict != Verdict::TimeBack))
             EndPackOfOtherDevice(n, !firstAfterConnection);
+        else if (verdict == Verdict::TimeBack && LiveLineFlag)
+            OnTimeWentBack(i);
     }
 
     bool restart = false;
@@ -745,9 +771,14 @@ int CMainAkku::BuildRecord(const char* line, int n)
         ShowCellValues(cells);
     if (CTessarinDoc* doc = PackDocSlotTable[i])
         doc->AddRecord(block, obj.GetRecordLength(), m_rows[i], FALSE, &before, &m_integrators[i]);
-    if (!controller)
+    if (!controller) {
+        ++m_recordCount;
+        if (!m_trails[i].valid)
+            m_firstRecordNo[i] = m_recordCount;
+        m_lastRecordNo[i] = m_recordCount;
         m_trails[i] = PackContinuity::Follow(m_trails[i], lineTicks, arrival);
-    if (LiveLineFlag && m_sources[i].CanLearnFrom(GetDeviceIdent()))
+    }
+    if (LiveLineFlag && !m_identificationBeforeRestart && m_sources[i].CanLearnFrom(GetDeviceIdent()))
         m_sources[i].Learn(PackContinuity::DeviceIdentity::Of(GetDeviceIdent()));
     return n;
 }

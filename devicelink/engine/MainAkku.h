@@ -12,6 +12,7 @@
 #include "PackContinuity.h"
 #include "Settings.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,9 +160,14 @@ protected:
     // of a connection that goes on, the identification of the device that
     // went is dropped and the device asked.
     void EndPackOfOtherDevice(int n, bool onSameConnection = false);
-    // After a comment line from the port: an identification of another
-    // device ends the packs of the one before.
-    void CheckIdentification();
+    // After a comment line from the port (`told`: it identified a device):
+    // an identification of another device ends the packs of the one before.
+    void CheckIdentification(bool told);
+    // Output i's time went back while the connection lasts: the device
+    // restarted, or another one took its place at the far end of an adapter.
+    // An identification told before output i's last record may be the other
+    // device's: no pack begun since takes it, until a device tells who it is.
+    void OnTimeWentBack(int i);
     void RunTick();
     void OnConnectionEnded() override;
     // The lines of a connection that ended are all dispatched: what waits for
@@ -201,6 +207,15 @@ protected:
     PackContinuity::DeviceIdentity m_sources[3];
     PackContinuity::Trail m_trails[3];
     bool m_afterConnection[3] = {};
+    // Charger records so far; the number of each output's last record and of
+    // its pack's first, and the count when a device last told who it is.
+    uint64_t m_recordCount = 0;
+    uint64_t m_lastRecordNo[3] = {};
+    uint64_t m_firstRecordNo[3] = {};
+    uint64_t m_identificationToldAt = 0;
+    // The identification held was told before a time went back, and no
+    // device has told one since: packs do not take it.
+    bool m_identificationBeforeRestart = false;
     CLadSession m_lad;
     int m_deviceKind = -1;          // kind of the last device-kind message
     int m_selectedKind = -1;        // kind of the confirmed device entry

@@ -292,6 +292,7 @@ int CMainVantor::OnDeviceMessage(const char* line, int length)
     if (!IsLiveLine())
         return -1;
     if (m_ident->ParseBannerLine(text, n, 0)) {
+        ++m_identificationsTold;
         m_devices->ResetAllExcept(nullptr);
         if (m_parameterImage)
             m_parameterImage->ResetImage();

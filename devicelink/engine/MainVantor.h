@@ -94,6 +94,10 @@ public:
     void SetFirmwareLink(CFirmwareLink* link) { m_firmware = link; }
     CFirmwareLink* GetFirmwareLink() const { return m_firmware; }
 
+    // How many lines from the port have identified a device so far; a device
+    // that tells the same identification again counts again.
+    unsigned GetIdentificationsTold() const { return m_identificationsTold; }
+
     // Clock texts for a local time: "D" + yyyyMMdd and "T" + HHmmss.
     static std::string DateText(const struct tm& local);
     static std::string TimeText(const struct tm& local);
@@ -116,4 +120,5 @@ protected:
     int m_parameterReadRequest = 0;
     std::unique_ptr<CVantorImageLink> m_parameterImage;
     CFirmwareLink* m_firmware = nullptr;
+    unsigned m_identificationsTold = 0;
 };

@@ -117,9 +117,13 @@ bool TMirelApp::AppendStatus(std::string& text, const TAkkuDataClw& row, bool ap
 {
     if (text.size() >= 55)
         return false;
-    if (!text.empty() && text[0] == '*')
+    // Only a header line's text is set off from the summary. Blanks before
+    // any other text would put the summary behind them, where the next
+    // update no longer finds it at the start and appends it once more.
+    if (!text.empty() && text[0] == '*') {
         text[0] = ' ';
-    text += "  ";
+        text += "  ";
+    }
     if (!append)
         return false;
     const std::string summary = StatusSummary(row);

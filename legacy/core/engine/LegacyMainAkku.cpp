@@ -352,7 +352,12 @@ void CMainAkku::StoreRecord(const char* line, int n)
         if (firstAfterConnection)
             m_afterConnection[n - 1] = false;
         using PackContinuity::Verdict;
-        const Verdict verdict = PackContinuity::Judge(m_trails[n - 1], t, arrival, 1.0);
+        Verdict verdict = PackContinuity::Judge(m_trails[n - 1], t, arrival, 1.0);
+        // A replay reads its lines far faster than the device sent them, and
+        // the file holds no clock of theirs: how far a time may run ahead is
+        // for lines from the port only.
+        if (verdict == Verdict::FarAhead && !IsLive())
+            verdict = Verdict::GoesOn;
         if (verdict != Verdict::GoesOn && (firstAfterConnection || verdict != Verdict::TimeBack))
             EndPackOfOtherDevice(n);
     }

@@ -864,9 +864,177 @@ TEST_F(DeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
     }
 }
 
+// A device's time going back on a port that stays open: the device began a
+// new charge, or another device took its place at the far end of an adapter.
+// The packs begun then are the sending device's: they take no identification
+// told before they began, but the one the device tells next, so that a
+// charger that names itself mid-charge goes on in its packs on every output,
+// and the same device identified as before goes on as itself.
+TEST_F(DeviceSwap, PacksBegunAfterATimeWentBackTakeTheIdentificationToldNext)
+{
+    enum class Step {
+        Balancer,
+        BalancerRestarts,
+        BalancerGoesOn,
+        BalancerNamesItself,
+        ChargerCharges,
+        ChargerGoesOn,
+        ChargerNamesItself
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        int packs[3];          // pack documents of each output
+        bool lastEnded;        // the last step ended the packs of the charge
+        const char* model;     // the identification held at the end
+    };
+    using S = Step;
+    const Case cases[] = {
+        {"the balancer restarts, then names itself as before",
+         {S::Balancer, S::BalancerRestarts, S::BalancerNamesItself, S::BalancerGoesOn}, {2, 0, 0}, false, "Terrune 14"},
+        {"a charger at the far end names itself once its data began",
+         {S::Balancer, S::ChargerCharges, S::ChargerNamesItself, S::ChargerGoesOn}, {2, 1, 1}, false, "zelm 7.30-6"},
+        {"a charger at the far end names itself before its data",
+         {S::Balancer, S::ChargerNamesItself, S::ChargerCharges, S::ChargerGoesOn}, {2, 1, 1}, false, "zelm 7.30-6"},
+        {"a charger at the far end that never names itself",
+         {S::Balancer, S::ChargerCharges, S::ChargerGoesOn}, {2, 1, 1}, false, "Terrune 14"},
+        {"a charger named mid-charge, then the balancer's identification",
+         {S::Balancer, S::ChargerCharges, S::ChargerNamesItself, S::ChargerGoesOn, S::BalancerNamesItself}, {2, 1, 1},
+         true, "Terrune 14"},
+    };
+    for (const kv::ProgramVariant& program : {kv::ProgramVariant::Corvane(), kv::ProgramVariant::Tessarin()}) {
+        const kv::ScopedProgramVariant variant(program);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program.IsTessarin() ? "Tessarin: " : "Corvane: ") + c.what);
+            TestEngine engine;
+            engine.SelectCharger();
+            auto send = [&](const std::string& text) {
+                for (std::size_t at = 0; at < text.size();) {
+                    const std::size_t end = text.find("\r\n", at);
+                    engine.Live(text.substr(at, end - at));
+                    at = end + 2;
+                }
+            };
+            auto charger = [&](int first, int count) {
+                const auto run1 = kvsim::ChargeRun(1, count, 7, first), run2 = kvsim::ChargeRun(2, count, 0, first),
+                           run3 = kvsim::ChargeRun(3, count, 7, first);
+                for (int k = 0; k < count; ++k)
+                    send(kvsim::DataLine(run1[k]) + kvsim::DataLine(run2[k]) + kvsim::DataLine(run3[k]));
+            };
+            int chargeRecords = 0; // of the charge that began last, on each output
+            for (const Step step : c.steps) {
+                switch (step) {
+                case Step::Balancer:
+                    send(kvsim::BalancerBanner(14) + BalancerCharge(211, 16));
+                    break;
+                case Step::BalancerRestarts:
+                    send(BalancerCharge(1, 16));
+                    chargeRecords = 16;
+                    break;
+                case Step::BalancerGoesOn:
+                    send(BalancerCharge(chargeRecords + 1, 10));
+                    chargeRecords += 10;
+                    break;
+                case Step::BalancerNamesItself:
+                    send(kvsim::BalancerBanner(14));
+                    break;
+                case Step::ChargerNamesItself:
+                    send(kvsim::ChargerIdentification("7.30-6", "1.05"));
+                    break;
+                case Step::ChargerCharges:
+                    charger(1, 10);
+                    chargeRecords = 10;
+                    break;
+                case Step::ChargerGoesOn:
+                    charger(chargeRecords + 1, 10);
+                    chargeRecords += 10;
+                    break;
+                }
+            }
+            EXPECT_EQ(engine.GetDeviceIdent().GetModelText(), c.model);
+            for (int n = 1; n <= 3; ++n) {
+                SCOPED_TRACE("output " + std::to_string(n));
+                EXPECT_EQ(engine.created[n - 1], c.packs[n - 1]);
+                if (c.packs[n - 1] == 0)
+                    continue;
+                CTessarinDoc* last = nullptr;
+                for (std::size_t k = 0; k < engine.docs.size(); ++k)
+                    if (engine.outputs[k] == n)
+                        last = engine.docs[k].get();
+                ASSERT_NE(last, nullptr);
+                EXPECT_EQ(last->IsFinished(), c.lastEnded);
+                EXPECT_EQ(engine.GetPackDoc(n), c.lastEnded ? nullptr : last);
+                ASSERT_GT(last->GetRecordCount(), 0);
+                EXPECT_EQ(last->GetRecord(0)->GetValue(PackRecord::Ticks), 1) << "the charge from its first record on";
+                // An output-1 line may still wait for a partner that is not coming.
+                EXPECT_LE(last->GetRecordCount(), chargeRecords);
+                EXPECT_GE(last->GetRecordCount(), n == 1 ? chargeRecords - 1 : chargeRecords);
+            }
+        }
+    }
+}
+
+// The user's path: a balancer charges on an adapter that stays plugged in;
+// at its far end a charger takes its place and begins its charge, and then
+// is asked who it is with Disconnect and Connect. The charger's charge stays
+// one pack on every output, named for the charger.
+TEST_F(DeviceSwap, AChargerAtTheFarEndAskedWhoItIsGoesOnInItsPacks)
+{
+    TestEngine engine;
+    engine.SelectCharger();
+    kvsim::SimDevice port;
+    ASSERT_TRUE(port.IsValid());
+    std::string answer = kvsim::BalancerBanner(14);
+    port.SetResponder([&](unsigned char c) { return c == 'S' ? answer : std::string(); });
+    cable.Plug(port);
+    ASSERT_EQ(engine.OpenPort(cable.name.c_str()), 1);
+    ASSERT_TRUE(Pump(engine, [&] { return engine.GetDeviceIdent().GetModelText() == "Terrune 14"; }));
+    port.Send(BalancerCharge(211, 16));
+    ASSERT_TRUE(Pump(engine, [&] { return Records(engine, 1) == 16; }));
+    CTessarinDoc* balancerPack = engine.GetPackDoc(1);
+
+    auto chargerLines = [](int first, int count) {
+        std::string text;
+        const auto run1 = kvsim::ChargeRun(1, count, 7, first), run2 = kvsim::ChargeRun(2, count, 0, first),
+                   run3 = kvsim::ChargeRun(3, count, 7, first);
+        for (int k = 0; k < count; ++k)
+            text += kvsim::DataLine(run1[k]) + kvsim::DataLine(run2[k]) + kvsim::DataLine(run3[k]);
+        return text;
+    };
+    auto reached = [&](int ticks) {
+        return [&engine, ticks] { return engine.GetCurrentRow(2).col[CAkkuDataClw::ColTicks] == ticks; };
+    };
+    answer = kvsim::ChargerIdentification("7.30-6", "1.05");
+    port.Send(chargerLines(1, 10));
+    ASSERT_TRUE(Pump(engine, reached(10)));
+    engine.ClosePort(); // Disconnect
+    port.ClearReceived();
+    ASSERT_EQ(engine.OpenPort(cable.name.c_str()), 1); // Connect
+    EXPECT_EQ(port.WaitForBytes(1, 5000), "S");
+    ASSERT_TRUE(Pump(engine, [&] { return engine.GetDeviceIdent().GetModelText() == "zelm 7.30-6"; }));
+    port.Send(chargerLines(11, 10));
+    ASSERT_TRUE(Pump(engine, reached(20)));
+
+    EXPECT_TRUE(balancerPack->IsFinished());
+    EXPECT_EQ(balancerPack->GetRecordCount(), 16);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE("output " + std::to_string(n));
+        EXPECT_EQ(engine.created[n - 1], n == 1 ? 2 : 1);
+        CTessarinDoc* pack = engine.GetPackDoc(n);
+        ASSERT_NE(pack, nullptr);
+        EXPECT_FALSE(pack->IsFinished());
+        ASSERT_GT(pack->GetRecordCount(), 0);
+        EXPECT_EQ(pack->GetRecord(0)->GetValue(PackRecord::Ticks), 1);
+        EXPECT_EQ(pack->GetRecord(pack->GetRecordCount() - 1)->GetValue(PackRecord::Ticks), 20);
+    }
+}
+
 // A recording replayed runs far faster than the device sent it: each record
 // is ahead of the one before by little, so a pack stays whole; a recording
-// of a swap gives the packs the device's lines gave when they came.
+// of a swap to a device that begins its charge gives the packs the lines
+// gave when they came. (A device whose time runs on far ahead is told only
+// by the clock, which a replay lacks.)
 TEST_F(DeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
 {
     // A controller's lines in charger form at a time base of 10 s on output 1,
@@ -876,9 +1044,9 @@ TEST_F(DeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
                run3 = kvsim::ChargeRun(3, 2000, 7, 1);
     for (std::size_t i = 0; i < 2000; ++i)
         charger += kvsim::DataLine(run1[i]) + kvsim::DataLine(run2[i]) + kvsim::DataLine(run3[i]);
-    std::string swap = kvsim::BalancerBanner(14) + BalancerCharge(1, 60);
-    for (const std::string& l : MidChargeLines(40))
-        swap += l;
+    std::string swap = kvsim::BalancerBanner(14) + BalancerCharge(211, 60);
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 40, 7, 1))
+        swap += kvsim::DataLine(s);
     struct Case
     {
         const char* what;
@@ -889,7 +1057,7 @@ TEST_F(DeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
     };
     const Case cases[] = {
         {"three outputs, output 1 at 10 s a sample, for five hours", 0, charger, 1, 2000},
-        {"a balancer, then a charger mid-charge on its cable", 1, swap, 2, 40},
+        {"a balancer, then a charger beginning its charge on its cable", 1, swap, 2, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -915,12 +1083,85 @@ TEST_F(DeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
         if (c.packs1 == 2) {
             EXPECT_EQ(packs1[0]->GetRecordCount(), 60) << "the balancer's pack holds its own records only";
             EXPECT_EQ(packs1[0]->GetRecord(59)->GetCellCount(), 14);
-            EXPECT_EQ(packs1[1]->GetRecord(0)->GetValue(PackRecord::Ticks), 19981);
+            EXPECT_EQ(packs1[1]->GetRecord(0)->GetValue(PackRecord::Ticks), 1);
         } else {
             // Outputs 2 and 3 went on alike.
             EXPECT_EQ(replay.created[1], 1);
             EXPECT_EQ(replay.created[2], 1);
         }
+    }
+}
+
+// What a device's lines made live, its recording makes when replayed. A
+// replay reads the lines in no time, so the clock cannot tell how far the
+// device's time may have run on: a charger hung up for longer than the
+// clock's slack and connected again by hand goes on in its packs, replayed as
+// live; its time going back still starts packs anew.
+TEST_F(DeviceSwap, ARecordingReplaysIntoThePacksItsLinesMadeLive)
+{
+    struct Segment
+    {
+        double awayBefore; // seconds the port was away before it; 0: no hang-up
+        int firstTick;
+        int count;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Segment> segments;
+        int packs1; // pack documents of output 1
+    };
+    const Case cases[] = {
+        {"a hang-up of 320 s, the same charger goes on", {{0, 1, 20}, {320, 350, 20}}, 1},
+        {"a hang-up of a second", {{0, 1, 20}, {1, 22, 20}}, 1},
+        {"the charger's time gone back after the hang-up", {{0, 100, 20}, {320, 1, 20}}, 2},
+        {"a new charge while the port stays open", {{0, 100, 20}, {0, 1, 20}}, 2},
+    };
+    const clock::Moved moved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The packs made, each with its output and records.
+        using Packs = std::vector<std::pair<int, Values>>;
+        auto packsOf = [](const TestEngine& engine) {
+            Packs packs;
+            for (std::size_t k = 0; k < engine.docs.size(); ++k)
+                packs.emplace_back(engine.outputs[k], ValuesOf(*engine.docs[k]));
+            return packs;
+        };
+        std::string session;
+        Packs livePacks;
+        {
+            TestEngine live;
+            live.SelectCharger();
+            for (const Segment& seg : c.segments) {
+                if (seg.awayBefore > 0) {
+                    live.ConnectionEnded();
+                    clock::now += seg.awayBefore;
+                }
+                const auto run1 = kvsim::ChargeRun(1, seg.count, 7, seg.firstTick),
+                           run2 = kvsim::ChargeRun(2, seg.count, 0, seg.firstTick),
+                           run3 = kvsim::ChargeRun(3, seg.count, 7, seg.firstTick);
+                for (int k = 0; k < seg.count; ++k) {
+                    for (const kvsim::ChargerSample* s : {&run1[k], &run2[k], &run3[k]}) {
+                        live.Live(Line(*s));
+                        session += kvsim::DataLine(*s);
+                    }
+                    clock::now += 1;
+                }
+            }
+            EXPECT_EQ(live.created[0], c.packs1);
+            livePacks = packsOf(live);
+        }
+        const std::string lad = folder + "/replay.lad";
+        {
+            std::ofstream out(lad, std::ios::binary | std::ios::trunc);
+            out << session;
+        }
+        TestEngine replay;
+        replay.SelectCharger();
+        ASSERT_TRUE(replay.OpenLadPlayback(lad));
+        ASSERT_TRUE(Pump(replay, [&] { return !replay.GetLadSession().IsReplaying(); }, 60000));
+        EXPECT_EQ(packsOf(replay), livePacks);
     }
 }
 

@@ -688,6 +688,38 @@ TEST_F(LegacyApp, TheWatchdogUpdatesAQuietPackEverySixSeconds)
     EXPECT_EQ(CMainAkku::WatchdogCounts[1], 1); // a line sets it back; the poll's watchdog counts on
 }
 
+// However often a quiet pack's watchdog comes, its header holds the summary
+// once: behind the header line's text, or alone when the device sent none.
+TEST_F(LegacyApp, TheWatchdogPutsTheSummaryIntoTheHeaderOnce)
+{
+    const std::string header = "* 12.12.26    18:30        Pack 2         ";
+    struct Case {
+        const char* what;
+        bool withHeader;
+    };
+    const Case cases[] = {{"after a header line", true}, {"without a header line", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeApp(PortIni());
+        Start();
+        app->EvTimer();
+        app->Stop();
+        if (c.withHeader)
+            Live(header);
+        Live("2:00010:25900:+0004 C024i");
+        TDrawDocument* doc = Doc(2);
+        ASSERT_NE(doc, nullptr);
+        for (int update = 1; update <= 3; ++update) {
+            for (int k = 0; k <= 300; ++k)
+                app->Poll();
+            ASSERT_EQ(CMainAkku::WatchdogCounts[1], 0) << "the watchdog came " << update << " times";
+        }
+        const std::string summary = app->StatusSummary(app->GetPackRow(1));
+        ASSERT_EQ(summary.rfind("t[min]:0:10", 0), 0u) << summary;
+        EXPECT_EQ(doc->GetHeader()->GetTopText(), c.withHeader ? " " + header.substr(1) + "  " + summary : summary);
+    }
+}
+
 TEST_F(LegacyApp, ReplayRunsFiftyLinesPerIdleCallAndReleasesItsPacks)
 {
     std::string file = "* 12.12.26    18:30        Pack 1         \r\n(A1) Akku_dran\r\n";

@@ -578,7 +578,9 @@ TEST_F(LegacyDeviceSwap, WhatADeviceThatGoesOnSendsStaysInOnePack)
 
 // A recording replayed runs far faster than the device sent it: each record
 // is ahead of the one before by little, so a pack stays whole; a recording
-// of a swap gives the packs the device's lines gave when they came.
+// of a swap to a device that begins its charge gives the packs the lines
+// gave when they came. (A device whose time runs on far ahead is told only
+// by the clock, which a replay lacks.)
 TEST_F(LegacyDeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
 {
     std::string charger;
@@ -587,9 +589,9 @@ TEST_F(LegacyDeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
     for (std::size_t i = 0; i < 2000; ++i)
         charger += kvsim::DataLine(run1[i]) + kvsim::DataLine(run2[i]) + kvsim::DataLine(run3[i]);
     std::string swap;
-    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 60, 14, 1))
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 60, 14, 211))
         swap += kvsim::BalancerLines(s);
-    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 40, 7, 19981))
+    for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, 40, 7, 1))
         swap += kvsim::DataLine(s);
     struct Case {
         const char* what;
@@ -598,7 +600,7 @@ TEST_F(LegacyDeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
     };
     const Case cases[] = {
         {"a charger's three outputs for half an hour", charger, {2000, 2000, 2000}},
-        {"a balancer, then a charger mid-charge on its cable", swap, {60, 40}},
+        {"a balancer, then a charger beginning its charge on its cable", swap, {60, 40}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -620,6 +622,82 @@ TEST_F(LegacyDeviceSwap, AReplayGivesThePacksOfTheLinesAsTheyCame)
         for (TDrawDocument* d : made)
             records.push_back(d->GetRecordCount());
         EXPECT_EQ(records, c.records);
+    }
+}
+
+// What a device's lines made live, its recording makes when replayed. A
+// replay reads the lines in no time, so the clock cannot tell how far the
+// device's time may have run on: a charger hung up for longer than the
+// clock's slack and connected again by hand goes on in its packs, replayed as
+// live; its time going back still starts packs anew.
+TEST_F(LegacyDeviceSwap, ARecordingReplaysIntoThePacksItsLinesMadeLive)
+{
+    struct Segment {
+        double awayBefore; // seconds the port was away before it; 0: no hang-up
+        int firstTime;
+        int count;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Segment> segments;
+        int packs1; // online documents of pack 1
+    };
+    const Case cases[] = {
+        {"a hang-up of 320 s, the same charger goes on", {{0, 1, 20}, {320, 350, 20}}, 1},
+        {"a hang-up of a second", {{0, 1, 20}, {1, 22, 20}}, 1},
+        {"the charger's time gone back after the hang-up", {{0, 100, 20}, {320, 1, 20}}, 2},
+        {"a new charge while the port stays open", {{0, 100, 20}, {0, 1, 20}}, 2},
+    };
+    const clock::Moved moved;
+    // The documents each pack was recorded into, in the order they came.
+    using Made = std::vector<std::pair<int, TDrawDocument*>>;
+    auto note = [&](Made& made) {
+        for (int n = 1; n <= 3; ++n)
+            if (Doc(n) && std::find(made.begin(), made.end(), std::make_pair(n, Doc(n))) == made.end())
+                made.emplace_back(n, Doc(n));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeApp();
+        Made live;
+        std::string session;
+        for (const Segment& seg : c.segments) {
+            if (seg.awayBefore > 0) {
+                app->ConnectionStarted();
+                clock::now += seg.awayBefore;
+            }
+            // Pack-1 lines too short to wait for a pack-2 partner.
+            const auto run1 = kvsim::ChargeRun(1, seg.count, 0, seg.firstTime),
+                       run2 = kvsim::ChargeRun(2, seg.count, 0, seg.firstTime),
+                       run3 = kvsim::ChargeRun(3, seg.count, 7, seg.firstTime);
+            for (int k = 0; k < seg.count; ++k) {
+                for (const kvsim::ChargerSample* s : {&run1[std::size_t(k)], &run2[std::size_t(k)], &run3[std::size_t(k)]}) {
+                    Live(Line(*s));
+                    session += kvsim::DataLine(*s);
+                    note(live);
+                }
+                clock::now += 1;
+            }
+        }
+        std::vector<std::pair<int, Records>> liveValues;
+        for (const auto& [n, doc] : live)
+            liveValues.emplace_back(n, Values(*doc));
+        EXPECT_EQ(std::count_if(live.begin(), live.end(), [](const auto& m) { return m.first == 1; }), c.packs1);
+
+        kvtest::WriteAll(Path("replay.lad"), session);
+        MakeApp();
+        app->InitApplication({});
+        app->InitInstance();
+        ASSERT_TRUE(app->StartReplay(Path("replay.lad")));
+        Made replayed;
+        for (long idle = 1; app->IdleAction(idle); ++idle)
+            note(replayed);
+        note(replayed);
+        ASSERT_FALSE(app->IsReplaying());
+        std::vector<std::pair<int, Records>> replayValues;
+        for (const auto& [n, doc] : replayed)
+            replayValues.emplace_back(n, Values(*doc));
+        EXPECT_EQ(replayValues, liveValues);
     }
 }
 

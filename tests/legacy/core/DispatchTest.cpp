@@ -297,10 +297,12 @@ TEST_F(Dispatch, TheStatusSummaryIsAppendedToShortHeaderTextsOnly)
     } cases[] = {
         {"* Pack 1", true, true, "  Pack 1  " + app->StatusSummary(row)},
         {"* Pack 1", false, false, "  Pack 1  "},
-        {std::string(54, 'a'), true, true, std::string(54, 'a') + "  " + app->StatusSummary(row)},
+        // Only a header line's text is set off from the summary.
+        {std::string(54, 'a'), true, true, std::string(54, 'a') + app->StatusSummary(row)},
         {std::string(55, 'a'), true, false, std::string(55, 'a')},
-        {"zzz", true, false, "zzz  "}, // not below "t[min]:"
-        {"t[min]:0:01", true, false, "t[min]:0:01  "},
+        {"zzz", true, false, "zzz"}, // not below "t[min]:"
+        {"t[min]:0:01", true, false, "t[min]:0:01"},
+        {"", true, true, app->StatusSummary(row)},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
