@@ -68,14 +68,16 @@ Verdict Judge(const Trail& last, int32_t ticks, double now, double secondsPerTic
         return Verdict::GoesOn;
     if (ticks < last.ticks)
         return Verdict::TimeBack;
-    const double elapsed = now > last.at ? now - last.at : 0.0;
-    const double ahead = (double(ticks) - double(last.ticks)) * (secondsPerTick > 0 ? secondsPerTick : 1.0);
+    const double elapsed = now > last.since ? now - last.since : 0.0;
+    const double ahead = (double(ticks) - double(last.firstTicks)) * (secondsPerTick > 0 ? secondsPerTick : 1.0);
     return ahead <= kAheadFactor * elapsed + kAheadSlackSeconds ? Verdict::GoesOn : Verdict::FarAhead;
 }
 
 Trail Follow(const Trail& last, int32_t ticks, double now)
 {
-    return {true, ticks, now, last.valid ? last.since : now};
+    if (!last.valid)
+        return {true, ticks, now, ticks, now};
+    return {true, ticks, now, last.firstTicks, last.since};
 }
 
 double ClockSeconds()

@@ -4,8 +4,13 @@
 // into the cable a balancer used, after a reconnect or at the far end of an
 // adapter that stays plugged in), and its lines pass every rule of the
 // dispatcher. Its identification tells, when it gives one; its time tells
-// too: the device that goes on counts on by about as much as the clock runs
-// between its records, however long the port was away in between. Its cells
+// too: the device that goes on counts on from its pack's first record by
+// about as much as the clock has run since, however long the port was away in
+// between. That is measured from the pack's first record, not from the
+// record before: a program that stood (frozen, starved) reads what the port
+// kept of the device's lines all at once when it runs again, and the device's
+// lines that the full port dropped meanwhile leave a jump in its time that
+// the clock between two records read a moment apart cannot explain. Its cells
 // tell nothing: the same device sends them or not as its balancer lead is
 // plugged in or pulled, and with 7 or 14 places as its line goes.
 #include <cstdint>
@@ -39,11 +44,12 @@ struct Trail
     bool valid = false;
     int32_t ticks = 0;
     double at = 0;      // ClockSeconds() when it arrived
+    int32_t firstTicks = 0; // the pack's first record's
     double since = 0;   // ClockSeconds() when the pack's first record arrived
 };
 
-// How far the device's time may run ahead of the clock between two records
-// of an output: lines read late, a tick that lasts longer than the program
+// How far the device's time may run ahead of the clock since the pack's
+// first record: lines read late, a tick that lasts longer than the program
 // takes it for.
 constexpr double kAheadFactor = 2.0;
 constexpr double kAheadSlackSeconds = 300.0;
@@ -55,8 +61,9 @@ enum class Verdict {
 };
 
 // Whether a record with `ticks`, arriving at `now`, goes on from `last`: a
-// time that did not go back and is not further ahead than the clock allows
-// (a tick lasting `secondsPerTick`). Without a last record everything goes on.
+// time that did not go back and is not further ahead of the pack's first
+// record than the clock since then allows (a tick lasting `secondsPerTick`).
+// Without a last record everything goes on.
 Verdict Judge(const Trail& last, int32_t ticks, double now, double secondsPerTick);
 // The trail after a record that went on from `last` (or started the pack).
 Trail Follow(const Trail& last, int32_t ticks, double now);

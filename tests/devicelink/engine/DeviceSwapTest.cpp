@@ -513,8 +513,11 @@ TEST_F(DeviceSwap, TheAnswerOfADeviceAskedMidChargeNamesItAndGoesIntoNoPack)
 
 // While the port stays open (an adapter that stays plugged in, the device
 // changed at the far end of its cable), every record is checked against the
-// output's record before it: a time not further ahead than twice the clock's
-// time since that record, and five minutes. Its cells are not checked.
+// pack's first record: a time not further ahead than twice the clock's time
+// since that record, and five minutes. Its cells are not checked. A program
+// that stood reads what the port kept of the device's lines at once, and the
+// lines the full port dropped leave a jump in the device's time after them:
+// the same device still goes on.
 TEST_F(DeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpen)
 {
     struct Case
@@ -522,24 +525,28 @@ TEST_F(DeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpen)
         const char* what;
         const char* timebase; // the comment line that tells it, or none
         double after;         // seconds since the pack's last record
-        int ahead;            // ticks beyond it
+        int kept;             // the device's next records, then read at once
+        int ahead;            // ticks of the record after them beyond the last
         int cells;
         bool samePack;
     };
     const Case cases[] = {
-        {"the next sample a second later", nullptr, 1, 1, 7, true},
-        {"ten minutes of samples lost while the program stood", nullptr, 600, 600, 7, true},
-        {"as far ahead as the clock allows", nullptr, 15, 330, 7, true},
-        {"a tick further", nullptr, 15, 331, 7, false},
-        {"a charger mid-charge a tenth of a second later", nullptr, 0.1, 19881, 7, false},
-        {"a charger mid-charge a quarter of an hour later", nullptr, 900, 19881, 7, false},
+        {"the next sample a second later", nullptr, 1, 0, 1, 7, true},
+        {"ten minutes of samples lost while the program stood", nullptr, 600, 0, 600, 7, true},
+        {"as far ahead as the clock allows", nullptr, 15, 0, 339, 7, true},
+        {"a tick further", nullptr, 15, 0, 340, 7, false},
+        {"a charger mid-charge a tenth of a second later", nullptr, 0.1, 0, 19881, 7, false},
+        {"a charger mid-charge a quarter of an hour later", nullptr, 900, 0, 19881, 7, false},
         // A time base makes the lines a controller's in charger form (no cells).
-        {"the next sample at a time base of 10 s", "* Timebase = 10s", 10, 1, 7, true},
-        {"33 samples at a time base of 10 s in 15 s", "* Timebase = 10s", 15, 33, 7, true},
-        {"34 samples at a time base of 10 s in 15 s", "* Timebase = 10s", 15, 34, 7, false},
-        {"the next sample with 14 cell values", nullptr, 1, 1, 14, true},
-        {"the next sample without cells", nullptr, 1, 1, 0, true},
-        {"a charger mid-charge without cells", nullptr, 1, 19881, 0, false},
+        {"the next sample at a time base of 10 s", "* Timebase = 10s", 10, 0, 1, 7, true},
+        {"42 samples at a time base of 10 s in 15 s", "* Timebase = 10s", 15, 0, 42, 7, true},
+        {"43 samples at a time base of 10 s in 15 s", "* Timebase = 10s", 15, 0, 43, 7, false},
+        {"the next sample with 14 cell values", nullptr, 1, 0, 1, 14, true},
+        {"the next sample without cells", nullptr, 1, 0, 1, 0, true},
+        {"a charger mid-charge without cells", nullptr, 1, 0, 19881, 0, false},
+        {"the program stood seven minutes: what the port kept, then the device's time on", nullptr, 420, 30, 420, 7,
+         true},
+        {"a charger mid-charge after the program stood", nullptr, 420, 30, 19881, 7, false},
     };
     const clock::Moved moved;
     for (const Case& c : cases) {
@@ -554,17 +561,20 @@ TEST_F(DeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpen)
         }
         CTessarinDoc* pack = engine.GetPackDoc(1);
         ASSERT_NE(pack, nullptr);
-        const double capacity = Capacity(*pack);
         clock::now += c.after;
+        for (const kvsim::ChargerSample& s : kvsim::ChargeRun(1, c.kept, 7, 110))
+            engine.Live(Line(s));
+        ASSERT_EQ(engine.GetPackDoc(1), pack);
+        const double capacity = Capacity(*pack);
         engine.Live(Line(kvsim::ChargeRun(1, 1, c.cells, 109 + c.ahead)[0]));
         ASSERT_NE(engine.GetPackDoc(1), nullptr);
         if (c.samePack) {
             EXPECT_EQ(engine.GetPackDoc(1), pack);
-            EXPECT_EQ(pack->GetRecordCount(), 11);
+            EXPECT_EQ(pack->GetRecordCount(), 11 + c.kept);
             EXPECT_EQ(engine.created[0], 1);
         } else {
             EXPECT_NE(engine.GetPackDoc(1), pack);
-            EXPECT_EQ(pack->GetRecordCount(), 10);
+            EXPECT_EQ(pack->GetRecordCount(), 10 + c.kept);
             EXPECT_EQ(Capacity(*pack), capacity);
             EXPECT_TRUE(pack->IsFinished());
             EXPECT_NE(kvtest::HeaderText(pack).find("C[mAh]:"), std::string::npos) << kvtest::HeaderText(pack);

@@ -302,27 +302,33 @@ TEST_F(LegacyDeviceSwap, AChargerPluggedInAtTheFarEndOfTheAdapterGetsPacksOfItsO
 }
 
 // While the connection lasts, every record is checked against the pack's
-// record before it: a time not further ahead than twice the clock's time
-// since that record, and five minutes. Its cells are not checked.
+// first record: a time not further ahead than twice the clock's time since
+// that record, and five minutes. Its cells are not checked. A program that
+// stood reads what the port kept of the device's lines at once, and the lines
+// the full port dropped leave a jump in the device's time after them: the
+// same device still goes on.
 TEST_F(LegacyDeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpen)
 {
     struct Case {
         const char* what;
         double after; // seconds since the pack's last record
-        int ahead;    // seconds of the device's time beyond it
+        int kept;     // the device's next records, then read at once
+        int ahead;    // seconds of the device's time of the record after them beyond the last
         int cells;
         bool samePack;
     };
     const Case cases[] = {
-        {"the next sample a second later", 1, 1, 7, true},
-        {"ten minutes of samples lost while the program stood", 600, 600, 7, true},
-        {"as far ahead as the clock allows", 15, 330, 7, true},
-        {"a second further", 15, 331, 7, false},
-        {"a charger mid-charge a tenth of a second later", 0.1, 19881, 7, false},
-        {"a charger mid-charge a quarter of an hour later", 900, 19881, 7, false},
-        {"the next sample with 14 cell values", 1, 1, 14, true},
-        {"the next sample without cells", 1, 1, 0, true},
-        {"a charger mid-charge without cells", 1, 19881, 0, false},
+        {"the next sample a second later", 1, 0, 1, 7, true},
+        {"ten minutes of samples lost while the program stood", 600, 0, 600, 7, true},
+        {"as far ahead as the clock allows", 15, 0, 339, 7, true},
+        {"a second further", 15, 0, 340, 7, false},
+        {"a charger mid-charge a tenth of a second later", 0.1, 0, 19881, 7, false},
+        {"a charger mid-charge a quarter of an hour later", 900, 0, 19881, 7, false},
+        {"the next sample with 14 cell values", 1, 0, 1, 14, true},
+        {"the next sample without cells", 1, 0, 1, 0, true},
+        {"a charger mid-charge without cells", 1, 0, 19881, 0, false},
+        {"the program stood seven minutes: what the port kept, then the device's time on", 420, 30, 420, 7, true},
+        {"a charger mid-charge after the program stood", 420, 30, 19881, 7, false},
     };
     const clock::Moved moved;
     for (const Case& c : cases) {
@@ -335,17 +341,20 @@ TEST_F(LegacyDeviceSwap, EveryRecordMustGoOnFromTheOneBeforeWhileThePortStaysOpe
         }
         TDrawDocument* pack = Doc(3);
         ASSERT_NE(pack, nullptr);
-        const double capacity = Capacity(*pack);
         clock::now += c.after;
+        for (const kvsim::ChargerSample& s : kvsim::ChargeRun(3, c.kept, 7, 110))
+            Live(Line(s));
+        ASSERT_EQ(Doc(3), pack);
+        const double capacity = Capacity(*pack);
         Live(Line(kvsim::ChargeRun(3, 1, c.cells, 109 + c.ahead)[0]));
         ASSERT_NE(Doc(3), nullptr);
         if (c.samePack) {
             EXPECT_EQ(Doc(3), pack);
-            EXPECT_EQ(pack->GetRecordCount(), 11);
-            EXPECT_EQ(app->OnlineList(2).DataCount(), 11u);
+            EXPECT_EQ(pack->GetRecordCount(), 11 + c.kept);
+            EXPECT_EQ(app->OnlineList(2).DataCount(), 11u + unsigned(c.kept));
         } else {
             EXPECT_NE(Doc(3), pack);
-            EXPECT_EQ(pack->GetRecordCount(), 10);
+            EXPECT_EQ(pack->GetRecordCount(), 10 + c.kept);
             EXPECT_EQ(Capacity(*pack), capacity);
             EXPECT_FALSE(pack->IsOnline());
             EXPECT_NE(pack->GetHeader()->GetTopText().find("t[min]:"), std::string::npos);
