@@ -109,8 +109,9 @@ TEST(QtUiServices, BoxButtonsSpeakTheProgramsLanguageOnAnyMachine)
     for (const QLocale& machine : machines) {
         // Qt's own texts in the machine's language, as the programs start.
         const bool translated = kv::UseQtTranslations(machine);
-        if (machine.language() == QLocale::German)
+        if (machine.language() == QLocale::German) {
             ASSERT_TRUE(translated) << "Qt's German texts are installed";
+        }
         for (const Box& box : boxes) {
             SCOPED_TRACE(machine.name().toStdString() + " machine, program language " + std::to_string(box.language)
                          + ", type " + std::to_string(box.type) + ", key " + std::to_string(box.key));
