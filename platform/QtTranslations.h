@@ -1,7 +1,8 @@
 #pragma once
-// Qt's own texts (the buttons of message boxes, the file, print and page
-// dialogs) in the user's language, from the translations of Qt that the
-// system provides, beside the programs' own texts.
+// Qt's own texts (the file, print and page dialogs) in the user's language,
+// from the translations of Qt that the system provides, beside the programs'
+// own texts. The programs' message boxes keep the program's language for
+// their buttons (UiServices.h).
 #include <QLocale>
 
 namespace kv {

@@ -3,11 +3,13 @@
 #include "ScreenFit.h"
 #include "Strings.h"
 #include "Window.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QCursor>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -249,11 +251,65 @@ QMessageBox::Icon IconOf(UINT type)
     default: return QMessageBox::NoIcon;
     }
 }
+
+// The program's boxes speak the program's language (the language index),
+// whatever the machine's locale: Qt's translations follow the user's language
+// for Qt's own dialogs, and would put "Ja" and "Nein" under an English
+// question. The texts, and with them the keys, are those Qt gives each
+// button in that language.
+QString ProgramButtonText(QMessageBox::StandardButton button)
+{
+    struct Pair {
+        QMessageBox::StandardButton button;
+        const char* english;
+        const char* german;
+    };
+    static constexpr Pair pairs[] = {
+        {QMessageBox::Ok, "OK", "OK"},
+        {QMessageBox::Cancel, "Cancel", "Abbrechen"},
+        {QMessageBox::Yes, "&Yes", "&Ja"},
+        {QMessageBox::No, "&No", "&Nein"},
+        {QMessageBox::Abort, "Abort", "Abbrechen"},
+        {QMessageBox::Retry, "Retry", "Wiederholen"},
+        {QMessageBox::Ignore, "Ignore", "Ignorieren"},
+    };
+    for (const Pair& pair : pairs)
+        if (pair.button == button)
+            return QString::fromUtf8(LanguageIndex() == 1 ? pair.german : pair.english);
+    return {};
+}
+
+// A box of the program's: its standard buttons (their roles and keys are
+// Qt's) carry the program's texts, also after Qt's texts change language. A
+// translation installed just before the box, at the program's start, reaches
+// it in its own event loop and would put Qt's texts back.
+class ProgramBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    QPushButton* AddProgramButton(StandardButton button)
+    {
+        QPushButton* added = addButton(button);
+        if (added)
+            added->setText(ProgramButtonText(button));
+        return added;
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event); // the buttons take Qt's texts here
+        if (event->type() == QEvent::LanguageChange)
+            for (QAbstractButton* button : buttons())
+                if (const QString text = ProgramButtonText(standardButton(button)); !text.isEmpty())
+                    button->setText(text);
+        return handled;
+    }
+};
 } // namespace
 
 QDialog* BuildReplaceAppendBox(const std::string& text, const std::string& caption, UINT style, QWidget* parent)
 {
-    auto* box = new QMessageBox(parent);
+    auto* box = new ProgramBox(parent);
     box->setObjectName(QStringLiteral("ReplaceAppendBox"));
     box->setTextFormat(Qt::PlainText); // a file's path is never markup
     box->setText(UiText(text));
@@ -264,7 +320,7 @@ QDialog* BuildReplaceAppendBox(const std::string& text, const std::string& capti
     box->setIcon(icon == QMessageBox::NoIcon ? QMessageBox::Warning : icon);
     QPushButton* replace = box->addButton(QObject::tr("&Replace"), QMessageBox::YesRole);
     QPushButton* append = box->addButton(QObject::tr("&Append"), QMessageBox::NoRole);
-    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    QPushButton* cancel = box->AddProgramButton(QMessageBox::Cancel);
     replace->setProperty("kvAnswer", IDREPLACE);
     append->setProperty("kvAnswer", IDAPPEND);
     cancel->setProperty("kvAnswer", IDCANCEL);
@@ -363,7 +419,7 @@ int QtUiServices::MessageBox(const std::string& text, const std::string& caption
     }
     const KeyboardBackAfterAsking keyboardBack;
     const NormalCursorWhileAsking normalCursor;
-    QMessageBox box;
+    ProgramBox box;
     box.setTextFormat(Qt::PlainText); // device, file and network texts are never markup
     box.setText(UiText(text));
     box.setWindowTitle(UiText(caption.empty() ? CurrentProgram().ProgramName() : caption));
@@ -382,10 +438,8 @@ int QtUiServices::MessageBox(const std::string& text, const std::string& caption
     case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: buttons = {{QMessageBox::Ok, IDOK}}; break;
     }
-    QMessageBox::StandardButtons all;
     for (const B& b : buttons)
-        all |= b.button;
-    box.setStandardButtons(all);
+        box.AddProgramButton(b.button);
     std::size_t def = (type & MB_DEFMASK) >> 8;
     if (def < buttons.size())
         box.setDefaultButton(buttons[def].button);

@@ -1,3 +1,5 @@
+#include "QtTranslations.h"
+#include "Strings.h"
 #include "TestSupport.h"
 #include "UiServices.h"
 #include "Window.h"
@@ -8,9 +10,15 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QListView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -57,6 +65,89 @@ TEST(QtUiServices, MessageBoxAnswersMapToTheWindowsIds)
         WhenModal([&](QWidget* w) { ClickButton(w, c.click); });
         EXPECT_EQ(qt.MessageBox("text", "caption", c.type), c.answer) << c.type;
     }
+}
+
+// The program's boxes speak the program's language whatever language the
+// machine gives Qt's own texts: an English question never gets "Ja" and
+// "Nein" under it. The keys go with the texts (Y for Yes in English, J in
+// German), Enter takes the default button and Escape the Cancel one.
+TEST(QtUiServices, BoxButtonsSpeakTheProgramsLanguageOnAnyMachine)
+{
+    using Texts = std::map<QMessageBox::StandardButton, std::string>;
+    const Texts english{{QMessageBox::Ok, "OK"},        {QMessageBox::Cancel, "Cancel"}, {QMessageBox::Yes, "&Yes"},
+                        {QMessageBox::No, "&No"},       {QMessageBox::Abort, "Abort"},   {QMessageBox::Retry, "Retry"},
+                        {QMessageBox::Ignore, "Ignore"}};
+    const Texts german{{QMessageBox::Ok, "OK"},          {QMessageBox::Cancel, "Abbrechen"},
+                       {QMessageBox::Yes, "&Ja"},        {QMessageBox::No, "&Nein"},
+                       {QMessageBox::Abort, "Abbrechen"}, {QMessageBox::Retry, "Wiederholen"},
+                       {QMessageBox::Ignore, "Ignorieren"}};
+    struct Box {
+        int language;
+        UINT type;
+        std::vector<QMessageBox::StandardButton> buttons;
+        Qt::Key key;
+        int answer;
+    };
+    using B = QMessageBox;
+    const Box boxes[] = {
+        {0, MB_YESNOCANCEL | MB_ICONEXCLAMATION, {B::Yes, B::No, B::Cancel}, Qt::Key_Y, IDYES},
+        {0, MB_YESNOCANCEL, {B::Yes, B::No, B::Cancel}, Qt::Key_N, IDNO},
+        {0, MB_YESNOCANCEL, {B::Yes, B::No, B::Cancel}, Qt::Key_Escape, IDCANCEL},
+        {0, MB_YESNO | MB_DEFBUTTON2, {B::Yes, B::No}, Qt::Key_Return, IDNO},
+        {0, MB_OKCANCEL, {B::Ok, B::Cancel}, Qt::Key_Escape, IDCANCEL},
+        {0, MB_OK | MB_ICONHAND, {B::Ok}, Qt::Key_Return, IDOK},
+        {0, MB_RETRYCANCEL, {B::Retry, B::Cancel}, Qt::Key_Return, IDRETRY},
+        {0, MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {B::Abort, B::Retry, B::Ignore}, Qt::Key_Return, IDIGNORE},
+        {1, MB_YESNOCANCEL, {B::Yes, B::No, B::Cancel}, Qt::Key_J, IDYES},
+        {1, MB_YESNOCANCEL, {B::Yes, B::No, B::Cancel}, Qt::Key_N, IDNO},
+        {1, MB_OKCANCEL, {B::Ok, B::Cancel}, Qt::Key_Escape, IDCANCEL},
+        {1, MB_ABORTRETRYIGNORE, {B::Abort, B::Retry, B::Ignore}, Qt::Key_Return, IDABORT},
+    };
+    const QLocale machines[] = {QLocale(QLocale::German, QLocale::Germany),
+                                QLocale(QLocale::English, QLocale::UnitedStates)};
+    kv::QtUiServices qt;
+    for (const QLocale& machine : machines) {
+        // Qt's own texts in the machine's language, as the programs start.
+        const bool translated = kv::UseQtTranslations(machine);
+        if (machine.language() == QLocale::German) {
+            ASSERT_TRUE(translated) << "Qt's German texts are installed";
+        }
+        for (const Box& box : boxes) {
+            SCOPED_TRACE(machine.name().toStdString() + " machine, program language " + std::to_string(box.language)
+                         + ", type " + std::to_string(box.type) + ", key " + std::to_string(box.key));
+            kv::SetLanguageIndex(box.language);
+            Texts shown;
+            WhenModal([&](QWidget* w) {
+                auto* message = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(message, nullptr);
+                for (QAbstractButton* b : message->buttons())
+                    shown[message->standardButton(b)] = b->text().toStdString();
+                QTest::keyClick(message, box.key);
+                // A key the box has no button for leaves it up: closed
+                // here, so that the answer tells (a button's letter presses
+                // it at once and lets go a moment later).
+                const QList<QAbstractButton*> all = message->buttons();
+                if (message->isVisible() && std::none_of(all.begin(), all.end(), [](QAbstractButton* b) { return b->isDown(); }))
+                    message->reject();
+            });
+            const int answer = qt.MessageBox("Save changes to pack.ak1?", "Program", box.type);
+            Texts expected;
+            for (QMessageBox::StandardButton b : box.buttons)
+                expected[b] = (box.language == 1 ? german : english).at(b);
+            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(answer, box.answer);
+        }
+        // The replace-or-append question: its Cancel too.
+        for (int language : {0, 1}) {
+            kv::SetLanguageIndex(language);
+            std::unique_ptr<QDialog> question(kv::BuildReplaceAppendBox("pack.lad already exists.", "Save", MB_ICONEXCLAMATION));
+            QAbstractButton* cancel = static_cast<QMessageBox&>(*question).button(QMessageBox::Cancel);
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text().toStdString(), language == 1 ? "Abbrechen" : "Cancel") << machine.name().toStdString();
+        }
+    }
+    kv::SetLanguageIndex(0);
+    kv::UseQtTranslations(QLocale::c());
 }
 
 // A question that comes during work under the busy cursor (a file that

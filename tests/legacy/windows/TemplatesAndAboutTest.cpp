@@ -16,6 +16,7 @@
 #include "MenuLetters.h"
 #include "QtTranslations.h"
 #include "Strings.h"
+#include "UiServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
@@ -117,11 +119,12 @@ TEST_F(TemplatesTest, BoxesSpeakTheProgramsLanguageWhateverTheMachinesLocale)
         std::vector<std::string> buttons;
         const char* question; // %1: the document's title
         const char* yes;
+        std::vector<std::string> boxButtons; // Yes, No, Cancel
     };
     const Language english{11950, "Add View", {"Draw View", "List View", "Info View"}, {"OK", "Cancel"},
-                           "Save changes to %1?", "&Yes"};
+                           "Save changes to %1?", "&Yes", {"&Yes", "&No", "Cancel"}};
     const Language german{11949, "Ansicht hinzufügen", {"Diagrammansicht", "Listenansicht", "Infoansicht"},
-                          {"OK", "Abbrechen"}, "Änderungen in %1 speichern?", "&Ja"};
+                          {"OK", "Abbrechen"}, "Änderungen in %1 speichern?", "&Ja", {"&Ja", "&Nein", "Abbrechen"}};
     for (const QLocale& machine : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         QLocale::setDefault(machine);
         Start();
@@ -160,6 +163,39 @@ TEST_F(TemplatesTest, BoxesSpeakTheProgramsLanguageWhateverTheMachinesLocale)
             EXPECT_EQ(boxes[0].text, kv::FormatMessageText(language->question, doc->GetPathName()));
             // The buttons of that box: Qt's own texts.
             EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes").toStdString(), language->yes);
+            // The box itself as the program shows it; Cancel answers it.
+            {
+                kv::QtUiServices qt;
+                kv::UiServices* recording = kv::SetUiServices(&qt);
+                struct Restore {
+                    kv::UiServices* recording;
+                    ~Restore() { kv::SetUiServices(recording); }
+                } restore{recording};
+                std::vector<std::string> shown;
+                QTimer poll;
+                poll.setInterval(5);
+                QObject::connect(&poll, &QTimer::timeout, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box || !box->isVisible())
+                        return;
+                    // The port's message, when the program's timer brings it
+                    // meanwhile, is not the box looked at.
+                    if (!box->button(QMessageBox::Yes)) {
+                        box->reject();
+                        return;
+                    }
+                    if (shown.empty())
+                        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                            shown.push_back(box->button(b) ? box->button(b)->text().toStdString() : "");
+                    if (QAbstractButton* cancel = box->button(QMessageBox::Cancel))
+                        cancel->click();
+                    else
+                        box->reject();
+                });
+                poll.start();
+                EXPECT_FALSE(doc->SaveModified());
+                EXPECT_EQ(shown, language->boxButtons);
+            }
             doc->SetModifiedFlag(FALSE);
         }
         app.reset();

@@ -19,7 +19,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -359,7 +358,8 @@ TEST_F(ProgramWindows, TheFileDialogKeepsItsColumnsWholeInAnotherFolder)
 }
 
 // Qt's own texts follow the language: German buttons and labels with the
-// German translations, English again without them.
+// German translations, English again without them. (The program's own boxes
+// keep the program's language; their test is with the seam's.)
 TEST_F(ProgramWindows, QtsOwnTextsFollowTheLanguage)
 {
     struct Case {
@@ -372,16 +372,14 @@ TEST_F(ProgramWindows, QtsOwnTextsFollowTheLanguage)
         SCOPED_TRACE(c.cancel);
         kv::UseQtTranslations(c.locale);
         QString cancel, lookIn;
-        EXPECT_TRUE(WhileModal([&] { qt.MessageBox("Save changes?", "Program", MB_OKCANCEL); },
-                               [&](QWidget& box) {
-                                   if (auto* b = static_cast<QMessageBox&>(box).button(QMessageBox::Cancel))
-                                       cancel = b->text().remove('&');
-                               }));
         kv::FilePromptRequest prompt;
         EXPECT_TRUE(WhileModal([&] { qt.PromptFile(prompt); },
                                [&](QWidget& dialog) {
                                    if (auto* label = dialog.findChild<QLabel*>("lookInLabel"))
                                        lookIn = label->text().remove('&');
+                                   if (auto* box = dialog.findChild<QDialogButtonBox*>("buttonBox"))
+                                       if (QPushButton* b = box->button(QDialogButtonBox::Cancel))
+                                           cancel = b->text().remove('&');
                                }));
         EXPECT_EQ(cancel.toStdString(), c.cancel);
         EXPECT_EQ(lookIn.toStdString(), c.lookIn);

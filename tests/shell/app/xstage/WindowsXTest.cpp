@@ -1,18 +1,26 @@
 // Corvane's and Tessarin's windows under a window manager: Cascade gives the
 // document windows a size to work in, the device selection of the very first
-// start opens over the main window, and the window library's own dialogs
-// speak the user's language.
+// start opens over the main window, the window library's own dialogs speak
+// the user's language and the program's own boxes the program's.
 #include "ShellProgramX.h"
 #include "DeviceSelDlg.h"
 #include "QtTranslations.h"
+#include "Settings.h"
 #include "ShellCommandIds.h"
 #include "TessarinDoc.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -112,6 +120,90 @@ TEST_P(WindowsX, QtsOwnDialogsSpeakTheUsersLanguage)
     kv::UseQtTranslations(QLocale::c());
     EXPECT_EQ(cancel.toStdString(), "Abbrechen");
     EXPECT_EQ(lookIn.toStdString(), "Suchen in:");
+}
+
+// The program's own question ("Save changes to ...?") speaks the program's
+// language, English, on a German machine as on an English one, buttons and
+// keys alike, while Qt's own dialogs there speak German.
+TEST_P(WindowsX, ItsOwnBoxesSpeakTheProgramsLanguageOnAnyMachine)
+{
+    const ProgramCase c = GetParam();
+    struct Machine {
+        const char* name;
+        QLocale locale;
+        const char* qtsCancel; // a button of Qt's own dialogs there
+    } machines[] = {{"german", QLocale(QLocale::German, QLocale::Germany), "Abbrechen"},
+                    {"english", QLocale(QLocale::English, QLocale::UnitedStates), "Cancel"}};
+    // Packs ask before they go only where they may be saved.
+    struct Restore {
+        int noSaving = DoNotSavePackFilesSetting.GetValue();
+        ~Restore()
+        {
+            kv::SetUiServices(&kvtest::Ui());
+            QLocale::setDefault(QLocale::c());
+            kv::UseQtTranslations(QLocale::c());
+            DoNotSavePackFilesSetting.SetValue(noSaving);
+        }
+    } restore;
+    for (const Machine& machine : machines) {
+        SCOPED_TRACE(std::string(machine.name) + " machine");
+        if (app) {
+            app->ExitInstance();
+            app.reset();
+            CWnd::SetMainWnd(nullptr);
+        }
+        FreshProfile(Variant(c));
+        ChargerKnown();
+        QLocale::setDefault(machine.locale);
+        Start(Variant(c));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), machine.qtsCancel);
+        WriteEmptyPack(File("changed.ak1"));
+        CDocument* doc = app->OpenDocumentFile(File("changed.ak1"));
+        ASSERT_NE(doc, nullptr);
+        DoNotSavePackFilesSetting.SetValue(0);
+        doc->SetModifiedFlag(TRUE);
+        ASSERT_TRUE(doc->IsModified());
+
+        // The box as the program shows it; the user answers Yes with Y.
+        kv::SetUiServices(nullptr);
+        std::string text;
+        std::vector<std::string> buttons;
+        bool looked = false;
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (looked || !box || !box->isActiveWindow())
+                return;
+            looked = true;
+            kvx::WaitUntilStill([&] { return box ? kvx::FrameOf(box) : QRect(); });
+            if (!box)
+                return;
+            kvx::Current()->Screenshot(QString("own-box-%1-on-%2-machine").arg(c.name, machine.name));
+            text = box->text().toStdString();
+            QList<QAbstractButton*> shown = box->buttons();
+            std::sort(shown.begin(), shown.end(),
+                      [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+            for (QAbstractButton* b : shown)
+                buttons.push_back(b->text().toStdString());
+            kvx::SendKeys("y");
+            answered = kvx::WaitUntil([&] { return !box || !box->isVisible(); });
+            if (box && box->isVisible())
+                box->reject();
+        });
+        poll.start();
+        const BOOL saved = doc->SaveModified();
+        poll.stop();
+        kv::SetUiServices(&kvtest::Ui());
+
+        EXPECT_TRUE(looked) << "the box was shown";
+        EXPECT_EQ(text, "Save changes to " + File("changed.ak1") + "?");
+        EXPECT_EQ(buttons, (std::vector<std::string>{"&Yes", "&No", "Cancel"}));
+        EXPECT_TRUE(answered) << "Y answers the box";
+        EXPECT_TRUE(saved);
+        EXPECT_FALSE(doc->IsModified()) << "Yes saved the pack";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowsX,
