@@ -337,14 +337,16 @@ void CMainAkku::ForgetConnection()
     // An output-1 line held for its partner: the partner left with the
     // connection. Recorded alone it would switch the join off for the rest of
     // the pack, though the device that comes back sends its pairs again.
+    const std::string dropped = m_lineHeld ? m_heldText : "";
     m_lineHeld = false;
     m_heldText[0] = 0;
     // Whatever comes next may come from another device.
     for (bool& after : m_afterConnection)
         after = true;
     // The recording drops the line the end cut off, as the ring did: a
-    // replay would glue it to the next connection's first line.
-    m_lad.EndConnection();
+    // replay would glue it to the next connection's first line. The held
+    // line goes with it: a replay would hold it and record it alone.
+    m_lad.EndConnection(dropped);
 }
 
 void CMainAkku::ShowPendingReports()

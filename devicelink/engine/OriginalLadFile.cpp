@@ -128,25 +128,29 @@ void COriginalLadFile::Write(const void* data, size_t length)
 
 void COriginalLadFile::FollowLineEnds(const unsigned char* bytes, size_t length)
 {
-    size_t from = length;
-    while (from > 0 && bytes[from - 1] != '\r')
-        --from;
-    if (from > 0) {
-        m_openLine = 0;
-        m_lastByte = '\r';
-    }
-    for (size_t i = from; i < length; ++i) {
-        // The LF of a CR LF (or one more) belongs to the line before.
-        if (m_openLine == 0 && bytes[i] == '\n') {
-            m_lastByte = '\n';
-            continue;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char b = bytes[i];
+        if (b == '\r') {
+            m_endedLineKnown = m_openLine <= kLongestCutOff;
+            m_endedLine.swap(m_openText);
+            m_endedLineLfs = 0;
+            m_beforeEndedLine = m_openLine > 0 ? m_beforeOpenLine : m_lastByte;
+            m_openText.clear();
+            m_openLine = 0;
+        } else if (m_openLine == 0 && b == '\n') {
+            // The LF of a CR LF (or one more) belongs to the line before.
+            m_endedLineLfs = std::min(m_endedLineLfs + 1, 2);
+        } else {
+            if (m_openLine == 0)
+                m_beforeOpenLine = m_lastByte;
+            // Counted as far as it matters, however long a line without CR runs.
+            if (m_openLine <= kLongestCutOff) {
+                ++m_openLine;
+                if (m_openLine <= kLongestCutOff)
+                    m_openText.push_back(static_cast<char>(b));
+            }
         }
-        if (m_openLine == 0)
-            m_beforeOpenLine = m_lastByte;
-        // Counted as far as it matters, however long a line without CR runs.
-        m_openLine = std::min<long long>(m_openLine + static_cast<long long>(length - i), kLongestCutOff + 1);
-        m_lastByte = bytes[length - 1];
-        break;
+        m_lastByte = b;
     }
 }
 
@@ -158,19 +162,29 @@ bool COriginalLadFile::TakeBack(long long count)
     return ::ftruncate(m_writeFd, st.st_size - count) == 0;
 }
 
-void COriginalLadFile::EndConnection()
+void COriginalLadFile::EndConnection(std::string_view droppedLine)
 {
     if (m_writeFd < 0)
         return;
+    bool cutOffTakenBack = true;
     if (m_openLine > 0) {
         if (m_openLine <= kLongestCutOff && TakeBack(m_openLine)) {
             m_lastByte = m_beforeOpenLine;
-            m_openLine = 0;
         } else {
             // Not a line the taker could have taken: it stays, ended.
+            cutOffTakenBack = false;
             WriteText(LineEndAfter(m_lastByte));
-            m_openLine = 0;
         }
+        m_openLine = 0;
+        m_openText.clear();
+    }
+    // Only the line itself with its own end: a line end standing alone, or
+    // one that a lone CR ended before it, stays as it came.
+    if (cutOffTakenBack && !droppedLine.empty() && m_endedLineKnown && m_endedLine == droppedLine &&
+        m_endedLineLfs <= 1 && (m_beforeEndedLine < 0 || m_beforeEndedLine == '\n') &&
+        TakeBack(static_cast<long long>(droppedLine.size()) + 1 + m_endedLineLfs)) {
+        m_lastByte = m_beforeEndedLine;
+        m_endedLineKnown = false;
     }
     // The LF the end of the connection took away.
     if (m_lastByte == '\r')

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // Raised when a .lad file cannot be opened, written or read. `error` is the
 // errno value of the failing call.
@@ -70,8 +71,13 @@ public:
     // so that a replay reads the lines the program took live, and the next
     // connection's first line on a line of its own. A cut-off part longer
     // than any line taken (a stream without CRs) is left and ended instead.
+    // `droppedLine` is a line the taker took but the program dropped with
+    // the connection unused (an output-1 line held for its partner): when
+    // it is the last line written, its bytes, its CR and an LF behind that
+    // CR, and follows a LF (or nothing), it goes out of the file too, so
+    // that a replay does not use it either. Otherwise the file keeps it.
     // On failure the file is closed and the exception passed on.
-    void EndConnection();
+    void EndConnection(std::string_view droppedLine = {});
     // The most bytes EndConnection takes back out.
     static constexpr long long kLongestCutOff = 4096;
 
@@ -102,10 +108,19 @@ private:
     uint64_t m_length = 0;
     // What was written, as the line taker sees it: the last byte (-1: none),
     // the bytes of the line begun behind the last CR (the LFs right behind
-    // that CR not counted), and the byte written before that line (-1: none).
+    // that CR not counted) with their text as far as a line taken could
+    // run, and the byte written before that line (-1: none).
     int m_lastByte = -1;
     long long m_openLine = 0;
+    std::string m_openText;
     int m_beforeOpenLine = -1;
+    // The last line a CR ended: its text before the CR (known only when a
+    // line taken could be that long), the LFs right behind the CR (counted
+    // up to 2), and the byte written before it (-1: none).
+    bool m_endedLineKnown = false;
+    std::string m_endedLine;
+    int m_endedLineLfs = 0;
+    int m_beforeEndedLine = -1;
 };
 
 // What the replay progress shows; the frame implements it with a modeless

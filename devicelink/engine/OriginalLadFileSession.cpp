@@ -91,12 +91,12 @@ void CLadSession::WriteText(const char* text)
     }
 }
 
-void CLadSession::EndConnection()
+void CLadSession::EndConnection(std::string_view droppedLine)
 {
     if (!m_recording)
         return;
     try {
-        m_recording->EndConnection();
+        m_recording->EndConnection(droppedLine);
     } catch (const CLadFileException& e) {
         StopRecording(WriteStoppedText(e));
     }

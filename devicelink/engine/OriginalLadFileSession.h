@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CLadSession
@@ -45,9 +46,10 @@ public:
     void WriteBytes(const void* data, int count);
     void WriteText(const char* text);
     // The connection whose bytes are recorded ended: the line it cut off
-    // goes out of the recording as it went out of the line ring
+    // goes out of the recording as it went out of the line ring, and so does
+    // `droppedLine`, a line taken that the engine dropped unused with it
     // (COriginalLadFile::EndConnection). A failure stops the recording.
-    void EndConnection();
+    void EndConnection(std::string_view droppedLine = {});
     // Looks whether the recording's file is still there, at most once per
     // kWatchIntervalMs of `nowMs` (a monotonic clock in milliseconds): one
     // removed, or whose folder was removed, stops the recording as a failed

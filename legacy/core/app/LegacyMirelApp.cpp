@@ -618,7 +618,7 @@ void TMirelApp::CmDisconnect()
 {
     ClearConnectionMark();
     if (m_port->IsOpen())
-        RecordConnectionEnd();
+        ConnectionEnded();
     m_port->Close(true);
     SetGadgetText(GadgetConnection,
                   FormatString("Close:%s:%s", m_port->GetPortName().c_str(), m_port->GetSettings().c_str()));

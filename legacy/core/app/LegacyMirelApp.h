@@ -151,7 +151,7 @@ public:
     bool UpdatePack(TDrawDocument* doc, const TAkkuDataClw& row, bool save, bool summary) override;
     void ShowCellInfo(const CAkkuDataCellInfoData& cells) override;
     void RecordRawBlock(const char* block, int length) override;
-    void RecordConnectionEnd() override;
+    void RecordConnectionEnd(const char* droppedLine) override;
     void EchoRawBlock(const char* block, int length) override;
     void EchoLine(const char* line) override;
     void EchoNote(const char* note) override;

@@ -102,9 +102,9 @@ void TMirelApp::RecordRawBlock(const char* block, int length)
         RecordingFailed();
 }
 
-void TMirelApp::RecordConnectionEnd()
+void TMirelApp::RecordConnectionEnd(const char* droppedLine)
 {
-    if (m_recording && !m_recording->EndConnection())
+    if (m_recording && !m_recording->EndConnection(droppedLine))
         RecordingFailed();
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace legacy {
 
@@ -87,7 +88,7 @@ void CMainAkku::Poll()
         // that Connect can open it again once it is back.
         if (m_port->IsGone()) {
             m_port->Close(false);
-            RecordConnectionEnd();
+            ConnectionEnded();
             PortLost();
         }
         return;
@@ -440,6 +441,18 @@ void CMainAkku::ConnectionStarted()
     m_heldLine[0] = 0;
     for (bool& after : m_afterConnection)
         after = true;
+}
+
+void CMainAkku::ConnectionEnded()
+{
+    // Dropped here already, not only at the next connect: the recording
+    // leaves it out, and nothing in between may pair it up or store it.
+    std::string dropped;
+    if (m_joinPending)
+        dropped = m_heldLine;
+    m_joinPending = false;
+    m_heldLine[0] = 0;
+    RecordConnectionEnd(dropped.empty() ? nullptr : dropped.c_str());
 }
 
 void CMainAkku::EndPackOfOtherDevice(int n)

@@ -80,8 +80,9 @@ public:
     virtual void RecordRawBlock(const char* block, int length) {}
     // The port closed or went away: the recording drops the line the end cut
     // off, as the FIFO does (a replay would glue it to the next connection's
-    // first line).
-    virtual void RecordConnectionEnd() {}
+    // first line), and `droppedLine` (null: none), the pack-1 line that was
+    // held for its partner and went with the connection.
+    virtual void RecordConnectionEnd(const char* droppedLine) {}
     virtual void EchoRawBlock(const char* block, int length) {}
     virtual void EchoLine(const char* line) {}
     // A note of the program's own on the received lines (a line dropped as too
@@ -102,6 +103,9 @@ public:
     // device than the one its records came from (a charger on a balancer's
     // cable); a record that does not go on from the pack's ends it.
     void ConnectionStarted();
+    // The port closed or went away: a pack-1 line held for its partner goes
+    // with the connection, and the recording is told (RecordConnectionEnd).
+    void ConnectionEnded();
 
     // State, for the application and the tests.
     const TAkkuDataClw& GetPackRow(int index) const { return m_rows[index]; }

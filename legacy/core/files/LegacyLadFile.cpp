@@ -3,6 +3,7 @@
 #include "OriginalLadFile.h"
 
 #include <cerrno>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace legacy {
@@ -54,12 +55,12 @@ bool TOriginalLadFile::Write(const char* data, int length)
     return true;
 }
 
-bool TOriginalLadFile::EndConnection()
+bool TOriginalLadFile::EndConnection(const char* droppedLine)
 {
     if (!m_writer)
         return false;
     try {
-        m_writer->EndConnection();
+        m_writer->EndConnection(droppedLine ? std::string_view(droppedLine) : std::string_view());
     } catch (const CLadFileException& e) {
         m_error = e.m_error ? e.m_error : EIO;
         m_writer.reset();

@@ -29,10 +29,12 @@ public:
     // Appends the bytes; false (and the file closed) when the write failed.
     bool Write(const char* data, int length);
     // The connection whose bytes are written ended: the line it cut off
-    // goes out of the file as it went out of the receive FIFO, and a CR
-    // whose LF never came gets it (COriginalLadFile::EndConnection). False
-    // (and the file closed) when that failed.
-    bool EndConnection();
+    // goes out of the file as it went out of the receive FIFO, and so does
+    // `droppedLine` (null: none), a line the engine took and dropped unused
+    // with the connection; a CR whose LF never came gets it
+    // (COriginalLadFile::EndConnection). False (and the file closed) when
+    // that failed.
+    bool EndConnection(const char* droppedLine = nullptr);
     // A writer whose file was removed (or its folder) while it was open: what
     // it writes is gone at the close. A moved file keeps a name.
     bool HasLostItsName() const;

@@ -312,7 +312,10 @@ struct LineLogEngine : TestEngine
 // with the connection) and comes back, or the user's Disconnect at such a
 // moment: the recording of both connections replays into the lines and
 // records the program had live. The line the end cut off, which the live
-// engine dropped, is glued to nothing.
+// engine dropped, is glued to nothing. A balancer's output-1 line that the
+// live engine held for its partner and dropped with the connection is left
+// out of the recording too: replayed, it would be recorded alone, and every
+// pair behind it as two outputs.
 TEST_F(EndToEnd, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
 {
     const auto charge = kvsim::ChargeRun(1, 20, 7);
@@ -327,19 +330,45 @@ TEST_F(EndToEnd, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
     for (int i = 14; i < 20; ++i)
         after += kvsim::DataLine(charge[size_t(i)]);
     const std::string lastLine = kvsim::DataLine(charge[19]).substr(0, seventh.size() - 2);
+
+    // A balancer of 14 cells, cut in its seventh pair.
+    const auto cells14 = kvsim::ChargeRun(1, 14, 14);
+    const auto pair = [&](int i) { return kvsim::BalancerLines(cells14[size_t(i)]); };
+    std::string pairsBefore = kvsim::HeaderLine(1, "12.12.26", "18:30:00", "balancer across a hang-up");
+    for (int i = 0; i < 6; ++i)
+        pairsBefore += pair(i);
+    const std::string seventhPair = pair(6);
+    const std::string one = seventhPair.substr(0, seventhPair.find('\n') + 1);
+    const std::string two = seventhPair.substr(one.size());
+    const std::string held = one.substr(0, one.size() - 2);
+    const std::string pairsUnread = pair(7) + pair(8);
+    std::string pairsAfter = "* HHHHHHHHHH\r\n";
+    for (int i = 9; i < 14; ++i)
+        pairsAfter += pair(i);
+    const std::string lastPairLine = pair(13).substr(one.size(), two.size() - 2);
+
     struct Cut
     {
         const char* where;
+        bool balancer;
         std::string read;   // what the program read before the hang-up
         std::string unread; // what it never read
         std::string kept;   // what the recording keeps of the first connection
         size_t liveRecords;
+        std::string dropped; // a line dispatched live that the end dropped unused
     };
     const Cut cuts[] = {
-        {"in the middle of a line", before + seventh.substr(0, 41), seventh.substr(41) + unread, before, 12},
-        {"between a line's CR and its LF", before + seventh.substr(0, seventh.size() - 1), "\n" + unread,
-         before + seventh, 13},
-        {"behind a whole line", before + seventh, unread, before + seventh, 13},
+        {"in the middle of a line", false, before + seventh.substr(0, 41), seventh.substr(41) + unread, before, 12, ""},
+        {"between a line's CR and its LF", false, before + seventh.substr(0, seventh.size() - 1), "\n" + unread,
+         before + seventh, 13, ""},
+        {"behind a whole line", false, before + seventh, unread, before + seventh, 13, ""},
+        {"between a balancer pair's lines", true, pairsBefore + one, two + pairsUnread, pairsBefore, 11, held},
+        {"between a balancer's output-1 line's CR and its LF", true, pairsBefore + one.substr(0, one.size() - 1),
+         "\n" + two + pairsUnread, pairsBefore, 11, held},
+        {"inside a balancer's output-2 line", true, pairsBefore + one + two.substr(0, 5),
+         two.substr(5) + pairsUnread, pairsBefore, 11, held},
+        {"behind a whole balancer pair", true, pairsBefore + seventhPair, pairsUnread, pairsBefore + seventhPair, 12,
+         ""},
     };
     struct Run
     {
@@ -349,17 +378,26 @@ TEST_F(EndToEnd, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
     const Run runs[] = {{kv::ProgramVariant::Corvane(), true},
                         {kv::ProgramVariant::Tessarin(), true},
                         {kv::ProgramVariant::Corvane(), false}};
+    // Corvane joins a balancer's pairs for the balancer kind; Tessarin always.
+    const auto selectKind = [](TestEngine& engine, bool balancer) {
+        const bool balancerKind[5] = {false, true, false, false, false};
+        engine.SelectCharger();
+        if (balancer)
+            engine.SetDeviceKindFlags(balancerKind);
+    };
     for (const Run& run : runs) {
         kv::ScopedProgramVariant variant(run.program);
         for (const Cut& cut : cuts) {
             SCOPED_TRACE(std::string(run.program.ProgramName()) + (run.hangUp ? ", hang-up" : ", Disconnect") +
                          ", cut " + cut.where);
+            const std::string& secondSends = cut.balancer ? pairsAfter : after;
+            const std::string& lastSent = cut.balancer ? lastPairLine : lastLine;
             const std::string lad = folder + "/across.lad";
             std::vector<std::string> liveLines;
-            std::vector<std::vector<int32_t>> liveValues;
+            std::vector<std::vector<int32_t>> liveValues, liveValues2;
             {
                 LineLogEngine live;
-                live.SelectCharger();
+                selectKind(live, cut.balancer);
                 auto first = std::make_unique<kvsim::SimDevice>();
                 ASSERT_EQ(live.OpenPort(first->SlavePath().c_str()), 1);
                 ASSERT_TRUE(live.StartRecording(lad, false, false));
@@ -376,23 +414,32 @@ TEST_F(EndToEnd, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
 
                 kvsim::SimDevice second;
                 ASSERT_EQ(live.OpenPort(second.SlavePath().c_str()), 1);
-                ASSERT_TRUE(second.Send(after));
-                ASSERT_TRUE(Pump(live, [&] { return !live.lines.empty() && live.lines.back() == lastLine; }));
+                ASSERT_TRUE(second.Send(secondSends));
+                ASSERT_TRUE(Pump(live, [&] { return !live.lines.empty() && live.lines.back() == lastSent; }));
                 live.CloseRecording();
                 live.ClosePort();
                 liveLines = live.lines;
                 liveValues = Values(live, 1);
+                liveValues2 = Values(live, 2);
             }
             ASSERT_EQ(liveValues.size(), cut.liveRecords);
+            EXPECT_TRUE(liveValues2.empty());
             EXPECT_EQ(std::count(liveLines.begin(), liveLines.end(), "* HHHHHHHHHH"), 1);
-            EXPECT_EQ(ReadFile(lad), cut.kept + after);
+            EXPECT_EQ(ReadFile(lad), cut.kept + secondSends);
 
             LineLogEngine replay;
-            replay.SelectCharger();
+            selectKind(replay, cut.balancer);
             ASSERT_TRUE(replay.OpenLadPlayback(lad));
             ASSERT_TRUE(Pump(replay, [&] { return !replay.GetLadSession().IsReplaying(); }));
-            EXPECT_EQ(replay.lines, liveLines) << ReadFile(lad);
+            std::vector<std::string> replayed = liveLines;
+            if (!cut.dropped.empty()) {
+                const auto at = std::find(replayed.begin(), replayed.end(), cut.dropped);
+                ASSERT_NE(at, replayed.end());
+                replayed.erase(at);
+            }
+            EXPECT_EQ(replay.lines, replayed) << ReadFile(lad);
             EXPECT_EQ(Values(replay, 1), liveValues);
+            EXPECT_EQ(Values(replay, 2), liveValues2);
             ReplayFilePath.clear();
         }
     }

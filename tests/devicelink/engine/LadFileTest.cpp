@@ -165,6 +165,51 @@ TEST(LadFile, TheEndOfAConnectionTakesBackTheLineItCutOff)
     EXPECT_EQ(ReadAll(path), "old\r\n");
 }
 
+// A line the program took and then dropped unused with the connection (an
+// output-1 line held for its partner) goes out of the file too, with its own
+// CR and LF, when it is the last line written; anything else stays as it came.
+TEST(LadFile, TheEndOfAConnectionTakesBackALineTheProgramDroppedWithIt)
+{
+    const std::string held = "1:00007:25914:+1510 C024i3700;3701;3702;3703;3704;3705;3706;25914;       ";
+    const std::string tooLong(static_cast<size_t>(COriginalLadFile::kLongestCutOff) + 1, 'x');
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> blocks; // as the reads wrote them
+        std::string dropped;
+        std::string kept;
+    } cases[] = {
+        {"the last line", {"A\r\n" + held + "\r\n"}, held, "A\r\n"},
+        {"the last line before a line cut off", {"A\r\n" + held + "\r\n2:00"}, held, "A\r\n"},
+        {"the last line, its LF never came", {"A\r\n" + held + "\r"}, held, "A\r\n"},
+        {"the last line, across blocks", {"A\r", "\n" + held.substr(0, 9), held.substr(9) + "\r", "\n2:0"}, held,
+         "A\r\n"},
+        {"the file's only line", {held + "\r\n"}, held, ""},
+        {"none dropped", {"A\r\n" + held + "\r\n"}, "", "A\r\n" + held + "\r\n"},
+        {"another line dropped", {"A\r\n" + held + "\r\n"}, held.substr(0, 30), "A\r\n" + held + "\r\n"},
+        {"a line behind it", {held + "\r\n(A1) Akku_ab\r\n"}, held, held + "\r\n(A1) Akku_ab\r\n"},
+        {"a line end of its own behind it", {held + "\r\n\r\n"}, held, held + "\r\n\r\n"},
+        {"one more LF behind it", {held + "\r\n\n"}, held, held + "\r\n\n"},
+        {"a lone CR before it", {"A\r" + held + "\r\n"}, held, "A\r" + held + "\r\n"},
+        {"an LF inside it", {"A\r\n" + held.substr(0, 9) + "\n" + held.substr(9) + "\r\n"}, held,
+         "A\r\n" + held.substr(0, 9) + "\n" + held.substr(9) + "\r\n"},
+        {"bytes no line taker takes behind it", {held + "\r\n", tooLong}, held, held + "\r\n" + tooLong + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = TempFile("dropped", "");
+        COriginalLadFile w(path, 1, 0);
+        for (const std::string& block : c.blocks)
+            w.Write(block.data(), block.size());
+        w.EndConnection(c.dropped);
+        EXPECT_EQ(ReadAll(path), c.kept);
+        // Seen twice (the close, then the next open), the end takes nothing more.
+        w.EndConnection(c.dropped);
+        w.WriteText("* next\r\n");
+        EXPECT_EQ(ReadAll(path), c.kept + "* next\r\n");
+    }
+}
+
 TEST(LadFile, FileInUseOrMissingRaises)
 {
     std::string path = TempFile("busy", "x\n");

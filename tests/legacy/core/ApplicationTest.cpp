@@ -549,7 +549,9 @@ TEST_F(LegacyApp, APortThatGoesAwayIsClosedAndShownDisconnected)
 // the connection) and comes back on its cable, or the user's Disconnect at
 // such a moment: the recording of both connections replays into the records
 // the program made live. The line the end cut off, which the live program
-// dropped, is glued to nothing.
+// dropped, is glued to nothing. A balancer's pack-1 line that was held for
+// its partner and went with the connection is left out of the recording too:
+// replayed, it would be stored alone, and every pair behind it as two packs.
 TEST_F(LegacyApp, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
 {
     using Records = std::vector<std::vector<int32_t>>;
@@ -575,24 +577,49 @@ TEST_F(LegacyApp, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
     for (int i = 14; i < 20; ++i)
         after += kvsim::DataLine(run[std::size_t(i)]);
     const std::string lastLine = kvsim::DataLine(run[19]).substr(0, seventh.size() - 2);
+
+    // A balancer of 14 cells, cut in its seventh pair.
+    const auto cells14 = kvsim::ChargeRun(1, 14, 14);
+    const auto pair = [&](int i) { return kvsim::BalancerLines(cells14[std::size_t(i)]); };
+    std::string pairsBefore = kvsim::HeaderLine(1, "12.12.26", "18:30:00", "balancer across a hang-up");
+    for (int i = 0; i < 6; ++i)
+        pairsBefore += pair(i);
+    const std::string seventhPair = pair(6);
+    const std::string one = seventhPair.substr(0, seventhPair.find('\n') + 1);
+    const std::string two = seventhPair.substr(one.size());
+    const std::string pairsUnread = pair(7) + pair(8);
+    std::string pairsAfter = "* HHHHHHHHHH\r\n";
+    for (int i = 9; i < 14; ++i)
+        pairsAfter += pair(i);
+    const std::string lastPairLine = pair(13).substr(one.size(), two.size() - 2);
+
     struct Cut {
         const char* where;
+        bool balancer;
         std::string read;   // what the program read before the hang-up
         std::string unread; // what it never read
         std::string kept;   // what the recording keeps of the first connection
         std::size_t liveRecords;
     };
     const Cut cuts[] = {
-        {"in the middle of a line", before + seventh.substr(0, 41), seventh.substr(41) + unread, before, 12},
-        {"between a line's CR and its LF", before + seventh.substr(0, seventh.size() - 1), "\n" + unread,
+        {"in the middle of a line", false, before + seventh.substr(0, 41), seventh.substr(41) + unread, before, 12},
+        {"between a line's CR and its LF", false, before + seventh.substr(0, seventh.size() - 1), "\n" + unread,
          before + seventh, 13},
-        {"behind a whole line", before + seventh, unread, before + seventh, 13},
+        {"behind a whole line", false, before + seventh, unread, before + seventh, 13},
+        {"between a balancer pair's lines", true, pairsBefore + one, two + pairsUnread, pairsBefore, 11},
+        {"between a balancer's pack-1 line's CR and its LF", true, pairsBefore + one.substr(0, one.size() - 1),
+         "\n" + two + pairsUnread, pairsBefore, 11},
+        {"inside a balancer's pack-2 line", true, pairsBefore + one + two.substr(0, 5), two.substr(5) + pairsUnread,
+         pairsBefore, 11},
+        {"behind a whole balancer pair", true, pairsBefore + seventhPair, pairsUnread, pairsBefore + seventhPair, 12},
     };
     const std::string cable = Path("usb-Korvath_Cable-if00-port0");
     const std::string lad = Path("across.lad");
     for (const bool hangUp : {true, false}) {
         for (const Cut& cut : cuts) {
             SCOPED_TRACE(std::string(hangUp ? "hang-up, cut " : "Disconnect, cut ") + cut.where);
+            const std::string& secondSends = cut.balancer ? pairsAfter : after;
+            const std::string& lastSent = cut.balancer ? lastPairLine : lastLine;
             TestWindows windows;
             ScopedWindows scope(windows);
             std::size_t received = 0;
@@ -621,15 +648,17 @@ TEST_F(LegacyApp, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
             std::filesystem::create_symlink(second.SlavePath(), cable);
             app->GetFrame()->ExecuteCommand(CM_CONNECT);
             ASSERT_TRUE(app->IsPortOpen());
-            ASSERT_TRUE(second.Send(after));
-            const auto allListed = [&] { return !windows.listed.empty() && windows.listed.back() == lastLine; };
+            ASSERT_TRUE(second.Send(secondSends));
+            const auto allListed = [&] { return !windows.listed.empty() && windows.listed.back() == lastSent; };
             ASSERT_TRUE(kv::ProcessMessagesUntil(allListed, 10000));
             app->CloseRecordingFile();
             app->CmDisconnect();
             const Records live = packValues(1);
+            const Records live2 = packValues(2);
             ASSERT_EQ(live.size(), cut.liveRecords);
+            EXPECT_TRUE(live2.empty());
             EXPECT_EQ(std::count(windows.listed.begin(), windows.listed.end(), "* HHHHHHHHHH"), 1);
-            EXPECT_EQ(kvtest::ReadAll(lad), cut.kept + after);
+            EXPECT_EQ(kvtest::ReadAll(lad), cut.kept + secondSends);
 
             MakeApp("[Tessarin]\nSplash=0\n");
             app->InitMainWindow();
@@ -637,6 +666,7 @@ TEST_F(LegacyApp, ARecordingAcrossAHangUpReplaysAsTheProgramRanLive)
             while (app->IdleAction(1)) {
             }
             EXPECT_EQ(packValues(1), live);
+            EXPECT_EQ(packValues(2), live2);
         }
     }
 }
