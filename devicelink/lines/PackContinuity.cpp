@@ -68,9 +68,12 @@ Verdict Judge(const Trail& last, int32_t ticks, double now, double secondsPerTic
         return Verdict::GoesOn;
     if (ticks < last.ticks)
         return Verdict::TimeBack;
-    const double elapsed = now > last.since ? now - last.since : 0.0;
-    const double ahead = (double(ticks) - double(last.firstTicks)) * (secondsPerTick > 0 ? secondsPerTick : 1.0);
-    return ahead <= kAheadFactor * elapsed + kAheadSlackSeconds ? Verdict::GoesOn : Verdict::FarAhead;
+    const double tick = secondsPerTick > 0 ? secondsPerTick : 1.0;
+    const auto within = [&](int32_t fromTicks, double fromAt) {
+        const double elapsed = now > fromAt ? now - fromAt : 0.0;
+        return (double(ticks) - double(fromTicks)) * tick <= kAheadFactor * elapsed + kAheadSlackSeconds;
+    };
+    return within(last.ticks, last.at) || within(last.firstTicks, last.since) ? Verdict::GoesOn : Verdict::FarAhead;
 }
 
 Trail Follow(const Trail& last, int32_t ticks, double now)

@@ -4,13 +4,14 @@
 // into the cable a balancer used, after a reconnect or at the far end of an
 // adapter that stays plugged in), and its lines pass every rule of the
 // dispatcher. Its identification tells, when it gives one; its time tells
-// too: the device that goes on counts on from its pack's first record by
-// about as much as the clock has run since, however long the port was away in
-// between. That is measured from the pack's first record, not from the
-// record before: a program that stood (frozen, starved) reads what the port
-// kept of the device's lines all at once when it runs again, and the device's
-// lines that the full port dropped meanwhile leave a jump in its time that
-// the clock between two records read a moment apart cannot explain. Its cells
+// too: the device that goes on counts on by about as much as the clock runs,
+// from its record before or from its pack's first record, however long the
+// port was away in between. Either will do: a device may send its records
+// faster than its time runs (a record before counts), and a program that
+// stood (frozen, starved) reads what the port kept of the device's lines all
+// at once when it runs again, so that the lines the full port dropped
+// meanwhile leave a jump in the device's time that only the clock since the
+// pack began explains. Its cells
 // tell nothing: the same device sends them or not as its balancer lead is
 // plugged in or pulled, and with 7 or 14 places as its line goes.
 #include <cstdint>
@@ -48,9 +49,9 @@ struct Trail
     double since = 0;   // ClockSeconds() when the pack's first record arrived
 };
 
-// How far the device's time may run ahead of the clock since the pack's
-// first record: lines read late, a tick that lasts longer than the program
-// takes it for.
+// How far the device's time may run ahead of the clock since its record
+// before or its pack's first record: lines read late, a tick that lasts
+// longer than the program takes it for.
 constexpr double kAheadFactor = 2.0;
 constexpr double kAheadSlackSeconds = 300.0;
 
@@ -61,9 +62,9 @@ enum class Verdict {
 };
 
 // Whether a record with `ticks`, arriving at `now`, goes on from `last`: a
-// time that did not go back and is not further ahead of the pack's first
-// record than the clock since then allows (a tick lasting `secondsPerTick`).
-// Without a last record everything goes on.
+// time that did not go back and is not further ahead of both the record
+// before and the pack's first record than the clock since each allows (a
+// tick lasting `secondsPerTick`). Without a last record everything goes on.
 Verdict Judge(const Trail& last, int32_t ticks, double now, double secondsPerTick);
 // The trail after a record that went on from `last` (or started the pack).
 Trail Follow(const Trail& last, int32_t ticks, double now);

@@ -513,8 +513,8 @@ TEST_F(DeviceSwap, TheAnswerOfADeviceAskedMidChargeNamesItAndGoesIntoNoPack)
 
 // While the port stays open (an adapter that stays plugged in, the device
 // changed at the far end of its cable), every record is checked against the
-// pack's first record: a time not further ahead than twice the clock's time
-// since that record, and five minutes. Its cells are not checked. A program
+// record before it and the pack's first record: a time not further ahead of
+// both than twice the clock's time since each, and five minutes. Its cells are not checked. A program
 // that stood reads what the port kept of the device's lines at once, and the
 // lines the full port dropped leave a jump in the device's time after them:
 // the same device still goes on.

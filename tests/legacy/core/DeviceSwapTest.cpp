@@ -301,9 +301,9 @@ TEST_F(LegacyDeviceSwap, AChargerPluggedInAtTheFarEndOfTheAdapterGetsPacksOfItsO
     EXPECT_NE(csv.find("\"5000,000\";"), std::string::npos) << csv.substr(0, 400);
 }
 
-// While the connection lasts, every record is checked against the pack's
-// first record: a time not further ahead than twice the clock's time since
-// that record, and five minutes. Its cells are not checked. A program that
+// While the connection lasts, every record is checked against the record
+// before it and the pack's first record: a time not further ahead of both
+// than twice the clock's time since each, and five minutes. Its cells are not checked. A program that
 // stood reads what the port kept of the device's lines at once, and the lines
 // the full port dropped leave a jump in the device's time after them: the
 // same device still goes on.
