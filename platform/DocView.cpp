@@ -5,6 +5,7 @@
 #include "Strings.h"
 #include "SystemMemory.h"
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
@@ -685,11 +686,21 @@ void CMDIChildWnd::ActivateFrame(int)
     MDIActivate();
     auto* sub = qobject_cast<QMdiSubWindow*>(GetWidget());
     ShowTabOf(sub, true);
+    // A tabbed area shows its window maximised, and Qt asks the window
+    // manager to activate the frame on the way. A window that opens behind
+    // another of the program's windows (a pack window behind the device
+    // selection, as records arrive) must not take the keyboard from it: that
+    // window asks for the keyboard back at once.
+    QMdiArea* tabbed = sub && sub->mdiArea() && sub->mdiArea()->viewMode() == QMdiArea::TabbedView ? sub->mdiArea()
+                                                                                                   : nullptr;
+    QWidget* keys = tabbed ? QApplication::activeWindow() : nullptr;
     if (GetWidget())
         GetWidget()->show();
     // The area does not activate a window while it is hidden.
     if (QMdiArea* area = sub ? sub->mdiArea() : nullptr)
         area->setActiveSubWindow(sub);
+    if (keys && keys != tabbed->window() && keys->isVisible() && QApplication::activeWindow() == keys)
+        keys->activateWindow();
 }
 
 BOOL CMDIChildWnd::DestroyWindow()

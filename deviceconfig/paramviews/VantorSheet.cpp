@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -174,6 +175,11 @@ BOOL CVantorSheet::Create(QWidget* parentWidget)
     dialog->setModal(false);
     dialog->setWindowTitle(QString::fromStdString(kv::LoadString(m_captionId)));
     BuildTabs(dialog);
+    // The sheet has no OK button: Enter in a field must not click the first
+    // button of the page, which Qt's dialog would otherwise make its default
+    // (and any button the focus passes), and the first is "Reset".
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     SetWidget(dialog);
     m_window = dialog;
     // The whole page where the screen has room for it, centred over the
@@ -193,6 +199,7 @@ BOOL CVantorSheet::Create(QWidget* parentWidget)
     if (m_page) {
         m_page->InitDialog();
         m_page->OnSetActive();
+        FocusFirstControl();
     }
     return IsWindow() ? TRUE : FALSE;
 }
@@ -213,6 +220,22 @@ BOOL CVantorSheet::CreateEmbedded(QWidget* parentWidget)
         m_page->OnSetActive();
     }
     return TRUE;
+}
+
+void CVantorSheet::FocusFirstControl()
+{
+    // The keyboard starts in the page's first control that takes it, as a
+    // property sheet does, not on whatever Qt's focus chain offers first.
+    if (!m_page || !m_window)
+        return;
+    for (QWidget* w = m_page->nextInFocusChain(); w && w != m_page; w = w->nextInFocusChain()) {
+        if (!m_page->isAncestorOf(w))
+            continue;
+        if (w->isEnabled() && w->isVisibleTo(m_page) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void CVantorSheet::CloseModelessForDocument()

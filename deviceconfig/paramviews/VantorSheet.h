@@ -50,6 +50,7 @@ public:
 
 private:
     void BuildTabs(QWidget* host);
+    void FocusFirstControl();
 
     // Qt may take the window (and a page inside it) down with a parent.
     QPointer<CVantorPage> m_page;

@@ -602,3 +602,48 @@ TEST_F(PageTest, TheFocusComesBackAfterATransferUnlocksThePage)
     EXPECT_EQ(QApplication::focusWidget(), chosen);
     EXPECT_FALSE(page->Control(IdRead)->hasFocus());
 }
+
+// The sheet has no OK button, so Enter has nothing to confirm: it must never
+// click "Reset", whether the user typed a value, passed the button on the
+// way with Tab, or only opened the sheet. The keyboard starts in the page's
+// first control, not on a button.
+TEST_F(PageTest, EnterInTheSheetNeverAsksToResetTheController)
+{
+    for (const bool tessarin : {false, true}) {
+        SCOPED_TRACE(tessarin ? "Tessarin" : "Corvane");
+        kv::SetCurrentProgram(tessarin ? kv::ProgramVariant::Tessarin() : kv::ProgramVariant::Corvane());
+        ui->Clear();
+        Open();
+        ASSERT_FALSE(IsVantorPageLocked());
+        QWidget* window = frame->sheet->GetWidget();
+        QWidget* start = QApplication::focusWidget();
+        ASSERT_NE(start, nullptr);
+        EXPECT_TRUE(page->isAncestorOf(start)) << start->metaObject()->className();
+        EXPECT_EQ(qobject_cast<QPushButton*>(start), nullptr) << start->objectName().toStdString();
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            EXPECT_FALSE(button->isDefault()) << button->text().toStdString();
+
+        int resetClicks = 0;
+        QObject::connect(static_cast<QPushButton*>(page->Control(IdReset)), &QPushButton::clicked, window,
+                         [&resetClicks] { ++resetClicks; });
+        QTest::keyClick(start, Qt::Key_Return);
+        kv::ProcessMessages();
+        CVantorEdit* rpm = Edit(1117);
+        for (QWidget* before : {static_cast<QWidget*>(rpm), page->Control(IdReset)}) {
+            before->setFocus(Qt::TabFocusReason);
+            kv::ProcessMessages();
+            rpm->setFocus(Qt::TabFocusReason);
+            kv::ProcessMessages();
+            ASSERT_TRUE(rpm->hasFocus());
+            rpm->selectAll();
+            QTest::keyClicks(rpm, QStringLiteral("200000"));
+            QTest::keyClick(rpm, Qt::Key_Return);
+            QTest::keyClick(rpm, Qt::Key_Enter, Qt::KeypadModifier);
+            kv::ProcessMessages();
+        }
+        EXPECT_EQ(resetClicks, 0);
+        EXPECT_TRUE(Boxes().empty()) << Boxes()[0].text;
+        EXPECT_TRUE(window->isVisible());
+    }
+    kv::SetCurrentProgram(kv::ProgramVariant::Corvane());
+}

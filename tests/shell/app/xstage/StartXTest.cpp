@@ -139,16 +139,24 @@ INSTANTIATE_TEST_SUITE_P(Start, KeysAtStartX,
                                            KeysCase{"tessarin", true, {"alt+d", "p"}}),
                          [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
-// The list takes the arrows as the dialog opens; the controller's check box
-// comes and goes without moving OK and Cancel; Enter confirms, and the keys
-// go on to the frame.
-TEST_F(ShellProgramX, DeviceSelectionByKeyboard)
+class DeviceSelectionX : public ShellProgramX, public ::testing::WithParamInterface<bool> {};
+
+// The list takes the arrows as the dialog opens, with the frame's documents
+// in tabs or not, and keeps them while a charger on the port opens its pack
+// windows behind it; the controller's check box comes and goes without
+// moving OK and Cancel; Enter confirms, and the keys go on to the frame.
+TEST_P(DeviceSelectionX, DeviceSelectionByKeyboard)
 {
     FreshProfile(kv::ProgramVariant::Corvane());
-    Start(kv::ProgramVariant::Corvane());
+    WriteProfileInt("Settings", "MDITabs", GetParam() ? 1 : 0);
+    CMainFrame& frame = Start(kv::ProgramVariant::Corvane());
     CDeviceSelDlg* selection = app->deviceDialog.get();
     ASSERT_NE(selection, nullptr);
     ASSERT_TRUE(kvx::WaitUntil([&] { return selection->Window() && selection->Window()->isActiveWindow(); }));
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_NE(frame.CreatePackDocument(n), nullptr) << n;
+    ASSERT_TRUE(kvx::WaitUntil([&] { return Area()->subWindowList().size() == 3; }));
+    ASSERT_TRUE(kvx::RoundTrip());
     QPushButton* ok = selection->OkButton();
     QPushButton* cancel = nullptr;
     for (QPushButton* b : selection->Window()->findChildren<QPushButton*>())
@@ -177,11 +185,17 @@ TEST_F(ShellProgramX, DeviceSelectionByKeyboard)
         if (s.controllerBox)
             kvx::Current()->Screenshot("device-selection-controller");
     }
+    EXPECT_TRUE(selection->Window()->isActiveWindow()) << "the frame took the keys from the dialog";
     kvx::SendKeys("Left Return");
     ASSERT_TRUE(kvx::WaitUntil([&] { return !selection->IsShown(); }));
     EXPECT_EQ(GetProfileInt("Settings", "DeviceType", -1), 0u) << "the charger confirmed";
     kvx::SendKeys("ctrl+o");
     EXPECT_TRUE(kvx::WaitUntil([] { return Ui().CountOf(Kind::FilePrompt) == 1; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Start, DeviceSelectionX, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Tabs" : "Windows");
+                         });
 
 } // namespace
