@@ -74,12 +74,12 @@ std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap, co
     return drawn;
 }
 
-LabelChoice ChooseValueLabels(int preferred, int usual, int gap,
+LabelChoice ChooseValueLabels(int preferred, int usual, int gap, int reachGap,
                               const std::function<LabelTry(int decimals, LabelPick pick)>& place)
 {
     auto attempt = [&](int decimals, LabelPick pick) {
         const LabelTry t = place(decimals, pick);
-        return LabelChoice{decimals, SpacedLabels(t.spans, gap, t.texts)};
+        return LabelChoice{decimals, SpacedLabels(t.spans, pick == LabelPick::Fitting ? gap : reachGap, t.texts)};
     };
     auto count = [](const LabelChoice& c) { return std::count(c.drawn.begin(), c.drawn.end(), true); };
     LabelChoice best = attempt(preferred, LabelPick::Fitting);
@@ -969,10 +969,18 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
             return t;
         };
         const LabelChoice choice =
-            ChooseValueLabels(decimals, HasDecimalLabels() ? UsualLabelDecimals(milli) : -1, 0, place);
+            ChooseValueLabels(decimals, HasDecimalLabels() ? UsualLabelDecimals(milli) : -1, 0, 3 * textHeight, place);
         drawn = choice.drawn;
-        for (const MajorTick& m : majors) {
+        for (std::size_t k = 0; k < majors.size(); ++k) {
+            const MajorTick& m = majors[k];
             const QString text = FormatTickValue(m.index, m.value, milli, choice.decimals);
+            // One reaching over the axis to the left covers that axis's line
+            // and ticks where it stands: a digit on a line (the 1 of 10530)
+            // would not be seen.
+            const int left = labelLeft(m, text);
+            if (drawn[k] && left < rect.left)
+                dc.fillRect(QRect(QPoint(left - 1, m.top), QPoint(rect.left - 1, m.top + textHeight - 1)),
+                            ColorFromRef(m_background));
             labels.push_back({QRect(QPoint(m.right - 200, m.top), QPoint(m.right, m.top + textHeight - 1)),
                               Qt::AlignRight | Qt::AlignTop, text});
         }

@@ -111,14 +111,14 @@ struct LabelTry
 // which label only the ticks round enough to show their values in them but
 // are shorter, as long as that draws more. An axis that has room for no
 // label at all reaches a little further: the usual decimals at the ticks
-// they show, else the preferred ones. `usual` below 0: the labels have no
-// decimals to choose.
+// they show, else the preferred ones, `reachGap` apart (as they cover what
+// they reach over). `usual` below 0: the labels have no decimals to choose.
 struct LabelChoice
 {
     int decimals = -1;
     std::vector<bool> drawn;
 };
-LabelChoice ChooseValueLabels(int preferred, int usual, int gap,
+LabelChoice ChooseValueLabels(int preferred, int usual, int gap, int reachGap,
                               const std::function<LabelTry(int decimals, LabelPick pick)>& place);
 // Two tick labels that read alike: the same text, a "-0.00" reading as "0.00".
 bool LabelsReadAlike(const std::string& a, const std::string& b);

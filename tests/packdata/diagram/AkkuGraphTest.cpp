@@ -669,10 +669,14 @@ TEST(DiagramFrame, AxisLabelsAreWholeOrNotDrawn)
             ASSERT_NE(axis, nullptr);
             const LRect r = axis->GetRect();
             int outside = 0, inside = 0;
+            // An axis with room for no label at all may reach over the ticks
+            // of the axis to its left (covering them), short of its labels;
+            // the first axis starts at the window's edge.
+            const int reach = r.left > 0 ? 5 : 0;
             // The rows of the tick labels, below the unit label.
             for (int y = axis->GetUnitLabelRect().bottom + 1; y <= r.bottom; ++y) {
                 for (int x = 0; x < off + r.right; ++x)
-                    (x < off + r.left ? outside : inside) += inkOf(image.pixel(x, y), axis->GetColor());
+                    (x < off + r.left - reach ? outside : inside) += inkOf(image.pixel(x, y), axis->GetColor());
             }
             EXPECT_EQ(outside, 0) << "window " << cx << ", axis " << slot << ": labels left of their axis";
             if (cx == 1058) {
