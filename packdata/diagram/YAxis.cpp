@@ -74,6 +74,30 @@ std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap, co
     return drawn;
 }
 
+LabelChoice ChooseValueLabels(int preferred, int usual, int gap, int reachGap,
+                              const std::function<LabelTry(int decimals, LabelPick pick)>& place)
+{
+    auto attempt = [&](int decimals, LabelPick pick) {
+        const LabelTry t = place(decimals, pick);
+        return LabelChoice{decimals, SpacedLabels(t.spans, pick == LabelPick::Fitting ? gap : reachGap, t.texts)};
+    };
+    auto count = [](const LabelChoice& c) { return std::count(c.drawn.begin(), c.drawn.end(), true); };
+    LabelChoice best = attempt(preferred, LabelPick::Fitting);
+    if (preferred >= 0)
+        for (int d = preferred - 1; d >= 0 && count(best) < 2; --d) {
+            LabelChoice shorter = attempt(d, LabelPick::Fitting);
+            if (count(shorter) > count(best))
+                best = std::move(shorter);
+        }
+    if (count(best) > 0)
+        return best;
+    const int fallback = usual >= 0 ? usual : preferred;
+    best = attempt(fallback, LabelPick::Reaching);
+    if (count(best) == 0 && preferred != fallback)
+        best = attempt(preferred, LabelPick::Reaching);
+    return best;
+}
+
 bool LabelShowsValue(double value, int decimals, double slack)
 {
     double read = 0;
@@ -848,6 +872,18 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
     std::vector<PlacedLabel<QRect, int>> labels;
     std::vector<LabelSpan> spans;
     std::vector<QString> texts;
+    // The major ticks of a Y axis: their labels are chosen once all are known.
+    struct MajorTick
+    {
+        int index;
+        double value;
+        int right;
+        int top;
+    };
+    std::vector<MajorTick> majors;
+    auto labelLeft = [&](const MajorTick& m, const QString& text) {
+        return m.right + 1 - int(std::ceil(metricsF.horizontalAdvance(text)));
+    };
     const int blank = std::max(2, metrics.horizontalAdvance(QLatin1Char(' ')));
     const int labelsEnd = TimeLabelsEnd(rect.right + 6, blank, m_labelEdge);
 
@@ -884,25 +920,11 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
             dc.drawLine(x, y, x - m_tickLength, y);
         else
             dc.drawLine(x, y, x, y + m_tickLength);
-        const QString text = FormatTickValue(i, value, milli, decimals);
-        texts.push_back(text);
         if (IsYAxis()) {
-            // A label ends beside its tick and may reach as far left as its
-            // axis's room: beyond lie the axis to the left, which draws over
-            // it, or the window's edge. One that needs more is left out, so
-            // a number is never read without its first digits.
-            const int right = x - m_tickLength - 1;
-            // A tick whose value its label would only round to (-1.000 at
-            // -1.0002) goes without one: a line drawn beside a label must
-            // stand at the label's value.
-            const bool room = right + 1 - int(std::ceil(metricsF.horizontalAdvance(text))) >= rect.left &&
-                              (!HasDecimalLabels() ||
-                               LabelShowsValue(milli ? value : value / m_divisor, decimals, LabelSlack(milli)));
-            const int top = y - textHeight / 2;
-            labels.push_back({QRect(QPoint(right - 200, top), QPoint(right, top + textHeight - 1)),
-                              Qt::AlignRight | Qt::AlignTop, text});
-            spans.push_back({-(top + textHeight), textHeight, room});
+            majors.push_back({i, value, x - m_tickLength - 1, y - textHeight / 2});
         } else {
+            const QString text = FormatTickValue(i, value, milli, decimals);
+            texts.push_back(text);
             const int width = metrics.horizontalAdvance(text);
             QRect box;
             int flags = Qt::AlignTop;
@@ -921,9 +943,51 @@ void CYAxis::DrawScale(QPainter& dc, const LRect& rect, bool withLabels)
     }
     if (!withLabels)
         return;
-    // Side by side, numbers keep two blanks apart; one above the other, a
-    // line apart.
-    const std::vector<bool> drawn = SpacedLabels(spans, IsYAxis() ? 0 : 2 * blank, texts);
+    std::vector<bool> drawn;
+    if (IsYAxis()) {
+        // A label ends beside its tick and may reach as far left as its
+        // axis's room: beyond lie the axis to the left, which draws over it,
+        // or the window's edge. One that needs more is left out, so a number
+        // is never read without its first digits. A tick whose value its
+        // label would only round to (-1.000 at -1.0002) goes without one: a
+        // line drawn beside a label must stand at the label's value. An axis
+        // with room for no label at all may reach over the ticks of the axis
+        // to its left, short of that axis's labels; the first axis starts at
+        // the window's edge.
+        const int reachEdge = rect.left > 0 ? rect.left - m_tickLength + 1 : rect.left;
+        auto place = [&](int d, LabelPick pick) {
+            LabelTry t;
+            for (const MajorTick& m : majors) {
+                const QString text = FormatTickValue(m.index, m.value, milli, d);
+                const int left = labelLeft(m, text);
+                const bool exact = !HasDecimalLabels() ||
+                                   LabelShowsValue(milli ? m.value : m.value / m_divisor, d, LabelSlack(milli));
+                const bool room = exact && left >= (pick == LabelPick::Fitting ? rect.left : reachEdge);
+                t.spans.push_back({-(m.top + textHeight), textHeight, room});
+                t.texts.push_back(text);
+            }
+            return t;
+        };
+        const LabelChoice choice =
+            ChooseValueLabels(decimals, HasDecimalLabels() ? UsualLabelDecimals(milli) : -1, 0, 3 * textHeight, place);
+        drawn = choice.drawn;
+        for (std::size_t k = 0; k < majors.size(); ++k) {
+            const MajorTick& m = majors[k];
+            const QString text = FormatTickValue(m.index, m.value, milli, choice.decimals);
+            // One reaching over the axis to the left covers that axis's line
+            // and ticks where it stands: a digit on a line (the 1 of 10530)
+            // would not be seen.
+            const int left = labelLeft(m, text);
+            if (drawn[k] && left < rect.left)
+                dc.fillRect(QRect(QPoint(left - 1, m.top), QPoint(rect.left - 1, m.top + textHeight - 1)),
+                            ColorFromRef(m_background));
+            labels.push_back({QRect(QPoint(m.right - 200, m.top), QPoint(m.right, m.top + textHeight - 1)),
+                              Qt::AlignRight | Qt::AlignTop, text});
+        }
+    } else {
+        // Side by side, numbers keep two blanks apart.
+        drawn = SpacedLabels(spans, 2 * blank, texts);
+    }
     for (size_t k = 0; k < labels.size(); ++k)
         if (drawn[k])
             drawLabel(labels[k].box, labels[k].align, labels[k].text);

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -94,6 +95,31 @@ struct LabelSpan
 // shown stand evenly.
 std::vector<bool> SpacedLabels(const std::vector<LabelSpan>& labels, int gap,
                                const std::vector<QString>& texts = {});
+// How a value axis's tick labels are picked: each with room beside the
+// axis, or each reaching a little past the axis's room; both only where a
+// label shows its tick's value.
+enum class LabelPick { Fitting, Reaching };
+// The labels of one try: the spans to space (room set as the pick asks) and
+// their texts, for a number of decimals.
+struct LabelTry
+{
+    std::vector<LabelSpan> spans;
+    std::vector<QString> texts;
+};
+// The decimals and the labels drawn of a value axis. The preferred decimals
+// first; where fewer than two of their labels have room, fewer decimals,
+// which label only the ticks round enough to show their values in them but
+// are shorter, as long as that draws more. An axis that has room for no
+// label at all reaches a little further: the usual decimals at the ticks
+// they show, else the preferred ones, `reachGap` apart (as they cover what
+// they reach over). `usual` below 0: the labels have no decimals to choose.
+struct LabelChoice
+{
+    int decimals = -1;
+    std::vector<bool> drawn;
+};
+LabelChoice ChooseValueLabels(int preferred, int usual, int gap, int reachGap,
+                              const std::function<LabelTry(int decimals, LabelPick pick)>& place);
 // Two tick labels that read alike: the same text, a "-0.00" reading as "0.00".
 bool LabelsReadAlike(const std::string& a, const std::string& b);
 // A label placed and waiting to be drawn: its box, its alignment, its text.

@@ -4,11 +4,13 @@
 #include "PrintPreview.h"
 #include "UiServices.h"
 
-#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace ViewPrinting {
 
@@ -79,6 +81,29 @@ void WithDialog(QWidget* parent, int pages, const PrintFunction& print)
         print(*printer);
 }
 
+std::string PdfNameFor(const std::string& documentTitle)
+{
+    QString name = QString::fromStdString(documentTitle).trimmed();
+    // A title that is a path (the full path shown as the title) proposes
+    // its file's name.
+    static const QRegularExpression path(QStringLiteral("^([A-Za-z]:)?[\\\\/]"));
+    if (path.match(name).hasMatch())
+        name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    // Only a file's own extension goes: the title of a pack replayed from a
+    // file ends in "[rec2.lad]", whose bracket stays.
+    static const QRegularExpression extension(QStringLiteral("\\.[A-Za-z][A-Za-z0-9]{0,3}$"));
+    const QRegularExpressionMatch found = extension.match(name);
+    if (found.hasMatch() && found.capturedStart() > 0)
+        name.truncate(found.capturedStart());
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c))
+            c = u'_';
+    name = name.trimmed();
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    return (name.trimmed().isEmpty() ? QStringLiteral("Print") : name.trimmed()).toStdString() + ".pdf";
+}
+
 void Direct(int pages, const PrintFunction& print, const std::string& documentTitle)
 {
     const std::unique_ptr<QPrinter> printer = NewPrinter(pages);
@@ -86,8 +111,7 @@ void Direct(int pages, const PrintFunction& print, const std::string& documentTi
         kv::FilePromptRequest request;
         request.open = false;
         request.title = "Print to PDF";
-        const QString base = QFileInfo(QString::fromStdString(documentTitle)).completeBaseName();
-        request.fileName = (base.isEmpty() ? QStringLiteral("Print") : base).toStdString() + ".pdf";
+        request.fileName = PdfNameFor(documentTitle);
         request.filters = {{"PDF Files (*.pdf)", "*.pdf"}};
         request.defaultExtension = ".pdf";
         request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;

@@ -31,6 +31,10 @@ void WithDialog(QWidget* parent, int pages, const PrintFunction& print);
 // printer prints to a PDF file the user names (documentTitle proposes its
 // name), so the command never ends in a printer error for want of a printer.
 void Direct(int pages, const PrintFunction& print, const std::string& documentTitle = {});
+// The PDF file name Direct proposes for a document's title: the title (the
+// file name alone of a title that is a path, without its extension) with
+// what a file name cannot hold replaced by '_', and ".pdf".
+std::string PdfNameFor(const std::string& documentTitle);
 // The preview of the source's pages, drawn as they come into view; its Print
 // command prints through `print`.
 void Preview(QWidget* parent, PageSource& source, const PrintFunction& print);

@@ -468,6 +468,14 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
     }
     const QString format = NumberFormat(decimals);
     const bool decimalLabels = m_vertical && m_rangeMode != AxisPercent && decimals >= 0;
+    // The major ticks of a Y axis: their labels are chosen once all are known.
+    struct MajorTick
+    {
+        int k;
+        double value;
+        QPoint at;
+    };
+    std::vector<MajorTick> majors;
 
     // The labels with their places, drawn after the scale once the spacing
     // is known.
@@ -499,25 +507,13 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
             continue;
         }
         GdiLine(dc, at, m_vertical ? QPoint(x - m_tickLength, y) : QPoint(x, y + m_tickLength));
-        const QString text = FormatValue(k, value, compact, format);
-        texts.push_back(text);
-        const QSize extent = GdiTextExtent(font, text);
-        const int cx = extent.width(), cy = extent.height();
         if (m_vertical) {
-            // A label ends beside its tick and may reach as far left as its
-            // axis's strip and the free room before it: beyond lie the axis to
-            // the left, which draws over it, or the window's edge. One that
-            // needs more is left out, so that a number is never read without
-            // its first digits. A tick whose value its label would only
-            // round to (-1.000 at -1.0002) goes without one: a line drawn
-            // beside a label must stand at the label's value.
-            const LRect r{x - 6 - cx, y - cy + cy / 2, x - 6, y + cy + cy / 2};
-            labels.push_back({r, DT_RIGHT | DT_VCENTER, text});
-            spans.push_back({-(r.top + cy), cy,
-                             x - 6 - cx >= rect.left - m_labelRoom &&
-                                 (!decimalLabels || LabelShowsValue(value / (compact ? 1.0 : m_divisor), decimals,
-                                                                    LabelSlack(compact)))});
+            majors.push_back({k, value, at});
         } else {
+            const QString text = FormatValue(k, value, compact, format);
+            texts.push_back(text);
+            const QSize extent = GdiTextExtent(font, text);
+            const int cx = extent.width();
             LRect r{x - cx - 6, y + 6, x + cx + 7, y + 20};
             UINT align = DT_CENTER;
             if (k == 0 && m_rangeMode != AxisPercent) {
@@ -536,9 +532,61 @@ void TYAxis::DrawScale(QPainter& dc, const LRect& rect, bool labelled)
 
     if (!labelled)
         return;
-    // Side by side, numbers keep two blanks apart; one above the other, a
-    // line apart.
-    const std::vector<bool> drawn = SpacedLabels(spans, m_vertical ? 0 : 2 * blank, texts);
+    std::vector<bool> drawn;
+    if (m_vertical) {
+        // A label ends beside its tick and may reach as far left as its
+        // axis's strip and the free room before it: beyond lie the axis to
+        // the left, which draws over it, or the window's edge. One that
+        // needs more is left out, so that a number is never read without its
+        // first digits. A tick whose value its label would only round to
+        // (-1.000 at -1.0002) goes without one: a line drawn beside a label
+        // must stand at the label's value. An axis with room for no label at
+        // all may reach over the ticks of the axis to its left, short of
+        // that axis's labels; the first axis ends its room at the window's
+        // edge.
+        const int roomEdge = rect.left - m_labelRoom;
+        const int reachEdge = m_labelRoom > 0 || rect.left <= 0 ? roomEdge : rect.left - m_tickLength + 1;
+        auto box = [&](const MajorTick& m, const QString& text) {
+            const QSize extent = GdiTextExtent(font, text);
+            const int cx = extent.width(), cy = extent.height();
+            return LRect{m.at.x() - 6 - cx, m.at.y() - cy + cy / 2, m.at.x() - 6, m.at.y() + cy + cy / 2};
+        };
+        auto place = [&](int d, LabelPick pick) {
+            LabelTry t;
+            const QString f = NumberFormat(d);
+            for (const MajorTick& m : majors) {
+                const QString text = FormatValue(m.k, m.value, compact, f);
+                const LRect r = box(m, text);
+                const bool exact = !decimalLabels ||
+                                   LabelShowsValue(m.value / (compact ? 1.0 : m_divisor), d, LabelSlack(compact));
+                const int cy = GdiTextExtent(font, text).height();
+                t.spans.push_back({-(r.top + cy), cy, exact && r.left >= (pick == LabelPick::Fitting ? roomEdge : reachEdge)});
+                t.texts.push_back(text);
+            }
+            return t;
+        };
+        const LabelChoice choice =
+            ChooseValueLabels(decimals, decimalLabels ? LabelDecimals(compact, false) : -1, 0,
+                              3 * GdiTextExtent(font, QStringLiteral("0")).height(), place);
+        drawn = choice.drawn;
+        const QString chosen = NumberFormat(choice.decimals);
+        for (std::size_t k = 0; k < majors.size(); ++k) {
+            const MajorTick& m = majors[k];
+            const QString text = FormatValue(majors[k].k, m.value, compact, chosen);
+            const LRect r = box(m, text);
+            // One reaching over the axis to the left covers that axis's line
+            // and ticks where it stands: a digit on a line (the 1 of 10530)
+            // would not be seen.
+            if (drawn[k] && r.left < roomEdge)
+                GdiFill(dc, LRect{r.left - 1, m.at.y() - GdiTextExtent(font, text).height() / 2, roomEdge,
+                                  m.at.y() + GdiTextExtent(font, text).height() / 2 + 1},
+                        m_background);
+            labels.push_back({r, DT_RIGHT | DT_VCENTER, text});
+        }
+    } else {
+        // Side by side, numbers keep two blanks apart.
+        drawn = SpacedLabels(spans, 2 * blank, texts);
+    }
     dc.setPen(textColor);
     for (std::size_t k = 0; k < labels.size(); ++k)
         if (drawn[k])

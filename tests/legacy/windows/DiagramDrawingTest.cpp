@@ -1,3 +1,4 @@
+#include "CNumber.h"
 #include "GraphFixture.h"
 #include "LegacyGdi.h"
 #include "TestSupport.h"
@@ -449,6 +450,75 @@ TEST_F(DiagramDrawingTest, AFlatDischargeLineStandsAtItsLabel)
         for (const auto& [from, to] : labelRows)
             beside = beside || (from <= line && line <= to && std::abs((from + to) / 2 - line) <= 2);
         EXPECT_TRUE(beside) << "line at y " << line;
+    }
+}
+
+// A pack window at its first size on a 1366x768 screen gives each Y axis
+// about 29 pixels: too few for labels such as 10530 or 99000 mAh, and such
+// an axis showed ticks without a single number. Every value axis carries at
+// least two labels, each beside the tick of its own value.
+TEST_F(DiagramDrawingTest, EveryValueAxisOfAFirstSizeWindowIsLabelled)
+{
+    struct Case
+    {
+        const char* what;
+        double u0, u1, i, c0, c1;   // voltage from u0 to u1 and current in mV and mA, capacity in mAh
+    };
+    const Case cases[] = {
+        {"25 V at 20 A", 25000, 25300, 20000, 10376, 10523},
+        {"a discharge held at 2 mA", 3700, 3700, -2, -7, -7},
+        {"99.999 V at 99.999 A", 99999, 99999, 99999, 99999, 99999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make({QVoltage, QCurrent, QCapacity, QTemperature});
+        graph->Layout(530, 290);
+        std::vector<TAkkuDataClw> rows;
+        for (int k = 0; k < 60; ++k) {
+            TAkkuDataClw row = Row(5 * k, c.u0 + (c.u1 - c.u0) * k / 59, c.i);
+            row.v[TAkkuDataClw::Capacity] = c.c0 + (c.c1 - c.c0) * k / 59;
+            row.v[TAkkuDataClw::Temperature] = 21;
+            rows.push_back(row);
+        }
+        FeedAll(rows);
+        {
+            QImage image(530, 290, QImage::Format_RGB32);
+            image.fill(ColorFromRef(WindowColor()));
+            QPainter dc(&image);
+            graph->DrawFrame(dc, 1);
+            dc.end();
+            image.save(ArtifactPath(QStringLiteral("legacy-first-size-axis-labels-%1.png").arg(&c - cases)));
+        }
+        kvtest::TextRecorder device;
+        {
+            QPainter dc(&device);
+            graph->DrawFrame(dc, 1);
+        }
+        for (const int q : {QVoltage, QCurrent, QCapacity, QTemperature}) {
+            TYAxis* axis = graph->GetAxis(q);
+            ASSERT_NE(axis, nullptr);
+            const LRect r = axis->GetRect();
+            const double perLabelUnit = axis->UnitLabel().contains("[m") ? 1.0 : axis->GetDivisor();
+            QStringList labels;
+            for (int k = 0; k < device.Texts().size(); ++k) {
+                const QRectF& line = device.Lines()[k];
+                const QString& text = device.Texts()[k];
+                if (text.contains('[') || line.right() > r.right || line.right() <= r.left ||
+                    line.center().y() < r.top || line.center().y() > r.bottom)
+                    continue;
+                labels << text;
+                double read = 0;
+                ASSERT_TRUE(kv::ParseDoubleC(text.toStdString(), read)) << text.toStdString();
+                const int y = static_cast<int>(std::lround(line.center().y()));
+                // The value of the scale at the label's middle.
+                const double pixel = (axis->GetScaleEnd() - axis->GetScaleStart()) / axis->GetPixelLength();
+                const double there = axis->GetScaleStart() + (r.bottom - axis->GetMargin() - y) * pixel;
+                EXPECT_NEAR(read * perLabelUnit, there, 2 * pixel)
+                    << "axis " << q << ": \"" << text.toStdString() << "\" at y " << y;
+            }
+            EXPECT_GE(labels.size(), 2) << "axis " << q << " of " << r.Width() << " pixels: "
+                                        << labels.join(", ").toStdString();
+        }
     }
 }
 

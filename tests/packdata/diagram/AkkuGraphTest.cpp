@@ -1,6 +1,7 @@
 // The diagram model: axes, layout, feeding and what it draws.
 
 #include "AkkuGraph.h"
+#include "CNumber.h"
 #include "DiagramTestHost.h"
 #include "MenuLetters.h"
 #include "PackGlobals.h"
@@ -668,10 +669,14 @@ TEST(DiagramFrame, AxisLabelsAreWholeOrNotDrawn)
             ASSERT_NE(axis, nullptr);
             const LRect r = axis->GetRect();
             int outside = 0, inside = 0;
+            // An axis with room for no label at all may reach over the ticks
+            // of the axis to its left (covering them), short of its labels;
+            // the first axis starts at the window's edge.
+            const int reach = r.left > 0 ? 5 : 0;
             // The rows of the tick labels, below the unit label.
             for (int y = axis->GetUnitLabelRect().bottom + 1; y <= r.bottom; ++y) {
                 for (int x = 0; x < off + r.right; ++x)
-                    (x < off + r.left ? outside : inside) += inkOf(image.pixel(x, y), axis->GetColor());
+                    (x < off + r.left - reach ? outside : inside) += inkOf(image.pixel(x, y), axis->GetColor());
             }
             EXPECT_EQ(outside, 0) << "window " << cx << ", axis " << slot << ": labels left of their axis";
             if (cx == 1058) {
@@ -819,6 +824,70 @@ TEST(DiagramFrame, AFlatDischargeLineStandsAtItsLabel)
     for (const auto& [first, last] : labelRows)
         beside = beside || (first <= line && line <= last && std::abs((first + last) / 2 - line) <= 2);
     EXPECT_TRUE(beside) << "line at y " << line;
+}
+
+// A pack window at its first size on a 1366x768 screen gives each Y axis
+// about 29 pixels: too few for the labels of 500.0 W, -2.14 mA or 10100 W,
+// and such an axis showed ticks without a single number. Every value axis
+// carries at least two labels, each beside the tick of its own value: fewer
+// digits at the ticks round enough to show their values in them, or, where
+// no label fits at all, a label reaching over the neighbour's ticks.
+TEST(DiagramFrame, EveryValueAxisOfAFirstSizePackWindowIsLabelled)
+{
+    struct Case
+    {
+        const char* what;
+        double u0, u1, i;   // voltage from u0 to u1 in mV, current in mA
+    };
+    const Case cases[] = {
+        {"500 to 506 W at 25 V and 20 A", 25000, 25300, 20000},
+        {"a discharge held at 2 mA", 3700, 3700, -2},
+        {"99.999 V at 99.999 A", 99999, 99999, 99999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphFixture f({1, 2, 3, 6}, 1, 530, 290);
+        std::vector<Row> rows;
+        for (int r = 0; r < 60; ++r)
+            rows.push_back(MakeRow(r * 5, c.u0 + (c.u1 - c.u0) * r / 59, c.i, 21));
+        f.Feed(rows);
+        kvtest::TextRecorder device;
+        {
+            QPainter p(&device);
+            f.graph.DrawFrame(p, true);
+        }
+        {
+            QImage image = WhiteImage(530, 290);
+            QPainter p(&image);
+            f.graph.DrawFrame(p, true);
+            p.end();
+            image.save(kvtest::ArtifactPath(QStringLiteral("diagram-first-size-axis-labels-%1.png").arg(&c - cases)));
+        }
+        for (int slot : {1, 2, 3, 6}) {
+            CYAxis* axis = f.graph.GetAxis(slot);
+            ASSERT_NE(axis, nullptr);
+            const LRect r = axis->GetRect();
+            const double perLabelUnit = axis->UnitLabel().contains("[m") ? 1.0 : axis->GetDivisor();
+            const double pixel = (axis->GetScaleHigh() - axis->GetScaleLow()) / axis->GetAxisLength();
+            QStringList labels;
+            for (int k = 0; k < device.Texts().size(); ++k) {
+                const QRectF line = device.Lines()[k];
+                const QString text = device.Texts()[k];
+                if (text.contains('[') || line.right() > r.right || line.right() <= r.left ||
+                    line.center().y() < r.top || line.center().y() > r.bottom)
+                    continue;
+                labels << text;
+                double read = 0;
+                ASSERT_TRUE(kv::ParseDoubleC(text.toStdString(), read)) << text.toStdString();
+                const int y = int(std::lround(line.center().y()));
+                const double there = axis->PixelToValue(QPoint(0, y - r.top));
+                EXPECT_NEAR(read * perLabelUnit, there, 2 * pixel)
+                    << "axis " << slot << ": \"" << text.toStdString() << "\" at y " << y;
+            }
+            EXPECT_GE(labels.size(), 2) << "axis " << slot << " of " << r.Width() << " pixels: "
+                                        << labels.join(", ").toStdString();
+        }
+    }
 }
 
 TEST(DiagramCommands, RangesForAllAxes)

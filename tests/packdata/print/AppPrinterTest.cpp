@@ -17,6 +17,7 @@
 #include "TessarinListView.h"
 #include "TestSupport.h"
 #include "UiServices.h"
+#include "ViewPrinting.h"
 
 #include <QAction>
 #include <QFile>
@@ -337,3 +338,26 @@ TEST_F(AppPrinter, PrintToPrintsOnTheNamedPrinterOrNowhere)
 }
 
 } // namespace
+
+// Quick Print without a printer proposes a PDF named after the document's
+// title: a file's extension gives way to ".pdf", the rest of the title stays
+// whole (the bracket of a replayed pack's "[rec2.lad]" was cut open at its
+// dot), and what a file name cannot hold becomes '_'.
+TEST(QuickPrintName, TheTitleMakesASoundFileName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Morning charge.ak1", "Morning charge.pdf"},
+        {"Graph Pack3 (10) [rec2.lad]", "Graph Pack3 (10) [rec2.lad].pdf"},
+        {"Graph Pack1 (2) [Offline] [Pack 12.ak1]", "Graph Pack1 (2) [Offline] [Pack 12.ak1].pdf"},
+        {"Graph Pack2 (7) [Online]", "Graph Pack2 (7) [Online].pdf"},
+        {"/home/user/packs/Morning charge.ak1", "Morning charge.pdf"},
+        {"C:\\packs\\Evening.lad", "Evening.pdf"},
+        {"Graph Pack1 NiMH 1.2V/4 (3) [Online]", "Graph Pack1 NiMH 1.2V_4 (3) [Online].pdf"},
+        {"Pack: \"A\" <1>? *|", "Pack_ _A_ _1__ __.pdf"},
+        {"Cell 1.5V", "Cell 1.5V.pdf"},
+        {"", "Print.pdf"},
+        {"...", "Print.pdf"},
+    };
+    for (const auto& [title, name] : cases)
+        EXPECT_EQ(ViewPrinting::PdfNameFor(title), name) << '"' << title << '"';
+}
