@@ -84,14 +84,6 @@ QRect NormalFrameOf(const QWidget* w)
     return NormalOf(w).marginsAdded(m.isNull() ? ExpectedFrameMargins(w) : m);
 }
 
-// The screens' areas a window can stand on.
-std::vector<QRect> ScreenAreas()
-{
-    std::vector<QRect> areas = AvailableAreas();
-    areas.erase(std::remove_if(areas.begin(), areas.end(), [](const QRect& a) { return a.isEmpty(); }), areas.end());
-    return areas;
-}
-
 } // namespace
 
 class ScreenKeeper : public QObject {
@@ -246,15 +238,11 @@ private:
     void Fit()
     {
         pending_ = false;
-        const std::vector<QRect> areas = ScreenAreas();
-        // No screen at all (while the server switches its output to a new
-        // mode, Qt has a screen of no size): nothing to come onto, and the
-        // screens and places before still the ones the next change is
-        // measured from.
-        if (areas.empty())
-            return;
+        const std::vector<QRect> areas = AvailableAreas();
         std::map<const QWidget*, Before> before;
         before.swap(before_);
+        if (areas.empty())
+            return; // no screen at all: nothing to come onto
         const QRegion was = Union(areas_), now = Union(areas);
         areas_ = areas;
         // A screen plugged in (room gained, none lost) moves nothing: the
@@ -325,7 +313,7 @@ private:
     // Onto a screen: a window shown again where no screen is.
     void BringBack(QWidget* w, const Before& at)
     {
-        const std::vector<QRect> areas = ScreenAreas();
+        const std::vector<QRect> areas = AvailableAreas();
         // Its real frame is kept on the screen once it shows.
         const QRect frame = NormalFrameOf(w);
         if (areas.empty() || Covered(frame, Union(areas)) || (w->windowState() & Qt::WindowMinimized))

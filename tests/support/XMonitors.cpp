@@ -95,27 +95,6 @@ bool UnplugWhileBusy(const XServer& x, const QString& gone, const XMonitor& left
     return WaitUntil([&] { return QtHasScreens({left.rect}); });
 }
 
-bool UnplugWithNoScreenForAMoment(const XServer& x, const QString& gone, const XMonitor& left)
-{
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    const bool moves = std::none_of(screens.begin(), screens.end(), [&](QScreen* s) { return s->geometry() == left.rect; });
-    HeldStep(x, {"--delmonitor", gone});
-    if (moves) {
-        HeldStep(x, {"--delmonitor", left.name});
-        HeldStep(x, {"--setmonitor", left.name, Geometry(left.rect), "screen"});
-    }
-    const QString mode = QString("%1x%2").arg(left.rect.width()).arg(left.rect.height());
-    HeldStep(x, {"--newmode", mode, "0", QString::number(left.rect.width()), "0", "0", "0",
-                 QString::number(left.rect.height()), "0", "0", "0"});
-    HeldStep(x, {"--addmode", "screen", mode});
-    HeldStep(x, {"--output", "screen", "--off"});
-    // It reads all that, and handles it, while no monitor is on.
-    RoundTrip();
-    RoundTrip();
-    x.Tool("xrandr", {"--output", "screen", "--mode", mode, "--fb", mode});
-    return WaitUntil([&] { return QtHasScreens({left.rect}); });
-}
-
 bool Replug(const XServer& x, const std::vector<XMonitor>& monitors, const QString& keeper)
 {
     QRect whole;

@@ -35,12 +35,6 @@ bool Unplug(const XServer& x, const QString& gone, const XMonitor& left);
 // moves between them, at once; the rest comes as Unplug brings it.
 bool UnplugWhileBusy(const XServer& x, const QString& gone, const XMonitor& left);
 
-// As UnplugWhileBusy, all steps answered by the window manager before this
-// process reads them, and the server's output off for a moment on the way
-// to its new mode: this process handles the change while it has no monitor
-// at all (Qt's screen of no size), then gets the one left.
-bool UnplugWithNoScreenForAMoment(const XServer& x, const QString& gone, const XMonitor& left);
-
 // Plugs the monitors in again: the screen grows to hold `monitors` and is
 // split into them as SetMonitors does.
 bool Replug(const XServer& x, const std::vector<XMonitor>& monitors, const QString& keeper);

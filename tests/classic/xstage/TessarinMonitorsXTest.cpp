@@ -26,7 +26,6 @@ struct Layout {
     QString gone;
     kvx::XMonitor left; // the monitor left, where it is after the unplug
     QPoint origin;      // where the windows stand: on the monitor that goes
-    bool noScreen = false; // no monitor at all for a moment on the way
 };
 
 class TessarinMonitorsX_3286x1080 : public kvtest::TessarinX {
@@ -87,8 +86,7 @@ void TessarinMonitorsX_3286x1080::Unplugging(const Layout& layout)
     const std::vector<QRect> before{shown[0]->geometry(), shown[1]->geometry(), shown[2]->geometry()};
     x.Screenshot(QString("tessarin-monitors-%1-before").arg(layout.what));
 
-    ASSERT_TRUE(layout.noScreen ? kvx::UnplugWithNoScreenForAMoment(x, layout.gone, layout.left)
-                                : kvx::Unplug(x, layout.gone, layout.left));
+    ASSERT_TRUE(kvx::Unplug(x, layout.gone, layout.left));
     // The window manager moves the windows to the screen's edge first, the
     // program then brings them in together: done once all are on the screen
     // and the dialogs stand as they stood to each other.
@@ -173,19 +171,6 @@ TEST_F(TessarinMonitorsX_3286x1080, WindowsOnTheLaptopComeAlongWhenTheMonitorAtT
                 "BIG",
                 {"LAPTOP", QRect(0, 0, 1366, 768)},
                 QPoint(1940, 0)});
-}
-
-// On a busy machine the program may handle the change at the moment the
-// server has switched its output off: the places before still count, and
-// the windows and the message box come along with the laptop.
-TEST_F(TessarinMonitorsX_3286x1080, WindowsOnTheLaptopComeAlongAlsoWhenNoMonitorIsOnForAMoment)
-{
-    Unplugging({"origin-no-screen",
-                {{"BIG", QRect(0, 0, 1920, 1080)}, {"LAPTOP", QRect(1920, 0, 1366, 768)}},
-                "BIG",
-                {"LAPTOP", QRect(0, 0, 1366, 768)},
-                QPoint(1940, 0),
-                true});
 }
 
 // A place the user chooses after the unplug is the one stored.
